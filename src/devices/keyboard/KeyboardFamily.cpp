@@ -2,6 +2,7 @@
 
 #include "common/DeviceIds.h"
 #include "devices/keyboard/FDeviceQuenby_8a.h"
+#include "devices/keyboard/HKeyBoardQuenby_RGB.h"
 
 namespace {
 
@@ -10,9 +11,19 @@ constexpr DeviceRegistration kKeyboards[] = {
     {DeviceIds::kKeyboardWired, &constructDevice<FDeviceQuenby_8a>},
 };
 
+// The RGB model: a complete driver that the product factory does not create (a simulated run and the tests do).
+constexpr DeviceRegistration kRgbKeyboards[] = {
+    {DeviceIds::kRgbKeyboard, &constructDevice<HKeyBoardQuenby_RGB>},
+};
+
 } // namespace
 
 DeviceFamily keyboardFamily()
 {
     return deviceFamily(kKeyboards);
+}
+
+DeviceFamily rgbKeyboardFamily()
+{
+    return deviceFamily(kRgbKeyboards);
 }
