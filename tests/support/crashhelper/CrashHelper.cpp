@@ -1,5 +1,6 @@
 // Installs the crash handler for the folder given as the first argument, then crashes the way the second
-// argument names: null-write, abort, divide, sigbus, sigill, two-threads.
+// argument names: null-write, abort, divide, sigbus, sigill, two-threads, overflow (of the main thread's stack),
+// thread-overflow (of a started thread's stack).
 #include "platform/crash/BreakpadHandler.h"
 #include "platform/crash/CrashDumpWriter.h"
 
@@ -21,6 +22,14 @@ volatile int g_zero = 0;
     *pointer = 42;
 }
 
+// Recurses until the stack runs out.
+[[gnu::noinline]] int recurse(int depth)
+{
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    return recurse(depth + 1) + frame[0];
+}
+
 [[gnu::noinline]] int divide(int a)
 {
     return a / g_zero;
@@ -32,7 +41,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        fprintf(stderr, "usage: %s <dump folder> <null-write|abort|divide|sigbus|sigill|two-threads>\n", argv[0]);
+        fprintf(stderr, "usage: %s <dump folder> <null-write|abort|divide|sigbus|sigill|two-threads|overflow|thread-overflow>\n", argv[0]);
         return 2;
     }
     BreakpadHandler::instance()->setDumpPath(QString::fromLocal8Bit(argv[1]));
@@ -47,6 +56,14 @@ int main(int argc, char** argv)
         raise(SIGBUS);
     } else if (strcmp(how, "sigill") == 0) {
         raise(SIGILL);
+    } else if (strcmp(how, "overflow") == 0) {
+        printf("%d\n", recurse(0));
+    } else if (strcmp(how, "thread-overflow") == 0) {
+        std::thread overflowing([] {
+            Platform::prepareCrashStack();
+            printf("%d\n", recurse(0));
+        });
+        overflowing.join();
     } else if (strcmp(how, "two-threads") == 0) {
         volatile bool go = false;
         auto crash = [&go] {
