@@ -2,9 +2,11 @@
 
 #include <QObject>
 
-// The operating system's mouse settings on the settings pages ("g_sysparameter"): the pointer speed and the
-// lines one notch of the wheel scrolls, or scrolling by pages. The values go through the platform's
-// system-mouse-settings backend; the object keeps the last speed, line count and scroll type read or written.
+// The desktop's mouse settings on the settings pages ("g_sysparameter"): the pointer speed and the lines one
+// notch of the wheel scrolls, or scrolling by pages. The values go through the platform's system-mouse-settings
+// backend, installed before this object is made; the pages offer only the settings the backend has
+// (MouseSpeedOffered, WheelScrollLineOffered). The object keeps the last speed, line count and scroll type read
+// or written.
 //
 // Threads: GUI thread only. One per process (instance()), created by the application manager at start-up.
 class SysParameterControll : public QObject
@@ -13,6 +15,8 @@ class SysParameterControll : public QObject
     Q_PROPERTY(int MouseSpeed READ MouseSpeed WRITE setMouseSpeed NOTIFY MouseSpeedChanged)
     Q_PROPERTY(int WheelScrollLine READ WheelScrollLine WRITE setWheelScrollLine NOTIFY WheelScrollLineChanged)
     Q_PROPERTY(int WheelScrollType READ WheelScrollType WRITE setWheelScrollType NOTIFY WheelScrollTypeChanged)
+    Q_PROPERTY(bool MouseSpeedOffered READ MouseSpeedOffered CONSTANT)
+    Q_PROPERTY(bool WheelScrollLineOffered READ WheelScrollLineOffered CONSTANT)
 
 public:
     static constexpr int kMinSpeed = 1;
@@ -25,7 +29,7 @@ public:
 
     static SysParameterControll* instance();
 
-    // Reads the speed and the line count once.
+    // Reads the speed and the line count once, where the desktop has them.
     explicit SysParameterControll(QObject* parent = nullptr);
     ~SysParameterControll() override;
 
@@ -34,6 +38,8 @@ public:
     // Also sets the scroll type from the count.
     Q_INVOKABLE int WheelScrollLine();
     Q_INVOKABLE int WheelScrollType() const { return m_wheelScrollType; }
+    bool MouseSpeedOffered() const { return m_speedOffered; }
+    bool WheelScrollLineOffered() const { return m_linesOffered; }
 
     // Writes a speed within 1..20 (0 is taken as 1).
     Q_INVOKABLE void setMouseSpeed(int value);
@@ -48,6 +54,8 @@ signals:
     void WheelScrollTypeChanged();
 
 private:
+    bool m_speedOffered = false;
+    bool m_linesOffered = false;
     int m_mouseSpeed = 10;
     int m_wheelScrollLine = 3;
     int m_wheelScrollType = kScrollByLines;
