@@ -39,24 +39,26 @@ HLightEffect {
         function onOnlineChanged() { root.updateHook() }
     }
 
+    // One light per key, on the key's place: lit while the key is held down. The lights take no clicks (the key
+    // buttons above them do), so each is a plain rectangle.
     Repeater {
         objectName: "pressedKeys"
         model: g_keyModel.keyValueList
 
-        FKbKeyLightItem {
+        Rectangle {
             readonly property var mItem: g_keyModel.keyList[index]
             readonly property string mId: mItem ? String(mItem.key) : ""
+            readonly property int mKey: mItem ? mItem.key : -1
+            readonly property int mBrightness: modelData && modelData.isDown ? 100 : 0
+            readonly property int mMargin: g_resolution.getScaleLength(2)
             objectName: "pressed" + mId
-            enabled: false
-            mKey: mItem ? mItem.key : -1
-            x: g_image.keyXMap[mId] || 0
-            y: g_image.keyYMap[mId] || 0
-            width: g_image.keyWidthMap[mId] || 0
-            height: g_image.keyHeightMap[mId] || 0
-            mColor: root.mColor
-            mOpacityEnable: true
-            mBrightness: modelData && modelData.isDown ? 100 : 0
-            onClicked: root.clickBtn(mKey)
+            x: (g_image.keyXMap[mId] || 0) + mMargin
+            y: (g_image.keyYMap[mId] || 0) + mMargin
+            width: Math.max(0, (g_image.keyWidthMap[mId] || 0) - 2 * mMargin)
+            height: Math.max(0, (g_image.keyHeightMap[mId] || 0) - 2 * mMargin)
+            radius: mMargin
+            color: root.mColor
+            opacity: mBrightness / 100
         }
     }
 }

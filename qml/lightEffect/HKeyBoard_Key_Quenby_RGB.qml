@@ -8,6 +8,9 @@ HLightEffect {
 
     property bool mHooked: false
     property int mCurrentKey: -1
+    // The keys are made the first time the preview is shown (it is held for every keyboard, but serves one
+    // model), then kept.
+    property bool mKeysMade: false
 
     signal clickBtn(int key)
 
@@ -36,8 +39,15 @@ HLightEffect {
     width: g_image.keyImgWidth
     height: g_image.keyImgHeight
 
-    onVisibleChanged: updateHook()
-    Component.onCompleted: updateHook()
+    onVisibleChanged: {
+        if (visible)
+            mKeysMade = true
+        updateHook()
+    }
+    Component.onCompleted: {
+        mKeysMade = visible
+        updateHook()
+    }
     Component.onDestruction: {
         if (mHooked)
             g_keyModel.unInstallHook()
@@ -49,7 +59,7 @@ HLightEffect {
     }
 
     Repeater {
-        model: g_keyModel.keyValueList
+        model: root.mKeysMade ? g_keyModel.keyValueList : []
 
         FKbKeyLightItem {
             readonly property var mItem: g_keyModel.keyList[index]

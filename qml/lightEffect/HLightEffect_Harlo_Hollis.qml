@@ -17,10 +17,13 @@ HLightEffect {
 
     mModels: ["Harlo"]
 
+    // The picture is read only while the preview is shown: the holders keep a preview for every family. It is let
+    // go when hidden rather than kept in the picture cache, whose expiry would wake the window.
     Image {
         anchors.fill: parent
         fillMode: Image.PreserveAspectFit
-        source: g_image.lightImgMap["0"] || ""
+        cache: false
+        source: root.visible ? g_image.lightImgMap["0"] || "" : ""
     }
     Rectangle {
         id: mGlow

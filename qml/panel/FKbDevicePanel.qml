@@ -43,6 +43,7 @@ Item {
         model: g_keyModel.keyList
 
         FKbKeyItem {
+            id: mKeyItem
             readonly property var mItem: modelData
             readonly property string mId: mItem ? String(mItem.key) : ""
             objectName: "key" + mId
@@ -72,15 +73,18 @@ Item {
                 elide: Text.ElideRight
             }
 
-            FKbButtonSidebar {
-                objectName: "label"
-                visible: root.mShowLabels && parent.isChange
+            // Made only for a changed key: most keys never carry one.
+            Loader {
+                active: root.mShowLabels && parent.isChange
                 // Over the lower half of its own key, leaving the legend and the keys around it free.
-                mTop: parent.verticalCenter
-                mHCenter: parent.horizontalCenter
-                mText: qsTr(parent.mName)
-                mTextWidth: 46
+                anchors.top: parent.verticalCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 z: 1
+                sourceComponent: FKbButtonSidebar {
+                    objectName: "label"
+                    mText: qsTr(mKeyItem.mName)
+                    mTextWidth: 46
+                }
             }
         }
     }

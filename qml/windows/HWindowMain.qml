@@ -7,9 +7,10 @@ import "qrc:/page"
 import "qrc:/popup"
 
 // The main window: a frameless window holding the title bar, the navigation bar, the user label, the pages and the
-// popups. A page or popup is made the first time it is shown or reached (page(n), popup(n), rectangle(n)), then
-// kept: from then on it is switched by visibility, never destroyed. What the start page needs is made at start: the
-// title bar, the device card, the device picker and the dialogs the program opens by its own signals.
+// popups. A page or popup is made the first time it is shown or reached (page(n), popup(n), rectangle(n)), its
+// document read only then, and kept: from then on it is switched by visibility, never destroyed. What the start page
+// needs is made at start: the title bar, the device card, the device picker and the dialogs the program opens by its
+// own signals.
 Window {
     id: mWindow
 
@@ -19,21 +20,25 @@ Window {
     property var mPopups: []
     property var mRectangles: []
     // The numbers that hold a popup, whether it was made yet or not.
-    readonly property var mPopupNumbers: Object.keys(mPopupMakers).map(Number).concat([24]).sort(function(a, b) {
+    readonly property var mPopupNumbers: Object.keys(mPopupDocuments).map(Number).concat([24]).sort(function(a, b) {
         return a - b
     })
-    readonly property var mPopupMakers: ({
-        1: mLoginMaker, 2: mRegisterMaker, 6: mResetSuccessMaker, 7: mRegisterSuccessMaker, 8: mNotReceivedMaker,
-        9: mPleaseLoginMaker, 10: mLogoutMaker, 11: mUploadConfigMaker, 12: mDownloadConfigMaker,
-        13: mCheckSoftwareMaker, 14: mCheckFirmwareMaker, 15: mRestoreSettingMaker, 16: mModifyPasswordMaker,
-        17: mVersionUpdateMaker, 18: mFirmwareUpdateMaker, 20: mAwakenFailMaker, 21: mWarningMaker,
-        23: mPairngSuccessMaker, 25: mAddConfigMaker, 26: mEditConfigMaker, 27: mDeleteConfigMaker,
-        28: mRestoreConfigMaker
+    // The document of each numbered popup and full-window panel (in the popup folder), and the object names the
+    // program and its tests reach some of them by.
+    readonly property var mPopupDocuments: ({
+        1: "HLogin_new", 2: "FRegister_new", 6: "FResetSuccess_new", 7: "FRegisterSuccess_new", 8: "FNotReceived_new",
+        9: "FPleaseLogin", 10: "FLogout_new", 11: "FUploadConfig_new", 12: "FDownloadConfig_new",
+        13: "HCheckSoftware_new", 14: "HCheckFirmware_new", 15: "HRestoreSetting_new", 16: "HModifyPassword",
+        17: "HVersionUpdate_new", 18: "HFirmwareUpdate_new", 20: "FAwakenFail", 21: "FAwakenMosue",
+        23: "FPairngSuccess_new", 25: "HAddConfig", 26: "HEditConfig", 27: "HDeleteConfig", 28: "HRestoreConfig"
     })
-    readonly property var mRectangleMakers: ({ 3: mPairingInterfaceMaker, 4: mForpasswordMaker })
+    readonly property var mPopupObjectNames: ({ 1: "login", 9: "pleaseLogin", 10: "logout", 21: "awakenMouse" })
+    readonly property var mRectangleDocuments: ({ 3: "FPairingInterface_new", 4: "FForpassword_new" })
     // What was made on demand so far, by object name: the pages of both kinds of device stay once made.
     property var mMade: ({})
-    property Component mOledPageMaker: null
+    // The documents read so far, by address. A document named in the window would be read, with every document
+    // it names, when the window is; these are read the first time one of their objects is made.
+    property var mComponents: ({})
     property bool mDevCard: false
     property bool mShowTips: true
     property int mDevHeight: g_resolution.getScaleLength(38)
@@ -91,46 +96,176 @@ Window {
             shown.visible = true
     }
 
-    // The object made from maker under parentObject (with the given initial properties, if any), made the first
-    // time it is asked for under that name.
+    // The component of the document at url, read the first time it is asked for.
+    function component(url) {
+        var maker = mComponents[url]
+        if (!maker) {
+            maker = Qt.createComponent(url)
+            if (maker.status === Component.Error)
+                console.log("[Error] could not read", url, maker.errorString())
+            var all = mComponents
+            all[url] = maker
+            mComponents = all
+        }
+        return maker
+    }
+
+    // The object made from maker (a component, or the address of a document) under parentObject, with the given
+    // initial properties, if any, and wired to the window: made the first time it is asked for under that name.
     function made(name, maker, parentObject, properties) {
         var object = mMade[name]
         if (object)
             return object
+        if (typeof maker === "string")
+            maker = component(maker)
         object = maker.createObject(parentObject, properties || {})
         if (!object) {
             console.log("[Error] could not make", name, maker.errorString())
             return null
         }
+        wire(name, object)
         var all = mMade
         all[name] = object
         mMade = all
         return object
     }
 
-    // The document of page n for the kind of device shown (3 and 5 differ between mouse and keyboard).
+    // What the window does on the signals of the pages and popups made from their documents.
+    function wire(name, object) {
+        switch (name) {
+        case "page2":
+        case "pageParameter":
+        case "pageKbSetting":
+        case "pageKbLight":
+            object.mDialogVisable.connect(showMask)
+            break
+        case "page8":
+            object.hideSubWindow.connect(function() {
+                subWindow.hideSubWindow()
+                mLabelUser.mIsSelect = false
+            })
+            object.mSender.connect(mGeter)
+            break
+        case "page9":
+            object.changeHeadportrait.connect(mLabelUser.changeHeadportrait)
+            object.mSender.connect(mGeter)
+            break
+        case "popup1":
+            object.sigLoginSuccessful.connect(function() { updatewindow(9) })
+            object.mRectangle.connect(function(index) {
+                object.close()
+                showRectangle(index)
+            })
+            object.mClosing.connect(function() { mNavigationBar.showcheckBox(mRecord) })
+            object.mSender.connect(mGeter)
+            break
+        case "popup2":
+        case "popup9":
+            object.mClosing.connect(function() { mNavigationBar.showcheckBox(mRecord) })
+            object.mSender.connect(mGeter)
+            break
+        case "popup6":
+            object.mSender.connect(function() {
+                if (mRectangles[4])
+                    mRectangles[4].visible = false
+                g_configCommon.clearUserInfo()
+                startPageOfDevice()
+                mGeter(1)
+            })
+            break
+        case "popup10":
+            object.sigLogoutSuccess.connect(startPageOfDevice)
+            break
+        case "popup12":
+            object.mSender.connect(mGeter)
+            object.downloaded.connect(function() { page(1).downLoadConfig() })
+            break
+        case "popup13":
+        case "popup14":
+        case "popup15":
+        case "popup21":
+        case "rectangle3":
+        case "rectangle4":
+            object.mSender.connect(mGeter)
+            break
+        case "popup16":
+            object.mSender.connect(mGeter)
+            object.siglogout.connect(startPageOfDevice)
+            break
+        case "popup17":
+            // 1: the download started, its progress is shown; 0: closed.
+            object.mSender.connect(function(buttonIndex) {
+                mGeter(0)
+                if (buttonIndex === 1)
+                    progressBar().open()
+            })
+            break
+        case "popup18":
+            object.mSender.connect(function() {
+                var restore = firmwareRestore()
+                restore.mImg = g_uiManager.mouseMap()[g_image.deviceName] || ""
+                restore.open()
+            })
+            break
+        case "popup20":
+            object.mSender.connect(function(buttonIndex) {
+                if (mPopups[21])
+                    mPopups[21].hideWarning()
+                showRectangle(buttonIndex)
+            })
+            object.mPopUp.connect(mGeter)
+            break
+        case "popup23":
+            object.mSender.connect(function() {
+                if (mRectangles[3])
+                    mRectangles[3].visible = false
+                g_deviceCtl.slot_reloadMouse()
+            })
+            break
+        case "popup25":
+            // Into the current device's folder of profiles.
+            object.createConfig.connect(function(pic, text) {
+                var folder = g_common.getMSConfigFolderPath() + "/" + g_image.deviceName
+                if (g_configFileController.createConfig(folder, text))
+                    h_configView.savePicture(pic.replace(/^qrc/, ""), folder + "/", text)
+                page(1).initFromFile()
+            })
+            break
+        case "popup26":
+            object.changeDele.connect(function(text, pic) { page(1).changeDele(text, pic) })
+            break
+        case "popup27":
+            object.deleteConfig.connect(function() { page(1).deleteConfig() })
+            break
+        case "popup28":
+            object.hRestoreConfig.connect(function() { page(1).restoreConfig() })
+            break
+        case "firmwareRestore":
+            object.mSender.connect(function(buttonIndex) {
+                if (buttonIndex === 19)
+                    firmwareSuccess().open()
+            })
+            break
+        }
+    }
+
+    // The document of page n for the kind of device shown (3 and 5 differ between mouse and keyboard): the profile
+    // page's component, or the address of the page's document.
     function pageMaker(n) {
         var keyboard = mDeviceContent.mShownType === 2
         switch (n) {
         case 1: return ["page1", mPageConfigMaker]
-        case 2: return ["page2", mPageCpiMaker]
-        case 3: return keyboard ? ["pageKbSetting", mPageKbSettingMaker] : ["pageParameter", mPageParameterMaker]
-        case 4: return ["page4", oledPageMaker()]
-        case 5: return keyboard ? ["pageKbLight", mPageKbLightMaker] : ["pageLight", mPageLightMaker]
-        case 6: return ["page6", mPageShareMaker]
-        case 7: return ["page7", mPageMacroMaker]
-        case 8: return ["page8", mPageSupportMaker]
-        case 9: return ["page9", mPageUserMaker]
+        case 2: return ["page2", "qrc:/page/HPageCpi.qml"]
+        case 3: return keyboard ? ["pageKbSetting", "qrc:/page/FPageKbSetting.qml"]
+                                : ["pageParameter", "qrc:/page/HPageParameter.qml"]
+        case 4: return ["page4", "qrc:/page/FPageOled.qml"]
+        case 5: return keyboard ? ["pageKbLight", "qrc:/page/FPageKbLight.qml"] : ["pageLight", "qrc:/page/HPageLight.qml"]
+        case 6: return ["page6", "qrc:/page/FPageShare.qml"]
+        case 7: return ["page7", "qrc:/page/FPageMacro.qml"]
+        case 8: return ["page8", "qrc:/page/HPageSupport.qml"]
+        case 9: return ["page9", "qrc:/page/HPageUser.qml"]
         }
         return null
-    }
-
-    // The OLED page's document brings the file dialogs and their plugins with it: it is read only when the page is
-    // first made, not with the window.
-    function oledPageMaker() {
-        if (!mOledPageMaker)
-            mOledPageMaker = Qt.createComponent("qrc:/page/FPageOled.qml")
-        return mOledPageMaker
     }
 
     // Page n, made now if it was not yet; null for a number without a page.
@@ -139,10 +274,11 @@ Window {
             var maker = pageMaker(n)
             if (!maker)
                 return null
-            var properties = n === 4 ? { "objectName": "page4", "visible": false } : undefined
+            var fromDocument = typeof maker[1] === "string"
+            var properties = fromDocument ? { "objectName": maker[0], "visible": false } : undefined
             var object = made(maker[0], maker[1], mDeviceContent, properties)
             if (object) {
-                if (n === 4)
+                if (fromDocument)
                     object.anchors.fill = mDeviceContent
                 registerPage(n, object)
             }
@@ -152,8 +288,9 @@ Window {
 
     // Popup n, made now if it was not yet; null for a number without a popup.
     function popup(n) {
-        if (!mPopups[n] && mPopupMakers[n]) {
-            var object = made("popup" + n, mPopupMakers[n], mWindow)
+        if (!mPopups[n] && mPopupDocuments[n]) {
+            var properties = mPopupObjectNames[n] ? { "objectName": mPopupObjectNames[n] } : undefined
+            var object = made("popup" + n, "qrc:/popup/" + mPopupDocuments[n] + ".qml", mWindow, properties)
             if (object)
                 registerPopup(n, object)
         }
@@ -162,23 +299,26 @@ Window {
 
     // The full-window panel n (3: pairing, 4: forgotten password), made now if it was not yet.
     function rectangle(n) {
-        if (!mRectangles[n] && mRectangleMakers[n]) {
-            var object = made("rectangle" + n, mRectangleMakers[n], mRectangleLayer)
-            if (object)
+        if (!mRectangles[n] && mRectangleDocuments[n]) {
+            var object = made("rectangle" + n, "qrc:/popup/" + mRectangleDocuments[n] + ".qml", mRectangleLayer,
+                              { "visible": false })
+            if (object) {
+                object.anchors.fill = mRectangleLayer
                 registerRectangle(n, object)
+            }
         }
         return mRectangles[n] || null
     }
 
     // The dialogs of the firmware and the program's download, made when first opened.
     function firmwareRestore() {
-        return made("firmwareRestore", mFirmwareRestoreMaker, mWindow)
+        return made("firmwareRestore", "qrc:/popup/FFirmwareRestore.qml", mWindow, { "objectName": "firmwareRestore" })
     }
     function firmwareSuccess() {
-        return made("firmwareSuccess", mFirmwareSuccessMaker, mWindow)
+        return made("firmwareSuccess", "qrc:/popup/FFirmwareSuccess.qml", mWindow, { "objectName": "firmwareSuccess" })
     }
     function progressBar() {
-        return made("progressBar", mProgressBarMaker, mWindow)
+        return made("progressBar", "qrc:/popup/HProgressBar_new.qml", mWindow, { "objectName": "progressBar" })
     }
 
     // The device card is large on the device's own page (DPI or keys) and small elsewhere.
@@ -291,9 +431,13 @@ Window {
         }
     }
 
-    Image {
+    // The background: a gradient from top to bottom, drawn rather than decoded from a picture of the whole window.
+    Rectangle {
         anchors.fill: parent
-        source: "qrc:/common/newUI/background_main.png"
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#F4F7FA" }
+            GradientStop { position: 1; color: "#E3E9F0" }
+        }
     }
 
     MouseArea {
@@ -572,7 +716,8 @@ Window {
                 mWindow.startPageOfDevice()
             }
 
-            // The pages, each made the first time it is shown (see page(n)).
+            // The profile page, made the first time it is shown or a profile list changes (see page(n)); the other
+            // pages are made from their documents.
             Component {
                 id: mPageConfigMaker
                 HPageConfig {
@@ -588,89 +733,6 @@ Window {
                         mPageConfig.setCurrentConfig(configName, mPageConfig.mConfigIndex)
                     }
                     onShowEditName: mWindow.popup(26).mName = configName
-                    onMSender: mWindow.mGeter(buttonIndex)
-                }
-            }
-            Component {
-                id: mPageCpiMaker
-                HPageCpi {
-                    objectName: "page2"
-                    anchors.fill: parent
-                    visible: false
-                    onMDialogVisable: mWindow.showMask(state)
-                }
-            }
-            Component {
-                id: mPageParameterMaker
-                HPageParameter {
-                    objectName: "pageParameter"
-                    anchors.fill: parent
-                    visible: false
-                    onMDialogVisable: mWindow.showMask(state)
-                }
-            }
-            Component {
-                id: mPageKbSettingMaker
-                FPageKbSetting {
-                    objectName: "pageKbSetting"
-                    anchors.fill: parent
-                    visible: false
-                    onMDialogVisable: mWindow.showMask(state)
-                }
-            }
-            Component {
-                id: mPageLightMaker
-                HPageLight {
-                    objectName: "pageLight"
-                    anchors.fill: parent
-                    visible: false
-                }
-            }
-            Component {
-                id: mPageKbLightMaker
-                FPageKbLight {
-                    objectName: "pageKbLight"
-                    anchors.fill: parent
-                    visible: false
-                    onMDialogVisable: mWindow.showMask(state)
-                }
-            }
-            Component {
-                id: mPageShareMaker
-                FPageShare {
-                    objectName: "page6"
-                    anchors.fill: parent
-                    visible: false
-                }
-            }
-            Component {
-                id: mPageMacroMaker
-                FPageMacro {
-                    objectName: "page7"
-                    anchors.fill: parent
-                    visible: false
-                }
-            }
-            Component {
-                id: mPageSupportMaker
-                HPageSupport {
-                    objectName: "page8"
-                    anchors.fill: parent
-                    visible: false
-                    onHideSubWindow: {
-                        subWindow.hideSubWindow()
-                        mLabelUser.mIsSelect = false
-                    }
-                    onMSender: mWindow.mGeter(buttonIndex)
-                }
-            }
-            Component {
-                id: mPageUserMaker
-                HPageUser {
-                    objectName: "page9"
-                    anchors.fill: parent
-                    visible: false
-                    onChangeHeadportrait: mLabelUser.changeHeadportrait(headportrait)
                     onMSender: mWindow.mGeter(buttonIndex)
                 }
             }
@@ -697,200 +759,11 @@ Window {
         }
     }
 
-    // The numbered popups, each made the first time it is opened (see popup(n)).
-    Component {
-        id: mLoginMaker
-        HLogin_new {
-            id: mLogin
-            objectName: "login"
-            onSigLoginSuccessful: mWindow.updatewindow(9)
-            onMRectangle: {
-                mLogin.close()
-                mWindow.showRectangle(index)
-            }
-            onMClosing: mNavigationBar.showcheckBox(mWindow.mRecord)
-            onMSender: mWindow.mGeter(buttonIndex)
-        }
-    }
-    Component {
-        id: mRegisterMaker
-        FRegister_new {
-            onMClosing: mNavigationBar.showcheckBox(mWindow.mRecord)
-            onMSender: mWindow.mGeter(buttonIndex)
-        }
-    }
-    Component {
-        id: mResetSuccessMaker
-        FResetSuccess_new {
-            onMSender: {
-                if (mWindow.mRectangles[4])
-                    mWindow.mRectangles[4].visible = false
-                g_configCommon.clearUserInfo()
-                mWindow.startPageOfDevice()
-                mWindow.mGeter(1)
-            }
-        }
-    }
-    Component {
-        id: mRegisterSuccessMaker
-        FRegisterSuccess_new {}
-    }
-    Component {
-        id: mNotReceivedMaker
-        FNotReceived_new {}
-    }
-    Component {
-        id: mPleaseLoginMaker
-        FPleaseLogin {
-            objectName: "pleaseLogin"
-            onMClosing: mNavigationBar.showcheckBox(mWindow.mRecord)
-            onMSender: mWindow.mGeter(buttonIndex)
-        }
-    }
-    Component {
-        id: mLogoutMaker
-        FLogout_new {
-            objectName: "logout"
-            onSigLogoutSuccess: mWindow.startPageOfDevice()
-        }
-    }
-    Component {
-        id: mUploadConfigMaker
-        FUploadConfig_new {}
-    }
-    Component {
-        id: mDownloadConfigMaker
-        FDownloadConfig_new {
-            onMSender: mWindow.mGeter(buttonIndex)
-            onDownloaded: mWindow.page(1).downLoadConfig()
-        }
-    }
-    Component {
-        id: mCheckSoftwareMaker
-        HCheckSoftware_new {
-            onMSender: mWindow.mGeter(buttonIndex)
-        }
-    }
-    Component {
-        id: mCheckFirmwareMaker
-        HCheckFirmware_new {
-            onMSender: mWindow.mGeter(buttonIndex)
-        }
-    }
-    Component {
-        id: mRestoreSettingMaker
-        HRestoreSetting_new {
-            onMSender: mWindow.mGeter(buttonIndex)
-        }
-    }
-    Component {
-        id: mModifyPasswordMaker
-        HModifyPassword {
-            onMSender: mWindow.mGeter(buttonIndex)
-            onSiglogout: mWindow.startPageOfDevice()
-        }
-    }
-    Component {
-        id: mVersionUpdateMaker
-        HVersionUpdate_new {
-            // 1: the download started, its progress is shown; 0: closed.
-            onMSender: {
-                mWindow.mGeter(0)
-                if (buttonIndex === 1)
-                    mWindow.progressBar().open()
-            }
-        }
-    }
-    Component {
-        id: mFirmwareUpdateMaker
-        HFirmwareUpdate_new {
-            onMSender: {
-                var restore = mWindow.firmwareRestore()
-                restore.mImg = g_uiManager.mouseMap()[g_image.deviceName] || ""
-                restore.open()
-            }
-        }
-    }
-    Component {
-        id: mAwakenFailMaker
-        FAwakenFail {
-            onMSender: {
-                if (mWindow.mPopups[21])
-                    mWindow.mPopups[21].hideWarning()
-                mWindow.showRectangle(buttonIndex)
-            }
-            onMPopUp: mWindow.mGeter(buttonIndex)
-        }
-    }
-    Component {
-        id: mPairngSuccessMaker
-        FPairngSuccess_new {
-            onMSender: {
-                if (mWindow.mRectangles[3])
-                    mWindow.mRectangles[3].visible = false
-                g_deviceCtl.slot_reloadMouse()
-            }
-        }
-    }
-    Component {
-        id: mAddConfigMaker
-        HAddConfig {
-            // The current device's folder of profiles.
-            property string mConfigPath: g_common.getMSConfigFolderPath() + "/" + g_image.deviceName
-            onCreateConfig: {
-                if (g_configFileController.createConfig(mConfigPath, text))
-                    h_configView.savePicture(pic.replace(/^qrc/, ""), mConfigPath + "/", text)
-                mWindow.page(1).initFromFile()
-            }
-        }
-    }
-    Component {
-        id: mEditConfigMaker
-        HEditConfig {
-            onChangeDele: mWindow.page(1).changeDele(text, pic)
-        }
-    }
-    Component {
-        id: mDeleteConfigMaker
-        HDeleteConfig {
-            onDeleteConfig: mWindow.page(1).deleteConfig()
-        }
-    }
-    Component {
-        id: mRestoreConfigMaker
-        HRestoreConfig {
-            onHRestoreConfig: mWindow.page(1).restoreConfig()
-        }
-    }
-    Component {
-        id: mWarningMaker
-        FAwakenMosue {
-            objectName: "awakenMouse"
-            onMSender: mWindow.mGeter(buttonIndex)
-        }
-    }
-
     // The two full-window panels, made the first time they are shown (see rectangle(n)); they lie here, below the
     // panel of a missing device.
     Item {
         id: mRectangleLayer
         anchors.fill: parent
-    }
-    Component {
-        id: mForpasswordMaker
-        FForpassword_new {
-            anchors.fill: parent
-            visible: false
-            onMSender: mWindow.mGeter(Index)
-        }
-    }
-    Component {
-        id: mPairingInterfaceMaker
-        FPairingInterface_new {
-            anchors.fill: parent
-            visible: false
-            onMSender: mWindow.mGeter(index)
-        }
     }
     HMask {
         id: mMask
@@ -976,31 +849,9 @@ Window {
                 mWindow.firmwareRestore().open()
         }
     }
-    Component {
-        id: mFirmwareRestoreMaker
-        FFirmwareRestore {
-            objectName: "firmwareRestore"
-            onMSender: {
-                if (buttonIndex === 19)
-                    mWindow.firmwareSuccess().open()
-            }
-        }
-    }
     HSystemNotice {
         id: mSystemNotice
         objectName: "systemNotice"
-    }
-    Component {
-        id: mFirmwareSuccessMaker
-        FFirmwareSuccess {
-            objectName: "firmwareSuccess"
-        }
-    }
-    Component {
-        id: mProgressBarMaker
-        HProgressBar_new {
-            objectName: "progressBar"
-        }
     }
 
     // The answer to the version check at start (closeIndex true): a newer version is offered, anything else

@@ -1,5 +1,6 @@
 #include "app/HeapRelease.h"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -37,7 +38,12 @@ void releaseAfterFirstFrame(QQuickWindow* window, int settleMs)
         if (*armed)
             return;
         *armed = true;
-        QTimer::singleShot(settleMs, window, [] { releaseNow(); });
+        QTimer::singleShot(settleMs, window, [window] {
+            // The script objects start-up left behind first: what their collection frees goes back too.
+            if (QQmlEngine* engine = qmlEngine(window))
+                engine->collectGarbage();
+            releaseNow();
+        });
     });
 }
 

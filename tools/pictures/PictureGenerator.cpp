@@ -595,10 +595,10 @@ QImage drawMark(Context& context, const Row& row)
     const QColor muted = colour(context, "muted");
     const QColor white = colour(context, "white");
 
-    if (what == "window" || what == "page") {
+    if (what == "page") {
         QLinearGradient gradient(0, 0, 0, size.height());
-        gradient.setColorAt(0, what == "window" ? QColor("#F4F7FA") : QColor("#FAFBFC"));
-        gradient.setColorAt(1, what == "window" ? QColor("#E3E9F0") : QColor("#EEF2F6"));
+        gradient.setColorAt(0, QColor("#FAFBFC"));
+        gradient.setColorAt(1, QColor("#EEF2F6"));
         p.fillRect(image.rect(), gradient);
     } else if (what == "panel") {
         p.fillRect(image.rect(), colour(context, "panel"));
