@@ -18,7 +18,8 @@ namespace HeapRelease {
 void limitArenas();
 
 // Once `window` has shown its first frame and the start-up work has had `settleMs` to finish, the script engine
-// of the window collects its garbage and the allocator returns its free memory to the system. One time only: no timer remains once it has run.
+// of the window collects its garbage and the allocator returns its free memory to the system. One time only: no
+// timer remains once it has run.
 void releaseAfterFirstFrame(QQuickWindow* window, int settleMs = 1000);
 
 // Returns the allocator's free memory to the system now.
