@@ -20,6 +20,8 @@ Rectangle {
     property string mDeviceName: g_image.deviceName
     property string mPicture: "qrc:/common/newUI/configPic1.png"
     property string mPicturePath: ""
+    // The profile last chosen on this page.
+    property string mCurrentConfig: ""
 
     signal selectedConfig(string configName)
     signal showConfig(string configName)
@@ -28,6 +30,8 @@ Rectangle {
     // Emitted by the window's rename and restore popups; handled below.
     signal changeDele(string text, string pic)
     signal restoreConfig()
+
+    onSelectedConfig: mCurrentConfig = configName
 
     // A folder URL is used without its "file:///" prefix.
     function localPath(path) {

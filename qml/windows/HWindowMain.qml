@@ -3,7 +3,6 @@ import QtQuick.Controls 2.12
 import QtQuick.Window 2.12
 import "qrc:/common"
 import "qrc:/control"
-import "qrc:/page"
 import "qrc:/popup"
 
 // The main window: a frameless window holding the title bar, the navigation bar, the user label, the pages and the
@@ -36,9 +35,6 @@ Window {
     readonly property var mRectangleDocuments: ({ 3: "FPairingInterface_new", 4: "FForpassword_new" })
     // What was made on demand so far, by object name: the pages of both kinds of device stay once made.
     property var mMade: ({})
-    // The documents read so far, by address. A document named in the window would be read, with every document
-    // it names, when the window is; these are read the first time one of their objects is made.
-    property var mComponents: ({})
     property bool mDevCard: false
     property bool mShowTips: true
     property int mDevHeight: g_resolution.getScaleLength(38)
@@ -96,28 +92,13 @@ Window {
             shown.visible = true
     }
 
-    // The component of the document at url, read the first time it is asked for.
-    function component(url) {
-        var maker = mComponents[url]
-        if (!maker) {
-            maker = Qt.createComponent(url)
-            if (maker.status === Component.Error)
-                console.log("[Error] could not read", url, maker.errorString())
-            var all = mComponents
-            all[url] = maker
-            mComponents = all
-        }
-        return maker
-    }
-
-    // The object made from maker (a component, or the address of a document) under parentObject, with the given
-    // initial properties, if any, and wired to the window: made the first time it is asked for under that name.
-    function made(name, maker, parentObject, properties) {
+    // The object made from the document at url under parentObject, with the given initial properties, if any, and
+    // wired to the window: made the first time it is asked for under that name (the document is read then).
+    function made(name, url, parentObject, properties) {
         var object = mMade[name]
         if (object)
             return object
-        if (typeof maker === "string")
-            maker = component(maker)
+        var maker = Qt.createComponent(url)
         object = maker.createObject(parentObject, properties || {})
         if (!object) {
             console.log("[Error] could not make", name, maker.errorString())
@@ -133,6 +114,14 @@ Window {
     // What the window does on the signals of the pages and popups made from their documents.
     function wire(name, object) {
         switch (name) {
+        case "page1":
+            object.showConfig.connect(function(configName) {
+                mLabelUser.setCurrentConfig(configName, object.mConfigIndex)
+                object.setCurrentConfig(configName, object.mConfigIndex)
+            })
+            object.showEditName.connect(function(configName) { popup(26).mName = configName })
+            object.mSender.connect(mGeter)
+            break
         case "page2":
         case "pageParameter":
         case "pageKbSetting":
@@ -249,12 +238,11 @@ Window {
         }
     }
 
-    // The document of page n for the kind of device shown (3 and 5 differ between mouse and keyboard): the profile
-    // page's component, or the address of the page's document.
+    // The document of page n for the kind of device shown (3 and 5 differ between mouse and keyboard).
     function pageMaker(n) {
         var keyboard = mDeviceContent.mShownType === 2
         switch (n) {
-        case 1: return ["page1", mPageConfigMaker]
+        case 1: return ["page1", "qrc:/page/HPageConfig.qml"]
         case 2: return ["page2", "qrc:/page/HPageCpi.qml"]
         case 3: return keyboard ? ["pageKbSetting", "qrc:/page/FPageKbSetting.qml"]
                                 : ["pageParameter", "qrc:/page/HPageParameter.qml"]
@@ -274,12 +262,9 @@ Window {
             var maker = pageMaker(n)
             if (!maker)
                 return null
-            var fromDocument = typeof maker[1] === "string"
-            var properties = fromDocument ? { "objectName": maker[0], "visible": false } : undefined
-            var object = made(maker[0], maker[1], mDeviceContent, properties)
+            var object = made(maker[0], maker[1], mDeviceContent, { "objectName": maker[0], "visible": false })
             if (object) {
-                if (fromDocument)
-                    object.anchors.fill = mDeviceContent
+                object.anchors.fill = mDeviceContent
                 registerPage(n, object)
             }
         }
@@ -714,27 +699,6 @@ Window {
                 mWindow.registerPage(5, mWindow.mMade[keyboard ? "pageKbLight" : "pageLight"] || null)
                 mWindow.mRecord = type === 1 ? 2 : 3
                 mWindow.startPageOfDevice()
-            }
-
-            // The profile page, made the first time it is shown or a profile list changes (see page(n)); the other
-            // pages are made from their documents.
-            Component {
-                id: mPageConfigMaker
-                HPageConfig {
-                    id: mPageConfig
-                    objectName: "page1"
-                    property string mCurrentConfig: ""
-                    anchors.fill: parent
-                    visible: false
-                    color: "transparent"
-                    onSelectedConfig: mCurrentConfig = configName
-                    onShowConfig: {
-                        mLabelUser.setCurrentConfig(configName, mPageConfig.mConfigIndex)
-                        mPageConfig.setCurrentConfig(configName, mPageConfig.mConfigIndex)
-                    }
-                    onShowEditName: mWindow.popup(26).mName = configName
-                    onMSender: mWindow.mGeter(buttonIndex)
-                }
             }
         }
     }

@@ -236,6 +236,11 @@ bool HConfigView::savePicture(QString picturePath, QString savePath)
 
 bool HConfigView::savePicture(QString picturePath, QString savePath, QString configText)
 {
+    // The profile's name, as the user typed it, becomes the file's name: only a name the profile files take.
+    if (!KConfigFileController::isValidName(configText)) {
+        qDebug() << "save picture refused: not a profile name:" << configText;
+        return false;
+    }
     return writePictureFile(savePath + configText + ProfileNames::pictureSuffix(), pngBytes(picturePath));
 }
 

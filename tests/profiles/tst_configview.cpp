@@ -236,6 +236,11 @@ void TestConfigView::picturesForProfilesWithout()
     QCOMPARE(contentOf(mFolder + "/A.png"), QByteArray("{}"));
     QVERIFY(mView->savePicture("file://" + source, mFolder + "/", "A"));
     QVERIFY(!QImage(mFolder + "/A.png").isNull());
+    // The name becomes the file's: one that is not a profile name writes nothing, here or elsewhere.
+    QVERIFY(!mView->savePicture(source, mFolder + "/", "../Escaped"));
+    QVERIFY(!mView->savePicture(source, mFolder + "/", ""));
+    QVERIFY(!QFile::exists(mFolder + "/../Escaped.png"));
+    QVERIFY(!QFile::exists(mFolder + "/.png"));
 }
 
 void TestConfigView::pictureThatCannotBeRead()
