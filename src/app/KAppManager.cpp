@@ -13,6 +13,7 @@
 #include "update/KUpdater.h"
 
 #include "app/KAppCommon.h"
+#include "app/FirstFrame.h"
 #include "app/HeapRelease.h"
 #include "app/KAppModel.h"
 #include "app/KConfigCommon.h"
@@ -62,7 +63,8 @@ KAppManager::KAppManager()
     qDebug() << "[Info] mouse config path" << QDir().mkpath(common->getMSConfigFolderPath());
     qDebug() << "[Info] macro config path" << QDir().mkpath(common->getMacroFolderPath());
     KConfigCommon::applyNetworkSettings(common->getAppConfigPath());
-    KNetCommon::instance()->checkOnline();
+    // Before any network object of the process: the system's network state is then never polled.
+    KNetCommon::instance();
 }
 
 KAppManager::~KAppManager()
@@ -149,7 +151,11 @@ bool KAppManager::start()
         return false;
     if (!m_uiManager->load())
         return false;
-    HeapRelease::releaseAfterFirstFrame(qobject_cast<QQuickWindow*>(m_uiManager->getEngine()->rootObjects().value(0)));
+    auto* window = qobject_cast<QQuickWindow*>(m_uiManager->getEngine()->rootObjects().value(0));
+    // The online check reads the system's network configuration (its plugins ask the system bus): once the window
+    // is seen.
+    FirstFrame::after(window, [] { KNetCommon::instance()->checkOnline(); });
+    HeapRelease::releaseAfterFirstFrame(window);
     m_uiManager->initTray();
     m_deviceController->updateDeviceStatus();
     if (!m_deviceController->startWatch())

@@ -7,18 +7,25 @@
 
 KSystemTrayIcon::KSystemTrayIcon(QObject* parent)
     : QObject(parent),
-      m_trayIcon(new QSystemTrayIcon(this)),
       // A menu is a widget: only a widget application has one (tests of the lower layers run without).
       m_menu(qobject_cast<QApplication*>(QCoreApplication::instance()) ? new QMenu : nullptr),
       m_flickerTimer(new QTimer(this))
 {
     m_flickerTimer->setTimerType(Qt::VeryCoarseTimer);
     connect(m_flickerTimer, &QTimer::timeout, this, &KSystemTrayIcon::flickerTimeout);
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &KSystemTrayIcon::activated);
-    if (m_menu) {
+    if (m_menu)
         connect(m_menu, &QMenu::triggered, this, &KSystemTrayIcon::slotTriggered);
-        m_trayIcon->setContextMenu(m_menu);
+}
+
+QSystemTrayIcon* KSystemTrayIcon::trayIcon()
+{
+    if (!m_trayIcon) {
+        m_trayIcon = new QSystemTrayIcon(this);
+        connect(m_trayIcon, &QSystemTrayIcon::activated, this, &KSystemTrayIcon::activated);
+        if (m_menu)
+            m_trayIcon->setContextMenu(m_menu);
     }
+    return m_trayIcon;
 }
 
 KSystemTrayIcon::~KSystemTrayIcon()
@@ -44,18 +51,18 @@ void KSystemTrayIcon::activated(QSystemTrayIcon::ActivationReason reason)
 
 void KSystemTrayIcon::setToolTip(const QString& text)
 {
-    m_trayIcon->setToolTip(text);
+    trayIcon()->setToolTip(text);
 }
 
 QString KSystemTrayIcon::toolTip() const
 {
-    return m_trayIcon->toolTip();
+    return m_trayIcon ? m_trayIcon->toolTip() : QString();
 }
 
 void KSystemTrayIcon::setIcon(const QIcon& icon)
 {
     m_normalIcon = icon;
-    m_trayIcon->setIcon(icon);
+    trayIcon()->setIcon(icon);
 }
 
 void KSystemTrayIcon::addAction(const QString& text, std::function<void(QString)> callback, QIcon icon)
@@ -83,40 +90,40 @@ void KSystemTrayIcon::slotTriggered(QAction* action)
     // The callback may end the program or change the menu: take a copy first.
     const std::function<void(QString)> callback = it.value();
     callback(action->text());
-    m_trayIcon->setIcon(m_normalIcon);
+    trayIcon()->setIcon(m_normalIcon);
 }
 
 void KSystemTrayIcon::show()
 {
     if (m_flickering)
         stopFlicker();
-    m_trayIcon->show();
+    trayIcon()->show();
 }
 
 void KSystemTrayIcon::hide()
 {
     if (m_flickering)
         stopFlicker();
-    m_trayIcon->hide();
+    trayIcon()->hide();
 }
 
 bool KSystemTrayIcon::isVisible() const
 {
-    return m_trayIcon->isVisible();
+    return m_trayIcon && m_trayIcon->isVisible();
 }
 
 void KSystemTrayIcon::startFlicker(int interval)
 {
     if (m_flickering)
         return;
-    m_trayIcon->show();
+    trayIcon()->show();
     m_flickering = true;
     m_flickerTimer->start(interval);
 }
 
 void KSystemTrayIcon::flickerTimeout()
 {
-    m_trayIcon->setIcon(m_alternateNext ? QIcon(QStringLiteral("://logo.png")) : m_normalIcon);
+    trayIcon()->setIcon(m_alternateNext ? QIcon(QStringLiteral("://logo.png")) : m_normalIcon);
     m_alternateNext = !m_alternateNext;
 }
 
@@ -127,7 +134,7 @@ void KSystemTrayIcon::stopFlicker()
     m_flickering = false;
     m_flickerTimer->stop();
     if (!m_alternateNext) {
-        m_trayIcon->setIcon(m_normalIcon);
+        trayIcon()->setIcon(m_normalIcon);
         m_alternateNext = true;
     }
 }

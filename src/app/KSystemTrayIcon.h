@@ -14,7 +14,9 @@ class QTimer;
 
 // The program's notification-area icon: a context menu whose entries each run a function, a tooltip, a
 // single-click signal and an icon flicker. Where the desktop has no notification area the icon is simply never
-// seen; isAvailable() tells the window so that it minimises instead of hiding.
+// seen; isAvailable() tells the window so that it minimises instead of hiding. The platform's icon is made when
+// first set up (making it asks the desktop's session bus for a notification area), so a tray made with the window
+// costs the window's start nothing.
 //
 // Threads: GUI thread only.
 class KSystemTrayIcon : public QObject
@@ -52,8 +54,10 @@ private:
     friend class TrayIconTest;
     // How the platform icon reports an activation.
     void activated(QSystemTrayIcon::ActivationReason reason);
+    // The platform's icon, made with its menu on first use.
+    QSystemTrayIcon* trayIcon();
 
-    QSystemTrayIcon* m_trayIcon;
+    QSystemTrayIcon* m_trayIcon = nullptr;
     QMenu* m_menu;
     QList<QAction*> m_actions;
     QMap<QAction*, std::function<void(QString)>> m_callbacks;

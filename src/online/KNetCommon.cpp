@@ -29,14 +29,12 @@ void KNetCommon::setCheckHost(const QString& host) { checkHostSetting() = host; 
 
 KNetCommon::KNetCommon()
 {
-    // Left alone, the manager rescans the network interfaces every 10 s for as long as it lives, waking an idle
-    // program. The interval is read once, when the first manager of the process starts watching; a value the user
-    // set is kept. The state is brought up to date when an online check is asked for instead (checkOnline).
+    // Left alone, the system's network configuration is rescanned every 10 s for as long as the process lives,
+    // waking an idle program. The interval is read once, when the first network object of the process (this
+    // check's or a network access manager's) starts watching; a value the user set is kept. The state is brought
+    // up to date when an online check is asked for instead (checkOnline).
     if (!qEnvironmentVariableIsSet("QT_BEARER_POLL_TIMEOUT"))
         qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(std::numeric_limits<int>::max()));
-    configManager = new QNetworkConfigurationManager(this);
-    connect(configManager, &QNetworkConfigurationManager::onlineStateChanged, this,
-            [](bool state) { qDebug().noquote().nospace() << "online " << state; });
 }
 
 KNetCommon::~KNetCommon() = default;
@@ -45,7 +43,13 @@ void KNetCommon::checkOnline()
 {
     ++m_pending;
     ++m_started;
-    // The system's own view of the network, refreshed now rather than polled; a change is logged as it arrives.
+    // The system's own view of the network, read on the first check (its plugins ask the system's buses) and
+    // refreshed on each one rather than polled; a change is logged as it arrives.
+    if (!configManager) {
+        configManager = new QNetworkConfigurationManager(this);
+        connect(configManager, &QNetworkConfigurationManager::onlineStateChanged, this,
+                [](bool state) { qDebug().noquote().nospace() << "online " << state; });
+    }
     configManager->updateConfigurations();
     QHostInfo::lookupHost(checkHost(), this, SLOT(onLookupHost(QHostInfo)));
 }

@@ -32,6 +32,9 @@ class TestUIManager : public QObject
     Q_OBJECT
 
 private:
+    // Online lookups started before the manager was made.
+    int m_lookups = 0;
+
     UIManager* ui() const { return KAppManager::instance()->getUIManager(); }
 
     static QStringList actionTexts(KSystemTrayIcon& tray)
@@ -46,13 +49,14 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        // The manager's construction starts the online check: keep its lookup on this machine.
+        // The window's start runs the online check: keep its lookup on this machine.
         KNetCommon::setCheckHost(QStringLiteral("localhost"));
         // Usage reports, should any go, stay on this machine (a port nothing listens on).
         GAnalytics::setCollectUrl(QUrl(QStringLiteral("http://127.0.0.1:9/collect")));
-        const int lookups = KNetCommon::instance()->lookupsStarted();
+        m_lookups = KNetCommon::instance()->lookupsStarted();
         QVERIFY(KAppManager::instance()->init());
-        QCOMPARE(KNetCommon::instance()->lookupsStarted(), lookups + 1);
+        // Nothing reads the network before the window is there.
+        QCOMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups);
         QVERIFY(ui()->getEngine());
     }
 
@@ -150,6 +154,8 @@ private slots:
         WAIT_COMPARE(engine->rootObjects().size(), 1);
         auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         QVERIFY(window);
+        // The online check starts once the window has shown its first frame, and once only.
+        WAIT_COMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups + 1);
         QVERIFY(window->title().contains(QStringLiteral("Corvane")));
         ui()->hide();
         QVERIFY(!window->isVisible());
@@ -162,6 +168,8 @@ private slots:
         QVERIFY(window->isVisible());
         QTest::qWait(50);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        // Later frames start no other check.
+        QCOMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups + 1);
     }
 
     void pictureMap()

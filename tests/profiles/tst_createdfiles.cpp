@@ -52,7 +52,7 @@ QStringList TestCreatedFiles::macroTexts() const
 void TestCreatedFiles::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    KNetCommon::setCheckHost(QStringLiteral("localhost")); // the manager starts the online check
+    KNetCommon::setCheckHost(QStringLiteral("localhost")); // an online check, should one run, stays here
     QVERIFY(KAppManager::instance()->init());
     QVERIFY(view());
     QVERIFY(macros());

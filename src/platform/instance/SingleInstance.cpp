@@ -3,12 +3,16 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QTimer>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -34,13 +38,22 @@ QString instanceName(const QString& key)
 SingleInstance::SingleInstance(const QString& key, QObject* parent)
     : QObject(parent), m_key(key), m_socketName(instanceName(key))
 {
-    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_socketName + QStringLiteral(".lock")));
-    // A lock whose process is gone is stale at once; a live holder's lock never is.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        m_running = m_lock->error() == QLockFile::LockFailedError;
+    const QByteArray lockPath = QFile::encodeName(QDir::temp().filePath(m_socketName + QStringLiteral(".lock")));
+    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd < 0) {
+        qWarning() << "single instance: the lock file cannot be opened; running without the check";
+        return;
+    }
+    int locked = -1;
+    do {
+        locked = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        m_running = errno == EWOULDBLOCK;
         if (!m_running)
-            qWarning() << "single instance: the lock file cannot be written; running without the check";
+            qWarning() << "single instance: the lock file cannot be locked; running without the check";
+        ::close(m_lockFd);
+        m_lockFd = -1;
         return;
     }
     // The lock is ours, so a socket of that name is a leftover of a copy that died.
@@ -58,6 +71,9 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
+    // Closing the file lets the lock go; the file itself stays for the next copy.
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 void SingleInstance::acceptConnections()

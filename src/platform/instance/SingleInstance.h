@@ -3,15 +3,13 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 class QLocalServer;
-class QLockFile;
 
-// One running copy of the program per user and key. The first object of a key takes a lock file and listens on
-// a local socket of the same name; a later one (in this process or another) finds the lock taken and can hand
-// a short text message to the first, which announces it with messageReceived. A lock left by a process that
-// died is taken over.
+// One running copy of the program per user and key. The first object of a key takes a lock on a file in the
+// temporary folder and listens on a local socket of the same name; a later one (in this process or another) finds
+// the lock taken and can hand a short text message to the first, which announces it with messageReceived. The
+// lock is the system's own (flock), held as long as the object keeps the file open: a process that dies leaves no
+// lock behind, and taking it writes nothing to the disk.
 //
 // Threads: GUI thread only (the server's socket is read there).
 class SingleInstance : public QObject
@@ -40,7 +38,7 @@ private:
 
     QString m_key;
     QString m_socketName;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;
     QLocalServer* m_server = nullptr;
     bool m_running = false;
 };

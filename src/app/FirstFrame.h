@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class QQuickWindow;
+
+// Start-up work the first window does not need waits until the user sees that window.
+//
+// Threads: GUI thread only; the work runs there, whichever thread renders the window.
+namespace FirstFrame {
+
+// Runs `work` once, after `window` has shown its first frame; at once when there is no window or it is not shown
+// (a program started hidden draws no frame until it is asked for).
+void after(QQuickWindow* window, std::function<void()> work);
+
+} // namespace FirstFrame
