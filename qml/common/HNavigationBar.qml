@@ -135,11 +135,12 @@ Rectangle {
                 onClicked: mWindow.entryClicked(modelData)
                 Component.onCompleted: mWindow.mBtns.push(entry)
 
-                HBtnTips {
+                // The tip is made while it shows.
+                Loader {
                     x: parent.width + g_resolution.getScaleLength(4)
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: mWindow.mCollapsed && entry.hovered
-                    mText: modelData.text
+                    active: mWindow.mCollapsed && entry.hovered
+                    sourceComponent: HBtnTips { mText: modelData.text }
                 }
             }
         }
@@ -163,21 +164,25 @@ Rectangle {
             mImgSel: mWindow.mCollapsed ? "" : "qrc:/common/newUI/packup_sidebar_press.png"
             onClicked: mWindow.mCollapsed ? mWindow.showSidebar() : mWindow.hideSidebar()
         }
-        Item {
+        // The toggle's label, made while the pointer is on the toggle.
+        Loader {
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: toggle.hovered
-            width: label.implicitWidth + g_resolution.getScaleLength(16)
-            height: g_resolution.getScaleLength(24)
-            Image {
-                anchors.fill: parent
-                source: "qrc:/common/newUI/label_sidebar.png"
-            }
-            Text {
-                id: label
-                anchors.centerIn: parent
-                text: mWindow.mCollapsed ? qsTr("Click to expand the sidebar") : qsTr("Click to collapse the sidebar")
-                color: "#303344"
-                font.pixelSize: g_resolution.getScaleLength(11)
+            active: toggle.hovered
+            visible: active
+            sourceComponent: Item {
+                width: label.implicitWidth + g_resolution.getScaleLength(16)
+                height: g_resolution.getScaleLength(24)
+                Image {
+                    anchors.fill: parent
+                    source: "qrc:/common/newUI/label_sidebar.png"
+                }
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    text: mWindow.mCollapsed ? qsTr("Click to expand the sidebar") : qsTr("Click to collapse the sidebar")
+                    color: "#303344"
+                    font.pixelSize: g_resolution.getScaleLength(11)
+                }
             }
         }
     }

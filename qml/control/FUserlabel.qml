@@ -22,9 +22,21 @@ Rectangle {
     signal openLogin()
     signal openSelectEquipment()
 
+    // The profile menu's current entry; the menu takes it when it is made and follows it after.
+    property string mMenuTitle: ""
+    property int mMenuIndex: 0
+    // The menu is made the first time it is opened, and kept.
+    property bool mMenuMade: false
+
+    onMIsSelectChanged: if (mIsSelect) mMenuMade = true
+
     function setCurrentConfig(configName, index) {
-        configMenu.mCurrentTitle = configName
-        configMenu.mConfigIndex = index
+        mMenuTitle = configName
+        mMenuIndex = index
+        if (menuHolder.item) {
+            menuHolder.item.menu.mCurrentTitle = configName
+            menuHolder.item.menu.mConfigIndex = index
+        }
     }
 
     function changeHeadportrait(headportrait) {
@@ -163,53 +175,60 @@ Rectangle {
     }
 
     // The profile menu hangs below the profile button, its pointer drawn above it.
-    Item {
+    Loader {
         id: menuHolder
+        active: mLabelUser.mMenuMade
         visible: mLabelUser.mIsSelect
         x: configButton.x + configButton.width / 2 - width / 2
         y: mLabelUser.height
         z: 10
-        width: configMenu.width
-        height: configMenu.height + pointer.height
+        width: g_resolution.getScaleLength(220)
+        height: g_resolution.getScaleLength(200) + g_resolution.getScaleLength(8)
 
-        Canvas {
-            id: pointer
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: g_resolution.getScaleLength(16)
-            height: g_resolution.getScaleLength(8)
-            onPaint: {
-                var ctx = getContext("2d")
-                ctx.reset()
-                ctx.fillStyle = "#FFFFFF"
-                ctx.beginPath()
-                ctx.moveTo(0, height)
-                ctx.lineTo(width / 2, 0)
-                ctx.lineTo(width, height)
-                ctx.closePath()
-                ctx.fill()
+        sourceComponent: Item {
+            property alias menu: configMenu
+
+            Canvas {
+                id: pointer
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: g_resolution.getScaleLength(16)
+                height: g_resolution.getScaleLength(8)
+                onPaint: {
+                    var ctx = getContext("2d")
+                    ctx.reset()
+                    ctx.fillStyle = "#FFFFFF"
+                    ctx.beginPath()
+                    ctx.moveTo(0, height)
+                    ctx.lineTo(width / 2, 0)
+                    ctx.lineTo(width, height)
+                    ctx.closePath()
+                    ctx.fill()
+                }
             }
-        }
-        Canvas {
-            anchors.top: pointer.bottom
-            width: parent.width
-            height: 1
-            onPaint: {
-                var ctx = getContext("2d")
-                ctx.reset()
-                ctx.fillStyle = "#FFFFFF"
-                ctx.fillRect(0, 0, width, height)
+            Canvas {
+                anchors.top: pointer.bottom
+                width: parent.width
+                height: 1
+                onPaint: {
+                    var ctx = getContext("2d")
+                    ctx.reset()
+                    ctx.fillStyle = "#FFFFFF"
+                    ctx.fillRect(0, 0, width, height)
+                }
             }
-        }
-        HMainMenu {
-            id: configMenu
-            anchors.top: pointer.bottom
-            width: g_resolution.getScaleLength(220)
-            height: g_resolution.getScaleLength(200)
-            onSelectdConfig: {
-                mLabelUser.mIsSelect = false
-                mLabelUser.setOtherConfigMenu(configName, configMenu.mConfigIndex)
+            HMainMenu {
+                id: configMenu
+                anchors.top: pointer.bottom
+                width: parent.width
+                height: g_resolution.getScaleLength(200)
+                mCurrentTitle: mLabelUser.mMenuTitle
+                mConfigIndex: mLabelUser.mMenuIndex
+                onSelectdConfig: {
+                    mLabelUser.mIsSelect = false
+                    mLabelUser.setOtherConfigMenu(configName, configMenu.mConfigIndex)
+                }
+                onShowConfig: mLabelUser.mIsSelect = false
             }
-            onShowConfig: mLabelUser.mIsSelect = false
         }
     }
 }

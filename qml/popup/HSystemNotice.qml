@@ -2,7 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
 
-// The firmware update cannot run on this system; opened by the device controller.
+// The firmware update cannot run on this system; the window opens it on the device controller's word.
 Popup {
     id: root
 
@@ -16,13 +16,6 @@ Popup {
     width: g_resolution.getScaleLength(380)
     height: g_resolution.getScaleLength(200)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
-
-    Connections {
-        target: g_deviceCtl
-        function onSig_showSystemNotice() {
-            root.showSystemNotice()
-        }
-    }
 
     Column {
         anchors.fill: parent

@@ -295,7 +295,8 @@ Window {
         return mRectangles[n] || null
     }
 
-    // The dialogs of the firmware and the program's download, made when first opened.
+    // The dialogs of the firmware and the program's download, and the notice that the firmware cannot be updated
+    // here, made when first opened.
     function firmwareRestore() {
         return made("firmwareRestore", "qrc:/popup/FFirmwareRestore.qml", mWindow, { "objectName": "firmwareRestore" })
     }
@@ -304,6 +305,9 @@ Window {
     }
     function progressBar() {
         return made("progressBar", "qrc:/popup/HProgressBar_new.qml", mWindow, { "objectName": "progressBar" })
+    }
+    function systemNotice() {
+        return made("systemNotice", "qrc:/popup/HSystemNotice.qml", mWindow, { "objectName": "systemNotice" })
     }
 
     // The device card is large on the device's own page (DPI or keys) and small elsewhere.
@@ -813,9 +817,12 @@ Window {
                 mWindow.firmwareRestore().open()
         }
     }
-    HSystemNotice {
-        id: mSystemNotice
-        objectName: "systemNotice"
+    // The notice that the firmware update cannot run here, made the first time the device controller asks.
+    Connections {
+        target: g_deviceCtl
+        function onSig_showSystemNotice() {
+            mWindow.systemNotice().showSystemNotice()
+        }
     }
 
     // The answer to the version check at start (closeIndex true): a newer version is offered, anything else

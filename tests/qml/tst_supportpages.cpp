@@ -285,9 +285,15 @@ private slots:
         WAIT_COMPARE(openPopups(m_window), QStringList{"HFirmwareUpdate_new"});
         closePopups(m_window);
 
-        QObject* notice = popup("systemNotice");
+        // The notice is made when first asked for.
+        QVERIFY(QMetaObject::invokeMethod(controller, "sig_showSystemNotice"));
+        QObject* notice = nullptr;
+        WAIT_VERIFY((notice = popup("systemNotice")) && notice->property("visible").toBool());
+        QMetaObject::invokeMethod(notice, "close");
+        WAIT_VERIFY(!notice->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(controller, "sig_showSystemNotice"));
         WAIT_VERIFY(notice->property("visible").toBool());
+        QCOMPARE(popup("systemNotice"), notice);
         QMetaObject::invokeMethod(notice, "close");
 
         QObject* choice = popup("selectEquipment");

@@ -484,7 +484,11 @@ public:
             check("panel " + typeOf(panel));
             panel->setProperty("visible", false);
         }
-        // The popups shown by their visibility.
+        // The popups shown by their visibility; those the window makes when first opened are made first.
+        for (const char* maker : {"firmwareRestore", "firmwareSuccess", "progressBar", "systemNotice"}) {
+            if (m_window->metaObject()->indexOfMethod((QByteArray(maker) + "()").constData()) >= 0)
+                QMetaObject::invokeMethod(m_window, maker);
+        }
         for (const QString& type : {QStringLiteral("FSelectMouseConfig_new"), QStringLiteral("HSelectEquipment"),
                                     QStringLiteral("FFirmwareRestore"), QStringLiteral("HSystemNotice"),
                                     QStringLiteral("FFirmwareSuccess"), QStringLiteral("HProgressBar_new")}) {
