@@ -2,8 +2,8 @@
 // the window shows. It starts Corvane's own wiring with the simulated devices CORVANE_SIMULATE names (run it
 // under a virtual X server; scripts/screenshots.sh does), chooses the first device when the device chooser
 // asks, clicks every navigation entry the device offers and saves the window after each, then opens the
-// dialogs a page leads to (the key settings, the macro editor, the busy indicator) and, with --popups, every
-// numbered popup of the window.
+// dialogs a page leads to (the key settings, the macro editor, the busy indicator), the profile menu of the user
+// label and, with --popups, every numbered popup of the window.
 //
 // Usage: corvane_screens <output folder> <prefix> [--language en|zh] [--popups] [--scale <factor>]
 // Pictures are named <prefix>_<language>_<step>_<what>.png. HOME should be a fresh folder: the tour writes the
@@ -248,6 +248,23 @@ public:
             idle();
             shoot(what);
         }
+    }
+
+    // The profile menu under the user label, from a click on the current profile's name; closed again after.
+    void openProfileMenu()
+    {
+        QQuickItem* button = findItem(m_window, QStringLiteral("configButton"));
+        if (!click(button) || !waitFor([&] {
+                QQuickItem* list = findItem(m_window, QStringLiteral("configList"));
+                return list && list->isVisible();
+            }, 5000)) {
+            miss(QStringLiteral("the profile menu"));
+            return;
+        }
+        idle();
+        shoot(QStringLiteral("profile_menu"));
+        click(button);
+        idle();
     }
 
     // The key settings from a click on a key or button in the device's picture.
@@ -499,6 +516,7 @@ int main(int argc, char** argv)
         tour.shoot(QStringLiteral("no_device"));
     } else {
         tour.visitPages();
+        tour.openProfileMenu();
         tour.openKeySettings();
         tour.openMacroEditor();
         tour.showBusy();
