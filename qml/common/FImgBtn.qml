@@ -1,9 +1,8 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import "pictures.js" as Pictures
 
-// Image button: one of four pictures from hover and the selected flag.
-Button {
+// Image button: one of four pictures from hover and the selected flag. A plain item with a mouse area.
+Item {
     id: root
 
     property bool mIsSelected: false
@@ -11,16 +10,32 @@ Button {
     property string mImgHovered: ""
     property string mImgSel: ""
     property string mImgHoveredSel: ""
+    readonly property alias hovered: mouse.containsMouse
+    readonly property alias down: mouse.pressed
+    readonly property alias pressed: mouse.pressed
 
-    hoverEnabled: true
-    padding: 0
-    background: Item {}
-    contentItem: Image {
+    signal clicked()
+
+    // The picture keeps the 2 px side margins it had as a button's content.
+    implicitWidth: picture.implicitWidth + 4
+    implicitHeight: picture.implicitHeight
+
+    Image {
+        id: picture
         // Let go at once when the picture changes: a picture left in the cache keeps a timer
         // waking the idle window until it expires.
         cache: false
+        anchors.fill: parent
+        anchors.leftMargin: 2
+        anchors.rightMargin: 2
         source: Pictures.choose(root.mIsSelected, root.hovered, root.mImg, root.mImgHovered, root.mImgSel,
                                 root.mImgHoveredSel)
         fillMode: Image.PreserveAspectFit
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: root.clicked()
     }
 }

@@ -80,12 +80,12 @@ Rectangle {
 
     function entryClicked(entry) {
         if (entry.index === 9 && g_appModel.token === "") {
-            // Keep the page shown checked: the log-in notice opens instead.
-            showcheckBox(mRecord)
+            // The page shown stays checked: the log-in notice opens instead.
             mSender(9)
             return
         }
         mRecord = entry.index
+        showcheckBox(entry.index)
         clicked(entry.index)
     }
 
@@ -104,11 +104,6 @@ Rectangle {
         height: mWindow.mCollapsed ? g_resolution.getScaleLength(36) : g_resolution.getScaleLength(40)
         fillMode: Image.PreserveAspectFit
         source: "qrc:/common/newUI/veldt_logo_2.png"
-    }
-
-    ButtonGroup {
-        id: group
-        exclusive: true
     }
 
     Column {
@@ -131,7 +126,6 @@ Rectangle {
                 mCollapsed: mWindow.mCollapsed
                 mTextWidth: mWindow.mTextWidth / Math.max(1, g_resolution.getScaleLength(1))
                 checked: modelData.index === mWindow.mRecord
-                ButtonGroup.group: group
                 onClicked: mWindow.entryClicked(modelData)
                 Component.onCompleted: mWindow.mBtns.push(entry)
 

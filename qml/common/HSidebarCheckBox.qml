@@ -1,10 +1,10 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import "pictures.js" as Pictures
 
 // One entry of the navigation bar: icon and text. Checked entries show the pressed icon; while the bar is
-// collapsed only the icon stays and the text slides away.
-Button {
+// collapsed only the icon stays and the text slides away. A plain item with a mouse area: the bar checks one
+// entry at a time itself (showcheckBox).
+Item {
     id: root
 
     property string mText: ""
@@ -13,14 +13,17 @@ Button {
     property string mImgPressed: ""
     property bool mCollapsed: false
     property int mTextWidth: 120
+    property bool checked: false
+    readonly property alias hovered: mouse.containsMouse
+    readonly property alias down: mouse.pressed
+    readonly property alias text: root.mText
 
-    checkable: true
-    hoverEnabled: true
-    text: mText
+    signal clicked()
+
     height: g_resolution.getScaleLength(48)
-    padding: 0
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         color: root.checked ? "#3D4155" : (root.hovered ? "#383B4E" : "transparent")
         Rectangle {
             visible: root.checked
@@ -29,7 +32,11 @@ Button {
             color: "#6195C2"
         }
     }
-    contentItem: Item {
+    // The icon and text keep the 2 px side margins they had as a button's content.
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 2
+        anchors.rightMargin: 2
         clip: true
         Image {
             // Let go at once when the picture changes: a picture left in the cache keeps a timer
@@ -56,5 +63,11 @@ Button {
                 NumberAnimation { duration: 400; easing.type: Easing.OutBounce }
             }
         }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: root.clicked()
     }
 }

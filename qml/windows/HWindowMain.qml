@@ -749,14 +749,6 @@ Window {
             subWindow.hideSubWindowMask()
         }
     }
-    Popup {
-        id: mSelectEquipmentMask
-        z: -1
-        background: Rectangle {
-            color: "black"
-            opacity: 0.5
-        }
-    }
     HSelectEquipment {
         id: mSelectEquipment
         objectName: "selectEquipment"
