@@ -32,10 +32,21 @@ Item {
                                 root.mImgHoveredSel)
         fillMode: Image.PreserveAspectFit
     }
+    // Like a button: a click takes the focus (a text field being edited gives it up), and with the focus the
+    // space key clicks.
+    activeFocusOnTab: true
+    Keys.onReleased: {
+        if (event.key === Qt.Key_Space && !event.isAutoRepeat) {
+            event.accepted = true
+            root.clicked()
+        }
+    }
+
     MouseArea {
         id: mouse
         anchors.fill: parent
         hoverEnabled: true
+        onPressed: root.forceActiveFocus(Qt.MouseFocusReason)
         onClicked: root.clicked()
     }
 }

@@ -230,6 +230,19 @@ private slots:
         QCOMPARE(m_register->pictureIndex(), 0);
     }
 
+    // A click on a tool takes the focus from the text field, as a click on any button does: the size, locked while
+    // the text is being typed, can be changed again.
+    void oledToolTakesTheFocus()
+    {
+        QVERIFY(contextObject("g_image")->property("hasOLED").toBool());
+        showPage("page4", 4);
+        QQuickItem* size = itemIn("page4", "fontSize");
+        clickItem(m_window, itemIn("page4", "oledText"));
+        WAIT_VERIFY(!size->isEnabled());
+        clickItem(m_window, itemIn("page4", "undo"));
+        WAIT_VERIFY(size->isEnabled());
+    }
+
     // The two-page mouse through the picker: all seven stage rows, a typed value, a report rate and a light
     // effect that reach it, and its buttons' dialog on the parameter page.
     // From the picker to the other mouse and back, both ways, as often as the user likes: the pages follow the
