@@ -1,8 +1,8 @@
 import QtQuick 2.12
 import "pictures.js" as Pictures
 
-// Image button: one of four pictures from hover and the selected flag. A plain item with a mouse area.
-Item {
+// Image button: one of four pictures from hover and the selected flag. A plain item that clicks like a button.
+HClickArea {
     id: root
 
     property bool mIsSelected: false
@@ -10,11 +10,6 @@ Item {
     property string mImgHovered: ""
     property string mImgSel: ""
     property string mImgHoveredSel: ""
-    readonly property alias hovered: mouse.containsMouse
-    readonly property alias down: mouse.pressed
-    readonly property alias pressed: mouse.pressed
-
-    signal clicked()
 
     // The picture keeps the 2 px side margins it had as a button's content.
     implicitWidth: picture.implicitWidth + 4
@@ -31,22 +26,5 @@ Item {
         source: Pictures.choose(root.mIsSelected, root.hovered, root.mImg, root.mImgHovered, root.mImgSel,
                                 root.mImgHoveredSel)
         fillMode: Image.PreserveAspectFit
-    }
-    // Like a button: a click takes the focus (a text field being edited gives it up), and with the focus the
-    // space key clicks.
-    activeFocusOnTab: true
-    Keys.onReleased: {
-        if (event.key === Qt.Key_Space && !event.isAutoRepeat) {
-            event.accepted = true
-            root.clicked()
-        }
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        onPressed: root.forceActiveFocus(Qt.MouseFocusReason)
-        onClicked: root.clicked()
     }
 }

@@ -11,7 +11,6 @@ Rectangle {
     property string backColor: "#303344"
     property string btnColor: "#ffffff"
     property int mRecord: 1
-    property var mBtns: []
     property int flags: 0
     property bool mCollapsed: false
 
@@ -64,9 +63,8 @@ Rectangle {
     signal clicked(int buttonIndex)
     signal mSender(int buttonIndex)
 
+    // The entry of page index is checked, and only it.
     function showcheckBox(index) {
-        for (var i = 0; i < mBtns.length; ++i)
-            mBtns[i].checked = (Number(mBtns[i].objectName) === index)
         mRecord = index
     }
 
@@ -84,7 +82,6 @@ Rectangle {
             mSender(9)
             return
         }
-        mRecord = entry.index
         showcheckBox(entry.index)
         clicked(entry.index)
     }
@@ -127,7 +124,6 @@ Rectangle {
                 mTextWidth: mWindow.mTextWidth / Math.max(1, g_resolution.getScaleLength(1))
                 checked: modelData.index === mWindow.mRecord
                 onClicked: mWindow.entryClicked(modelData)
-                Component.onCompleted: mWindow.mBtns.push(entry)
 
                 // The tip is made while it shows.
                 Loader {

@@ -2,9 +2,9 @@ import QtQuick 2.12
 import "pictures.js" as Pictures
 
 // One entry of the navigation bar: icon and text. Checked entries show the pressed icon; while the bar is
-// collapsed only the icon stays and the text slides away. A plain item with a mouse area: the bar checks one
-// entry at a time itself (showcheckBox).
-Item {
+// collapsed only the icon stays and the text slides away. A plain item that clicks like a button; the bar
+// decides which entry is checked.
+HClickArea {
     id: root
 
     property string mText: ""
@@ -14,11 +14,7 @@ Item {
     property bool mCollapsed: false
     property int mTextWidth: 120
     property bool checked: false
-    readonly property alias hovered: mouse.containsMouse
-    readonly property alias down: mouse.pressed
     readonly property alias text: root.mText
-
-    signal clicked()
 
     height: g_resolution.getScaleLength(48)
 
@@ -63,22 +59,5 @@ Item {
                 NumberAnimation { duration: 400; easing.type: Easing.OutBounce }
             }
         }
-    }
-    // Like a button: a click takes the focus (a text field being edited gives it up), and with the focus the
-    // space key clicks.
-    activeFocusOnTab: true
-    Keys.onReleased: {
-        if (event.key === Qt.Key_Space && !event.isAutoRepeat) {
-            event.accepted = true
-            root.clicked()
-        }
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        onPressed: root.forceActiveFocus(Qt.MouseFocusReason)
-        onClicked: root.clicked()
     }
 }

@@ -182,11 +182,12 @@ Rectangle {
         x: configButton.x + configButton.width / 2 - width / 2
         y: mLabelUser.height
         z: 10
-        width: g_resolution.getScaleLength(220)
-        height: g_resolution.getScaleLength(200) + g_resolution.getScaleLength(8)
 
         sourceComponent: Item {
             property alias menu: configMenu
+
+            width: g_resolution.getScaleLength(220)
+            height: configMenu.height + pointer.height
 
             Canvas {
                 id: pointer
