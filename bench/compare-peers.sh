@@ -79,8 +79,15 @@ setsid bash -c 'xev -root -event substructure | while IFS= read -r line; do
 started $!
 sleep 1
 
-now_us() { echo "${EPOCHREALTIME/./}"; }
-maps_seen() { wc -l <"$work/maps"; }
+# While a program starts, the wait for its window runs on shell builtins only: a poll that forks (wc, sleep) a
+# hundred times a second added a third to the start of the programs it watched on a virtual machine, where every
+# fork and exec reaches the other cores. The map lines are read from an open descriptor, and a read with a time limit on a pipe
+# that never gets data stands in for sleep.
+exec {maps_fd}<"$work/maps"
+exec {pause_fd}<> <(:)
+pause() { read -r -t "$1" -u "$pause_fd" _ || true; }
+# Skips the maps seen so far.
+skip_maps() { while IFS= read -r -u "$maps_fd" _; do :; done; }
 
 # Context switches of all the process's threads so far, by thread id ("tid count" lines).
 switches() {
@@ -98,21 +105,22 @@ measure() {
   local home="$work/home-$name"
   mkdir -p "$home/tmp" "$home/run"
   chmod 700 "$home/run"
-  local before start pid
-  before="$(maps_seen)"
-  start="$(now_us)"
+  local start pid line
+  skip_maps
+  start="${EPOCHREALTIME/./}"
   setsid env HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config" \
-    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" "$@" >"$work/$name.log" 2>&1 &
+    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" "$@" >"$work/$name.log" 2>&1 \
+    {maps_fd}<&- {pause_fd}<&- &
   pid=$!
   started "$pid"
   local shown=""
   for _ in $(seq 3000); do
-    if [ "$(maps_seen)" -gt "$before" ]; then
-      shown="$(sed -n "$((before + 1))p" "$work/maps")"
+    if IFS= read -r -u "$maps_fd" line; then
+      shown="$line"
       break
     fi
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
+    pause 0.01
   done
   if [ -z "$shown" ]; then
     kill -- "-$pid" 2>/dev/null || true
