@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import "qrc:/control"
 
 // Navigation bar: nine page entries in one exclusive group, the maker's logo on top and the collapse and expand

@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/popup"
 
@@ -33,7 +32,7 @@ Rectangle {
     function setCurrentConfig(configName, index) {
         mMenuTitle = configName
         mMenuIndex = index
-        if (menuHolder.item) {
+        if (menuHolder.item && menuHolder.item.menu) {
             menuHolder.item.menu.mCurrentTitle = configName
             menuHolder.item.menu.mConfigIndex = index
         }
@@ -113,7 +112,7 @@ Rectangle {
             color: "#9AA3AE"
             font.pixelSize: g_resolution.getScaleLength(14)
         }
-        Button {
+        HButtonBase {
             id: configButton
             objectName: "configButton"
             anchors.verticalCenter: parent.verticalCenter
@@ -138,7 +137,7 @@ Rectangle {
             }
             onClicked: mLabelUser.mIsSelect = !mLabelUser.mIsSelect
         }
-        Button {
+        HButtonBase {
             id: mChangeEquipment
             objectName: "changeEquipment"
             anchors.verticalCenter: parent.verticalCenter
@@ -184,7 +183,7 @@ Rectangle {
         z: 10
 
         sourceComponent: Item {
-            property alias menu: configMenu
+            readonly property var menu: configMenu.item
 
             width: g_resolution.getScaleLength(220)
             height: configMenu.height + pointer.height
@@ -217,18 +216,28 @@ Rectangle {
                     ctx.fillRect(0, 0, width, height)
                 }
             }
-            HMainMenu {
+            // The menu's document is named by its address, so that it (and the controls it imports) is read
+            // only when the menu is first opened.
+            Loader {
                 id: configMenu
                 anchors.top: pointer.bottom
                 width: parent.width
                 height: g_resolution.getScaleLength(200)
-                mCurrentTitle: mLabelUser.mMenuTitle
-                mConfigIndex: mLabelUser.mMenuIndex
-                onSelectdConfig: {
-                    mLabelUser.mIsSelect = false
-                    mLabelUser.setOtherConfigMenu(configName, configMenu.mConfigIndex)
+                source: "qrc:/popup/HMainMenu.qml"
+                onLoaded: {
+                    item.mCurrentTitle = Qt.binding(function() { return mLabelUser.mMenuTitle })
+                    item.mConfigIndex = Qt.binding(function() { return mLabelUser.mMenuIndex })
                 }
-                onShowConfig: mLabelUser.mIsSelect = false
+                Connections {
+                    target: configMenu.item
+                    function onSelectdConfig(configName) {
+                        mLabelUser.mIsSelect = false
+                        mLabelUser.setOtherConfigMenu(configName, configMenu.item.mConfigIndex)
+                    }
+                    function onShowConfig() {
+                        mLabelUser.mIsSelect = false
+                    }
+                }
             }
         }
     }

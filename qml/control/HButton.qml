@@ -1,8 +1,7 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 
 // Push button with text: the ground follows normal, hover and press, with an optional border and underline.
-Button {
+HButtonBase {
     id: root
 
     property int mTextWidth: 100

@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import "qrc:/control"
 
 // Shown while no device is found: the wait, "Exit program" (mSender(0)) and "Firmware restoration"

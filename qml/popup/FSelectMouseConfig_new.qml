@@ -1,11 +1,12 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
+import "qrc:/control"
 import "qrc:/common"
 
 // The connected device's settings match no stored profile (the profile controller found a difference): keep
 // the device's settings in the current profile ("Retain"), or put the profile on the device ("Not Retained").
 // The window opens the dialog with its mask when asked through mSender.
-Popup {
+HPopupBase {
     id: root
 
     property string mConfigPath: ""
@@ -36,7 +37,7 @@ Popup {
         function onSendSignalToUser() { root.showSelectMouseConfig() }
     }
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     z: 2
@@ -44,7 +45,7 @@ Popup {
     height: g_resolution.getScaleLength(240)
     padding: g_resolution.getScaleLength(24)
     // An answer is needed: the device and the profile disagree until one is chosen.
-    closePolicy: Popup.NoAutoClose
+    closePolicy: T.Popup.NoAutoClose
 
     background: Rectangle {
         color: "#FFFFFF"

@@ -1,9 +1,10 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
+import "qrc:/control"
 
 // Busy indicator: a ring turning without end around a picture of the device (the keyboard's for a keyboard).
 // Modal: the window takes no input until the work is done.
-Popup {
+HPopupBase {
     id: root
 
     // How long the indicator may stay at most, in ms (the busy object's own timer closes it).
@@ -16,7 +17,7 @@ Popup {
         close()
     }
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     z: 10
@@ -24,7 +25,7 @@ Popup {
     height: width
     padding: 0
     modal: true
-    closePolicy: Popup.NoAutoClose
+    closePolicy: T.Popup.NoAutoClose
 
     contentItem: Item {
         Image {

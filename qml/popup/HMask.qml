@@ -1,12 +1,13 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
+import "qrc:/control"
 
 // The grey layer over the whole window behind a dialog: it keeps clicks from the page underneath while the
 // dialog is open.
-Popup {
+HPopupBase {
     id: root
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     x: 0
     y: 0
     z: 1
@@ -14,7 +15,7 @@ Popup {
     height: parent ? parent.height : 0
     padding: 0
     modal: false
-    closePolicy: Popup.CloseOnPressOutside
+    closePolicy: T.Popup.CloseOnPressOutside
 
     background: Rectangle {
         color: "#757575"

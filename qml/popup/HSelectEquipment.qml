@@ -1,12 +1,12 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
 import EquipmentModel 1.0
 import "qrc:/control"
 
 // Choosing the device to configure among several connected ones. The device controller opens it; the choice
 // goes back through the controller. Each entry shows a keyboard or a mouse picture and a wired or wireless
 // mark; the cable note shows while the wireless keyboard, which is set up over its cable only, is listed.
-Popup {
+HPopupBase {
     id: root
 
     property int changeIndex: -1
@@ -29,8 +29,8 @@ Popup {
     // Above the window's mask, which the window lays under it.
     z: 2
     modal: true
-    closePolicy: Popup.NoAutoClose
-    anchors.centerIn: Overlay.overlay
+    closePolicy: T.Popup.NoAutoClose
+    anchors.centerIn: T.Overlay.overlay
     width: g_resolution.getScaleLength(520)
     height: g_resolution.getScaleLength(360)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }

@@ -10,6 +10,8 @@
 #include "TestWait.h"
 
 #include <QAction>
+#include <QFile>
+#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -55,9 +57,15 @@ private slots:
         GAnalytics::setCollectUrl(QUrl(QStringLiteral("http://127.0.0.1:9/collect")));
         m_lookups = KNetCommon::instance()->lookupsStarted();
         QVERIFY(KAppManager::instance()->init());
-        // Nothing reads the network before the window is there.
+        // Nothing reads the network before the window is there, and the clients made at start have no network
+        // manager until they first ask (making one starts the network configuration and its plugins).
         QCOMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups);
         QVERIFY(ui()->getEngine());
+        for (const char* client : {"h_httpDownload", "g_updater"}) {
+            QObject* object = ui()->getEngine()->rootContext()->contextProperty(client).value<QObject*>();
+            QVERIFY2(object, client);
+            QVERIFY2(object->findChildren<QNetworkAccessManager*>().isEmpty(), client);
+        }
     }
 
     void cleanupTestCase() { KAppManager::instance()->shutdown(); }
@@ -156,6 +164,11 @@ private slots:
         QVERIFY(window);
         // The online check starts once the window has shown its first frame, and once only.
         WAIT_COMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups + 1);
+        // The start page is made without Qt Quick's controls: importing them (their style's documents) was the
+        // dearest part of loading the window. Pages that use them import them when first made.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY2(!maps.readAll().contains("libqtquickcontrols2plugin"), "the start imported QtQuick.Controls");
         QVERIFY(window->title().contains(QStringLiteral("Corvane")));
         ui()->hide();
         QVERIFY(!window->isVisible());
