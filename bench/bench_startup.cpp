@@ -188,6 +188,7 @@ int main(int argc, char** argv)
     sinceMain.start();
     const double startToMain = msSinceProcessStart();
     HeapRelease::limitArenas(); // as main() does
+    HeapRelease::reserveStartHeap();
     if (qEnvironmentVariableIsEmpty("CORVANE_SIMULATE"))
         qputenv("CORVANE_SIMULATE", "ZEPHRA");
     QApplication app(argc, argv);

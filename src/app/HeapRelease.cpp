@@ -8,6 +8,24 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+#endif
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The sanitizers bring allocators of their own: the C library's arena is not where the memory comes from.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVANE_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CORVANE_OWN_ALLOCATOR 1
+#endif
 #endif
 
 namespace HeapRelease {
@@ -19,9 +37,52 @@ void limitArenas()
 #endif
 }
 
+namespace {
+
+// The allocator's own default for the free memory it keeps at the top of the main arena.
+constexpr int kDefaultTopPad = 128 * 1024;
+
+} // namespace
+
+unsigned long reserveStartHeap(unsigned long bytes)
+{
+#if defined(__GLIBC__) && !defined(CORVANE_OWN_ALLOCATOR)
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    if (bytes < page || !mallopt(M_TOP_PAD, int(bytes)))
+        return 0;
+    // Blocks below the size the allocator maps on its own come from the main arena; taking them until the
+    // arena grows makes it grow by `bytes` beyond them. Freed, they go back to its top, which now stays that
+    // large.
+    void* const before = sbrk(0);
+    std::vector<void*> blocks;
+    constexpr size_t kBlock = 64 * 1024;
+    while (sbrk(0) == before && blocks.size() < 4096) {
+        void* block = malloc(kBlock);
+        if (!block)
+            break;
+        blocks.push_back(block);
+    }
+    for (void* block : blocks)
+        free(block);
+    const uintptr_t end = uintptr_t(sbrk(0)) & ~(page - 1);
+    const uintptr_t start = (end - bytes + page - 1) & ~(page - 1);
+    if (end <= uintptr_t(before) || start >= end)
+        return 0;
+    if (madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) != 0)
+        return 0;
+    return end - start;
+#else
+    (void)bytes;
+    return 0;
+#endif
+}
+
 void releaseNow()
 {
 #ifdef __GLIBC__
+#ifndef CORVANE_OWN_ALLOCATOR
+    mallopt(M_TOP_PAD, kDefaultTopPad);
+#endif
     malloc_trim(0);
 #endif
 }

@@ -10,19 +10,33 @@ class QQuickWindow;
 // allocate much, so two arenas serve it; and once the first frame is shown and the start-up work has settled, the
 // free memory at the top and in the middle of the arenas goes back to the system, once.
 //
-// Threads: GUI thread only. limitArenas() before any other thread exists; releaseAfterFirstFrame() once the main
-// window exists.
+// The main arena grows during start-up by about as much as the window's loading takes, a page at a time, and the
+// first write to each new page costs a page fault; on a virtual machine each costs several microseconds, and they
+// added up to about a tenth of the time before the first window. So the arena grows in one step at start and the
+// kernel makes its pages present in one call (MADV_POPULATE_WRITE, Linux 5.14 and later; elsewhere the pages
+// fault in as before). The allocator keeps that much free at its top until the release after the first frame.
+//
+// Threads: GUI thread only. limitArenas() and reserveStartHeap() before any other thread exists;
+// releaseAfterFirstFrame() once the main window exists.
 namespace HeapRelease {
 
 // At most two allocation arenas for the whole process.
 void limitArenas();
+
+// What start-up takes from the main arena: the window, its documents and the device's first reading.
+constexpr unsigned long kStartHeapBytes = 8ul << 20;
+
+// Grows the main arena by `bytes` now, with its pages present, and keeps them at its top until the release after
+// the first frame. Returns the bytes made present (0 where the kernel cannot, or the allocator is not the C
+// library's, as under a sanitizer).
+unsigned long reserveStartHeap(unsigned long bytes = kStartHeapBytes);
 
 // Once `window` has shown its first frame and the start-up work has had `settleMs` to finish, the script engine
 // of the window collects its garbage and the allocator returns its free memory to the system. One time only: no
 // timer remains once it has run.
 void releaseAfterFirstFrame(QQuickWindow* window, int settleMs = 1000);
 
-// Returns the allocator's free memory to the system now.
+// Returns the allocator's free memory to the system now, and lets the arena's top shrink again.
 void releaseNow();
 
 } // namespace HeapRelease

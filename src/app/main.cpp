@@ -31,6 +31,8 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "Corvane: no graphical session found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n";
         return 1;
     }
+    // What start-up will take from the main arena, present in one step (see HeapRelease).
+    HeapRelease::reserveStartHeap();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

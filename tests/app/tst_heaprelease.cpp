@@ -1,0 +1,72 @@
+#include "app/HeapRelease.h"
+
+#include <QtTest>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+// The memory start-up takes from the main arena, reserved in one step: present at once, kept at the arena's top
+// while start-up allocates from it (a freed block must not hand it back), and handed back by the release after
+// the first frame.
+class TestHeapRelease : public QObject
+{
+    Q_OBJECT
+
+private:
+    static uintptr_t pageSize() { return uintptr_t(sysconf(_SC_PAGESIZE)); }
+
+    // How many pages of [start, end) are resident.
+    static size_t residentPages(uintptr_t start, uintptr_t end)
+    {
+        std::vector<unsigned char> map((end - start) / pageSize());
+        if (mincore(reinterpret_cast<void*>(start), end - start, map.data()) != 0)
+            return 0;
+        size_t resident = 0;
+        for (unsigned char page : map)
+            resident += page & 1;
+        return resident;
+    }
+
+private slots:
+    void reservedPagesArePresentKeptAndReturned()
+    {
+        constexpr unsigned long kBytes = 4ul << 20;
+        const unsigned long reserved = HeapRelease::reserveStartHeap(kBytes);
+        if (reserved == 0)
+            QSKIP("no reservation here: a sanitizer's allocator, or a kernel before 5.14");
+        QVERIFY(reserved >= kBytes - pageSize());
+        QVERIFY(reserved <= kBytes);
+
+        // Every page of the reservation is present before anything writes to it.
+        const uintptr_t top = uintptr_t(sbrk(0)) & ~(pageSize() - 1);
+        QCOMPARE(residentPages(top - reserved, top), size_t(reserved / pageSize()));
+
+        // Start-up's allocations come out of it: the arena does not grow for them, and blocks freed on the way
+        // leave the reservation in place for the next.
+        std::vector<void*> blocks;
+        for (int i = 0; i < 64; ++i)
+            blocks.push_back(malloc(16 * 1024));
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            free(blocks[i]);
+        QCOMPARE(uintptr_t(sbrk(0)) & ~(pageSize() - 1), top);
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            free(blocks[i]);
+        QCOMPARE(uintptr_t(sbrk(0)) & ~(pageSize() - 1), top);
+
+        // The release hands the unused top back.
+        HeapRelease::releaseNow();
+        QVERIFY2(uintptr_t(sbrk(0)) + reserved / 2 < top, "the arena's top was not handed back");
+    }
+
+    void nothingBelowAPage()
+    {
+        QCOMPARE(HeapRelease::reserveStartHeap(0), 0ul);
+        QCOMPARE(HeapRelease::reserveStartHeap(100), 0ul);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHeapRelease)
+#include "tst_heaprelease.moc"
