@@ -52,11 +52,13 @@ unsigned long reserveStartHeap(unsigned long bytes)
         return 0;
     // Blocks below the size the allocator maps on its own come from the main arena; taking them until the
     // arena grows makes it grow by `bytes` beyond them. Freed, they go back to its top, which now stays that
-    // large.
+    // large. An arena that cannot grow in place (the break is blocked and the allocator maps memory instead)
+    // is given up after as many blocks as the reservation holds.
     void* const before = sbrk(0);
     std::vector<void*> blocks;
     constexpr size_t kBlock = 64 * 1024;
-    while (sbrk(0) == before && blocks.size() < 4096) {
+    const size_t most = bytes / kBlock + 16;
+    while (sbrk(0) == before && blocks.size() < most) {
         void* block = malloc(kBlock);
         if (!block)
             break;
