@@ -37,9 +37,7 @@ void FfileDownloader::startDownload(QString url)
     m_failure.clear();
     m_peakHeld = 0;
     QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
-    if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
-    QNetworkReply* reply = m_manager->get(request);
+    QNetworkReply* reply = manager.get(request);
     m_reply = reply;
     ReplyGuard* guard = ReplyGuard::watch(reply, m_limits);
     connect(guard, &ReplyGuard::finished, this, [this, guard] { fileDownloaded(guard); });

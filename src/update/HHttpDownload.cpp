@@ -43,6 +43,7 @@ QString currentDeviceName()
 HHttpDownload::HHttpDownload(QObject* parent)
     : KNetBase(parent)
 {
+    connect(&qnam, &QNetworkAccessManager::sslErrors, this, &HHttpDownload::sslErrors);
     connect(this, &KNetBase::requestTimedOut, this, [this] {
         emit sigReturnVersion(-1, tr("Network connection error, please try later"), QString(), QString(), false);
     });
@@ -139,12 +140,8 @@ void HHttpDownload::downloadFile()
         return;
     }
 
-    if (!m_downloads) {
-        m_downloads = new QNetworkAccessManager(this);
-        connect(m_downloads, &QNetworkAccessManager::sslErrors, this, &HHttpDownload::sslErrors);
-    }
     QNetworkRequest request(url);
-    reply = m_downloads->get(request);
+    reply = qnam.get(request);
     httpRequestAborted = false;
     progressValue = 0;
     progressMaxValue = 0;

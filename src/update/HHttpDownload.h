@@ -86,8 +86,7 @@ private:
     int progressMaxValue = 0;
     QSaveFile* file = nullptr;
     QUrl url;
-    // The installer's network manager, made by the first download (see KBaseApi).
-    QNetworkAccessManager* m_downloads = nullptr;
+    QNetworkAccessManager qnam;
     QNetworkReply* reply = nullptr;
     QString m_downloadUrl;
     QString fileName;

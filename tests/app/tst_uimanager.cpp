@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -57,15 +56,9 @@ private slots:
         GAnalytics::setCollectUrl(QUrl(QStringLiteral("http://127.0.0.1:9/collect")));
         m_lookups = KNetCommon::instance()->lookupsStarted();
         QVERIFY(KAppManager::instance()->init());
-        // Nothing reads the network before the window is there, and the clients made at start have no network
-        // manager until they first ask (making one starts the network configuration and its plugins).
+        // Nothing reads the network before the window is there.
         QCOMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups);
         QVERIFY(ui()->getEngine());
-        for (const char* client : {"h_httpDownload", "g_updater"}) {
-            QObject* object = ui()->getEngine()->rootContext()->contextProperty(client).value<QObject*>();
-            QVERIFY2(object, client);
-            QVERIFY2(object->findChildren<QNetworkAccessManager*>().isEmpty(), client);
-        }
     }
 
     void cleanupTestCase() { KAppManager::instance()->shutdown(); }
