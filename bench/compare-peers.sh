@@ -81,8 +81,8 @@ sleep 1
 
 # While a program starts, the wait for its window runs on shell builtins only: a poll that forks (wc, sleep) a
 # hundred times a second added a third to the start of the programs it watched on a virtual machine, where every
-# fork and exec reaches the other cores. The map lines are read from an open descriptor, and a read with a time limit on a pipe
-# that never gets data stands in for sleep.
+# fork and exec reaches the other cores. The map lines are read from an open descriptor, and a read with a time
+# limit on a pipe that never gets data stands in for sleep.
 exec {maps_fd}<"$work/maps"
 exec {pause_fd}<> <(:)
 pause() { read -r -t "$1" -u "$pause_fd" _ || true; }

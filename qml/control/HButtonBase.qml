@@ -12,5 +12,4 @@ T.Button {
                              implicitContentHeight + topPadding + bottomPadding)
     padding: 6
     horizontalPadding: padding + 2
-    spacing: 6
 }

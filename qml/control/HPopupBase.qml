@@ -4,8 +4,8 @@ import QtQuick.Templates 2.12 as T
 // The ground of the popups the window makes at start: a popup of Qt Quick's templates with what the controls'
 // default style gives a popup (padding, implicit size, a white ground with a dark border, the grey laid over the
 // window behind a modal popup), so that the start imports no Qt Quick controls (see HButtonBase). The colours are
-// the default style's own; the grey is its shadow colour at half (and, behind a dimming popup that is not modal, an
-// eighth) of its strength, the alpha rounded down as that style does.
+// the default style's own; the grey is its shadow colour at half its strength, the alpha rounded down as that
+// style does.
 T.Popup {
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)
@@ -20,8 +20,5 @@ T.Popup {
 
     T.Overlay.modal: Rectangle {
         color: "#7f28282a"
-    }
-    T.Overlay.modeless: Rectangle {
-        color: "#1e28282a"
     }
 }
