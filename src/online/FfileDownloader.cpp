@@ -37,7 +37,9 @@ void FfileDownloader::startDownload(QString url)
     m_failure.clear();
     m_peakHeld = 0;
     QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
-    QNetworkReply* reply = manager.get(request);
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
+    QNetworkReply* reply = m_manager->get(request);
     m_reply = reply;
     ReplyGuard* guard = ReplyGuard::watch(reply, m_limits);
     connect(guard, &ReplyGuard::finished, this, [this, guard] { fileDownloaded(guard); });

@@ -15,7 +15,7 @@ class QNetworkReply;
 // that download was whole and an answer of HTTP 2xx; an error page, a body over the cap, a transfer past its
 // deadline or below its progress floor (ReplyGuard) end as failed with no data. The limits are those of a
 // firmware download unless the owner sets others; a new download replaces one still running, which then
-// reports nothing.
+// reports nothing. Its network manager is made by the first download (see KBaseApi).
 //
 // Threads: GUI thread only.
 class FfileDownloader : public QObject
@@ -46,7 +46,7 @@ private:
     // Aborts the running download without a report.
     void dropRunning();
 
-    QNetworkAccessManager manager;
+    QNetworkAccessManager* m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
     QByteArray data;
     bool m_succeeded = false;

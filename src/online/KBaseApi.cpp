@@ -11,31 +11,38 @@ KBaseApi::KBaseApi(QObject* parent) : QObject(parent) {}
 
 KBaseApi::~KBaseApi() = default;
 
+QNetworkAccessManager& KBaseApi::manager()
+{
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
+    return *m_manager;
+}
+
 QNetworkReply* KBaseApi::get(const QString& url)
 {
     request.setUrl(QUrl(url));
     ++m_inFlight;
-    return watch(manager.get(request));
+    return watch(manager().get(request));
 }
 
 QNetworkReply* KBaseApi::post(const QString& url, const QByteArray& body)
 {
     request.setUrl(QUrl(url));
     ++m_inFlight;
-    return watch(manager.post(request, body));
+    return watch(manager().post(request, body));
 }
 
 QNetworkReply* KBaseApi::post(const QString& url, QHttpMultiPart* parts)
 {
     request.setUrl(QUrl(url));
     ++m_inFlight;
-    return watch(manager.post(request, parts));
+    return watch(manager().post(request, parts));
 }
 
 QNetworkReply* KBaseApi::post(const QNetworkRequest& ownRequest, QHttpMultiPart* parts)
 {
     ++m_inFlight;
-    return watch(manager.post(ownRequest, parts));
+    return watch(manager().post(ownRequest, parts));
 }
 
 QNetworkReply* KBaseApi::watch(QNetworkReply* reply)
@@ -73,7 +80,7 @@ void KBaseApi::serviceRequestFinished(QNetworkReply* reply)
     // Clearing the cache under a request still in flight strands that request: clear when the last is done.
     if (--m_inFlight <= 0) {
         m_inFlight = 0;
-        manager.clearAccessCache();
+        manager().clearAccessCache();
     }
     reply->deleteLater();
 }

@@ -10,7 +10,9 @@ class QHttpMultiPart;
 class QNetworkReply;
 
 // The base of every REST client: one network manager and one request whose headers the subclass sets; each
-// send replaces only the URL. Every reply is read as it arrives, up to kMaxReplyBody (ReplyGuard: a larger
+// send replaces only the URL. The manager is made by the first request: making one starts the network stack
+// (the system's network configuration and its plugins), which a client made at start does not need until it
+// asks. Every reply is read as it arrives, up to kMaxReplyBody (ReplyGuard: a larger
 // answer is aborted), and handed to handleReply once when it ended, then deleted; the handler must not keep the
 // reply. The body handed on is empty unless the answer came whole with HTTP 2xx: a redirect or an error status
 // is a failure whatever it says.
@@ -43,11 +45,14 @@ protected:
     virtual bool replyAnswered(QNetworkReply* reply) const;
     virtual void handleReply(QNetworkReply* reply, QByteArray body, int httpStatus) = 0;
 
-    QNetworkAccessManager manager;
+    // The network manager, made on first use.
+    QNetworkAccessManager& manager();
     QNetworkRequest request;
 
 private:
     QNetworkReply* watch(QNetworkReply* reply);
+
+    QNetworkAccessManager* m_manager = nullptr;
 
     int m_inFlight = 0;
 };

@@ -43,7 +43,6 @@ QString currentDeviceName()
 HHttpDownload::HHttpDownload(QObject* parent)
     : KNetBase(parent)
 {
-    connect(&qnam, &QNetworkAccessManager::sslErrors, this, &HHttpDownload::sslErrors);
     connect(this, &KNetBase::requestTimedOut, this, [this] {
         emit sigReturnVersion(-1, tr("Network connection error, please try later"), QString(), QString(), false);
     });
@@ -140,8 +139,12 @@ void HHttpDownload::downloadFile()
         return;
     }
 
+    if (!m_downloads) {
+        m_downloads = new QNetworkAccessManager(this);
+        connect(m_downloads, &QNetworkAccessManager::sslErrors, this, &HHttpDownload::sslErrors);
+    }
     QNetworkRequest request(url);
-    reply = qnam.get(request);
+    reply = m_downloads->get(request);
     httpRequestAborted = false;
     progressValue = 0;
     progressMaxValue = 0;

@@ -86,7 +86,8 @@ private:
     int progressMaxValue = 0;
     QSaveFile* file = nullptr;
     QUrl url;
-    QNetworkAccessManager qnam;
+    // The installer's network manager, made by the first download (see KBaseApi).
+    QNetworkAccessManager* m_downloads = nullptr;
     QNetworkReply* reply = nullptr;
     QString m_downloadUrl;
     QString fileName;

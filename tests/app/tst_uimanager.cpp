@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -56,9 +57,15 @@ private slots:
         GAnalytics::setCollectUrl(QUrl(QStringLiteral("http://127.0.0.1:9/collect")));
         m_lookups = KNetCommon::instance()->lookupsStarted();
         QVERIFY(KAppManager::instance()->init());
-        // Nothing reads the network before the window is there.
+        // Nothing reads the network before the window is there, and the clients made at start have no network
+        // manager until they first ask (making one starts the network configuration and its plugins).
         QCOMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups);
         QVERIFY(ui()->getEngine());
+        for (const char* client : {"h_httpDownload", "g_updater"}) {
+            QObject* object = ui()->getEngine()->rootContext()->contextProperty(client).value<QObject*>();
+            QVERIFY2(object, client);
+            QVERIFY2(object->findChildren<QNetworkAccessManager*>().isEmpty(), client);
+        }
     }
 
     void cleanupTestCase() { KAppManager::instance()->shutdown(); }
