@@ -44,6 +44,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -318,6 +319,8 @@ class TestSettingsRoundTrip : public QObject
 private:
     QQuickWindow* m_window = nullptr;
     std::unique_ptr<LogCapture> m_log;
+    // The pictures opened in the OLED editor: a folder of this run's own, so runs side by side do not share one.
+    QTemporaryDir m_pictures;
 
     UIManager* ui() const { return KAppManager::instance()->getUIManager(); }
     KConfigFileController* profiles() const { return KAppManager::instance()->getConfigFileController(); }
@@ -468,7 +471,7 @@ private:
             // The OLED page: a picture opened in its editor, then "save to the mouse".
             QObject* page = findOfType(m_window, "FPageOled");
             QObject* editor = page ? findOfType(page, "FPaintView") : nullptr;
-            const QString picture = QDir::temp().filePath("round-trip-picture.png");
+            const QString picture = m_pictures.filePath(QStringLiteral("round-trip-picture.png"));
             return editor && writePicture(picture)
                    && QMetaObject::invokeMethod(editor, "openPicture", Q_ARG(QString, picture))
                    && QMetaObject::invokeMethod(page, "saveToMouse");
