@@ -44,7 +44,8 @@ const Gio* gio()
         }
         static Gio functions;
         // g_object_unref is GObject's, found through GIO's own dependencies.
-        const bool complete = resolve(library, "g_settings_schema_source_get_default", &functions.schemaSourceGetDefault)
+        const bool complete
+            = resolve(library, "g_settings_schema_source_get_default", &functions.schemaSourceGetDefault)
             && resolve(library, "g_settings_schema_source_lookup", &functions.schemaSourceLookup)
             && resolve(library, "g_settings_schema_has_key", &functions.schemaHasKey)
             && resolve(library, "g_settings_schema_unref", &functions.schemaUnref)
