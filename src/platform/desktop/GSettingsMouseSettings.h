@@ -19,7 +19,7 @@ public:
     static constexpr const char* kSchema = "org.gnome.desktop.peripherals.mouse";
     static constexpr const char* kSpeedKey = "speed";
 
-    // Null when the schema, or its speed key, is not installed.
+    // Null when GIO, the schema or its speed key is not installed.
     static std::unique_ptr<GSettingsMouseSettings> create();
     ~GSettingsMouseSettings() override;
     GSettingsMouseSettings(const GSettingsMouseSettings&) = delete;
