@@ -42,7 +42,9 @@ Rectangle {
             }
             HButton {
                 objectName: "firmwareRestoration"
-                width: g_resolution.getScaleLength(140)
+                // Wider where the label needs it ("Firmware restoration" is longer than the usual width).
+                width: Math.max(g_resolution.getScaleLength(140),
+                                contentItem.implicitWidth + leftPadding + rightPadding)
                 height: g_resolution.getScaleLength(32)
                 mTextName: qsTr("Firmware restoration")
                 onClicked: root.mSender(1)

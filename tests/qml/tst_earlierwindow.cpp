@@ -308,7 +308,16 @@ private slots:
         clickItem(m_window, user);
         WAIT_VERIFY(shown("HLogin"));
 
-        // Without a device the equipment notice lies over the bottom bar: its signal stands for the click.
+        // Without a device the equipment notice lies over the bottom bar: its signal stands for the click. The
+        // notice's buttons show their labels whole.
+        QQuickItem* notice = findItem(m_window, "equipmentTesting");
+        QVERIFY(notice && notice->isVisible());
+        for (const char* name : {"exitProgram", "firmwareRestoration"}) {
+            QQuickItem* button = findItem(notice, name);
+            QVERIFY2(button && button->isVisible(), name);
+            auto* label = button->property("contentItem").value<QQuickItem*>();
+            QVERIFY2(label && !label->property("truncated").toBool(), name);
+        }
         QObject* bottom = findOfType(m_window, "KWidgetBottom");
         QVERIFY(bottom);
         QVERIFY(QMetaObject::invokeMethod(bottom, "restoreClicked"));

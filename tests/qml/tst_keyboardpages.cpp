@@ -426,7 +426,15 @@ private slots:
         WAIT_VERIFY(!busy());
         WAIT_VERIFY(!dialog()->property("visible").toBool());
         WAIT_VERIFY(!shown("HMask"));
-        WAIT_VERIFY(findItem(m_window, "equipmentTesting")->isVisible());
+        QQuickItem* notice = findItem(m_window, "equipmentTesting");
+        WAIT_VERIFY(notice->isVisible());
+        // Its buttons show their labels whole.
+        for (const char* name : {"exitProgram", "firmwareRestoration"}) {
+            QQuickItem* button = findItem(notice, name);
+            QVERIFY2(button && button->isVisible(), name);
+            auto* label = button->property("contentItem").value<QQuickItem*>();
+            QVERIFY2(label && !label->property("truncated").toBool(), name);
+        }
     }
 };
 
