@@ -117,10 +117,12 @@ bool KAppManager::init()
     connect(m_deviceController, &KDeviceController::sig_updateConfigPath, KAppModel::instance(),
             &KAppModel::sig_updateConfigPath);
 
-    // The desktop's own mouse settings, before the settings pages' object reads them. Test runs never touch
+    // The desktop's own mouse settings, looked up when the settings pages' object first reads them (the lookup
+    // opens a second connection to the X server, which the first window does not need). Test runs never touch
     // the desktop of whoever runs them: they install a backend of their own or have none.
     if (!qEnvironmentVariableIsSet("CORVANE_TEST")) {
-        static const std::unique_ptr<Platform::SystemMouseSettings> desktop = Platform::desktopMouseSettings();
+        static const std::unique_ptr<Platform::SystemMouseSettings> desktop =
+            Platform::deferredMouseSettings(&Platform::desktopMouseSettings);
         Platform::setSystemMouseSettings(desktop.get());
     }
 

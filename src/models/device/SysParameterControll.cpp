@@ -14,19 +14,50 @@ SysParameterControll* SysParameterControll::instance()
 
 SysParameterControll::SysParameterControll(QObject* parent)
     : QObject(parent)
-    , m_speedOffered(Platform::systemMouseSettings()->offersPointerSpeed())
-    , m_linesOffered(Platform::systemMouseSettings()->offersWheelLines())
 {
-    if (m_speedOffered)
-        MouseSpeed();
-    if (m_linesOffered)
-        WheelScrollLine();
 }
 
 SysParameterControll::~SysParameterControll() = default;
 
+void SysParameterControll::readDesktop()
+{
+    if (m_desktopRead)
+        return;
+    m_desktopRead = true;
+    // As the object's own starting values: nothing is announced, since nothing was shown before.
+    Platform::SystemMouseSettings* settings = Platform::systemMouseSettings();
+    m_speedOffered = settings->offersPointerSpeed();
+    m_linesOffered = settings->offersWheelLines();
+    if (m_speedOffered && !settings->readPointerSpeed(&m_mouseSpeed))
+        qDebug() << "[Error] get sensitivity failed";
+    if (m_linesOffered) {
+        if (!settings->readWheelLines(&m_wheelScrollLine))
+            qDebug() << "[Error] get sensitivity failed";
+        m_wheelScrollType = m_wheelScrollLine == kPageScroll ? kScrollByPages : kScrollByLines;
+    }
+}
+
+bool SysParameterControll::MouseSpeedOffered()
+{
+    readDesktop();
+    return m_speedOffered;
+}
+
+bool SysParameterControll::WheelScrollLineOffered()
+{
+    readDesktop();
+    return m_linesOffered;
+}
+
+int SysParameterControll::WheelScrollType()
+{
+    readDesktop();
+    return m_wheelScrollType;
+}
+
 int SysParameterControll::MouseSpeed()
 {
+    readDesktop();
     if (!Platform::systemMouseSettings()->readPointerSpeed(&m_mouseSpeed))
         qDebug() << "[Error] get sensitivity failed";
     return m_mouseSpeed;
@@ -34,6 +65,7 @@ int SysParameterControll::MouseSpeed()
 
 int SysParameterControll::WheelScrollLine()
 {
+    readDesktop();
     if (!Platform::systemMouseSettings()->readWheelLines(&m_wheelScrollLine))
         qDebug() << "[Error] get sensitivity failed";
     setWheelScrollType(m_wheelScrollLine == kPageScroll ? kScrollByPages : kScrollByLines);
@@ -42,6 +74,7 @@ int SysParameterControll::WheelScrollLine()
 
 void SysParameterControll::setMouseSpeed(int value)
 {
+    readDesktop();
     // The system takes 1..20 only.
     const int speed = qBound(kMinSpeed, value, kMaxSpeed);
     if (!Platform::systemMouseSettings()->writePointerSpeed(speed)) {
@@ -56,6 +89,7 @@ void SysParameterControll::setMouseSpeed(int value)
 
 void SysParameterControll::setWheelScrollLine(int value)
 {
+    readDesktop();
     int lines = 0;
     if (value >= 1 && value <= 100)
         lines = qMin(value, kMaxLines);
@@ -77,6 +111,7 @@ void SysParameterControll::setWheelScrollLine(int value)
 
 void SysParameterControll::setWheelScrollType(int type)
 {
+    readDesktop();
     m_wheelScrollType = type;
     emit WheelScrollTypeChanged();
 }

@@ -4,9 +4,10 @@
 
 // The desktop's mouse settings on the settings pages ("g_sysparameter"): the pointer speed and the lines one
 // notch of the wheel scrolls, or scrolling by pages. The values go through the platform's system-mouse-settings
-// backend, installed before this object is made; the pages offer only the settings the backend has
+// backend, installed before this object is first asked; the pages offer only the settings the backend has
 // (MouseSpeedOffered, WheelScrollLineOffered). The object keeps the last speed, line count and scroll type read
-// or written.
+// or written. It reads the desktop when it is first asked (a property, a read or a write), not when it is made:
+// it is made at start, and its page may never be shown.
 //
 // Threads: GUI thread only. One per process (instance()), created by the application manager at start-up.
 class SysParameterControll : public QObject
@@ -29,7 +30,7 @@ public:
 
     static SysParameterControll* instance();
 
-    // Reads the speed and the line count once, where the desktop has them.
+    // Reads nothing yet: the first question reads the speed and the line count once, where the desktop has them.
     explicit SysParameterControll(QObject* parent = nullptr);
     ~SysParameterControll() override;
 
@@ -37,9 +38,9 @@ public:
     Q_INVOKABLE int MouseSpeed();
     // Also sets the scroll type from the count.
     Q_INVOKABLE int WheelScrollLine();
-    Q_INVOKABLE int WheelScrollType() const { return m_wheelScrollType; }
-    bool MouseSpeedOffered() const { return m_speedOffered; }
-    bool WheelScrollLineOffered() const { return m_linesOffered; }
+    Q_INVOKABLE int WheelScrollType();
+    bool MouseSpeedOffered();
+    bool WheelScrollLineOffered();
 
     // Writes a speed within 1..20 (0 is taken as 1).
     Q_INVOKABLE void setMouseSpeed(int value);
@@ -54,6 +55,10 @@ signals:
     void WheelScrollTypeChanged();
 
 private:
+    // The first reading of the desktop, once.
+    void readDesktop();
+
+    bool m_desktopRead = false;
     bool m_speedOffered = false;
     bool m_linesOffered = false;
     int m_mouseSpeed = 10;

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 // The desktop's mouse settings that the program offers to change: the pointer speed (1..20, 10 the desktop's
 // default) and the lines one notch of the wheel scrolls (-1: a page). Linux has no setting that every desktop
 // honours: a backend speaks to one desktop's own setting (src/platform/desktop), and where none applies the
@@ -37,6 +40,11 @@ public:
     bool readWheelLines(int*) override { return false; }
     bool writeWheelLines(int) override { return false; }
 };
+
+// A backend found the first time it is asked anything: finding the desktop's own opens a connection of its own to
+// the X server (or loads GIO), which the program's start does not need. find runs once, on that first call; a
+// null answer is taken as a desktop that offers nothing.
+std::unique_ptr<SystemMouseSettings> deferredMouseSettings(std::function<std::unique_ptr<SystemMouseSettings>()> find);
 
 // The pointer speed 1..20 as the acceleration the desktops keep (-1..1, 0 their default) and back: 10 is 0,
 // each step a tenth. A speed read back from any acceleration lies within 1..20.

@@ -20,12 +20,25 @@ struct DesktopSettings : Platform::SystemMouseSettings {
     bool failReads = false;
     bool failWrites = false;
     int writes = 0;
+    // Every question the backend was asked, reads and offers alike.
+    mutable int asked = 0;
 
-    DesktopSettings() { Platform::setSystemMouseSettings(this); }
-    ~DesktopSettings() override { Platform::setSystemMouseSettings(nullptr); }
+    // Installed unless another backend hands questions to it.
+    explicit DesktopSettings(bool install = true)
+        : installed(install)
+    {
+        if (installed)
+            Platform::setSystemMouseSettings(this);
+    }
+    ~DesktopSettings() override
+    {
+        if (installed)
+            Platform::setSystemMouseSettings(nullptr);
+    }
+    const bool installed;
 
-    bool offersPointerSpeed() const override { return offered; }
-    bool offersWheelLines() const override { return offered; }
+    bool offersPointerSpeed() const override { return ++asked, offered; }
+    bool offersWheelLines() const override { return ++asked, offered; }
     bool readPointerSpeed(int* value) override { return read(pointerSpeed, value); }
     bool writePointerSpeed(int value) override { return write(&pointerSpeed, value); }
     bool readWheelLines(int* value) override { return read(wheelLines, value); }
@@ -33,6 +46,7 @@ struct DesktopSettings : Platform::SystemMouseSettings {
 
     bool read(int stored, int* value) const
     {
+        ++asked;
         if (failReads)
             return false;
         *value = stored;
@@ -188,6 +202,75 @@ private slots:
         QCOMPARE(controll.MouseSpeed(), 12);
         QCOMPARE(controll.WheelScrollLine(), 3);
         QCOMPARE(logs.count(QStringLiteral("[Error] get sensitivity failed")), 2);
+    }
+
+    // Made at start, the object asks the desktop nothing until a page asks it; then it reads the desktop once,
+    // whichever question comes first, and announces nothing for that first reading.
+    void readsTheDesktopWhenFirstAsked_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("offered") << "MouseSpeedOffered";
+        QTest::newRow("lines offered") << "WheelScrollLineOffered";
+        QTest::newRow("scroll type") << "WheelScrollType";
+        QTest::newRow("speed") << "MouseSpeed";
+        QTest::newRow("lines") << "WheelScrollLine";
+    }
+
+    void readsTheDesktopWhenFirstAsked()
+    {
+        QFETCH(QString, first);
+        DesktopSettings file;
+        file.pointerSpeed = 14;
+        file.wheelLines = -1;
+        SysParameterControll controll;
+        QCOMPARE(file.asked, 0);
+        QSignalSpy typeSpy(&controll, &SysParameterControll::WheelScrollTypeChanged);
+
+        controll.property(qPrintable(first));
+        QVERIFY(file.asked > 0);
+        // Only a read of the line count sets the scroll type, as it always does.
+        QCOMPARE(typeSpy.count(), first == QLatin1String("WheelScrollLine") ? 1 : 0);
+        // The first reading is the object's: pages by the desktop's count, and its speed.
+        QCOMPARE(controll.WheelScrollType(), SysParameterControll::kScrollByPages);
+        const int afterFirst = file.asked;
+        QVERIFY(controll.MouseSpeedOffered());
+        QVERIFY(controll.WheelScrollLineOffered());
+        QCOMPARE(file.asked, afterFirst);
+        QCOMPARE(controll.MouseSpeed(), 14);
+    }
+
+    // The program's own backend: the desktop's is looked for only when first asked, and only once; a desktop
+    // where none is found offers nothing.
+    void desktopBackendIsLookedForWhenFirstAsked()
+    {
+        int lookups = 0;
+        DesktopSettings* found = nullptr;
+        const std::unique_ptr<Platform::SystemMouseSettings> deferred = Platform::deferredMouseSettings([&] {
+            ++lookups;
+            auto settings = std::make_unique<DesktopSettings>(false);
+            found = settings.get();
+            return std::unique_ptr<Platform::SystemMouseSettings>(std::move(settings));
+        });
+        Platform::setSystemMouseSettings(deferred.get());
+        {
+            SysParameterControll controll;
+            QCOMPARE(lookups, 0);
+            controll.setMouseSpeed(17);
+            QCOMPARE(lookups, 1);
+            QCOMPARE(found->pointerSpeed, 17);
+            QCOMPARE(controll.MouseSpeed(), 17);
+            QVERIFY(controll.WheelScrollLineOffered());
+            QCOMPARE(lookups, 1);
+        }
+        Platform::setSystemMouseSettings(nullptr);
+
+        const std::unique_ptr<Platform::SystemMouseSettings> none =
+            Platform::deferredMouseSettings([] { return std::unique_ptr<Platform::SystemMouseSettings>(); });
+        QVERIFY(!none->offersPointerSpeed());
+        int speed = 5;
+        QVERIFY(!none->readPointerSpeed(&speed));
+        QCOMPARE(speed, 5);
+        QVERIFY(!none->writeWheelLines(3));
     }
 
     // A desktop without the settings: the pages are told so, nothing is read at start, and a write from an
