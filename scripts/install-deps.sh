@@ -15,7 +15,7 @@ PACKAGES=(
   qml-module-qtquick-window2 qml-module-qtgraphicaleffects qml-module-qt-labs-folderlistmodel
   qml-module-qt-labs-platform qml-module-qtqml qml-module-qttest qml-module-qtquick-templates2
   qml-module-qtqml-models2
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri dbus-daemon
   fonts-droid-fallback breeze-icon-theme fonts-noto-cjk
 )
 

@@ -4,12 +4,14 @@
 #include "app/KAppManager.h"
 #include "app/LogHandler.h"
 #include "app/SceneGraphBackend.h"
+#include "app/SessionBusWarmUp.h"
 #include "platform/instance/QtSingleApplication.h"
 #include "platform/crash/BreakpadHandler.h"
 #include "devices/SimulatedModels.h"
 #include "sim/SimulationSetup.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <memory>
@@ -51,6 +53,10 @@ int main(int argc, char* argv[])
         app->sendMessage(kInstanceKey, kMessageTimeoutMs);
         return 0;
     }
+
+    // The session bus, which the accessibility bridge asks while the window is made, connected meanwhile (it is
+    // waited for before the application object goes).
+    const SessionBusWarmUp sessionBus(QGuiApplication::platformName());
 
     // Before the application's name is set: Qt derives it from the program file, which is the same name.
     BreakpadHandler::installForProgram();
