@@ -97,13 +97,31 @@ Rectangle {
                 onClicked: if (mLabelUser.mLoggedIn) mWindow.updatewindow(9)
             }
         }
-        KTxtBtn {
+        // The user label's buttons are click areas with a button's padding (8 at the sides, 6 above and below)
+        // rather than controls: the window shows them at start, which then reads no Qt Quick templates.
+        HClickArea {
+            id: userName
             objectName: "userName"
+            property string mText: mLabelUser.mLoggedIn ? g_appModel.nickname : qsTr("Not logged in")
             anchors.verticalCenter: parent.verticalCenter
-            mText: mLabelUser.mLoggedIn ? g_appModel.nickname : qsTr("Not logged in")
-            mColor: "#303344"
-            mColorHovered: "#6195C2"
-            mFontSize: 14
+            implicitWidth: userNameLabel.implicitWidth + 16
+            implicitHeight: userNameLabel.implicitHeight + 12
+            Accessible.role: Accessible.Button
+            Accessible.name: mText
+            Accessible.onPressAction: clicked()
+            Text {
+                id: userNameLabel
+                x: 8
+                y: 6
+                width: parent.width - 16
+                height: parent.height - 12
+                text: userName.mText
+                color: userName.hovered ? "#6195C2" : "#303344"
+                font.pixelSize: g_resolution.getScaleLength(14)
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
             onClicked: mLabelUser.nameClicked()
         }
         Text {
@@ -112,15 +130,24 @@ Rectangle {
             color: "#9AA3AE"
             font.pixelSize: g_resolution.getScaleLength(14)
         }
-        HButtonBase {
+        HClickArea {
             id: configButton
             objectName: "configButton"
             anchors.verticalCenter: parent.verticalCenter
-            hoverEnabled: true
-            background: Item {}
-            contentItem: Row {
+            implicitWidth: configContent.implicitWidth + 16
+            implicitHeight: configContent.implicitHeight + 12
+            Accessible.role: Accessible.Button
+            Accessible.name: configText.text
+            Accessible.onPressAction: clicked()
+            Row {
+                id: configContent
+                x: 8
+                y: 6
+                width: parent.width - 16
+                height: parent.height - 12
                 spacing: g_resolution.getScaleLength(6)
                 Text {
+                    id: configText
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Configuration: ") + mLabelUser.mConfigName
                     color: configButton.hovered ? "#6195C2" : "#303344"
@@ -137,24 +164,27 @@ Rectangle {
             }
             onClicked: mLabelUser.mIsSelect = !mLabelUser.mIsSelect
         }
-        HButtonBase {
+        HClickArea {
             id: mChangeEquipment
             objectName: "changeEquipment"
             anchors.verticalCenter: parent.verticalCenter
             visible: false
-            hoverEnabled: true
+            implicitWidth: changeContent.implicitWidth + 16
             height: g_resolution.getScaleLength(28)
-            state: down ? "click" : (hovered ? "hover" : "normal")
-            states: [
-                State { name: "normal"; PropertyChanges { target: changeGround; color: "#32353c" } },
-                State { name: "hover"; PropertyChanges { target: changeGround; color: "#686e7a" } },
-                State { name: "click"; PropertyChanges { target: changeGround; color: "#222630" } }
-            ]
-            background: Rectangle {
-                id: changeGround
+            Accessible.role: Accessible.Button
+            Accessible.name: changeText.text
+            Accessible.onPressAction: clicked()
+            Rectangle {
+                anchors.fill: parent
                 radius: g_resolution.getScaleLength(4)
+                color: mChangeEquipment.down ? "#222630" : (mChangeEquipment.hovered ? "#686e7a" : "#32353c")
             }
-            contentItem: Row {
+            Row {
+                id: changeContent
+                x: 8
+                y: 6
+                width: parent.width - 16
+                height: parent.height - 12
                 spacing: g_resolution.getScaleLength(6)
                 Image {
                     anchors.verticalCenter: parent.verticalCenter
@@ -163,6 +193,7 @@ Rectangle {
                     source: "qrc:/common/newUI/changeEquipment_btn.png"
                 }
                 Text {
+                    id: changeText
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Switch devices")
                     color: "#ffffff"

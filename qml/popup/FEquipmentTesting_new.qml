@@ -42,14 +42,14 @@ Rectangle {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: g_resolution.getScaleLength(16)
-            HButton {
+            HClickButton {
                 objectName: "exitProgram"
                 width: g_resolution.getScaleLength(140)
                 height: g_resolution.getScaleLength(32)
                 mTextName: qsTr("Exit program")
                 onClicked: root.mSender(0)
             }
-            HButton {
+            HClickButton {
                 objectName: "firmwareRestoration"
                 // Wider where the label needs it ("Firmware restoration" is longer than the usual width).
                 width: Math.max(g_resolution.getScaleLength(140),

@@ -26,6 +26,8 @@ HPopupBase {
     padding: 0
     modal: true
     closePolicy: T.Popup.NoAutoClose
+    // No ground of its own: only the device's picture and the ring show over the greyed window.
+    background: Item {}
 
     contentItem: Item {
         Image {

@@ -5,10 +5,12 @@ import "qrc:/control"
 import "qrc:/popup"
 
 // The main window: a frameless window holding the title bar, the navigation bar, the user label, the pages and the
-// popups. A page or popup is made the first time it is shown or reached (page(n), popup(n), rectangle(n)), its
-// document read only then, and kept: from then on it is switched by visibility, never destroyed. What the start page
-// needs is made at start: the title bar, the device card, the device picker and the dialogs the program opens by its
-// own signals.
+// popups. A page or popup is made the first time it is shown or reached (page(n), popup(n), rectangle(n) and the
+// makers below them), its document read only then, and kept: from then on it is switched by visibility, never
+// destroyed. What the start page shows is made at start: the title bar, the device card, the user label and the panel
+// of a missing device. The popups the program opens by its own signals (the busy indicator, the device picker, the
+// question of a device that matches no profile) are made when the signal first comes, the window listening in their
+// place until then; so are the mask behind dialogs (popup 24) and the popups' Qt Quick templates.
 Window {
     id: mWindow
 
@@ -18,7 +20,7 @@ Window {
     property var mPopups: []
     property var mRectangles: []
     // The numbers that hold a popup, whether it was made yet or not.
-    readonly property var mPopupNumbers: Object.keys(mPopupDocuments).map(Number).concat([24]).sort(function(a, b) {
+    readonly property var mPopupNumbers: Object.keys(mPopupDocuments).map(Number).sort(function(a, b) {
         return a - b
     })
     // The document of each numbered popup and full-window panel (in the popup folder), and the object names the
@@ -28,7 +30,8 @@ Window {
         9: "FPleaseLogin", 10: "FLogout_new", 11: "FUploadConfig_new", 12: "FDownloadConfig_new",
         13: "HCheckSoftware_new", 14: "HCheckFirmware_new", 15: "HRestoreSetting_new", 16: "HModifyPassword",
         17: "HVersionUpdate_new", 18: "HFirmwareUpdate_new", 20: "FAwakenFail", 21: "FAwakenMosue",
-        23: "FPairngSuccess_new", 25: "HAddConfig", 26: "HEditConfig", 27: "HDeleteConfig", 28: "HRestoreConfig"
+        23: "FPairngSuccess_new", 24: "HMask", 25: "HAddConfig", 26: "HEditConfig", 27: "HDeleteConfig",
+        28: "HRestoreConfig"
     })
     readonly property var mPopupObjectNames: ({ 1: "login", 9: "pleaseLogin", 10: "logout", 21: "awakenMouse" })
     readonly property var mRectangleDocuments: ({ 3: "FPairingInterface_new", 4: "FForpassword_new" })
@@ -39,6 +42,8 @@ Window {
     property int mDevHeight: g_resolution.getScaleLength(38)
     property int mCounter: 6
     property bool mSubWindowShown: false
+    // The device picker's close button, as the device controller last asked, for a picker not made yet.
+    property bool mEquipmentCloseShown: false
 
     // The screen's available area: the window is placed and dragged within it.
     readonly property rect mArea: g_uiManager.availableArea()
@@ -228,6 +233,14 @@ Window {
         case "popup28":
             object.hRestoreConfig.connect(function() { page(1).restoreConfig() })
             break
+        case "selectEquipment":
+            object.showCloseBtn(mEquipmentCloseShown)
+            object.showSelectEquipment.connect(equipmentPickerShown)
+            break
+        case "selectMouseConfig":
+            object.mSender.connect(questionAsked)
+            object.closed.connect(questionClosed)
+            break
         case "firmwareRestore":
             object.mSender.connect(function(buttonIndex) {
                 if (buttonIndex === 19)
@@ -308,6 +321,71 @@ Window {
     function systemNotice() {
         return made("systemNotice", "qrc:/popup/HSystemNotice.qml", mWindow, { "objectName": "systemNotice" })
     }
+    // The popups the program opens by its own signals, made when the first one comes.
+    function loadDialog() {
+        return made("loadDialog", "qrc:/popup/HLoadDialog_new.qml", mWindow, { "objectName": "loadDialog" })
+    }
+    function selectEquipment() {
+        return made("selectEquipment", "qrc:/popup/HSelectEquipment.qml", mWindow, { "objectName": "selectEquipment" })
+    }
+    function selectMouseConfig() {
+        return made("selectMouseConfig", "qrc:/popup/FSelectMouseConfig_new.qml", mWindow,
+                    { "objectName": "selectMouseConfig" })
+    }
+
+    // The mask behind dialogs: made when first opened, closed only if it was.
+    function openMask() {
+        popup(24).open()
+    }
+    function closeMask() {
+        if (typeof mPopups !== "undefined" && mPopups && mPopups[24])
+            mPopups[24].close()
+    }
+
+    // The handlers of the popups made on demand and of the busy object act only while the window lives: one called
+    // while the window goes away finds its properties gone (a plain look-up by name would throw) and does nothing.
+
+    // The question of a device that matches no profile, asked with the mask behind it, and answered.
+    function questionAsked() {
+        if (typeof mPopups === "undefined" || !mPopups)
+            return
+        openMask()
+        subWindow.showSubWindowMask()
+        selectMouseConfig().open()
+    }
+    function questionClosed() {
+        if (typeof mPopups === "undefined" || !mPopups)
+            return
+        closeMask()
+        subWindow.hideSubWindowMask()
+    }
+
+    // The busy indicator, for the program's busy object.
+    function showBusy() {
+        if (typeof mPopups === "undefined" || !mPopups)
+            return
+        loadDialog().startLoading()
+    }
+    function hideBusy() {
+        if (typeof mPopups !== "undefined" && mPopups && mMade["loadDialog"])
+            mMade["loadDialog"].stopLoading()
+    }
+
+    // The device picker shown or hidden (status), whether it was made yet or not.
+    function equipmentPickerShown(status) {
+        if (typeof mPopups === "undefined" || !mPopups)
+            return
+        if (status) {
+            openMask()
+            subWindow.showSubWindowMask()
+            selectEquipment().visible = true
+        } else {
+            // The mask goes with the picker, or it would keep every click from the pages.
+            closeMask()
+        }
+        // The other device stays within reach while more than one is connected.
+        mLabelUser.showMChangeEquipment(status || h_equipmentList.getItemSize() > 1)
+    }
 
     // The device card is large on the device's own page (DPI or keys) and small elsewhere.
     function setDeviceCard(index) {
@@ -365,8 +443,9 @@ Window {
 
     // The navigation bar's mask stays only while some numbered popup is open.
     function hideSubWindowMaskWhenIdle() {
-        // A popup closed while the window goes away finds its list gone: there is no mask left to hide.
-        if (!mPopups)
+        // A popup closed while the window goes away finds its list gone (a plain look-up by name would throw): there
+        // is no mask left to hide.
+        if (typeof mPopups === "undefined" || !mPopups)
             return
         for (var i = 0; i < mPopups.length; ++i) {
             if (mPopups[i] && mPopups[i].visible)
@@ -383,10 +462,10 @@ Window {
 
     function showMask(state) {
         if (state) {
-            mMask.open()
+            openMask()
             subWindow.showSubWindowMask()
         } else {
-            mMask.close()
+            closeMask()
             subWindow.hideSubWindowMask()
         }
     }
@@ -669,9 +748,9 @@ Window {
             width: g_resolution.getScaleLength(600)
             z: 3
             onOpenSelectEquipment: {
-                mMask.open()
+                openMask()
                 subWindow.showSubWindowMask()
-                mSelectEquipment.visible = true
+                selectEquipment().visible = true
             }
             onSetOtherConfigMenu: mWindow.page(1).setCurrentConfig(configName, index)
         }
@@ -732,47 +811,37 @@ Window {
         id: mRectangleLayer
         anchors.fill: parent
     }
-    HMask {
-        id: mMask
-        Component.onCompleted: mWindow.registerPopup(24, mMask)
+    // The popups of the program's own signals, until they are made (see loadDialog(), selectEquipment(),
+    // selectMouseConfig()): the first signal makes the popup, which listens itself from then on.
+    Connections {
+        target: g_deviceCtl
+        enabled: !mWindow.mMade["selectEquipment"]
+        function onSig_showSelectEquipment(status) {
+            if (status)
+                mWindow.selectEquipment().showSelectEquipment(true)
+            else
+                mWindow.equipmentPickerShown(false)
+        }
+        function onSig_showCloseEquipmentBtn(status) {
+            mWindow.mEquipmentCloseShown = status
+        }
     }
-    FSelectMouseConfig_new {
-        id: mSelectMouseConfig
-        onMSender: {
-            mMask.open()
-            subWindow.showSubWindowMask()
-            mSelectMouseConfig.open()
-        }
-        onClosed: {
-            mMask.close()
-            subWindow.hideSubWindowMask()
+    Connections {
+        target: g_configFileController
+        enabled: !mWindow.mMade["selectMouseConfig"]
+        function onSendSignalToUser() {
+            mWindow.selectMouseConfig().showSelectMouseConfig()
         }
     }
-    HSelectEquipment {
-        id: mSelectEquipment
-        objectName: "selectEquipment"
-        onShowSelectEquipment: {
-            if (status) {
-                mMask.open()
-                subWindow.showSubWindowMask()
-                mSelectEquipment.visible = true
-            } else {
-                // The mask goes with the picker, or it would keep every click from the pages.
-                mMask.close()
-            }
-            // The other device stays within reach while more than one is connected.
-            mLabelUser.showMChangeEquipment(status || h_equipmentList.getItemSize() > 1)
-        }
-        Connections {
-            target: h_equipmentList
-            function onPostResetItems() { mSelectEquipment.followDeviceCount() }
-            function onPostItemDeleted() { mSelectEquipment.followDeviceCount() }
-        }
-        // A device that went may leave one: the switch button goes with the choice.
-        function followDeviceCount() {
-            if (h_equipmentList.getItemSize() <= 1)
-                mLabelUser.hideMChangeEquipment()
-        }
+    // A device that went may leave one: the switch button goes with the choice.
+    Connections {
+        target: h_equipmentList
+        function onPostResetItems() { mWindow.followDeviceCount() }
+        function onPostItemDeleted() { mWindow.followDeviceCount() }
+    }
+    function followDeviceCount() {
+        if (h_equipmentList.getItemSize() <= 1)
+            mLabelUser.hideMChangeEquipment()
     }
 
     Hsuspension_new {
@@ -788,10 +857,6 @@ Window {
             mTextName: mSuspension.mText
             mTextColor: "#11131D"
         }
-    }
-    HLoadDialog_new {
-        id: mLoadDialog
-        background: Item {}
     }
     FEquipmentTesting_new {
         id: mEquipmentTesting
@@ -842,8 +907,8 @@ Window {
     Component.onCompleted: {
         h_suspension.sigShowTips.connect(mSuspension.mShowTips)
         h_suspension.sigCloseTips.connect(mSuspension.mCloseTips)
-        h_loaddialog.sigStartLoading.connect(mLoadDialog.startLoading)
-        h_loaddialog.sigStopLoading.connect(mLoadDialog.stopLoading)
+        h_loaddialog.sigStartLoading.connect(showBusy)
+        h_loaddialog.sigStopLoading.connect(hideBusy)
         h_warningdialog.sig_startWarning.connect(function() { mWindow.popup(21).showWarning() })
         h_warningdialog.sig_stopWarning.connect(function() {
             if (mWindow.mPopups[21])

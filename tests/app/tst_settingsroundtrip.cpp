@@ -620,9 +620,8 @@ private slots:
         QVERIFY(device.plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the keyboard again");
         QCOMPARE(currentProfile(), profile);
-        QObject* choice = findOfType(m_window, "FSelectMouseConfig_new");
-        QVERIFY(choice);
-        QVERIFY2(!choice->property("visible").toBool(), qPrintable(logTail()));
+        // No question (its popup is made when the first question comes).
+        QVERIFY2(!isShown(m_window, "FSelectMouseConfig_new"), qPrintable(logTail()));
         QSignalSpy differs(profiles(), &KConfigFileController::sendSignalToUser);
         profiles()->contrastMouseData(profile);
         waitIdle();
@@ -714,9 +713,8 @@ private slots:
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the device again");
         QCOMPARE(currentProfile(), profile);
+        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_window, "FSelectMouseConfig_new"), qPrintable(logTail()), 20000);
         QObject* choice = findOfType(m_window, "FSelectMouseConfig_new");
-        QVERIFY(choice);
-        QTRY_VERIFY2_WITH_TIMEOUT(choice->property("visible").toBool(), qPrintable(logTail()), 20000);
         clickItem(m_window, findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
         QTRY_VERIFY(!choice->property("visible").toBool());
         waitIdle();

@@ -101,10 +101,12 @@ private slots:
         QVERIFY(findItem(m_window, "deviceCard")->isVisible());
     }
 
-    // At start the window holds the start page and what the program opens by itself (the device picker, the
-    // busy indicator); the other pages and the numbered popups wait until they are reached. The profile page may
-    // be there too: it follows the profile list the device's profile layer announces at start, and names the
-    // current profile in the user label. Looked at without the finders, which would make everything.
+    // At start the window holds the start page and the busy indicator, which showed while the keyboard was read;
+    // the other pages, the numbered popups (the mask behind dialogs among them) and the popups of the program's
+    // other signals (the device picker, the question of a device that matches no profile) wait until they are
+    // reached. The profile page may be there too: it follows the profile list the device's profile layer
+    // announces at start, and names the current profile in the user label. Looked at without the finders, which
+    // would make everything.
     void startMakesOnlyTheStartPage()
     {
         QStringList pages;
@@ -117,9 +119,15 @@ private slots:
             if (QObject* object = made.value<QObject*>())
                 popups << typeOf(object);
         }
-        QCOMPARE(popups, QStringList{"HMask"});
+        QCOMPARE(popups, QStringList{});
         for (const QVariant& panel : m_window->property("mRectangles").toList())
             QVERIFY(!panel.value<QObject*>());
+        QStringList made;
+        for (QObject* object : quickTreeBelow(m_window))
+            made << typeOf(object);
+        QVERIFY(made.contains("HLoadDialog_new"));
+        QVERIFY(!made.contains("HSelectEquipment"));
+        QVERIFY(!made.contains("FSelectMouseConfig_new"));
     }
 
     // What reaches a page or popup that was not made yet makes it, and it does what it did when it was there
@@ -129,9 +137,13 @@ private slots:
         QTest::addColumn<QString>("reach");
         QTest::addColumn<QString>("document");
         QTest::addColumn<bool>("shown");
+        // The mask first: the popups below open it with themselves.
+        QTest::newRow("a dialog's mask") << "mask" << "HMask" << true;
         QTest::newRow("the device warns") << "warning" << "FAwakenMosue" << true;
         QTest::newRow("the device asks for new firmware") << "firmware" << "HFirmwareUpdate_new" << true;
         QTest::newRow("the pairing panel") << "pairing" << "FPairingInterface_new" << true;
+        QTest::newRow("the controller asks which device") << "picker" << "HSelectEquipment" << true;
+        QTest::newRow("the device matches no profile") << "question" << "FSelectMouseConfig_new" << true;
     }
 
     void reachedBeforeItWasMade()
@@ -151,6 +163,13 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(contextObject("h_warningdialog"), "sig_startWarning"));
         else if (reach == "firmware")
             QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "needUpdateFirmware"));
+        else if (reach == "picker")
+            QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "sig_showSelectEquipment",
+                                              Q_ARG(bool, true)));
+        else if (reach == "question")
+            QVERIFY(QMetaObject::invokeMethod(contextObject("g_configFileController"), "sendSignalToUser"));
+        else if (reach == "mask")
+            QVERIFY(QMetaObject::invokeMethod(m_window, "showMask", Q_ARG(QVariant, true)));
         else
             QVERIFY(QMetaObject::invokeMethod(m_window, "showRectangle", Q_ARG(QVariant, 3)));
         WAIT_VERIFY(made());
@@ -160,6 +179,11 @@ private slots:
         QCOMPARE(quickTreeBelow(m_window).count(object), 1);
         if (reach == "warning")
             QVERIFY(QMetaObject::invokeMethod(contextObject("h_warningdialog"), "sig_stopWarning"));
+        else if (reach == "picker")
+            QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "sig_showSelectEquipment",
+                                              Q_ARG(bool, false)));
+        else if (reach == "mask")
+            QVERIFY(QMetaObject::invokeMethod(m_window, "showMask", Q_ARG(QVariant, false)));
         else if (reach == "pairing")
             object->setProperty("visible", false);
         else if (shown)

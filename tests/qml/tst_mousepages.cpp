@@ -50,13 +50,14 @@ private:
     // waits for its first reading.
     void choose(quint16 pid, const QString& name)
     {
-        QObject* picker = findObject(m_window, "selectEquipment");
-        if (!picker->property("visible").toBool()) {
+        // The picker is made the first time it is asked for.
+        if (!isShown(m_window, "HSelectEquipment")) {
             QQuickItem* change = item("changeEquipment");
             QVERIFY2(change->isVisible(), "no \"Switch devices\" with two devices connected");
             clickItem(m_window, change);
         }
-        WAIT_VERIFY(picker->property("visible").toBool());
+        WAIT_VERIFY(isShown(m_window, "HSelectEquipment"));
+        QObject* picker = findObject(m_window, "selectEquipment");
         QQuickItem* entry = nullptr;
         WAIT_VERIFY((entry = item("equipment_" + QString::number(pid))) != nullptr);
         clickItem(m_window, entry);

@@ -296,8 +296,10 @@ private slots:
         QCOMPARE(popup("systemNotice"), notice);
         QMetaObject::invokeMethod(notice, "close");
 
-        QObject* choice = popup("selectEquipment");
+        // The picker is made when the controller first asks for it.
         QVERIFY(QMetaObject::invokeMethod(controller, "sig_showSelectEquipment", Q_ARG(bool, true)));
+        QObject* choice = nullptr;
+        WAIT_VERIFY((choice = popup("selectEquipment")) != nullptr);
         WAIT_VERIFY(choice->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(controller, "sig_showSelectEquipment", Q_ARG(bool, false)));
         WAIT_VERIFY(!choice->property("visible").toBool());

@@ -358,9 +358,10 @@ public:
 
     void choosePickedDevice()
     {
-        QObject* picker = findObject(m_window, QStringLiteral("selectEquipment"));
-        if (!picker || !QTest::qWaitFor([&] { return picker->property("visible").toBool(); }, 4000))
+        // The picker is made when the device controller first asks for it.
+        if (!QTest::qWaitFor([&] { return isShown(m_window, QStringLiteral("HSelectEquipment")); }, 4000))
             return;
+        QObject* picker = findObject(m_window, QStringLiteral("selectEquipment"));
         QQuickItem* first = nullptr;
         static_cast<void>(QTest::qWaitFor(
             [&] {
@@ -381,9 +382,10 @@ public:
     // A device whose settings match none of its profiles asks at once whether to keep them: audited, then kept.
     void answerStartQuestion()
     {
-        QObject* question = findOfType(m_window, QStringLiteral("FSelectMouseConfig_new"));
-        if (!question || !question->property("visible").toBool())
+        // The question is made when the profile controller first asks it.
+        if (!isShown(m_window, QStringLiteral("FSelectMouseConfig_new")))
             return;
+        QObject* question = findOfType(m_window, QStringLiteral("FSelectMouseConfig_new"));
         check(QStringLiteral("question at start"));
         if (!click(findItem(m_window, QStringLiteral("retain")))
             || !QTest::qWaitFor([&] { return !question->property("visible").toBool(); }, 5000))
@@ -485,7 +487,8 @@ public:
             panel->setProperty("visible", false);
         }
         // The popups shown by their visibility; those the window makes when first opened are made first.
-        for (const char* maker : {"firmwareRestore", "firmwareSuccess", "progressBar", "systemNotice"}) {
+        for (const char* maker : {"firmwareRestore", "firmwareSuccess", "progressBar", "systemNotice",
+                                  "selectEquipment", "selectMouseConfig"}) {
             if (m_window->metaObject()->indexOfMethod((QByteArray(maker) + "()").constData()) >= 0)
                 QMetaObject::invokeMethod(m_window, maker);
         }

@@ -144,7 +144,8 @@ void makeEverything(QObject* window)
         popup(window, n);
     for (int n : {3, 4})
         call(window, "rectangle", n);
-    for (const char* dialog : {"firmwareRestore", "firmwareSuccess", "progressBar"})
+    for (const char* dialog : {"firmwareRestore", "firmwareSuccess", "progressBar", "loadDialog", "selectEquipment",
+                               "selectMouseConfig"})
         QMetaObject::invokeMethod(window, dialog);
 }
 
@@ -201,12 +202,13 @@ void chooseDevice(QQuickWindow* window, quint16 pid, const QString& name)
     QObject* image = contextObject(QStringLiteral("g_image"));
     if (image->property("deviceName").toString().toUpper() == name)
         return;
-    QObject* picker = findObject(window, QStringLiteral("selectEquipment"));
-    QVERIFY(picker);
-    if (!picker->property("visible").toBool())
+    // The picker is made the first time the device controller asks for it.
+    if (!isShown(window, QStringLiteral("HSelectEquipment")))
         QVERIFY(QMetaObject::invokeMethod(contextObject(QStringLiteral("g_deviceCtl")), "sig_showSelectEquipment",
                                           Q_ARG(bool, true)));
-    QTRY_VERIFY(picker->property("visible").toBool());
+    QTRY_VERIFY(isShown(window, QStringLiteral("HSelectEquipment")));
+    QObject* picker = findObject(window, QStringLiteral("selectEquipment"));
+    QVERIFY(picker);
     QQuickItem* entry = nullptr;
     QTRY_VERIFY((entry = findItem(window, QStringLiteral("equipment_%1").arg(pid))) != nullptr);
     clickItem(window, entry);
