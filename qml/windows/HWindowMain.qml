@@ -10,7 +10,8 @@ import "qrc:/popup"
 // destroyed. What the start page shows is made at start: the title bar, the device card, the user label and the panel
 // of a missing device. The popups the program opens by its own signals (the busy indicator, the device picker, the
 // question of a device that matches no profile) are made when the signal first comes, the window listening in their
-// place until then; so are the mask behind dialogs (popup 24) and the popups' Qt Quick templates.
+// place until then, and so is the mask behind dialogs (popup 24) when first opened: the window reads no Qt Quick
+// templates before it is shown.
 Window {
     id: mWindow
 
