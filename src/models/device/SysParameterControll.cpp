@@ -19,10 +19,10 @@ SysParameterControll::SysParameterControll(QObject* parent)
 
 SysParameterControll::~SysParameterControll() = default;
 
-void SysParameterControll::readDesktop()
+bool SysParameterControll::readDesktop()
 {
     if (m_desktopRead)
-        return;
+        return false;
     m_desktopRead = true;
     // As the object's own starting values: nothing is announced, since nothing was shown before.
     Platform::SystemMouseSettings* settings = Platform::systemMouseSettings();
@@ -35,6 +35,7 @@ void SysParameterControll::readDesktop()
             qDebug() << "[Error] get sensitivity failed";
         m_wheelScrollType = m_wheelScrollLine == kPageScroll ? kScrollByPages : kScrollByLines;
     }
+    return true;
 }
 
 bool SysParameterControll::MouseSpeedOffered()
@@ -57,7 +58,9 @@ int SysParameterControll::WheelScrollType()
 
 int SysParameterControll::MouseSpeed()
 {
-    readDesktop();
+    // The first reading has just asked the desktop.
+    if (readDesktop() && m_speedOffered)
+        return m_mouseSpeed;
     if (!Platform::systemMouseSettings()->readPointerSpeed(&m_mouseSpeed))
         qDebug() << "[Error] get sensitivity failed";
     return m_mouseSpeed;
@@ -65,8 +68,9 @@ int SysParameterControll::MouseSpeed()
 
 int SysParameterControll::WheelScrollLine()
 {
-    readDesktop();
-    if (!Platform::systemMouseSettings()->readWheelLines(&m_wheelScrollLine))
+    // Unless the first reading has just asked the desktop.
+    const bool justRead = readDesktop() && m_linesOffered;
+    if (!justRead && !Platform::systemMouseSettings()->readWheelLines(&m_wheelScrollLine))
         qDebug() << "[Error] get sensitivity failed";
     setWheelScrollType(m_wheelScrollLine == kPageScroll ? kScrollByPages : kScrollByLines);
     return m_wheelScrollLine;

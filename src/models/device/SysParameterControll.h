@@ -55,8 +55,8 @@ signals:
     void WheelScrollTypeChanged();
 
 private:
-    // The first reading of the desktop, once.
-    void readDesktop();
+    // The first reading of the desktop, once: true when it read now.
+    bool readDesktop();
 
     bool m_desktopRead = false;
     bool m_speedOffered = false;
