@@ -160,6 +160,29 @@ private slots:
         QCOMPARE(log.messages.count(QStringLiteral("[error] readfile")), 4);
     }
 
+    // An unplugged keyboard sends nothing more: the first read that finds it gone ends the thread, without
+    // the pause and the further tries a failed read otherwise gets.
+    void unplugEndsTheReaderAtOnce()
+    {
+        SimBusFixture bus;
+        SimRecordingResponder firmware;
+        const int id = plugKeyboard(bus, &firmware);
+        ReaderLog log;
+        Quenby_8aInterruputRead reader;
+        log.listen(&reader);
+        reader.setPid(kKeyboard);
+        reader.start();
+        WAIT_VERIFY(log.messages.contains(QStringLiteral("open device")));
+        WAIT_VERIFY(bus->blockedReads() > 0);
+        Platform::clearRecordedSleeps();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the device is gone")));
+        bus->unplug(id);
+        QVERIFY(reader.wait(TestWait::kBoundMs));
+        log.flush();
+        QCOMPARE(log.messages.count(QStringLiteral("[error] readfile")), 1);
+        QVERIFY(!Platform::recordedSleeps().contains(100));
+    }
+
     void stopWakesABlockedRead()
     {
         SimBusFixture bus;

@@ -53,7 +53,9 @@ struct SimBus::Device {
     QStringList paths;
     int latencyMs = 0;
     bool neverAnswer = false;
+    int firmwareCalls = 0;
     int openError = EIO;          // the system's reason a failed open gives
+    QString openFailureReason;    // and the backend's own, when it has one
     struct Armed {
         int count = 0;
         int error = EPIPE;
@@ -263,6 +265,13 @@ int SimBus::openHandleCount(int deviceId) const
     return count;
 }
 
+int SimBus::firmwareCalls(int deviceId) const
+{
+    QMutexLocker lock(&m_mutex);
+    const Device* device = m_devices.value(deviceId);
+    return device ? device->firmwareCalls : 0;
+}
+
 int SimBus::blockedReads() const
 {
     QMutexLocker lock(&m_mutex);
@@ -283,11 +292,13 @@ void SimBus::setLatency(int deviceId, int ms)
         device->latencyMs = qMax(0, ms);
 }
 
-void SimBus::setOpenError(int deviceId, int error)
+void SimBus::setOpenError(int deviceId, int error, const QString& reason)
 {
     QMutexLocker lock(&m_mutex);
-    if (Device* device = m_devices.value(deviceId))
+    if (Device* device = m_devices.value(deviceId)) {
         device->openError = error;
+        device->openFailureReason = reason;
+    }
 }
 
 void SimBus::setNeverAnswer(int deviceId, bool on)
@@ -415,7 +426,7 @@ HANDLE SimBus::open(const QString& path, HidAccess access)
         const Fault fault = access == HidAccess::Read ? Fault::OpenRead : Fault::OpenWrite;
         if (access != HidAccess::None && takeFault(*device, collection, fault) != 0) {
             record(SimTransfer::Open, false, device->id, collection, INVALID_HANDLE_VALUE, QByteArray());
-            KHID::noteOpenFailure(device->paths.at(collection), device->openError);
+            KHID::noteOpenFailure(device->paths.at(collection), device->openError, device->openFailureReason);
             return INVALID_HANDLE_VALUE;
         }
         auto h = QSharedPointer<Handle>::create();
@@ -509,6 +520,8 @@ HidStatus SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 l
         responder = device->responders.value(collection);
         if (device->neverAnswer)
             responder = nullptr;
+        if (responder)
+            ++device->firmwareCalls;
     }
 
     bool ok = true;
@@ -587,6 +600,8 @@ HidStatus SimBus::write(HANDLE handle, const quint8* buffer, quint32 length, qui
             return HidStatus::failure(error);
         }
         responder = device->neverAnswer ? nullptr : device->responders.value(collection);
+        if (responder)
+            ++device->firmwareCalls;
     }
     const bool ok = !responder || responder->onOutput(sent);
     if (ok && written)

@@ -70,6 +70,9 @@ public:
     // False once the device was unplugged (also by a reset); ids are never given out again.
     bool isPlugged(int deviceId) const;
     int openHandleCount(int deviceId) const;
+    // How many transfers of the device reached its firmware (a responder of it was called); a transfer the
+    // bus refused (a wrong length, a fault, a gone device) never does.
+    int firmwareCalls(int deviceId) const;
     // Reads waiting for an input report right now (tests wait for a reader thread to block).
     int blockedReads() const;
 
@@ -77,8 +80,9 @@ public:
     // system's reason error: EPIPE by default (the device stalled the request); ENODEV or EIO play a device
     // that went away under the transfer.
     void failNext(int deviceId, Fault fault, int count = 1, int collection = -1, int error = EPIPE);
-    // The system's reason (an errno value) the device's failed opens give; EIO unless set.
-    void setOpenError(int deviceId, int error);
+    // The system's reason (an errno value) the device's failed opens give; EIO unless set. A reason text
+    // plays a backend's own (a report descriptor it refused).
+    void setOpenError(int deviceId, int error, const QString& reason = QString());
     // Every transfer of the device first waits this long through the platform sleep hook.
     void setLatency(int deviceId, int ms);
     // The device stops answering: control reads fail with ETIMEDOUT, writes are accepted but not delivered,
