@@ -148,6 +148,23 @@ QByteArray nested(int depth)
 class TestReportDescriptor : public QObject
 {
     Q_OBJECT
+
+    // The row's descriptor is accepted, the kinds it numbers are "numbered", and its collections, each
+    // described by describe, are "expected".
+    void checkCollections(QString (*describe)(const HidTopLevelCollection&))
+    {
+        QFETCH(QByteArray, descriptor);
+        QFETCH(QString, numbered);
+        QFETCH(QStringList, expected);
+        const ReportDescriptor parsed = ReportDescriptor::parse(descriptor);
+        QVERIFY2(parsed.isValid(), qPrintable(parsed.errorString()));
+        QCOMPARE(numberedKinds(parsed), numbered);
+        QStringList got;
+        for (const HidTopLevelCollection& c : parsed.collections())
+            got << describe(c);
+        QCOMPARE(got, expected);
+    }
+
 private slots:
     void collections_data()
     {
@@ -208,20 +225,7 @@ private slots:
             << QStringList{"ff00/0001 16384/0/0 in[0] fv[]"};
     }
 
-    void collections()
-    {
-        QFETCH(QByteArray, descriptor);
-        QFETCH(QString, numbered);
-        QFETCH(QStringList, expected);
-
-        const ReportDescriptor parsed = ReportDescriptor::parse(descriptor);
-        QVERIFY2(parsed.isValid(), qPrintable(parsed.errorString()));
-        QCOMPARE(numberedKinds(parsed), numbered);
-        QStringList got;
-        for (const HidTopLevelCollection& c : parsed.collections())
-            got << summary(c);
-        QCOMPARE(got, expected);
-    }
+    void collections() { checkCollections(summary); }
 
     // Reports as the kernel builds them: one per kind and id from all its fields, wherever they stand, and an
     // id byte on the wire only for the kinds whose fields name ids.
@@ -251,19 +255,7 @@ private slots:
             << QStringList{"in 0:4 feat 5:8"};
     }
 
-    void reportsPerKindAndId()
-    {
-        QFETCH(QByteArray, descriptor);
-        QFETCH(QString, numbered);
-        QFETCH(QStringList, expected);
-        const ReportDescriptor parsed = ReportDescriptor::parse(descriptor);
-        QVERIFY2(parsed.isValid(), qPrintable(parsed.errorString()));
-        QCOMPARE(numberedKinds(parsed), numbered);
-        QStringList got;
-        for (const HidTopLevelCollection& c : parsed.collections())
-            got << reportLengths(c);
-        QCOMPARE(got, expected);
-    }
+    void reportsPerKindAndId() { checkCollections(reportLengths); }
 
     // Every real device's descriptor in the shared folder (keyboards, mice, gamepads, tablets, touch screens
     // and composite devices, one hex file each): it is accepted, and each collection's report of every kind

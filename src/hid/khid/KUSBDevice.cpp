@@ -165,14 +165,7 @@ bool KUSBDevice::readFeature(const BYTE& reportId, BYTE* out, quint32 outSize)
     const quint32 f = m_detail.capabilities.featureReportByteLength;
     if (!m_opened || !out || f == 0 || outSize < f)
         return refuse(EINVAL);
-    const BYTE id = reportId;
-    const quint32 r = reportLength(HidReportKind::Feature, id);
-    if (r == 0)
-        return noSuchReport(HidReportKind::Feature, id);
-    // The report at its own length, zeros behind it up to the interface's length, as callers read it.
-    std::memset(m_receiveBuffer, 0, f);
-    m_receiveBuffer[0] = id;
-    if (!transfer(Operation::GetFeature, id, [&] { return readFeatureFromHandle(m_readHandle, m_receiveBuffer, r); }))
+    if (!requestReport(HidReportKind::Feature, reportId, f))
         return false;
     std::memcpy(out, m_receiveBuffer, f);
     return true;
@@ -215,14 +208,7 @@ bool KUSBDevice::readInputReport(const BYTE& reportId, BYTE* out, quint32 length
     const quint32 in = m_detail.capabilities.inputReportByteLength;
     if (!m_opened || !out || in == 0)
         return refuse(EINVAL);
-    const BYTE id = reportId;
-    const quint32 r = reportLength(HidReportKind::Input, id);
-    if (r == 0)
-        return noSuchReport(HidReportKind::Input, id);
-    std::memset(m_receiveBuffer, 0, in);
-    m_receiveBuffer[0] = id;
-    if (!transfer(Operation::GetInputReport, id,
-                  [&] { return readInputReportToHandle(m_readHandle, m_receiveBuffer, r); }))
+    if (!requestReport(HidReportKind::Input, reportId, in))
         return false;
     std::memcpy(out, m_receiveBuffer, qMin(length, in));
     return true;
@@ -347,6 +333,19 @@ bool KUSBDevice::refuse(int error)
     setStatus(status);
     setLastTransferStatus(status);
     return false;
+}
+
+bool KUSBDevice::requestReport(HidReportKind kind, quint8 id, quint32 span)
+{
+    const quint32 r = reportLength(kind, id);
+    if (r == 0)
+        return noSuchReport(kind, id);
+    std::memset(m_receiveBuffer, 0, span);
+    m_receiveBuffer[0] = id;
+    if (kind == HidReportKind::Feature)
+        return transfer(Operation::GetFeature, id, [&] { return readFeatureFromHandle(m_readHandle, m_receiveBuffer, r); });
+    return transfer(Operation::GetInputReport, id,
+                    [&] { return readInputReportToHandle(m_readHandle, m_receiveBuffer, r); });
 }
 
 bool KUSBDevice::noSuchReport(HidReportKind kind, quint8 id)

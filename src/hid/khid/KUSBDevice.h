@@ -107,6 +107,9 @@ private:
     bool transfer(Operation operation, quint8 reportId, const std::function<bool()>& call, int timeoutMs = -1);
     // Refuses a transfer without trying it, for the reason error.
     bool refuse(int error);
+    // Asks for report id of a kind (feature or input) into the receive buffer at the report's own length,
+    // zeros behind it up to span bytes (the interface's length, as callers read it).
+    bool requestReport(HidReportKind kind, quint8 id, quint32 span);
     // Refuses a report the interface does not have (its descriptor gives it no length), and says so.
     bool noSuchReport(HidReportKind kind, quint8 id);
     void setStatus(const HidStatus& status);

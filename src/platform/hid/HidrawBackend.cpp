@@ -199,7 +199,12 @@ bool HidrawBackend::describe(const QString& node, NodeReport* report) const
     report->descriptor = ReportDescriptor::parse(raw);
     if (!report->descriptor.isValid()) {
         report->refusal = report->descriptor.errorString();
-        qDebug().noquote() << "[Error] hidraw:" << node << "report descriptor rejected:" << report->refusal;
+        // Nodes are described at every enumeration: say it once per node and reason, not at each look.
+        QMutexLocker lock(&m_mutex);
+        if (!m_refusalsTold.contains(node + report->refusal)) {
+            m_refusalsTold.insert(node + report->refusal);
+            qWarning().noquote() << "[Error] hidraw:" << node << "report descriptor rejected:" << report->refusal;
+        }
         return false;
     }
 

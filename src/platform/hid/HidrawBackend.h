@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -69,6 +70,7 @@ private:
     QString m_classRoot;
     QString m_deviceRoot;
     QHash<HANDLE, std::shared_ptr<Handle>> m_handles;
+    mutable QSet<QString> m_refusalsTold;   // node and reason of every refused descriptor logged so far
     HANDLE m_nextHandle = 1;
 };
 
