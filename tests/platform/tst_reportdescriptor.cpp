@@ -61,7 +61,7 @@ QString reportLengths(const HidTopLevelCollection& c)
     return out.join(QLatin1Char(' '));
 }
 
-// Counts reports the way the HID specification defines them, independently of the parser: a walk over the
+// Counts reports from the HID item grammar alone, independently of the parser: a walk over the
 // items that keeps the global state (with push and pop), the collection depth and, per top-level
 // collection, the kinds and ids its main items name; each report's bits are the sum of report size x report
 // count of all main items of its kind and id, wherever they stand.
