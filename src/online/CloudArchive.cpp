@@ -22,6 +22,10 @@
 #include <QTemporaryFile>
 #include <QTextCodec>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 // The file type bits of a Unix mode, as zip tools keep it in the upper half of the external attributes.
@@ -192,7 +196,8 @@ bool extractEntry(QuaZip& zip, const QString& path, qint64 declared, qint64* bud
     // ends early is damaged as well.
     if (in.getZipError() != UNZ_OK || inflated != declared)
         return refuse(why, QStringLiteral("damaged entry (%1)").arg(in.getZipError()));
-    if (!out.flush())
+    // What the file's buffer holds goes out now: a full disk fails here, not in silence.
+    if (!out.flush() || out.error() != QFileDevice::NoError)
         return refuse(why, QStringLiteral("write failed: %1").arg(out.errorString()));
     return true;
 }
@@ -217,6 +222,33 @@ bool planCopy(const QString& source, const QString& target, QList<QPair<QString,
                 return refuse(why, QStringLiteral("\"%1\" is not a folder").arg(parent.absoluteFilePath()));
         }
         copies->append(qMakePair(from, to));
+    }
+    return true;
+}
+
+// Makes folder with the folders above it that are missing, noting each one made (outermost first).
+bool makeFolder(const QString& folder, QStringList* made)
+{
+    QStringList missing;
+    for (QFileInfo at(folder); !at.exists(); at = QFileInfo(at.absolutePath()))
+        missing.prepend(at.absoluteFilePath());
+    for (const QString& path : qAsConst(missing)) {
+        if (!QDir().mkdir(path))
+            return false;
+        made->append(path);
+    }
+    return QFileInfo(folder).isDir();
+}
+
+// Puts the file from in the place of to (a file of that name is replaced, keeping its permissions).
+bool moveInto(const QString& from, const QString& to, QString* reason)
+{
+    const QFileInfo existing(to);
+    if (existing.exists())
+        QFile::setPermissions(from, existing.permissions());
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
     return true;
 }
@@ -298,12 +330,21 @@ bool CloudArchive::unpack(const QByteArray& archive, const QString& folder, cons
     QList<QPair<QString, QString>> copies;
     if (!planCopy(staging.path(), targetPath, &copies, why))
         return false;
-    if (!QDir().mkpath(targetPath))
-        return refuse(why, QStringLiteral("\"%1\" cannot be made").arg(targetPath));
+    // Every folder first: one that cannot be made stops the restore before any file is replaced.
+    QStringList made;
     for (const auto& copy : copies) {
-        const auto [read, bytes] = readWholeFile(QFileInfo(copy.first));
-        if (!read || !QDir().mkpath(QFileInfo(copy.second).absolutePath()) || !saveFileContents(copy.second, bytes))
-            return refuse(why, QStringLiteral("\"%1\" cannot be written").arg(copy.second));
+        if (!makeFolder(QFileInfo(copy.second).absolutePath(), &made)) {
+            for (auto it = made.crbegin(); it != made.crend(); ++it)
+                QDir().rmdir(*it);
+            return refuse(why, QStringLiteral("the folder of \"%1\" cannot be made").arg(copy.second));
+        }
+    }
+    // The extracted files are moved into place, each in one step on the same disk: no file is ever half
+    // written, and a disk that the extraction filled needs no room for a second copy.
+    for (const auto& copy : copies) {
+        QString reason;
+        if (!moveInto(copy.first, copy.second, &reason))
+            return refuse(why, QStringLiteral("\"%1\" cannot be written: %2").arg(copy.second, reason));
     }
     return true;
 }
