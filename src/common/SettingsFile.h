@@ -1,17 +1,19 @@
 #pragma once
 
+#include "common/WholeFile.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QVariant>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <QVariant>
 
 #include <cstdio>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 // A settings file that is written whole or not at all. QSettings writes through a QSaveFile and takes its
@@ -74,13 +76,17 @@ protected:
     }
 
 private:
-    // Why a disk may have refused: it is full, or there is nothing to add.
+    // The disk's reason, which QSettings does not hand on: a file as large as the settings (and a page more)
+    // is written beside them, and what the system says to that is taken. Nothing when the disk takes it now.
     static QString reasonOfDisk(const QString& path)
     {
-        struct statvfs disk = {};
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        if (::statvfs(folder.constData(), &disk) == 0 && disk.f_bavail == 0)
-            return QStringLiteral(" (no space left on the disk)");
+        QTemporaryFile probe(QFileInfo(path).absolutePath() + QStringLiteral("/.settings-probe-XXXXXX"));
+        if (!probe.open())
+            return QStringLiteral(": ") + probe.errorString();
+        const QByteArray room(int(qMin<qint64>(QFileInfo(path).size(), 1024 * 1024)) + 4096, '\0');
+        QString why;
+        if (!WholeFile::write(probe, room, &why) || !WholeFile::flush(probe, &why))
+            return QStringLiteral(": ") + why;
         return QString();
     }
 

@@ -258,11 +258,11 @@ Verdict save(const QString& target, const QByteArray& bytes, QString* error)
     if (verdict != Verdict::Accepted)
         return verdict;
     QSaveFile file(target);
+    QString why;
     const bool written = QDir().mkpath(QFileInfo(target).absolutePath()) && file.open(QIODevice::WriteOnly)
-        && file.write(bytes) == bytes.size()
+        && WholeFile::write(file, bytes, &why)
         && (rule.format != Format::Program
             || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    QString why;
     if (!written || !WholeFile::commit(file, &why)) {
         if (error)
             *error = why.isEmpty() ? file.errorString() : why;

@@ -1,6 +1,7 @@
 #include "online/CloudArchive.h"
 
 #include "common/Utf8Text.h"
+#include "common/WholeFile.h"
 #include "profiles/FileHelpers.h"
 
 #include <quazip/JlCompress.h>
@@ -188,8 +189,9 @@ bool extractEntry(QuaZip& zip, const QString& path, qint64 declared, qint64* bud
         *budget -= chunk.size();
         if (*budget < 0)
             return refuse(why, QStringLiteral("inflates beyond the byte limit"));
-        if (out.write(chunk) != chunk.size())
-            return refuse(why, QStringLiteral("write failed: %1").arg(out.errorString()));
+        QString reason;
+        if (!WholeFile::write(out, chunk, &reason))
+            return refuse(why, QStringLiteral("write failed: %1").arg(reason));
     }
     in.close();
     // The check sum is compared at the close, but only for an entry read to its declared end: a stream that
@@ -197,8 +199,9 @@ bool extractEntry(QuaZip& zip, const QString& path, qint64 declared, qint64* bud
     if (in.getZipError() != UNZ_OK || inflated != declared)
         return refuse(why, QStringLiteral("damaged entry (%1)").arg(in.getZipError()));
     // What the file's buffer holds goes out now: a full disk fails here, not in silence.
-    if (!out.flush() || out.error() != QFileDevice::NoError)
-        return refuse(why, QStringLiteral("write failed: %1").arg(out.errorString()));
+    QString reason;
+    if (!WholeFile::flush(out, &reason))
+        return refuse(why, QStringLiteral("write failed: %1").arg(reason));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "online/ReplyGuard.h"
 
+#include "common/WholeFile.h"
+
 #include <QDebug>
 #include <QFileDevice>
 #include <QHash>
@@ -201,8 +203,7 @@ void ReplyGuard::readAvailable()
         if (m_head.size() < kHeadBytes)
             m_head += chunk.left(kHeadBytes - m_head.size());
         if (m_sink) {
-            if (m_sink->write(chunk) != chunk.size()) {
-                m_detail = m_sink->errorString();
+            if (!WholeFile::write(*m_sink, chunk, &m_detail)) {
                 stop(Failure::WriteFailed);
                 return;
             }
@@ -229,7 +230,7 @@ void ReplyGuard::stop(Failure why)
     if (m_done || m_failure != Failure::None)
         return;
     m_failure = why;
-    qDebug().noquote() << "[Error] transfer stopped:" << describe(why)
+    qDebug().noquote() << "[Error] transfer stopped:" << describe()
                        << (m_reply ? m_reply->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)
                                    : QString());
     if (m_reply)
@@ -262,10 +263,8 @@ void ReplyGuard::onFinished()
     // A file written through a buffer meets a full disk only here: its last bytes go out now.
     if (m_failure == Failure::None && m_sink) {
         auto* file = qobject_cast<QFileDevice*>(m_sink.data());
-        if (file && (!file->flush() || file->error() != QFileDevice::NoError)) {
-            m_detail = file->errorString();
+        if (file && !WholeFile::flush(*file, &m_detail))
             m_failure = Failure::WriteFailed;
-        }
     }
     if (m_failure != Failure::None)
         m_body.clear();
