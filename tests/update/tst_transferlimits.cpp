@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 enum class Client {
@@ -114,6 +116,8 @@ bool isQuery(Client client)
 constexpr int kDeadlineMs = 3000;
 constexpr int kWindowMs = 500;
 constexpr int kRestTimeoutMs = 1500;
+// Every client ends within its deadline; this test waits far longer before it calls one hung.
+constexpr int kPatienceMs = 30000;
 constexpr qint64 kCap = 256 * 1024;
 // What may lie in Qt's buffer and the socket beyond what a guard holds.
 constexpr qint64 kSlack = 2 * ReplyGuard::kReadBuffer;
@@ -261,6 +265,8 @@ private:
         qint64 grownKiB = 0;   // Tessaly's growth, from its first moments
     };
     Outcome run(Client client, const QString& address);
+    template <typename Query, typename Signal>
+    QList<QVariant> ask(Query& query, Signal result, const std::function<void()>& send, Outcome* outcome);
     Outcome runTessaly(const QString& address);
     QString firmwareTarget() const { return m_folder->path() + "/Update/Local/YARRIN/Nuc123.bin"; }
     QString installerTarget() const { return ProgramFolders::updateRoot() + "/YARRIN/sort_version/Setup.run"; }
@@ -403,51 +409,28 @@ void TestTransferLimits::misbehavingServer()
 
 TestTransferLimits::Outcome TestTransferLimits::run(Client client, const QString& address)
 {
-    // Every client ends within its deadline; this test waits far longer before it calls one hung.
-    constexpr int kPatienceMs = 30000;
     Outcome outcome;
     switch (client) {
     case Client::Login: {
         KNetLogin login;
-        login.setTimeouts(kRestTimeoutMs, kRestTimeoutMs);
-        QSignalSpy results(&login, &KNetBase::sigRequestFinished);
-        QSignalSpy timedOut(&login, &KNetBase::requestTimedOut);
-        login.login("user@example.com", "secret");
-        results.wait(kPatienceMs);
-        QTest::qWait(kWindowMs);
-        outcome.results = results.count();
-        outcome.timedOut = !timedOut.isEmpty();
-        outcome.failed = !results.isEmpty() && results.first().at(0).toInt() != 0;
+        const QList<QVariant> result =
+            ask(login, &KNetBase::sigRequestFinished, [&login] { login.login("user@example.com", "secret"); }, &outcome);
         // Nothing of a failed log-in is kept.
-        if (outcome.failed && !m_services->logins.isEmpty())
-            outcome.failed = false;
+        outcome.failed = !result.isEmpty() && result.at(0).toInt() != 0 && m_services->logins.isEmpty();
         break;
     }
     case Client::VersionQuery: {
         KUpdater updater;
-        updater.setTimeouts(kRestTimeoutMs, kRestTimeoutMs);
-        QSignalSpy results(&updater, &KUpdater::sigReturnVersion);
-        QSignalSpy timedOut(&updater, &KNetBase::requestTimedOut);
-        updater.getFirmVersion("YARRIN");
-        results.wait(kPatienceMs);
-        QTest::qWait(kWindowMs);
-        outcome.results = results.count();
-        outcome.timedOut = !timedOut.isEmpty();
-        outcome.failed = !results.isEmpty() && results.first().at(0).toInt() != 0 && updater.getDownLoadUrl().isEmpty();
+        const QList<QVariant> result =
+            ask(updater, &KUpdater::sigReturnVersion, [&updater] { updater.getFirmVersion("YARRIN"); }, &outcome);
+        outcome.failed = !result.isEmpty() && result.at(0).toInt() != 0 && updater.getDownLoadUrl().isEmpty();
         break;
     }
     case Client::CloudQuery: {
         KNetDownloadConfig query;
-        query.setTimeouts(kRestTimeoutMs, kRestTimeoutMs);
-        QSignalSpy results(&query, &KNetDownloadConfig::sigDownloadRequest);
-        QSignalSpy timedOut(&query, &KNetBase::requestTimedOut);
-        query.downloadConfig("YARRIN");
-        results.wait(kPatienceMs);
-        QTest::qWait(kWindowMs);
-        outcome.results = results.count();
-        outcome.timedOut = !timedOut.isEmpty();
-        outcome.failed = !results.isEmpty() && results.first().at(0).toInt() != 0
-            && results.first().at(2).toString().isEmpty();
+        const QList<QVariant> result =
+            ask(query, &KNetDownloadConfig::sigDownloadRequest, [&query] { query.downloadConfig("YARRIN"); }, &outcome);
+        outcome.failed = !result.isEmpty() && result.at(0).toInt() != 0 && result.at(2).toString().isEmpty();
         break;
     }
     case Client::Downloader: {
@@ -525,6 +508,21 @@ TestTransferLimits::Outcome TestTransferLimits::run(Client client, const QString
     case Client::Tessaly: break;
     }
     return outcome;
+}
+
+// A query of the web API: its first result (the later ones counted), and whether its own time-out spoke.
+template <typename Query, typename Signal>
+QList<QVariant> TestTransferLimits::ask(Query& query, Signal result, const std::function<void()>& send, Outcome* outcome)
+{
+    query.setTimeouts(kRestTimeoutMs, kRestTimeoutMs);
+    QSignalSpy results(&query, result);
+    QSignalSpy timedOut(&query, &KNetBase::requestTimedOut);
+    send();
+    results.wait(kPatienceMs);
+    QTest::qWait(kWindowMs);
+    outcome->results = results.count();
+    outcome->timedOut = !timedOut.isEmpty();
+    return results.value(0);
 }
 
 // The firmware popup's update with a download address: Tessaly downloads, and Corvane hears one result.
