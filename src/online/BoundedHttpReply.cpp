@@ -77,13 +77,13 @@ BoundedHttpReply::BoundedHttpReply(QNetworkAccessManager::Operation operation, c
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     if (!isToken(m_method)) {
         m_startCode = ProtocolInvalidOperationError;
-        m_startError = tr("The request method is no token");
+        m_startError = QStringLiteral("The request method is no token");
     }
     // The body is taken now, while the caller's device surely lives.
     if (outgoingData && m_startCode == NoError) {
         if (!outgoingData->isReadable()) {
             m_startCode = ContentReSendError;
-            m_startError = tr("The request body cannot be read");
+            m_startError = QStringLiteral("The request body cannot be read");
         }
         while (m_startCode == NoError && !outgoingData->atEnd()) {
             const QByteArray chunk = outgoingData->read(kSocketBuffer);
@@ -92,7 +92,7 @@ BoundedHttpReply::BoundedHttpReply(QNetworkAccessManager::Operation operation, c
             m_body += chunk;
             if (m_body.size() > kMaxRequestBody) {
                 m_startCode = ContentReSendError;
-                m_startError = tr("The request body is larger than %1 bytes").arg(kMaxRequestBody);
+                m_startError = QStringLiteral("The request body is larger than %1 bytes").arg(kMaxRequestBody);
                 m_body.clear();
             }
         }
@@ -120,24 +120,25 @@ void BoundedHttpReply::start()
     const QUrl address = url();
     const QString scheme = address.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        fail(ProtocolUnknownError, tr("Protocol \"%1\" is unknown").arg(address.scheme()));
+        fail(ProtocolUnknownError, QStringLiteral("Protocol \"%1\" is unknown").arg(address.scheme()));
         return;
     }
     if (!address.isValid() || address.host().isEmpty()) {
-        fail(HostNotFoundError, tr("Host %1 not found").arg(address.host()));
+        fail(HostNotFoundError, QStringLiteral("Host %1 not found").arg(address.host()));
         return;
     }
     const QNetworkRequest asked = request();
     for (const QByteArray& name : asked.rawHeaderList()) {
         if (!isToken(name) || !isHeaderText(asked.rawHeader(name))) {
-            fail(ProtocolInvalidOperationError, tr("The request header \"%1\" is malformed").arg(QString::fromLatin1(name.toPercentEncoding())));
+            fail(ProtocolInvalidOperationError, QStringLiteral("The request header \"%1\" is malformed")
+                                                    .arg(QString::fromLatin1(name.toPercentEncoding())));
             return;
         }
     }
 
     if (scheme == QLatin1String("https")) {
         if (!QSslSocket::supportsSsl()) {
-            fail(ProtocolUnknownError, tr("TLS is not available"));
+            fail(ProtocolUnknownError, QStringLiteral("TLS is not available"));
             return;
         }
         auto* socket = new QSslSocket(this);
@@ -458,7 +459,7 @@ void BoundedHttpReply::abort()
         return;
     m_buffer.clear();
     QNetworkReply::close();
-    fail(OperationCanceledError, tr("Operation canceled"));
+    fail(OperationCanceledError, QStringLiteral("Operation canceled"));
 }
 
 void BoundedHttpReply::dropSocket()

@@ -23,7 +23,8 @@ class QAbstractSocket;
 //  - a malformed answer or one cut short ends as ProtocolFailure or RemoteHostClosedError, an HTTP error
 //    status as Qt's own replies report it; redirects are never followed; abort() ends the reply at once.
 // Only http and https are spoken; the request body is read whole when the reply is made (at most
-// kMaxRequestBody). finished() comes once, never from within the call that made the reply.
+// kMaxRequestBody). finished() comes once, never from within the call that made the reply. The error texts are
+// for the log (the user sees the clients' own messages).
 //
 // Threads: the thread that made it (the manager's).
 class BoundedHttpReply : public QNetworkReply

@@ -350,10 +350,13 @@ void TestFullDisk::cloudRestore()
     QCOMPARE(m_services->tips, QStringList{"1:Failed to download device configuration file"});
     QVERIFY2(logs.contains("No space left on device"), qPrintable(logs.lines().join('\n')));
 
-    m_disk->release();
+    // Room for the archive once: what was extracted is moved into place, no second copy needs room.
+    QVERIFY(m_disk->leaveRoom(restored.size() + 8192));
+    m_services->tips.clear();
     QVERIFY(restore());
     QCOMPARE(readFileBytes(profiles + "/Mine.json"), restored);
     QCOMPARE(readFileBytes(profiles + "/New.json"), QByteArray("{\"new\":1}"));
+    QVERIFY(!m_services->tips.contains("1:Failed to download device configuration file"));
 }
 
 // A crash: no cut dump is left, and the reason follows the line that says the dump failed.
