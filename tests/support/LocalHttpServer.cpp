@@ -219,6 +219,18 @@ void LocalHttpServer::answer(QTcpSocket* socket, const Request& request)
         sendTrickle(socket, reply);
         return;
     }
+    if (reply.lastBytesLater > 0) {
+        const int split = qMax(0, reply.body.size() - reply.lastBytesLater);
+        socket->write(headOf(reply, "Content-Length: " + QByteArray::number(reply.body.size())));
+        socket->write(reply.body.left(split));
+        QPointer<QTcpSocket> guard(socket);
+        const QByteArray rest = reply.body.mid(split);
+        QTimer::singleShot(200, this, [guard, rest] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                guard->write(rest);
+        });
+        return;
+    }
     if (reply.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(reply.delayMs, this, [guard, reply] {

@@ -41,6 +41,7 @@ public:
         int trickleMs = 0;        // > 0: the body one byte at a time, this far apart
         bool held = false;        // kept back until releaseHeld(): a reply as late as the test wants
         bool rawFraming = false;  // the scripted headers frame the body (no Content-Length of the server's own)
+        int lastBytesLater = 0;   // > 0: the body's last this many bytes go out after a pause, in one piece
         Flood flood = Flood::None;
     };
     struct Part

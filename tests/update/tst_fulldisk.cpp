@@ -238,6 +238,8 @@ void TestFullDisk::installerDownload()
     ArchiveFixtures::writeFile(target, old);
     LocalHttpServer::Reply file;
     file.body = installer(2093568);
+    // The last bytes come on their own, after the others: small enough to wait in the file's buffer until the end.
+    file.lastBytesLater = 4096;
     m_server->script("/Setup.run", file);
     LauncherDouble launcher;
     launcher.setDecline(true);
