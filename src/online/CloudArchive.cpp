@@ -229,6 +229,25 @@ bool planCopy(const QString& source, const QString& target, QList<QPair<QString,
     return true;
 }
 
+// Whether the archive at path opens and every entry of it reads to its end with the right check sum.
+bool readsWhole(const QString& path)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return false;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly))
+            return false;
+        while (!entry.read(kChunk).isEmpty()) {
+        }
+        entry.close();
+        if (entry.getZipError() != UNZ_OK)
+            return false;
+    }
+    return zip.getZipError() == UNZ_OK;
+}
+
 // Makes folder with the folders above it that are missing, noting each one made (outermost first).
 bool makeFolder(const QString& folder, QStringList* made)
 {
@@ -271,7 +290,11 @@ QString CloudArchive::pack(const QString& folder)
         return QString();
     const QString archive = reserved.fileName();
     reserved.close();
-    if (!JlCompress::compressDir(archive, info.absoluteFilePath(), true, QDir::NoSymLinks)) {
+    // QuaZip writes the archive's last bytes (its directory) while it closes the file and does not look whether
+    // they went out: on a full disk it reports success for a cut archive. So the archive is read back whole
+    // (every entry against its check sum) before it may go up in place of the account's backup.
+    if (!JlCompress::compressDir(archive, info.absoluteFilePath(), true, QDir::NoSymLinks) || !readsWhole(archive)) {
+        qDebug().noquote() << "[Error] the archive of" << info.absoluteFilePath() << "was not written whole";
         QFile::remove(archive);
         return QString();
     }

@@ -34,7 +34,8 @@ struct Limits
 
 // Packs the files below folder (its sub-folders included, links left out) into a new archive with a name
 // of its own beside the folder, named after it. The archive's path, or empty when the folder is missing
-// or the packing failed (nothing is left behind then).
+// or the packing failed, a disk too full for the archive included (it is read back whole before it counts;
+// nothing is left behind then).
 QString pack(const QString& folder);
 
 // Unpacks archive over folder (created when missing): files of the archive replace files of the same

@@ -106,6 +106,9 @@ bool FullDisk::mountTmpfs(qint64 size)
         return false;
     }
     m_mounted = true;
+    struct statvfs disk = {};
+    if (::statvfs(folder.constData(), &disk) == 0 && disk.f_frsize > 0)
+        m_unit = qint64(disk.f_frsize);
     m_mode = QStringLiteral("tmpfs");
     m_path = m_folder->path();
     return true;
@@ -138,7 +141,7 @@ bool FullDisk::leaveRoom(qint64 room)
     struct statvfs disk = {};
     if (::statvfs(QFile::encodeName(m_path).constData(), &disk) != 0)
         return false;
-    const qint64 page = qint64(disk.f_frsize);
+    const qint64 page = m_unit;
     const qint64 free = qint64(disk.f_bavail) * page;
     const qint64 keep = (room + page - 1) / page * page;
     if (keep > free)

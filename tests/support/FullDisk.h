@@ -40,6 +40,8 @@ public:
     bool leaveRoom(qint64 room);
     // Room again for everything.
     void release();
+    // What the disk counts in: a tmpfs's page, or a byte.
+    qint64 unit() const { return m_unit; }
 
 private:
     bool mountTmpfs(qint64 size);
@@ -50,4 +52,5 @@ private:
     QString m_whyNot;
     std::unique_ptr<QTemporaryDir> m_folder;
     bool m_mounted = false;
+    qint64 m_unit = 1;
 };

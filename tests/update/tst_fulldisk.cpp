@@ -14,7 +14,9 @@
 #include "common/ProgramFolders.h"
 #include "models/device/ImageFiles.h"
 #include "models/device/KImageModel.h"
+#include "online/CloudArchive.h"
 #include "online/FDownLoadFile.h"
+#include "online/FUpLoadFile.h"
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
 #include "online/ReplyGuard.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -34,7 +37,7 @@
 
 namespace {
 
-enum class Writer { Firmware, Tessaly, Installer, Settings, Picture, CloudRestore, CrashDump, Log };
+enum class Writer { Firmware, Tessaly, Installer, Settings, Picture, CloudBackup, CloudRestore, CrashDump, Log };
 
 // The old file a writer is to replace, and what it would put there.
 const QByteArray kOldImage = BrokenFirmware::image(5000);
@@ -84,6 +87,7 @@ private:
     void installerDownload();
     void settings();
     void picture();
+    void cloudBackup();
     void cloudRestore();
     void crashDump();
     void log();
@@ -144,6 +148,7 @@ void TestFullDisk::writerKeepsTheOldFile_data()
     QTest::newRow("installer") << Writer::Installer;
     QTest::newRow("settings") << Writer::Settings;
     QTest::newRow("picture") << Writer::Picture;
+    QTest::newRow("cloud backup's archive") << Writer::CloudBackup;
     QTest::newRow("cloud restore") << Writer::CloudRestore;
     QTest::newRow("crash dump") << Writer::CrashDump;
     QTest::newRow("log line") << Writer::Log;
@@ -158,6 +163,7 @@ void TestFullDisk::writerKeepsTheOldFile()
     case Writer::Installer: installerDownload(); break;
     case Writer::Settings: settings(); break;
     case Writer::Picture: picture(); break;
+    case Writer::CloudBackup: cloudBackup(); break;
     case Writer::CloudRestore: cloudRestore(); break;
     case Writer::CrashDump: crashDump(); break;
     case Writer::Log: log(); break;
@@ -321,6 +327,44 @@ void TestFullDisk::picture()
     m_disk->release();
     QVERIFY(saveImageFile(drawn, path));
     QCOMPARE(QImage(path).convertToFormat(QImage::Format_Mono), drawn);
+}
+
+// The cloud backup: an archive the disk cut short never goes up in place of the account's backup.
+void TestFullDisk::cloudBackup()
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder("home-backup")));
+    const QString profiles = ProgramFolders::profileRoot() + "/YARRIN";
+    // A profile that does not compress: its archive is as large as it is.
+    QByteArray noise;
+    QRandomGenerator random(7);
+    while (noise.size() < 200 * 1024)
+        noise.append(char(random.generate() & 0xFF));
+    ArchiveFixtures::writeFile(profiles + "/Mine.json", "{\"noise\":\"" + noise.toBase64() + "\"}");
+    m_services->token = QStringLiteral("tok-1");
+    m_server->scriptJson("/v1/file/upload", successAnswer(QStringLiteral("/stored/p.zip")));
+    const auto backup = [] {
+        FUpLoadFile backup;
+        backup.uploadCloud();
+        return QTest::qWaitFor([&] { return !backup.isRunning(); }, TestWait::kBoundMs);
+    };
+
+    // The disk fills within the archive's last bytes, its directory, which the packer writes as it closes.
+    const QString measured = CloudArchive::pack(profiles);
+    const qint64 archiveSize = QFileInfo(measured).size();
+    QVERIFY(QFile::remove(measured));
+    const QMap<QString, QByteArray> before = tree(ProgramFolders::profileRoot());
+    QVERIFY(m_disk->leaveRoom((archiveSize - 50) / m_disk->unit() * m_disk->unit()));
+    LogCapture logs;
+    QVERIFY(backup());
+    QCOMPARE(m_services->tips, QStringList{"1:Failed to compress configuration file"});
+    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(tree(ProgramFolders::profileRoot()), before);
+    QVERIFY2(logs.contains("was not written whole"), qPrintable(logs.lines().join('\n')));
+
+    m_disk->release();
+    QVERIFY(backup());
+    QVERIFY(m_server->waitForRequests(1));
+    QCOMPARE(m_server->requests().first().path, QByteArray("/v1/file/upload"));
 }
 
 // The cloud restore: the device's profiles stay as they were, and nothing of the archive is left beside them.
