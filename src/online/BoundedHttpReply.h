@@ -44,9 +44,6 @@ public:
     void setReadBufferSize(qint64 size) override;
     void ignoreSslErrors() override;
 
-    // How the answer's body was framed, once its head came.
-    HttpResponseParser::Framing framing() const { return m_parser.framing(); }
-
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     void ignoreSslErrorsImplementation(const QList<QSslError>& errors) override;
