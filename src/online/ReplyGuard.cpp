@@ -91,9 +91,10 @@ ReplyGuard::ReplyGuard(QNetworkReply* reply, const Limits& limits, QIODevice* si
     , m_discard(discard)
     , m_file(file)
 {
-    // Qt stops reading the socket while this much waits: what a server sends beyond it stays in the network.
-    // Qt hands the size to its network thread only once the request has started there, which for some requests
-    // is after this: it is set again once the request runs and when the answer's head has come.
+    // The reply stops reading its socket while this much waits: what a server sends beyond it stays in the
+    // network. Qt's own replies hand the size to their network thread only once the request has started there,
+    // which for some requests is after this: it is set again once the request runs and when the answer's head has
+    // come.
     reply->setReadBufferSize(kReadBuffer);
     QTimer::singleShot(0, this, [this] {
         if (m_reply && !m_reply->isFinished())
@@ -129,8 +130,8 @@ void ReplyGuard::onMetaData()
         return;
     }
     // A part is never the whole: no request asks for a range.
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 206) {
+    m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_status == 206) {
         stop(Failure::NotWhole);
         return;
     }
