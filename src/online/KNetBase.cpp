@@ -3,6 +3,7 @@
 #include "common/AppServices.h"
 #include "online/KNetCommon.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -153,11 +154,25 @@ KNetBase::Envelope KNetBase::reportReply(QNetworkReply* reply, const QByteArray&
     return envelope;
 }
 
+bool KNetBase::isToken(const QString& token)
+{
+    if (token.isEmpty() || token.size() > kMaxTokenLength)
+        return false;
+    for (const QChar c : token) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return false;
+    }
+    return true;
+}
+
 void KNetBase::setAuthorization()
 {
     const QString token = AppServices::instance()->getToken();
-    // A null value removes the header: nothing of an earlier login stays on the request.
-    request.setRawHeader("Authorization", token.isEmpty() ? QByteArray() : token.toUtf8());
+    // A null value removes the header: nothing of an earlier login stays on the request. A stored value that is
+    // no token (a settings file of an earlier version took any) is not sent either.
+    if (!token.isEmpty() && !isToken(token))
+        qDebug() << "[Error] the stored login token is no token; the request goes without it";
+    request.setRawHeader("Authorization", isToken(token) ? token.toLatin1() : QByteArray());
 }
 
 QNetworkReply* KNetBase::post(ApiType id, const QByteArray& body)

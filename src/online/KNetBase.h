@@ -58,6 +58,11 @@ public:
     };
     static Envelope parseEnvelope(QNetworkReply* reply, const QByteArray& body);
 
+    // A login token is short printable ASCII: 1 to kMaxTokenLength visible characters (no blank, no control
+    // character). A longer or other one is neither stored nor sent.
+    static constexpr int kMaxTokenLength = 2048;
+    static bool isToken(const QString& token);
+
     // Time-outs in tests; 0 puts the defaults back.
     void setTimeouts(int postMs, int getMs);
 
@@ -74,7 +79,7 @@ protected:
     // A multipart post to id on a request that carries only the URL, with its own time-out (the file upload:
     // the body brings its Content-Type, the part its "Authorization"). The body is freed with the reply.
     QNetworkReply* postOwnRequest(ApiType id, QHttpMultiPart* parts, int timeoutMs);
-    // Sets "Authorization" to the stored token, or removes it when none is stored.
+    // Sets "Authorization" to the stored token, or removes it when none (or none that is a token) is stored.
     void setAuthorization();
     // The common parsing, the online check on a transport error (when checkOnline), then sigRequestFinished;
     // returns the envelope for handlers that read more.

@@ -3,9 +3,11 @@
 #include "common/AnalyticsEvents.h"
 #include "common/AppServices.h"
 #include "common/ProgramFolders.h"
+#include "common/WholeFile.h"
 #include "firmware/FirmwareFile.h"
 #include "models/device/KImageModel.h"
 #include "platform/process/ProcessControl.h"
+#include "online/BoundedNetworkManager.h"
 #include "online/ReplyGuard.h"
 #include "profiles/FileHelpers.h"
 
@@ -140,7 +142,7 @@ void HHttpDownload::downloadFile()
     }
 
     if (!m_downloads) {
-        m_downloads = new QNetworkAccessManager(this);
+        m_downloads = new BoundedNetworkManager(this);
         connect(m_downloads, &QNetworkAccessManager::sslErrors, this, &HHttpDownload::sslErrors);
     }
     QNetworkRequest request(url);
@@ -151,7 +153,7 @@ void HHttpDownload::downloadFile()
     emit progressValueChanged();
     emit progressMaxValueChanged();
     // Streamed into the file as it arrives, within the installer's size and time.
-    ReplyGuard* guard = ReplyGuard::watch(reply, ReplyGuard::limits(ReplyGuard::Kind::Installer), file);
+    ReplyGuard* guard = ReplyGuard::watchFile(reply, ReplyGuard::limits(ReplyGuard::Kind::Installer), file);
     connect(guard, &ReplyGuard::finished, this, [this, guard] { httpFinished(guard); });
     connect(reply, &QNetworkReply::downloadProgress, this, &HHttpDownload::slot_SaveProgress);
 }
@@ -195,18 +197,33 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
     if (!reply || guard->parent() != reply)
         return;
     const QString path = fileName;
-    // A redirect, an error page, a body over the size limit or a transfer out of time is no installer.
+    // A redirect, an error page, a part, a body over the size limit or a transfer out of time is no installer.
     bool failed = !guard->succeeded();
+    QString why = guard->describe();
     // An installer is a program this system starts; a page or a message answered with success is none, and it
     // never takes the place of one.
     if (!failed && !FirmwareFile::startsAsProgram(guard->head())) {
         qDebug() << "[Error] the download is no program:" << guard->head().left(16);
+        why = QStringLiteral("no program");
+        failed = true;
+    }
+    // Whole to the byte: the size the server announced, every byte of it in the file, and no less than an
+    // installer can be.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!failed && file
+        && (!announced.isValid() || announced.toLongLong() != guard->received() || file->size() != guard->received()
+            || guard->received() < kMinimumInstallerBytes)) {
+        why = QStringLiteral("%1 bytes in the file, %2 received, %3 announced (at least %4 expected)")
+                  .arg(file->size())
+                  .arg(guard->received())
+                  .arg(announced.isValid() ? announced.toString() : QStringLiteral("none"))
+                  .arg(kMinimumInstallerBytes);
         failed = true;
     }
     if (file) {
         if (failed || httpRequestAborted)
             file->cancelWriting();
-        else if (!file->commit())
+        else if (!WholeFile::commit(*file, &why))
             failed = true;
         delete file;
         file = nullptr;
@@ -223,7 +240,7 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
         return;
     }
     if (failed) {
-        qDebug().noquote() << "download failed:" << guard->describe();
+        qDebug().noquote() << "download failed:" << why;
         releaseReply();
         AppServices::instance()->sendEvent(QLatin1String(AnalyticsEvents::kDriverSoftware),
                                            QLatin1String(AnalyticsEvents::kSoftwareUpdateFailed),

@@ -86,7 +86,7 @@ private slots:
 void TestCawdorSeries::flashesImages_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("40 bytes: the first packet alone") << 40;
+    QTest::newRow("64 bytes, the smallest image: one continuation") << 64;
     QTest::newRow("1000 bytes: 17 continuations") << 1000;
     QTest::newRow("1001 bytes: one more, 55 bytes of padding") << 1001;
     QTest::newRow("128 KiB") << Isp::kImageCapacity;
@@ -168,7 +168,7 @@ void TestCawdorSeries::brokenFirmwareLeavesTheMouseAlone_data()
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("log");
     const QStringList logs = {"file not exists!!!", "", "File to big!!!", "", "", "", "file open error!!!",
-                              "file open error!!!"};
+                              "file open error!!!", "", "", ""};
     const QStringList cases = BrokenFirmware::cases();
     QCOMPARE(cases.size(), logs.size());
     for (int i = 0; i < cases.size(); ++i)

@@ -68,7 +68,7 @@ private slots:
         RecordingServices services;
         TestClient client;
         QSignalSpy results(&client, &KNetBase::sigRequestFinished);
-        services.token = QStringLiteral("tök-1");
+        services.token = QStringLiteral("tok-1");
         client.postJson(KNetBase::ApiType(id), QJsonObject{{"a", 1}});
         services.token.clear(); // logged out: the next request carries no token
         client.postJson(KNetBase::ApiType(id), QJsonObject{{"a", 2}});
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(requests[0].body, QByteArray("{\"a\":1}"));
         QCOMPARE(requests[0].hasHeader("Authorization"), authorized);
         if (authorized)
-            QCOMPARE(requests[0].header("Authorization"), QString("tök-1").toUtf8());
+            QCOMPARE(requests[0].header("Authorization"), QByteArray("tok-1"));
         QVERIFY(!requests[1].hasHeader("Authorization"));
     }
 

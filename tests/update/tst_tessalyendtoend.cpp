@@ -211,6 +211,12 @@ void TestTessalyEndToEnd::downloadIsNoFirmware_data()
         << "QUENBY_8A/QUENBY-8A_Update.exe" << BrokenFirmware::jsonAnswer();
     QTest::newRow("page for a Nordic package") << "NESBIT"
                                                << "NESBIT/NESBIT_Update.zip" << BrokenFirmware::htmlPage();
+    // Text in another encoding than UTF-8 is text all the same.
+    QTest::newRow("latin-1 text for a Cawdor mouse") << "YARRIN"
+                                                     << "YARRIN/Nuc123.bin" << BrokenFirmware::latin1Text();
+    QTest::newRow("utf-16 page for an Oakham mouse")
+        << "HARLO"
+        << "HARLO/new_version/newFirmware.MTP" << BrokenFirmware::utf16Page();
 }
 
 // An answer with success that is no firmware of the model's kind ends in "download fail": the file saved before

@@ -252,6 +252,8 @@ void TestVersionAndDownload::firmwareDownloads_data()
     // What a server answers with success is no firmware for being long enough.
     QTest::newRow("html page with 200") << "YARRIN" << 200 << BrokenFirmware::htmlPage() << false << false;
     QTest::newRow("json answer with 200") << "YARRIN" << 200 << BrokenFirmware::jsonAnswer() << false << false;
+    QTest::newRow("latin-1 text with 200") << "YARRIN" << 200 << BrokenFirmware::latin1Text() << false << false;
+    QTest::newRow("utf-16 page with 200") << "YARRIN" << 200 << BrokenFirmware::utf16Page() << false << false;
     QTest::newRow("larger than the mouse takes")
         << "YARRIN" << 200 << BrokenFirmware::image(128 * 1024 + 1) << false << false;
     QTest::newRow("unwritable target") << "YARRIN" << 200 << BrokenFirmware::image(400) << true << false;

@@ -245,5 +245,10 @@ bool FOledModel::tranBase64toBmp(QString data, QString url)
 
     const QImage screen = picture.scaled(kScreenWidth, kScreenHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_Mono);
-    return saveImageFile(screen, target);
+    QString why;
+    if (!saveImageFile(screen, target, nullptr, &why)) {
+        qDebug().noquote() << "[Error] the picture is not saved:" << target << why;
+        return false;
+    }
+    return true;
 }
