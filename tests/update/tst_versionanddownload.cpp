@@ -140,7 +140,10 @@ void TestVersionAndDownload::versionTypes()
     KUpdater updater;
     m_server->scriptJson(kVersionPath, versionReply("http://127.0.0.1:1/f.bin"));
     QSignalSpy answered(&updater, &KUpdater::sigReturnVersion);
-    firmware ? updater.getFirmVersion(argument) : updater.getSoftwareVersion(argument);
+    if (firmware)
+        updater.getFirmVersion(argument);
+    else
+        updater.getSoftwareVersion(argument);
     QVERIFY(answered.wait(TestWait::kBoundMs));
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_server->requests().first().path, kVersionPath);
