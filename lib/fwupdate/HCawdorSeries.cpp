@@ -40,6 +40,20 @@ IspTransfer::Messages messages()
     return m;
 }
 
+// The thread one update runs on.
+class UpdateThread : public QThread
+{
+public:
+    UpdateThread(HCawdorSeries* updater, int pid) : m_updater(updater), m_pid(pid) {}
+
+protected:
+    void run() override { m_updater->refresh(m_pid); }
+
+private:
+    HCawdorSeries* m_updater;
+    int m_pid;
+};
+
 const QString kFailure = QStringLiteral("CawdorSeries refresh error!");
 // The image could not be read or is none: the file is at fault, not the mouse.
 const QString kFileFailure = QStringLiteral("CawdorSeries firmware file error!");
@@ -95,7 +109,7 @@ bool HCawdorSeries::startUpdate(int* pid, QString fileName)
     emit sig_Title(tr("Cawdor series flash firmware"));
     // The transfer takes its time (seconds of waits for the bootloader, then the image packet by packet): the
     // GUI thread stays free to draw the window and carry the reports.
-    m_worker = QThread::create([this] { refresh(m_pid); });
+    m_worker = new UpdateThread(this, m_pid);
     m_worker->setObjectName(QStringLiteral("cawdor update"));
     m_worker->start();
     return true;

@@ -38,7 +38,7 @@ void HProcessBar::showWindow()
     // puts a window that names no place.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+        move(QPoint(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2));
     }
 
     if (!m_progressBar)

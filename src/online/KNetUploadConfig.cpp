@@ -47,6 +47,9 @@ bool KNetUploadConfig::uploadCurrentConfig(QFile* file, bool state)
     if (m_windowMs > 0)
         limits.windowMs = m_windowMs;
     limits.deadlineMs = deadlineMs();
+    // An archive is smaller than a restore's floor of bytes may be: any progress keeps an upload going, a whole
+    // window of silence (the server neither taking nor answering) ends it.
+    limits.floorBytes = qMin<qint64>(limits.floorBytes, 1);
     watchProgress(postOwnRequest(FileUpload, parts, limits.deadlineMs), limits);
     return true;
 }

@@ -19,8 +19,9 @@ class QFile;
 // sigUploadFileRet: the server's code and "data"."filePath", or -1 at a transport error or the time-out.
 //
 // An upload has the time limits of the cloud restore's archive (ReplyGuard::Kind::Archive): an overall deadline
-// and a progress floor, where progress is what went up and what came back. A server that takes its time to store
-// the archive and answer is waited for as long as the floor's window allows, not cut off after a few seconds.
+// and the progress floor's window, where progress is any byte that went up or came back (an archive may be smaller
+// than the restore's floor of bytes). A server that takes its time to store the archive and answer is waited for
+// as long as a window of silence allows, not cut off after a few seconds.
 //
 // Threads: GUI thread only.
 class KNetUploadConfig : public KNetBase

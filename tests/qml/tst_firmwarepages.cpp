@@ -72,22 +72,10 @@ private:
         return findItem(restore()->property("contentItem").value<QQuickItem*>(), name);
     }
     bool busy() const { return isShown(m_window, "HLoadDialog_new"); }
-    QStringList openPopups() const
-    {
-        QStringList open;
-        for (const QVariant& entry : m_window->property("mPopups").toList()) {
-            QObject* object = entry.value<QObject*>();
-            if (object && object->property("visible").toBool())
-                open << typeOf(object);
-        }
-        return open;
-    }
+    QStringList openPopups() const { return WindowTestSupport::openPopups(m_window); }
     void closePopups()
     {
-        for (const QVariant& entry : m_window->property("mPopups").toList()) {
-            if (QObject* object = entry.value<QObject*>())
-                QMetaObject::invokeMethod(object, "close");
-        }
+        WindowTestSupport::closePopups(m_window);
         if (QObject* dialog = restore())
             QMetaObject::invokeMethod(dialog, "close");
     }

@@ -95,22 +95,10 @@ private:
         QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, n)));
         WAIT_VERIFY(findItem(m_window, name)->isVisible());
     }
-    QStringList openPopups() const
-    {
-        QStringList open;
-        for (const QVariant& entry : m_window->property("mPopups").toList()) {
-            QObject* object = entry.value<QObject*>();
-            if (object && object->property("visible").toBool())
-                open << typeOf(object);
-        }
-        return open;
-    }
+    QStringList openPopups() const { return WindowTestSupport::openPopups(m_window); }
     void closePopups()
     {
-        for (const QVariant& entry : m_window->property("mPopups").toList()) {
-            if (QObject* object = entry.value<QObject*>())
-                QMetaObject::invokeMethod(object, "close");
-        }
+        WindowTestSupport::closePopups(m_window);
     }
     int requestsTo(const QByteArray& path) const
     {

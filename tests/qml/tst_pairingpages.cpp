@@ -30,17 +30,6 @@ int countOf(const QStringList& list, const QString& prefix)
     return count;
 }
 
-QStringList openPopups(QObject* window)
-{
-    QStringList open;
-    for (const QVariant& popup : window->property("mPopups").toList()) {
-        QObject* object = popup.value<QObject*>();
-        if (object && object->property("visible").toBool())
-            open << typeOf(object);
-    }
-    return open;
-}
-
 } // namespace
 
 // Pairing a wireless mouse as the user meets it: the simulated mouse sleeps, waking fails, the advice leads to the
@@ -112,10 +101,7 @@ private slots:
         Platform::setSleepScale(0);
         if (m_window && panel())
             panel()->setVisible(false);
-        for (const QVariant& popup : m_window->property("mPopups").toList()) {
-            if (QObject* object = popup.value<QObject*>())
-                QMetaObject::invokeMethod(object, "close");
-        }
+        closePopups(m_window);
         QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
     }
 

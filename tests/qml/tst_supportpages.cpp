@@ -50,26 +50,6 @@ bool click(QQuickWindow* window, QQuickItem* item)
     return true;
 }
 
-// The types of the numbered popups open now.
-QStringList openPopups(QObject* window)
-{
-    QStringList open;
-    for (const QVariant& popup : window->property("mPopups").toList()) {
-        QObject* object = popup.value<QObject*>();
-        if (object && object->property("visible").toBool())
-            open << typeOf(object);
-    }
-    return open;
-}
-
-void closePopups(QObject* window)
-{
-    for (const QVariant& popup : window->property("mPopups").toList()) {
-        if (QObject* object = popup.value<QObject*>())
-            QMetaObject::invokeMethod(object, "close");
-    }
-}
-
 } // namespace
 
 // The support page, the personal centre and the device popups in the real window on the simulated keyboard,
