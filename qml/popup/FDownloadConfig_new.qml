@@ -17,7 +17,7 @@ Popup {
         if (mTransfer)
             return
         mTransfer = mTransferType.createObject(root)
-        h_loaddialog.startLoading(60000)
+        h_loaddialog.startLoading(mTransfer.longestMs())
         mTransfer.downloadCloud()
     }
 

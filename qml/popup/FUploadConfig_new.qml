@@ -15,7 +15,7 @@ Popup {
         if (mTransfer)
             return
         mTransfer = mTransferType.createObject(root)
-        h_loaddialog.startLoading(60000)
+        h_loaddialog.startLoading(mTransfer.longestMs())
         mTransfer.uploadCloud()
     }
 

@@ -139,6 +139,11 @@ Window {
                 mLabelUser.mIsSelect = false
             })
             object.mSender.connect(mGeter)
+            object.offerProgram.connect(offerProgram)
+            object.offerFirmware.connect(function(version) {
+                popup(18).mNewVersion = version
+                mGeter(18)
+            })
             break
         case "page9":
             object.changeHeadportrait.connect(mLabelUser.changeHeadportrait)
@@ -198,6 +203,7 @@ Window {
             object.mSender.connect(function() {
                 var restore = firmwareRestore()
                 restore.mImg = g_uiManager.mouseMap()[g_image.deviceName] || ""
+                restore.mModel = ""
                 restore.open()
             })
             break
@@ -459,6 +465,7 @@ Window {
         var rectangles = mRectangles
         rectangles[index] = rectangle
         mRectangles = rectangles
+        rectangle.visibleChanged.connect(followPanels)
     }
 
     function showMask(state) {
@@ -486,8 +493,21 @@ Window {
         }
     }
 
+    // The stored log-in expired (a request was refused with "Login timeout"): the user was signed out; the personal
+    // centre, which needs a log-in, goes and the log-in is asked for, once the refused request has told its result.
+    function askLoginAgain() {
+        if (typeof mPages === "undefined" || !mPages)
+            return
+        if (mPages[9] && mPages[9].visible)
+            startPageOfDevice()
+        mGeter(1)
+    }
+
     Connections {
         target: g_uiManager
+        function onSigSessionExpired() {
+            Qt.callLater(mWindow.askLoginAgain)
+        }
         function onSetWindowStatus(status) {
             if (status) {
                 mWindow.show()
@@ -589,6 +609,7 @@ Window {
         Item {
             id: subWindowItem
             anchors.fill: parent
+            enabled: !mWindow.mPanelOpen
         }
         Rectangle {
             id: mSubWindowMask
@@ -808,9 +829,19 @@ Window {
 
     // The two full-window panels, made the first time they are shown (see rectangle(n)); they lie here, below the
     // panel of a missing device.
+    // They lie beside the navigation bar, not under it, and the bar takes no input while one is open (the bar's
+    // layer is drawn above this one): nothing of the window behind a panel reacts.
     Item {
         id: mRectangleLayer
         anchors.fill: parent
+        anchors.leftMargin: mNavigationBar.width
+    }
+    property bool mPanelOpen: false
+    function followPanels() {
+        var open = false
+        for (var i = 0; i < mRectangles.length; ++i)
+            open = open || (mRectangles[i] ? mRectangles[i].visible : false)
+        mPanelOpen = open
     }
     // The popups of the program's own signals, until they are made (see loadDialog(), selectEquipment(),
     // selectMouseConfig()): the first signal makes the popup, which listens itself from then on.
@@ -890,9 +921,14 @@ Window {
             if (!closeIndex)
                 return
             h_loaddialog.stopLoading()
-            if (code === 0 && version !== "" && version !== g_common.getAppVersion())
-                mWindow.mGeter(17)
+            if (code === 0 && g_common.isNewerVersion(version, g_common.getAppVersion()))
+                mWindow.offerProgram(version)
         }
+    }
+    // A newer program version, named in its offer.
+    function offerProgram(version) {
+        popup(17).mNewVersion = version
+        mGeter(17)
     }
 
     Connections {

@@ -40,7 +40,7 @@ public:
     Q_INVOKABLE QString getNickName() const;
 
     bool setToken(const QString& token);
-    bool setNickName(const QString& nickname);
+    Q_INVOKABLE bool setNickName(const QString& nickname);
     bool setUsername(const QString& username);
     bool getLogin() const { return m_login; }
     // Always emits loginChanged.

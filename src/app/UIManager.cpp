@@ -358,6 +358,17 @@ QString UIManager::getToken() const { return KConfigCommon::instance()->getToken
 
 QString UIManager::getLanguage() const { return KAppModel::instance()->getLanguage(); }
 
+void UIManager::sessionExpired()
+{
+    KConfigCommon* settings = KConfigCommon::instance();
+    // Several requests may be refused at once: the user is signed out and asked once.
+    if (settings->getToken().isEmpty())
+        return;
+    qInfo() << "[Info] the log-in expired: signed out";
+    settings->clearUserInfo();
+    emit sigSessionExpired();
+}
+
 void UIManager::storeLogin(const QString& username, const QString& nickname, const QString& token)
 {
     KConfigCommon* settings = KConfigCommon::instance();

@@ -75,6 +75,8 @@ public:
 
 signals:
     void setWindowStatus(bool status);
+    // The stored log-in expired and was removed: the window asks for a new one.
+    void sigSessionExpired();
 
 public:
 
@@ -90,6 +92,7 @@ public:
     QString getToken() const override;
     QString getLanguage() const override;
     void storeLogin(const QString& username, const QString& nickname, const QString& token) override;
+    void sessionExpired() override;
     KImageModel* getImageModel() const override { return m_imageModel; }
     KLightModel* getLightModel() const override { return m_lightModel; }
     KKeyModel* getKeyModel() const override { return m_keyModel; }

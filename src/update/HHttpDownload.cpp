@@ -161,6 +161,7 @@ void HHttpDownload::downloadFile()
 void HHttpDownload::failBeforeStart(const QString& why)
 {
     qDebug().noquote() << "[Error] the update is not downloaded:" << why;
+    m_outcome = DownloadFailed;
     progressValue = 0;
     emit progressValueChanged();
     // Told from the event loop: the progress popup opens right after it asked for the download, and hears it.
@@ -233,14 +234,17 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
         progressValue = 0;
         emit progressValueChanged();
     }
-    emit sig_SortFinished();
 
     if (httpRequestAborted) {
+        m_outcome = Cancelled;
+        emit sig_SortFinished();
         releaseReply();
         return;
     }
     if (failed) {
         qDebug().noquote() << "download failed:" << why;
+        m_outcome = DownloadFailed;
+        emit sig_SortFinished();
         releaseReply();
         AppServices::instance()->sendEvent(QLatin1String(AnalyticsEvents::kDriverSoftware),
                                            QLatin1String(AnalyticsEvents::kSoftwareUpdateFailed),
@@ -252,12 +256,18 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
                                        QLatin1String(AnalyticsEvents::kSoftwareUpdate),
                                        QLatin1String(AnalyticsEvents::kSuccess));
 
+    // The end is told once the installer was started or could not be: a success is never shown for an update
+    // that then fails to start.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!shellRun(QStringLiteral("runas"), path)) {
         // Without a running installer, ending the program would leave the user with none.
+        m_outcome = InstallerNotStarted;
+        emit sig_SortFinished();
         AppServices::instance()->showTips(AppServices::TipFail, tr("The update installer could not be started"));
         return;
     }
+    m_outcome = InstallerStarted;
+    emit sig_SortFinished();
     const QString sorrel = QStringLiteral("%1%2").arg(ProgramFolders::programFolder(), QLatin1Char('/') + kSorrelName);
     qDebug() << "open:" << sorrel;
     shellRun(QStringLiteral("open"), sorrel);

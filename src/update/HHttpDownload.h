@@ -48,6 +48,11 @@ public:
     // The installer to download next; a version answer sets it too.
     void setDownloadUrl(const QString& address) { m_downloadUrl = address; }
 
+    // How the last download ended, when sig_SortFinished told it.
+    enum Outcome { InstallerStarted = 0, DownloadFailed = 1, Cancelled = 2, InstallerNotStarted = 3 };
+    Q_ENUM(Outcome)
+    Q_INVOKABLE int lastOutcome() const { return m_outcome; }
+
     Q_INVOKABLE void getSoftwareVersion(QString version, bool state);
     Q_INVOKABLE void getSoftwareVersion(QString version);
     // Ends this program at once.
@@ -96,4 +101,5 @@ private:
     QString m_downloadUrl;
     QString fileName;
     bool httpRequestAborted = false;
+    int m_outcome = DownloadFailed;
 };

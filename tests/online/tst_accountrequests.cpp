@@ -88,11 +88,11 @@ private slots:
         // Success without a token is no log-in.
         QTest::newRow("no token") << 200 << QByteArray(R"({"code":0,"data":{"nickname":"Nick"}})")
                                   << QByteArray("X-Other") << QStringList() << int(KNetLogin::kLoginFailed);
-        // A redirect is a failure, whatever its body says.
+        // A redirect is a failure, whatever its body says: the server's, not the network's.
         QTest::newRow("302 saying success") << 302 << QByteArray(R"({"code":0,"data":{"nickname":"Nick"}})")
-                                            << QByteArray("Authorization") << QStringList() << -1;
+                                            << QByteArray("Authorization") << QStringList() << KNetBase::kServerError;
         QTest::newRow("500 saying success") << 500 << QByteArray(R"({"code":0,"data":{"nickname":"Nick"}})")
-                                            << QByteArray("Authorization") << QStringList() << -1;
+                                            << QByteArray("Authorization") << QStringList() << KNetBase::kServerError;
     }
     // Only code 0 with a token stores the login; the token comes from the header in any spelling; nothing secret
     // is logged.

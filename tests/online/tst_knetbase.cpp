@@ -108,7 +108,8 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("-2") << -2 << "System busy";
+        QTest::newRow("-3") << -3 << "System busy";
+        QTest::newRow("-2") << -2 << "The server could not answer the request, please try later";
         QTest::newRow("-1") << -1 << "Network connection error, please try later";
         QTest::newRow("0") << 0 << "Successful";
         QTest::newRow("7") << 7 << "Lack of necessary parameters";
@@ -145,7 +146,7 @@ private slots:
         QTest::newRow("code fraction") << 200 << QByteArray(R"({"code":0.5})") << false << -1;
         QTest::newRow("array") << 200 << QByteArray(R"([0])") << false << -1;
         QTest::newRow("not json") << 200 << QByteArray("<html>hi</html>") << false << -1;
-        QTest::newRow("http 500") << 500 << QByteArray(R"({"code":0})") << false << -1;
+        QTest::newRow("http 500") << 500 << QByteArray(R"({"code":0})") << false << int(KNetBase::kServerError);
         QTest::newRow("refused") << 200 << QByteArray() << true << -1;
     }
     void parsing()

@@ -149,6 +149,25 @@ void makeEverything(QObject* window)
         QMetaObject::invokeMethod(window, dialog);
 }
 
+QStringList openPopups(QObject* window)
+{
+    QStringList open;
+    for (const QVariant& entry : window->property("mPopups").toList()) {
+        QObject* object = entry.value<QObject*>();
+        if (object && object->property("visible").toBool())
+            open << typeOf(object);
+    }
+    return open;
+}
+
+void closePopups(QObject* window)
+{
+    for (const QVariant& entry : window->property("mPopups").toList()) {
+        if (QObject* object = entry.value<QObject*>())
+            QMetaObject::invokeMethod(object, "close");
+    }
+}
+
 QStringList qmlFaults(const LogCapture& log)
 {
     QStringList faults;

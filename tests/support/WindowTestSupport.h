@@ -36,6 +36,10 @@ QQuickItem* page(QObject* window, int n);
 QObject* popup(QObject* window, int n);
 // The numbers that hold a popup, in order.
 QList<int> popupNumbers(QObject* window);
+// The documents of the numbered popups open now ("HLogin_new"), in their numbers' order.
+QStringList openPopups(QObject* window);
+// Closes every numbered popup that was made.
+void closePopups(QObject* window);
 // Makes every page of the device shown, every popup and every full-window panel of the main window.
 void makeEverything(QObject* window);
 // The QML faults among the log's warnings (the device layer's own warnings are not the window's).

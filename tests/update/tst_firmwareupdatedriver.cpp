@@ -138,8 +138,10 @@ void TestFirmwareUpdateDriver::scriptedRuns_data()
     QTest::newRow("failure") << QStringList{"initFwDevice error"} << true << Progress{} << 2;
     QTest::newRow("leaves before an end") << QStringList{"value:5\\r\\ntotle:100\\r\\n"} << false
                                           << Progress{{5, 0}, {5, 100}} << 2;
+    // A bootloader model's progress is two bare numbers.
     QTest::newRow("bare numbers then end") << QStringList{"0\\r\\n30000\\r\\n", "updateend"} << true
-                                           << Progress{} << 0;
+                                           << Progress{{0, 30000}} << 0;
+    QTest::newRow("the firmware file at fault") << QStringList{"firmware file error"} << true << Progress{} << 4;
 }
 
 void TestFirmwareUpdateDriver::scriptedRuns()

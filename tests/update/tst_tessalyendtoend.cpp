@@ -273,13 +273,23 @@ void TestTessalyEndToEnd::cawdorMouseOnTheSimulatedBus()
     QVERIFY(resultAt > heldAt);
 }
 
-// The library's failure for a model of no list reaches Corvane as a failure, not as two bare lines it ignores.
+// The library's failure for a model of no list reaches Corvane as a failure, not as two bare lines it ignores;
+// a firmware file that is none is told as the file's fault, not the mouse's.
 void TestTessalyEndToEnd::cawdorMouseMissing()
 {
-    QVERIFY(writeFile(programFolder() + "/Update/Local/YARRIN/Nuc123.bin", QByteArray(3000, 'n')));
+    QByteArray image;
+    for (int i = 0; i < 3000; ++i)
+        image.append(char(i * 7));
+    QVERIFY(writeFile(programFolder() + "/Update/Local/YARRIN/Nuc123.bin", image));
     // No such mouse is attached (the ids are ours alone).
     QCOMPARE(runUpdate("YARRIN", QString()), QList<int>{2});
     QCOMPARE(m_services->tips, QStringList{"1:updateFirm fail"});
+    QVERIFY(tessalyGone());
+
+    m_services->tips.clear();
+    QVERIFY(writeFile(programFolder() + "/Update/Local/YARRIN/Nuc123.bin", QByteArray(3000, 'n')));
+    QCOMPARE(runUpdate("YARRIN", QString()), QList<int>{int(UpdateProtocol::FileFailed)});
+    QCOMPARE(m_services->tips, QStringList());
     QVERIFY(tessalyGone());
 }
 

@@ -140,7 +140,10 @@ void TestVersionAndDownload::versionTypes()
     KUpdater updater;
     m_server->scriptJson(kVersionPath, versionReply("http://127.0.0.1:1/f.bin"));
     QSignalSpy answered(&updater, &KUpdater::sigReturnVersion);
-    firmware ? updater.getFirmVersion(argument) : updater.getSoftwareVersion(argument);
+    if (firmware)
+        updater.getFirmVersion(argument);
+    else
+        updater.getSoftwareVersion(argument);
     QVERIFY(answered.wait(TestWait::kBoundMs));
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_server->requests().first().path, kVersionPath);
@@ -389,12 +392,15 @@ void TestVersionAndDownload::selfUpdateFailures_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("event");
     QTest::addColumn<QStringList>("tips");
-    QTest::newRow("network error") << "cut" << "driver_software/software_udpate/fail" << QStringList();
-    QTest::newRow("redirect") << "redirect" << "driver_software/software_udpate/fail" << QStringList();
+    QTest::addColumn<int>("outcome");
+    const int failed = HHttpDownload::DownloadFailed;
+    QTest::newRow("network error") << "cut" << "driver_software/software_udpate/fail" << QStringList() << failed;
+    QTest::newRow("redirect") << "redirect" << "driver_software/software_udpate/fail" << QStringList() << failed;
     // A page answered with success is no installer: it never takes an installer's place.
-    QTest::newRow("html page") << "html" << "driver_software/software_udpate/fail" << QStringList();
+    QTest::newRow("html page") << "html" << "driver_software/software_udpate/fail" << QStringList() << failed;
     QTest::newRow("installer cannot start") << "not a program" << "driver_software/software_update/success"
-                                            << QStringList{"1:The update installer could not be started"};
+                                            << QStringList{"1:The update installer could not be started"}
+                                            << int(HHttpDownload::InstallerNotStarted);
 }
 
 void TestVersionAndDownload::selfUpdateFailures()
@@ -414,10 +420,15 @@ void TestVersionAndDownload::selfUpdateFailures()
     m_server->script("/Setup.run", reply);
     HHttpDownload download;
     download.setDownloadUrl(m_server->url("/Setup.run"));
+    // The end is told with how it ended: the popup shows a success only for an installer that started.
+    int outcomeWhenTold = -1;
+    connect(&download, &HHttpDownload::sig_SortFinished, this,
+            [&] { outcomeWhenTold = download.lastOutcome(); });
     QSignalSpy finished(&download, &HHttpDownload::sig_SortFinished);
     download.downloadFile();
     QVERIFY(finished.wait(TestWait::kBoundMs));
     QTest::qWait(100);
+    QTEST(outcomeWhenTold, "outcome");
     QCOMPARE(m_exits, 0);
     QVERIFY(!FakeProgram::hasRun(m_folder->path() + "/Sorrel"));
     QFETCH(QString, event);
