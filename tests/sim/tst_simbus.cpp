@@ -147,16 +147,14 @@ private slots:
         reader->start();
         QVERIFY(waitForBlockedReads(bus(), 1));
 
-        QElapsedTimer timer;
-        timer.start();
+        // The read waits for ever: only this can end it.
         if (how == "unplug")
             bus()->unplug(m_device);
         else if (how == "close")
             bus()->close(handle);
         else
             bus()->cancel(handle);
-        QVERIFY(reader->wait(2000));
-        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(reader->wait(TestWait::kBoundMs));
         QCOMPARE(result.load(), 0);
 
         quint8 buffer[64];
