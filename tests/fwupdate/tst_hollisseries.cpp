@@ -6,6 +6,7 @@
 
 #include "common/ProgramFolders.h"
 #include "platform/pipe/NamedPipeServer.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QApplication>
@@ -48,7 +49,10 @@ using Progress = QList<QPair<int, int>>;
 class TestHollisSeries : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     void initTestCase();
     void pipeMessages_data();
     void pipeMessages();

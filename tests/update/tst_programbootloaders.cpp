@@ -1,6 +1,7 @@
 #include "BrokenFirmware.h"
 #include "FakeProgram.h"
 #include "LogCapture.h"
+#include "SanitizerReports.h"
 #include "SimBusFixture.h"
 
 #include "common/DeviceIds.h"
@@ -47,7 +48,10 @@ Q_DECLARE_METATYPE(SimCawdorMouse::Faults)
 class TestProgramBootloaders : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     void bootloaderTransfer_data();
     void bootloaderTransfer();
     void bootloaderOfTheOtherPageIsNotTaken();
