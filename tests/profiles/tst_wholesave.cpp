@@ -254,34 +254,32 @@ constexpr int kKeyboardMacro = 25;
 constexpr int kKeyboardUsage = 27;
 constexpr int kKeyboardUsageCode = 0x68; // F13
 
-Family keyboard()
+Family keyboardFamily(quint16 pid)
 {
     Family f;
-    f.pid = DeviceIds::kKeyboardWired;
-    f.plug = emulator<SimQuenbyKeyboard>(DeviceIds::kKeyboardWired);
-    f.main = {3, 1, 2, QString()};
+    f.pid = pid;
+    f.plug = emulator<SimQuenbyKeyboard>(pid);
     f.remapKey = kKeyboardRemap;
     f.remapFunction = KFuncBKey;
     f.comboKey = kKeyboardCombo;
     f.usageKey = kKeyboardUsage;
     f.usage = kKeyboardUsageCode;
     f.macroKey = kKeyboardMacro;
+    return f;
+}
+
+Family keyboard()
+{
+    Family f = keyboardFamily(DeviceIds::kKeyboardWired);
+    f.main = {3, 1, 2, QString()};
     f.keyLevels = {{14, 0}, {30, 4}, {62, 7}};
     return f;
 }
 
 Family rgbKeyboard()
 {
-    Family f;
-    f.pid = DeviceIds::kRgbKeyboard;
-    f.plug = emulator<SimQuenbyKeyboard>(DeviceIds::kRgbKeyboard);
+    Family f = keyboardFamily(DeviceIds::kRgbKeyboard);
     f.main = {3, 1, 2, QStringLiteral("12c84d")};
-    f.remapKey = kKeyboardRemap;
-    f.remapFunction = KFuncBKey;
-    f.comboKey = kKeyboardCombo;
-    f.usageKey = kKeyboardUsage;
-    f.usage = kKeyboardUsageCode;
-    f.macroKey = kKeyboardMacro;
     f.keyColours = {{14, QStringLiteral("ff0000")}, {30, QStringLiteral("00ff80")}, {62, QStringLiteral("123456")}};
     f.switches = true;
     return f;
