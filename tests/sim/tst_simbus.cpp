@@ -23,13 +23,13 @@ namespace {
 constexpr quint16 kVid = DeviceIds::kVendorId;
 constexpr quint16 kPid = DeviceIds::kKeyboardWired;
 
-// Waits (really) until the bus has n reads blocked; false after two seconds.
+// Waits (really) until the bus has n reads blocked; false after the tests' bound.
 bool waitForBlockedReads(SimBus* bus, int n)
 {
     QElapsedTimer timer;
     timer.start();
     while (bus->blockedReads() < n) {
-        if (timer.elapsed() > 2000)
+        if (timer.elapsed() > TestWait::kBoundMs)
             return false;
         QThread::msleep(1);
     }
