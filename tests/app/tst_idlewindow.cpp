@@ -1,10 +1,12 @@
 #include "LocalHttpServer.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +28,50 @@ private:
         bool waitsForever = false;
         quint64 switches = 0;   // voluntary and involuntary context switches so far
     };
+
+    // Threads that are not the program's: a sanitizer build's runtime runs one of its own (ThreadSanitizer's
+    // background thread wakes ten times a second). Recognised by the system call it blocks in being made from the
+    // runtime's code (the last field of the syscall line is the program counter), and remembered, since a look
+    // may find it running.
+    QSet<qint64> m_foreign;
+    // What the program's sanitizer reports while it runs (in a sanitizer build).
+    SanitizerReports m_reports;
+
+    // The address ranges of the sanitizer runtime mapped into the process.
+    static QList<QPair<quint64, quint64>> sanitizerRuntime(qint64 pid)
+    {
+        QList<QPair<quint64, quint64>> ranges;
+        for (const QByteArray& line : readProc(QStringLiteral("/proc/%1/maps").arg(pid)).split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 6)
+                continue;
+            const QByteArray file = fields.at(5).mid(fields.at(5).lastIndexOf('/') + 1);
+            if (!file.startsWith("libtsan.so") && !file.startsWith("libasan.so") && !file.startsWith("liblsan.so")
+                && !file.startsWith("libubsan.so"))
+                continue;
+            const QList<QByteArray> range = fields.at(0).split('-');
+            if (range.size() == 2)
+                ranges << qMakePair(range.at(0).toULongLong(nullptr, 16), range.at(1).toULongLong(nullptr, 16));
+        }
+        return ranges;
+    }
+
+    void noteForeignThreads(qint64 pid, const QList<ThreadState>& threads)
+    {
+        const QList<QPair<quint64, quint64>> runtime = sanitizerRuntime(pid);
+        if (runtime.isEmpty())
+            return;
+        for (const ThreadState& thread : threads) {
+            const QStringList fields = thread.syscall.split(QLatin1Char(' '));
+            if (fields.size() < 9)
+                continue; // running, or not in a system call
+            const quint64 pc = fields.at(8).toULongLong(nullptr, 16);
+            for (const auto& range : runtime) {
+                if (pc >= range.first && pc < range.second)
+                    m_foreign.insert(thread.tid);
+            }
+        }
+    }
 
     static QByteArray readProc(const QString& path)
     {
@@ -74,7 +120,20 @@ private:
         }
     }
 
-    static QList<ThreadState> threadsOf(qint64 pid)
+    // The program's threads.
+    QList<ThreadState> threadsOf(qint64 pid)
+    {
+        QList<ThreadState> all = allThreadsOf(pid);
+        noteForeignThreads(pid, all);
+        QList<ThreadState> own;
+        for (const ThreadState& thread : qAsConst(all)) {
+            if (!m_foreign.contains(thread.tid))
+                own << thread;
+        }
+        return own;
+    }
+
+    static QList<ThreadState> allThreadsOf(qint64 pid)
     {
         QList<ThreadState> threads;
         const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
@@ -96,7 +155,7 @@ private:
     }
 
     // The threads that would still wake on their own, as "name: system call" lines (empty when none).
-    static QStringList wakingThreads(qint64 pid)
+    QStringList wakingThreads(qint64 pid)
     {
         QStringList waking;
         for (const ThreadState& thread : threadsOf(pid)) {
@@ -107,7 +166,7 @@ private:
     }
 
     // Context switches of the threads other than the pool's, by thread id.
-    static QMap<qint64, quint64> switchesOf(qint64 pid)
+    QMap<qint64, quint64> switchesOf(qint64 pid)
     {
         QMap<qint64, quint64> switches;
         for (const ThreadState& thread : threadsOf(pid)) {
@@ -118,6 +177,9 @@ private:
     }
 
 private slots:
+    // What the program's sanitizer reported is the test's fault too.
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
+
     void staysAsleep_data()
     {
         QTest::addColumn<QString>("device");
@@ -132,6 +194,7 @@ private slots:
     void staysAsleep()
     {
         QFETCH(QString, device);
+        m_foreign.clear();
         LocalHttpServer server;
         QTemporaryDir home;
         QVERIFY(home.isValid());
@@ -174,7 +237,7 @@ private slots:
         // Start-up work ends (the device read, the tips fade); then every thread sleeps until something arrives,
         // with no deadline ahead, and none of them is woken over a second. (Under load a quiet
         // second can only come later, never fail falsely.)
-        const auto stillAwake = [pid]() -> QStringList {
+        const auto stillAwake = [this, pid]() -> QStringList {
             QStringList awake = wakingThreads(pid);
             if (!awake.isEmpty())
                 return awake;

@@ -370,11 +370,11 @@ private slots:
         backend.send(QByteArray::fromHex("0401"));
         QVERIFY(!backend.read(vendor, buffer, 64, &got, 0));
 
-        // The device going away ends the read at once.
+        // The device going away ends the read at once, not at its time-out.
         ::close(backend.peers.takeFirst());
         timer.restart();
-        QVERIFY(!backend.read(vendor, buffer, sizeof buffer, &got, 5000));
-        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(!backend.read(vendor, buffer, sizeof buffer, &got, TestWait::kBoundMs));
+        QVERIFY2(timer.elapsed() < TestWait::kBoundMs, "the read lasted until its time-out");
         backend.close(vendor);
     }
 

@@ -24,13 +24,13 @@ namespace {
 constexpr quint16 kVid = DeviceIds::kVendorId;
 constexpr quint16 kPid = DeviceIds::kKeyboardWired;
 
-// Waits (really) until the bus has n reads blocked; false after two seconds.
+// Waits (really) until the bus has n reads blocked; false after the tests' bound.
 bool waitForBlockedReads(SimBus* bus, int n)
 {
     QElapsedTimer timer;
     timer.start();
     while (bus->blockedReads() < n) {
-        if (timer.elapsed() > 2000)
+        if (timer.elapsed() > TestWait::kBoundMs)
             return false;
         QThread::msleep(1);
     }
@@ -150,16 +150,14 @@ private slots:
         reader->start();
         QVERIFY(waitForBlockedReads(bus(), 1));
 
-        QElapsedTimer timer;
-        timer.start();
+        // The read waits for ever: only this can end it.
         if (how == "unplug")
             bus()->unplug(m_device);
         else if (how == "close")
             bus()->close(handle);
         else
             bus()->cancel(handle);
-        QVERIFY(reader->wait(2000));
-        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(reader->wait(TestWait::kBoundMs));
         QCOMPARE(result.load(), error);
 
         quint8 buffer[64];

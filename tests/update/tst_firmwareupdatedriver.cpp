@@ -8,6 +8,7 @@
 #include "platform/sys/PlatformTime.h"
 #include "update/FUpdateGFirmWare.h"
 #include "update/UpdateProtocol.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QProcess>
@@ -60,6 +61,8 @@ const QString kEvent = QStringLiteral("device_firmware/firmware_udpate/");
 class TestFirmwareUpdateDriver : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
     void initTestCase();
     void init();
@@ -109,6 +112,7 @@ void TestFirmwareUpdateDriver::cleanup()
     delete m_launcher;
     ProgramFolders::setProgramFolder(QString());
     m_folder.reset();
+    VERIFY_NO_SANITIZER_REPORTS(m_reports);
 }
 
 bool TestFirmwareUpdateDriver::programGone()

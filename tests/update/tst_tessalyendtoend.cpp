@@ -2,6 +2,7 @@
 #include "FakeProgram.h"
 #include "LocalHttpServer.h"
 #include "RecordingServices.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include "common/ProgramFolders.h"
@@ -57,6 +58,8 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 class TestTessalyEndToEnd : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
     void initTestCase();
     void init();
@@ -113,6 +116,7 @@ void TestTessalyEndToEnd::cleanup()
     delete m_services;
     ProgramFolders::setProgramFolder(QString());
     m_folder.reset();
+    VERIFY_NO_SANITIZER_REPORTS(m_reports);
 }
 
 bool TestTessalyEndToEnd::tessalyGone()

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "PeakMemory.h"
 #include "RecordingServices.h"
+#include "SanitizerReports.h"
 
 #include "common/ProgramFolders.h"
 #include "models/device/KImageModel.h"
@@ -249,6 +250,8 @@ Q_DECLARE_METATYPE(Misbehaviour)
 class TestTransferLimits : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
     void initTestCase();
     void init();
@@ -336,6 +339,7 @@ void TestTransferLimits::cleanup()
     QDir(ProgramFolders::configLocation()).removeRecursively();
     m_folder.reset();
     m_server.reset();
+    VERIFY_NO_SANITIZER_REPORTS(m_reports);
 }
 
 QMap<QString, QByteArray> TestTransferLimits::files() const

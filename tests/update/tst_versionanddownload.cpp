@@ -9,6 +9,7 @@
 #include "online/KNetCommon.h"
 #include "update/HHttpDownload.h"
 #include "update/KUpdater.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QJsonDocument>
@@ -47,6 +48,8 @@ QByteArray readFile(const QString& path)
 class TestVersionAndDownload : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
     void initTestCase();
     void init();
@@ -113,6 +116,7 @@ void TestVersionAndDownload::cleanup()
     QDir(ProgramFolders::updateRoot()).removeRecursively();
     m_folder.reset();
     m_server.reset();
+    VERIFY_NO_SANITIZER_REPORTS(m_reports);
 }
 
 bool TestVersionAndDownload::giveAddress(KUpdater& updater, const QString& url)
