@@ -128,6 +128,7 @@ bool UIManager::initEngine()
     if (m_engineInitialised)
         return true;
     m_engine = new QQmlApplicationEngine;
+    m_engine->setIncubationController(&m_incubation);
     QQmlContext* context = m_engine->rootContext();
     m_trans->init(context, QStringLiteral(":/trans/"));
     const QList<QObject*> objects = {this,           m_resolution,    KAppModel::instance(), m_dpiModel,

@@ -2,6 +2,7 @@
 
 #include "common/AppServices.h"
 
+#include "app/IncubationSlices.h"
 #include "app/KSystemTrayIcon.h"
 
 #include <QObject>
@@ -137,6 +138,8 @@ private:
     bool m_engineInitialised = false;
     bool m_releasePending = false;
     QQmlApplicationEngine* m_engine = nullptr;
+    // The engine's incubation controller: the engine does not own it, and goes first (releaseEngine).
+    IncubationSlices m_incubation;
     KSystemTrayIcon m_trayIcon;
     Trans* m_trans = nullptr;
     HMacroType* m_macroType = nullptr;
