@@ -169,7 +169,14 @@ private slots:
         // Start-up work ends (the device read, the tips fade); then every thread sleeps until something arrives,
         // with no deadline ahead, and none of them is woken over a second. (Under load a quiet
         // second can only come later, never fail falsely.)
-        const auto stillAwake = [pid]() -> QStringList {
+        // A pool thread seen waiting with a deadline and gone later waited to expire: a wake-up on a timer that a
+        // quiet second after it no longer shows.
+        QMap<qint64, QString> expiring;
+        const auto stillAwake = [pid, &expiring]() -> QStringList {
+            for (const ThreadState& thread : threadsOf(pid)) {
+                if (!thread.waitsForever && thread.name == QLatin1String("Thread (pooled)"))
+                    expiring.insert(thread.tid, thread.syscall);
+            }
             QStringList awake = wakingThreads(pid);
             if (!awake.isEmpty())
                 return awake;
@@ -196,6 +203,11 @@ private slots:
         while (!(awake = stillAwake()).isEmpty() && waited.elapsed() < TestWait::kBoundMs)
             QTest::qWait(100);
         QVERIFY2(awake.isEmpty(), qPrintable(awake.join(QLatin1String("\n"))));
+        const QMap<qint64, quint64> left = switchesOf(pid);
+        for (auto it = expiring.cbegin(); it != expiring.cend(); ++it)
+            QVERIFY2(left.contains(it.key()), qPrintable(QStringLiteral("pool thread %1 waited with a deadline (%2) and ended")
+                                                              .arg(it.key())
+                                                              .arg(it.value())));
         QCOMPARE(program.state(), QProcess::Running);
     }
 };
