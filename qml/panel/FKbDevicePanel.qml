@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import "qrc:/common"
 
 // The keyboard picture of the key page: the layout's picture with one button per key at the layout's place.

@@ -45,6 +45,8 @@ namespace {
 
 // How long the quit waits for profile routines still running or queued.
 constexpr int kRoutineDrainMs = 15000;
+// How long the work after the first frame waits for that frame at most (a window never exposed draws none).
+constexpr int kStartWorkAtMostMs = 1000;
 
 } // namespace
 
@@ -91,6 +93,10 @@ bool KAppManager::init()
         return true;
     QCoreApplication::setApplicationVersion(KAppCommon::instance()->getAppVersion());
     QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+    // The pool that runs the device work keeps its threads waiting for the next task, without a deadline: each
+    // used to end on a timer 30 s after its last task, which woke the idle program once per thread. They end
+    // when the pool is drained at shutdown.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     m_configFileController = new KConfigFileController(this);
     // The program's self-update and the version query, which hands over to it.
     m_httpDownload = new HHttpDownload(this);
@@ -151,17 +157,30 @@ bool KAppManager::start()
 {
     if (!m_initialised)
         return false;
+    m_startFinished = false;
+    m_uiManager->initLanguage();
     if (!m_uiManager->load())
         return false;
     auto* window = qobject_cast<QQuickWindow*>(m_uiManager->getEngine()->rootObjects().value(0));
-    // The online check reads the system's network configuration (its plugins ask the system bus): once the window
-    // is seen.
-    FirstFrame::after(window, [] { KNetCommon::instance()->checkOnline(); });
+    // The window is painted as soon as it is mapped; what it does not need for that follows its first frame: the
+    // tray icon (making it asks the session bus for a notification area), the search for devices and the open of
+    // the one found (until it is open the window shows that it is looking for one, as it did while the open ran),
+    // and the online check, which reads the system's network configuration (its plugins ask the system bus).
+    FirstFrame::after(
+        window,
+        [this] {
+            if (!m_initialised)
+                return;
+            m_uiManager->initTray();
+            m_deviceController->updateDeviceStatus();
+            if (!m_deviceController->startWatch())
+                qWarning() << "device notifications are not available; devices plugged in later are not seen";
+            KNetCommon::instance()->checkOnline();
+            m_startFinished = true;
+            emit startFinished();
+        },
+        kStartWorkAtMostMs);
     HeapRelease::releaseAfterFirstFrame(window);
-    m_uiManager->initTray();
-    m_deviceController->updateDeviceStatus();
-    if (!m_deviceController->startWatch())
-        qWarning() << "device notifications are not available; devices plugged in later are not seen";
     return true;
 }
 
@@ -202,6 +221,7 @@ void KAppManager::shutdown()
     delete m_httpDownload;
     m_httpDownload = nullptr;
     m_initialised = false;
+    m_startFinished = false;
 }
 
 void KAppManager::messageReceived(QString message)

@@ -23,8 +23,11 @@ public:
     // Program identity, the profile controller, the UI manager with the QML engine and the context
     // properties. True also when called again.
     bool init();
-    // Main window, tray icon and language, device detection. False before init.
+    // Language and main window; once the window has shown its first frame (or a second has passed), the tray icon,
+    // device detection and the online check, then startFinished. False before init.
     bool start();
+    // Whether the work that follows the first frame has run since the last start.
+    bool isStartFinished() const { return m_startFinished; }
     // The ordered end; safe to call more than once.
     void shutdown();
 
@@ -37,6 +40,11 @@ public:
     // The context properties init adds to the UI manager's, in order.
     static QStringList contextPropertyNames();
 
+signals:
+    // The work that follows the window's first frame has run: the tray icon is set up, the devices present were
+    // looked for and the one found opened (or its open failed).
+    void startFinished();
+
 public slots:
     // A second start of the program asked for the window.
     void messageReceived(QString message);
@@ -48,6 +56,7 @@ private:
     void loadApplicationFont();
 
     bool m_initialised = false;
+    bool m_startFinished = false;
     UIManager* m_uiManager = nullptr;
     KDeviceController* m_deviceController = nullptr;
     KConfigFileController* m_configFileController = nullptr;

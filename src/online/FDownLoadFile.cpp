@@ -57,8 +57,10 @@ FDownLoadFile::FDownLoadFile(QObject* parent)
     limits.maxBytes = qMin(limits.maxBytes, kMaxArchiveDownload);
     profileDownloader->setLimits(limits);
     macroDownloader->setLimits(limits);
-    // One archive at a time, and the object waits for it when it goes.
+    // One archive at a time, and the object waits for it when it goes. Its thread ends with the archive rather
+    // than on a timer afterwards (which would wake the idle program).
     m_unpacking.setMaxThreadCount(1);
+    m_unpacking.setExpiryTimeout(0);
     connect(profileRequest.get(), &KNetDownloadConfig::sigDownloadRequest, this, &FDownLoadFile::slot_DownloadMouseConfig);
     connect(macroRequest.get(), &KNetDownloadConfig::sigDownloadRequest, this, &FDownLoadFile::slot_DownloadMacroConfig);
     connect(profileDownloader.get(), &FfileDownloader::downloaded, this, &FDownLoadFile::slot_DownloadMouseloader);

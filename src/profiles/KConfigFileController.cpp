@@ -443,7 +443,8 @@ void KConfigFileController::readConfigData(QString path)
                AppServices* app = AppServices::instance();
                showAppliedDpiFlags(*output);
                if (ok) {
-                   getMouseType(path);
+                   // The models show the profile as the routine applied it, parsed off the GUI thread.
+                   showProfile(output->profile);
                    app->stopLoading();
                    app->showTips(AppServices::TipSuccess, tr("Successfully read the current configuration page"));
                    return;
@@ -515,6 +516,8 @@ bool KConfigFileController::getMouseConfig(const QString& path, bool isDefault, 
     QJsonObject profile;
     if (!context.device || !initJsonObj(path, profile))
         return false;
+    if (output)
+        output->profile = profile;
     // A device class that applies a whole profile itself answers applied or failed.
     const int handled = context.device->getMouseConfig(profile);
     if (handled == KBaseDevice::ProfileApplied)

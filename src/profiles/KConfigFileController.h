@@ -130,6 +130,8 @@ public slots:
     bool getMouseType(QString path);
 
 private:
+    // Shows a profile document in the user-interface models.
+    void showProfile(const QJsonObject& profile);
     // What a routine needs, taken on the GUI thread when the routine starts: the device, its product id and
     // what the profile sections take from the user-interface models.
     struct TaskContext {
@@ -156,6 +158,8 @@ private:
     struct TaskOutput {
         bool hasDpiEnable = false;
         QVector<bool> dpiEnable;
+        // The profile as the routine read and applied it, for the models: read and parsed on the pool.
+        QJsonObject profile;
     };
     struct Task {
         std::function<bool(const TaskContext&)> work;

@@ -62,6 +62,12 @@ bool KConfigFileController::getMouseType(QString path)
     QJsonObject profile;
     if (!initJsonObj(path, profile))
         return false;
+    showProfile(profile);
+    return true;
+}
+
+void KConfigFileController::showProfile(const QJsonObject& profile)
+{
     AppServices* app = AppServices::instance();
 
     if (KReportModel* report = app->getReportModel(); report && PD::isPresentSection(profile, PD::kReport)) {
@@ -188,5 +194,4 @@ bool KConfigFileController::getMouseType(QString path)
         if (logo->shortCutStrList().size() > 3)
             logo->setShortCutModel(3, true);
     }
-    return true;
 }

@@ -13,11 +13,14 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFutureWatcher>
+#include <QHostInfo>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <unistd.h>
@@ -66,12 +69,32 @@ void HHttpDownload::setExitHook(std::function<void()> hook)
 
 void HHttpDownload::getSoftwareVersion(QString version, bool state)
 {
-    // Each answer carries the mark of its own question: the silent check at start and a page's check may be
-    // on their way at once.
-    QNetworkReply* reply =
-        postJson(DriverVersion, QJsonObject{{QStringLiteral("versionType"), version + QStringLiteral("-software")}});
-    if (reply)
-        reply->setProperty(kCloseIndexProperty, state);
+    // The server's name is looked up first, on the program's pool (the check runs at every start). A name that
+    // cannot be found is answered as a request that failed in transport, without starting the network stack and
+    // the encryption library it loads for the https address (about 4 MB), nor QHostInfo's own pool, whose thread
+    // would wake the idle program 30 s later to end; a name found waits in QHostInfo's cache for the request.
+    auto* lookup = new QFutureWatcher<QHostInfo>(this);
+    connect(lookup, &QFutureWatcher<QHostInfo>::finished, this, [this, lookup, version, state] {
+        const QHostInfo found = lookup->result();
+        lookup->deleteLater();
+        if (found.error() != QHostInfo::NoError) {
+            qDebug().noquote() << "[Error] request failed: the server's name" << found.hostName()
+                               << "cannot be found:" << found.errorString();
+            const QString message = codeMessage(-1);
+            emit sigRequestFinished(-1, message);
+            m_downloadUrl.clear();
+            emit sigReturnVersion(-1, message, QString(), QString(), state);
+            return;
+        }
+        // Each answer carries the mark of its own question: the silent check at start and a page's check may be
+        // on their way at once.
+        QNetworkReply* reply =
+            postJson(DriverVersion, QJsonObject{{QStringLiteral("versionType"), version + QStringLiteral("-software")}});
+        if (reply)
+            reply->setProperty(kCloseIndexProperty, state);
+    });
+    const QString host = QUrl(apiBase()).host();
+    lookup->setFuture(QtConcurrent::run([host] { return QHostInfo::fromName(host); }));
 }
 
 void HHttpDownload::getSoftwareVersion(QString version)

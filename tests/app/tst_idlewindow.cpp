@@ -11,8 +11,8 @@
 #include <QtTest>
 
 // The program left alone with its window open: once started it keeps no timer armed and none of its threads
-// wakes, whatever device it shows (no polling of the network state, of devices without traffic, of files; no
-// deadline of a finished wait left behind; no picture cache expiring). Read from outside, as the kernel sees the
+// wakes, starts or ends, whatever device it shows (no polling of the network state, of devices without traffic, of
+// files; no deadline of a finished wait left behind; no picture cache expiring; no pool thread waiting to expire). Read from outside, as the kernel sees the
 // running program: what each thread is blocked in (/proc/<pid>/task/<tid>/syscall) and how often it has been
 // woken (its context switches).
 class TestIdleWindow : public QObject
@@ -109,12 +109,9 @@ private:
         case 270: // pselect6
         case 271: // ppoll: a timespec pointer, null for none
             return arg(number == 271 ? 2 : 4) == 0;
-        case 202: { // futex: a wait with a null timeout pointer waits for ever
-            if (arg(3) == 0)
-                return true;
-            // A thread of Qt's pool waits once for its expiry and then ends: a one-time wake-up, not a timer.
-            return name == QLatin1String("Thread (pooled)");
-        }
+        case 202: // futex: a wait with a null timeout pointer waits for ever (a pool's thread waiting to expire
+                  // has a deadline: it wakes to end)
+            return arg(3) == 0;
         default:
             return false;
         }
@@ -165,14 +162,12 @@ private:
         return waking;
     }
 
-    // Context switches of the threads other than the pool's, by thread id.
+    // Context switches of every thread of the program's, by thread id.
     QMap<qint64, quint64> switchesOf(qint64 pid)
     {
         QMap<qint64, quint64> switches;
-        for (const ThreadState& thread : threadsOf(pid)) {
-            if (thread.name != QLatin1String("Thread (pooled)"))
-                switches.insert(thread.tid, thread.switches);
-        }
+        for (const ThreadState& thread : threadsOf(pid))
+            switches.insert(thread.tid, thread.switches);
         return switches;
     }
 
@@ -237,7 +232,14 @@ private slots:
         // Start-up work ends (the device read, the tips fade); then every thread sleeps until something arrives,
         // with no deadline ahead, and none of them is woken over a second. (Under load a quiet
         // second can only come later, never fail falsely.)
-        const auto stillAwake = [this, pid]() -> QStringList {
+        // A pool thread seen waiting with a deadline and gone later waited to expire: a wake-up on a timer that a
+        // quiet second after it no longer shows.
+        QMap<qint64, QString> expiring;
+        const auto stillAwake = [this, pid, &expiring]() -> QStringList {
+            for (const ThreadState& thread : threadsOf(pid)) {
+                if (!thread.waitsForever && thread.name == QLatin1String("Thread (pooled)"))
+                    expiring.insert(thread.tid, thread.syscall);
+            }
             QStringList awake = wakingThreads(pid);
             if (!awake.isEmpty())
                 return awake;
@@ -245,8 +247,15 @@ private slots:
             QTest::qWait(1000);
             const QMap<qint64, quint64> after = switchesOf(pid);
             for (auto it = before.cbegin(); it != before.cend(); ++it) {
-                if (after.contains(it.key()) && after.value(it.key()) != it.value())
+                // A thread that ended woke to end.
+                if (!after.contains(it.key()))
+                    awake << QStringLiteral("thread %1 ended").arg(it.key());
+                else if (after.value(it.key()) != it.value())
                     awake << QStringLiteral("thread %1 woke %2 times").arg(it.key()).arg(after.value(it.key()) - it.value());
+            }
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                if (!before.contains(it.key()))
+                    awake << QStringLiteral("thread %1 started").arg(it.key());
             }
             return awake + wakingThreads(pid);
         };
@@ -257,6 +266,11 @@ private slots:
         while (!(awake = stillAwake()).isEmpty() && waited.elapsed() < TestWait::kBoundMs)
             QTest::qWait(100);
         QVERIFY2(awake.isEmpty(), qPrintable(awake.join(QLatin1String("\n"))));
+        const QMap<qint64, quint64> left = switchesOf(pid);
+        for (auto it = expiring.cbegin(); it != expiring.cend(); ++it)
+            QVERIFY2(left.contains(it.key()), qPrintable(QStringLiteral("pool thread %1 waited with a deadline (%2) and ended")
+                                                              .arg(it.key())
+                                                              .arg(it.value())));
         QCOMPARE(program.state(), QProcess::Running);
     }
 };

@@ -208,6 +208,9 @@ QQuickWindow* startMainWindow()
     auto* window = roots.size() == 1 ? qobject_cast<QQuickWindow*>(roots.first()) : nullptr;
     if (!window || !QTest::qWaitForWindowExposed(window, TestWait::kBoundMs))
         return nullptr;
+    // The devices are looked for once the window has shown its first frame.
+    if (!QTest::qWaitFor([] { return KAppManager::instance()->isStartFinished(); }, TestWait::kBoundMs))
+        return nullptr;
     return window;
 }
 

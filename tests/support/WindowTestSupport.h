@@ -52,7 +52,8 @@ void waitForLayout(QQuickWindow* window);
 void clickItem(QQuickWindow* window, QQuickItem* item);
 // Ends the program started by startMainWindow; the QML faults logged while it ran.
 QStringList stopProgram(const LogCapture& log);
-// Starts the program (KAppManager init and start) and returns its main window, exposed; null on failure.
+// Starts the program (KAppManager init and start) and returns its main window, exposed, once the devices were
+// looked for (after the window's first frame); null on failure.
 QQuickWindow* startMainWindow();
 // An object the engine hands the documents by name ("g_image").
 QObject* contextObject(const QString& name);

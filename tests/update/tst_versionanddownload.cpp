@@ -14,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,6 +68,7 @@ private slots:
     void noAddressFinishesAtOnce();
     void selfUpdateVersion();
     void selfUpdateChecksAtOnce();
+    void serverNameNotFound();
     void selfUpdateSucceeds();
     void selfUpdateFailures_data();
     void selfUpdateFailures();
@@ -355,6 +357,45 @@ void TestVersionAndDownload::selfUpdateChecksAtOnce()
     QCOMPARE(answered.at(0).at(4).toBool(), false);
     QCOMPARE(answered.at(1).at(2).toString(), QString("1.0.0"));
     QCOMPARE(answered.at(1).at(4).toBool(), true);
+}
+
+// A server whose name cannot be found: each check is answered as a network failure, carrying its own mark, and
+// the network stack (and the encryption library it loads for an https address) was never started for it. An
+// address left from an earlier answer goes.
+void TestVersionAndDownload::serverNameNotFound()
+{
+    m_server->scriptJson(kVersionPath, versionReply("http://127.0.0.1:1/Setup.run", "1.3.0"));
+    HHttpDownload download;
+    QSignalSpy answered(&download, &HHttpDownload::sigReturnVersion);
+    QSignalSpy finished(&download, &KNetBase::sigRequestFinished);
+    download.getSoftwareVersion("ZephraLUMEN");
+    QVERIFY(answered.wait(TestWait::kBoundMs));
+    const int requests = m_server->requests().size();
+    QVERIFY(download.findChildren<QNetworkAccessManager*>().size() == 1);
+    HHttpDownload offline;
+    QSignalSpy offlineAnswered(&offline, &HHttpDownload::sigReturnVersion);
+    QSignalSpy offlineFinished(&offline, &KNetBase::sigRequestFinished);
+    offline.setDownloadUrl("http://127.0.0.1:1/Old.run");
+    // A name no resolver is asked for: it cannot even be looked up.
+    KNetBase::setApiBase(QStringLiteral("https://bad..host"));
+    offline.getSoftwareVersion("ZephraLUMEN-Start", true);
+    offline.getSoftwareVersion("ZephraLUMEN", false);
+    WAIT_COMPARE(offlineAnswered.count(), 2);
+    QCOMPARE(offlineFinished.count(), 2);
+    QCOMPARE(offlineFinished.at(0).at(0).toInt(), -1);
+    for (const QList<QVariant>& answer : offlineAnswered) {
+        QCOMPARE(answer.at(0).toInt(), -1);
+        QCOMPARE(answer.at(1).toString(), KNetBase::codeMessage(-1));
+        QCOMPARE(answer.at(2).toString(), QString());
+    }
+    QCOMPARE(offlineAnswered.at(0).at(4).toBool(), true);
+    QCOMPARE(offlineAnswered.at(1).at(4).toBool(), false);
+    QVERIFY(offline.findChildren<QNetworkAccessManager*>().isEmpty());
+    QCOMPARE(m_server->requests().size(), requests);
+    // Nothing to download after a failed check.
+    QSignalSpy ended(&offline, &HHttpDownload::sig_SortFinished);
+    offline.downloadFile();
+    WAIT_COMPARE(ended.count(), 1);
 }
 
 // The version query hands the address to the self-updater, which downloads the installer, starts it, opens
