@@ -45,7 +45,8 @@ private slots:
         QVERIFY(item);
         // The repeater's items are made with their parent (asynchronously too).
         WAIT_COMPARE(item->childItems().size(), 20001);
-        QVERIFY(!slices.isSlicing());
+        // The last slice may still be finishing what it made; then none waits any more.
+        WAIT_VERIFY(!slices.isSlicing());
         QCOMPARE(slices.incubatingObjectCount(), 0);
     }
 };
