@@ -4,6 +4,7 @@
 #include "models/device/KImageModel.h"
 #include "models/keys/KKey.h"
 #include "models/keys/MacroDocument.h"
+#include "models/keys/MacroPresses.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -24,36 +25,6 @@ QString buttonText(int button)
     case 3: return QStringLiteral("Mouse_Right");
     default: return QString();
     }
-}
-
-// Walks the events from the last to the first and pairs each press with a later release of the same text.
-// A press that no later release ends gets a release appended at the end of the list (flag true). Returns,
-// for each text whose release no press precedes, the row of its earliest such release.
-QMap<QString, int> pairPresses(QVector<KMacroItem>& events, QVector<bool>* flags)
-{
-    QMap<QString, int> released; // text -> row of the release seen last in the walk, i.e. the earliest
-    QStringList paired;
-    for (int row = events.size() - 1; row >= 0; --row) {
-        const KMacroItem event = events.at(row);
-        if (event.isUp) {
-            released.insert(event.text, row);
-            paired.removeAll(event.text);
-            continue;
-        }
-        if (!released.contains(event.text) && !paired.contains(event.text) && !event.text.isEmpty()) {
-            KMacroItem release = event;
-            release.isUp = true;
-            events.append(release);
-            if (flags)
-                flags->append(true);
-            paired.append(event.text);
-        }
-        if (released.contains(event.text) && !paired.contains(event.text)) {
-            released.remove(event.text);
-            paired.append(event.text);
-        }
-    }
-    return released;
 }
 
 void removeRow(QVector<KMacroItem>& events, QVector<bool>& flags, int row)
@@ -90,7 +61,7 @@ KMacroItem KMacroList::buildItem(int type, int value1, int value2, bool isUp)
 
 QVector<KMacroItem> KMacroList::completed(QVector<KMacroItem> events)
 {
-    pairPresses(events, nullptr);
+    pairMacroPresses(events);
     return events;
 }
 
@@ -102,7 +73,11 @@ bool KMacroList::tidy(QVector<KMacroItem>& events, QVector<bool>& flags)
         return false;
     }
     const int original = events.size();
-    const QMap<QString, int> stray = pairPresses(events, &flags);
+    const QList<int> stray = pairMacroPresses(events);
+    // The releases appended count as changes: the editor marks them.
+    flags.resize(events.size());
+    for (int row = original; row < events.size(); ++row)
+        flags[row] = true;
 
     QSet<int> remove;
     for (int row = 0; row < original; ++row) {
