@@ -85,8 +85,7 @@ bool KConfigFileController::getMouseType(QString path)
         // stage that is switched off shows the stage the device then uses.
         const int current = qBound(0, section.value(PD::kCurrentIndex).toInt(), enable.size());
         // A device that keeps no current stage shows none: the page would switch stages through it.
-        const KImageModel* image = app->getImageModel();
-        if (image && !image->hasCurrentDpi())
+        if (!KDpiModel::hasCurrentDpi())
             dpi->setCurrentIndex(-1);
         else
             dpi->setCurrentIndex(

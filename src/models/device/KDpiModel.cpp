@@ -77,6 +77,14 @@ int KDpiModel::stageOfDeviceIndex(int deviceIndex) const
 
 bool KDpiModel::hasCurrentDpi()
 {
+    // From the current device's layout, which it holds from its creation on: the device view model reads the
+    // same flag on the pool after the device opened, and until then would say no for every device (the first
+    // stage a profile or the device names would be dropped).
+    if (KBaseDevice* device = CurrentDevice::writable()) {
+        const QJsonObject* layout = device->getLayout();
+        if (layout && layout->contains(QLatin1String("hasCurrentDpi")))
+            return layout->value(QLatin1String("hasCurrentDpi")).toBool();
+    }
     const KImageModel* image = AppServices::instance()->getImageModel();
     return image && image->hasCurrentDpi();
 }
@@ -313,7 +321,8 @@ bool KDpiModel::setDpi(int index, int value, bool write)
         if (!device || index >= list.size())
             return done(false);
         list[index] = v;
-        m_work.run(&KBaseDevice::setDpiList, device, list, done);
+        // With the switches the page shows now, as they go with the values (not a copy the device took earlier).
+        m_work.run(&KBaseDevice::setDpiStages, device, list, m_enable, done);
     });
     return true;
 }
@@ -378,7 +387,7 @@ void KDpiModel::stageSwitchFailed(const char* log, int stage, bool kept)
 
 void KDpiModel::writeStageList(KBaseDevice* device, int stage, bool kept)
 {
-    m_work.run(&KBaseDevice::setDpiList, device, m_values, [this, device, stage, kept](bool ok) {
+    m_work.run(&KBaseDevice::setDpiStages, device, m_values, m_enable, [this, device, stage, kept](bool ok) {
         if (!ok)
             return stageSwitchFailed("[ERROR] selectDpi->setDpiList", stage, kept);
         readBackCurrentStage(device);
