@@ -20,6 +20,7 @@
 #include "app/UIManager.h"
 #include "models/InterfaceFont.h"
 #include "hid/HDeviceManager.h"
+#include "hid/HWork.h"
 #include "hid/FPairing.h"
 #include "hid/KDeviceController.h"
 #include "models/device/SysParameterControll.h"
@@ -37,14 +38,19 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtQml>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
 // How long the quit waits for profile routines still running or queued.
 constexpr int kRoutineDrainMs = 15000;
+// The status of a process whose window system went away, as Qt's X layer ends it.
+constexpr int kSessionEndedStatus = 1;
 
 } // namespace
 
@@ -159,16 +165,65 @@ bool KAppManager::start()
     FirstFrame::after(window, [] { KNetCommon::instance()->checkOnline(); });
     HeapRelease::releaseAfterFirstFrame(window);
     m_uiManager->initTray();
+    // Registered after everything the window uses exists, so that it runs before their destructors.
+    static const bool watchingExit = std::atexit(&KAppManager::endWithSession) == 0;
+    Q_UNUSED(watchingExit)
     m_deviceController->updateDeviceStatus();
     if (!m_deviceController->startWatch())
         qWarning() << "device notifications are not available; devices plugged in later are not seen";
     return true;
 }
 
+QList<QPointer<QObject>> KAppManager::detachWindow()
+{
+    QList<QPointer<QObject>> detached;
+    if (!m_uiManager || !m_uiManager->getEngine())
+        return detached;
+    QQmlContext* context = m_uiManager->getEngine()->rootContext();
+    for (const QString& name : UIManager::contextPropertyNames() + contextPropertyNames()) {
+        QObject* object = context->contextProperty(name).value<QObject*>();
+        if (!object)
+            continue;
+        QList<QObject*> objects = object->findChildren<QObject*>();
+        objects.prepend(object);
+        for (QObject* each : objects) {
+            // The executors and timers that carry device results keep working: the shutdown waits on them.
+            if (qobject_cast<HWork*>(each) || qobject_cast<QTimer*>(each))
+                continue;
+            if (!each->signalsBlocked()) {
+                each->blockSignals(true);
+                detached << each;
+            }
+        }
+    }
+    return detached;
+}
+
+void KAppManager::endWithSession()
+{
+    KAppManager* manager = instance();
+    // Ended in order (main returned), or never started.
+    if (!QCoreApplication::instance() || !manager->m_uiManager)
+        return;
+    qWarning() << "[Info] the window system went away: the program ends with the session";
+    manager->detachWindow();
+    // Without the window system there is no event loop any more: the work already running finishes, the
+    // devices are closed and deleted, and the process ends before anything the window watches is destroyed.
+    QThreadPool::globalInstance()->waitForDone(kRoutineDrainMs);
+    if (manager->m_configFileController && manager->m_configFileController->hasPendingRoutines())
+        qWarning() << "[Error] profile work was still pending at quit";
+    manager->m_deviceController->shutdown();
+    HDeviceManager::instance()->deleteAllDevices();
+    std::fflush(nullptr);
+    std::_Exit(kSessionEndedStatus);
+}
+
 void KAppManager::shutdown()
 {
     if (!m_uiManager && !m_configFileController && !m_updater)
         return;
+    // Nothing below signals into the window any more: its documents may be in the middle of going.
+    const QList<QPointer<QObject>> detached = detachWindow();
     // The profile routines first (bounded): a change written to the device just before the quit still
     // reaches its profile.
     if (m_configFileController) {
@@ -194,6 +249,11 @@ void KAppManager::shutdown()
             AppServices::install(nullptr);
         delete m_uiManager;
         m_uiManager = nullptr;
+    }
+    // The objects that outlive the window (the single objects) work again for a next start.
+    for (const QPointer<QObject>& object : detached) {
+        if (object)
+            object->blockSignals(false);
     }
     delete m_configFileController;
     m_configFileController = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 class HHttpDownload;
 class KConfigFileController;
@@ -11,7 +13,10 @@ class UIManager;
 // The application manager: runs the start of the program after the single-instance check (init, then start)
 // and is afterwards the way from any subsystem to the UI manager and the profile controller
 // (KAppManager::instance()->getUIManager()->...). shutdown() ends it in order before the application object
-// goes: device work drained, devices deleted, the QML engine, then the UI manager.
+// goes: the window's objects stop signalling into it, device work drained, devices deleted, the QML engine,
+// then the UI manager. When the window system goes away (Qt's X layer then ends the process with exit(1)),
+// the program ends with it: the devices are closed the same way and the process ends there, without running
+// the QML engine's teardown or the destructors of the objects the window still watches.
 //
 // Threads: GUI thread; instance() and the getters from any thread.
 class KAppManager : public QObject
@@ -46,6 +51,13 @@ private:
     ~KAppManager() override;
 
     void loadApplicationFont();
+    // Blocks the signals of every object the window's documents see (the context properties and their
+    // children but the executors and timers that carry device results), so that nothing the shutdown does
+    // signals into the window; returns the objects blocked.
+    QList<QPointer<QObject>> detachWindow();
+    // Run by exit() once the program has started (registered with atexit): a process that ends while the
+    // program is still up (the X server went away) closes its devices and ends there, with the status Qt gives.
+    static void endWithSession();
 
     bool m_initialised = false;
     UIManager* m_uiManager = nullptr;
