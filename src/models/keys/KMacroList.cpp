@@ -7,6 +7,7 @@
 #include "models/keys/MacroPresses.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 #include <QStringList>
@@ -189,17 +190,42 @@ int KMacroList::getItemType(int index) const
 
 // --- the macro file --------------------------------------------------------------------------------------
 
+QString KMacroList::readFailureText(int result, const QString& errorText)
+{
+    switch (MacroReadResult(result)) {
+    case MacroReadResult::Missing: return tr("the file is missing");
+    case MacroReadResult::Unreadable: return tr("the file cannot be opened");
+    case MacroReadResult::Empty: return tr("the file is empty");
+    case MacroReadResult::Unparsable: return tr("the file is damaged (%1)").arg(errorText);
+    case MacroReadResult::Ok: break;
+    }
+    return QString();
+}
+
+void KMacroList::tellMacroFailure(const QString& path, const QString& what, const QString& reason)
+{
+    qWarning().noquote() << "[Error] macro file" << what << path << reason;
+    AppServices::instance()->showTips(AppServices::TipFail,
+                                      what + QLatin1Char(' ') + QFileInfo(path).completeBaseName()
+                                          + QLatin1String(": ") + reason);
+}
+
 void KMacroList::initFromFile(QString path)
 {
     QJsonObject document;
-    switch (readMacroDocument(path, &document)) {
+    QString error;
+    const MacroReadResult read = readMacroDocument(path, &document, &error);
+    switch (read) {
     case MacroReadResult::Missing:
     case MacroReadResult::Unreadable:
+    case MacroReadResult::Unparsable:
+        // Shown empty, and said why: the file stays as it is (a save refuses it too).
         clearItems();
         qWarning() << "[Error] open macro json error";
+        tellMacroFailure(path, tr("This macro cannot be read:"), readFailureText(int(read), error));
         return;
     case MacroReadResult::Empty:
-    case MacroReadResult::Unparsable:
+        clearItems();
         return;
     case MacroReadResult::Ok:
         break;
@@ -224,22 +250,19 @@ void KMacroList::initFromFile(QString path)
     qInfo() << "[INFO] refresh list";
 }
 
-void KMacroList::saveToFile(QString path)
+bool KMacroList::saveToFile(QString path)
 {
     QJsonObject document;
     QString error;
-    switch (readMacroDocument(path, &document, &error)) {
-    case MacroReadResult::Missing:
-    case MacroReadResult::Unreadable:
-    case MacroReadResult::Empty:
-        // Only a macro file that exists with its play settings takes the events.
-        qWarning() << "[Error] 1.write macro json error";
-        return;
-    case MacroReadResult::Unparsable:
-        qWarning().noquote() << "open error!" << error;
-        return;
-    case MacroReadResult::Ok:
-        break;
+    const MacroReadResult read = readMacroDocument(path, &document, &error);
+    if (read != MacroReadResult::Ok) {
+        // Only a macro file that exists with its play settings takes the events; a damaged one is kept.
+        if (read == MacroReadResult::Unparsable)
+            qWarning().noquote() << "open error!" << error;
+        else
+            qWarning() << "[Error] 1.write macro json error";
+        tellMacroFailure(path, tr("This macro could not be saved:"), readFailureText(int(read), error));
+        return false;
     }
     m_document = document;
 
@@ -257,8 +280,12 @@ void KMacroList::saveToFile(QString path)
     for (const KMacroItem& event : qAsConst(m_items))
         list.append(event.toJson());
     m_document.insert(kListKey, list);
-    if (writeMacroDocument(path, m_document))
-        qInfo() << "[INFO]  1.save file successful!";
-    else
+    QString reason;
+    if (!writeMacroDocument(path, m_document, &reason)) {
         qWarning() << "[Error] 1.write macro json error";
+        tellMacroFailure(path, tr("This macro could not be saved:"), reason);
+        return false;
+    }
+    qInfo() << "[INFO]  1.save file successful!";
+    return true;
 }
