@@ -38,6 +38,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QThreadPool>
+#include <QThread>
 #include <QTimer>
 #include <QtQml>
 
@@ -165,8 +166,13 @@ bool KAppManager::start()
     FirstFrame::after(window, [] { KNetCommon::instance()->checkOnline(); });
     HeapRelease::releaseAfterFirstFrame(window);
     m_uiManager->initTray();
-    // Registered after everything the window uses exists, so that it runs before their destructors.
-    static const bool watchingExit = std::atexit(&KAppManager::endWithSession) == 0;
+    // The end of the window system: Qt's X layer says so in a warning right before it calls exit(1), while
+    // everything still exists; the exit handler, registered once everything the window uses exists, catches
+    // any other exit() while the program is up.
+    static const bool watchingExit = [] {
+        s_previousMessageHandler = qInstallMessageHandler(&KAppManager::watchMessages);
+        return std::atexit(&KAppManager::endWithSession) == 0;
+    }();
     Q_UNUSED(watchingExit)
     m_deviceController->updateDeviceStatus();
     if (!m_deviceController->startWatch())
@@ -197,6 +203,25 @@ QList<QPointer<QObject>> KAppManager::detachWindow()
         }
     }
     return detached;
+}
+
+QtMessageHandler KAppManager::s_previousMessageHandler = nullptr;
+
+void KAppManager::watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // A handler installed later that hands its messages back to this one does not loop.
+    static thread_local bool forwarding = false;
+    if (forwarding)
+        return;
+    if (s_previousMessageHandler) {
+        forwarding = true;
+        s_previousMessageHandler(type, context, message);
+        forwarding = false;
+    }
+    // Qt's X layer ends the process with exit(1) right after this warning.
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))
+        && QThread::currentThread() == QCoreApplication::instance()->thread())
+        endWithSession();
 }
 
 void KAppManager::endWithSession()

@@ -55,9 +55,14 @@ private:
     // children but the executors and timers that carry device results), so that nothing the shutdown does
     // signals into the window; returns the objects blocked.
     QList<QPointer<QObject>> detachWindow();
-    // Run by exit() once the program has started (registered with atexit): a process that ends while the
-    // program is still up (the X server went away) closes its devices and ends there, with the status Qt gives.
+    // When the window system goes away while the program is up (Qt's X layer warns, then calls exit), and
+    // for any other exit() meanwhile (registered with atexit): the devices are closed and the process ends
+    // there, with the status Qt gives.
     static void endWithSession();
+    // The program's message handler in front of the one installed before: it sees Qt's warning that the
+    // connection to the X server broke.
+    static void watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    static QtMessageHandler s_previousMessageHandler;
 
     bool m_initialised = false;
     UIManager* m_uiManager = nullptr;
