@@ -9,7 +9,9 @@
 #include <QIcon>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +57,17 @@ bool writeAll(QSaveFile& out, const char* data, qint64 size, QString* reason)
     return true;
 }
 
+// Why a save file could not be opened, in the system's words where it has them: Qt refuses a file it finds
+// not writable with a text of its own, which hides whether the disk is read-only or the file not the user's.
+QString openRefusal(const QString& path, const QString& qtReason)
+{
+    const QFileInfo file(path);
+    const QByteArray target = QFile::encodeName(file.exists() ? file.absoluteFilePath() : file.absolutePath());
+    if (::access(target.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(::strerror(errno));
+    return qtReason;
+}
+
 // Ends a save file: the new content takes the old one's place only when every byte reached the disk.
 bool commitSaveFile(QSaveFile& out, bool written, QString* reason)
 {
@@ -88,7 +101,7 @@ bool copyThroughSaveFile(const QString& sourcePath, const QString& targetPath)
     // Unbuffered: a short write (disk full, size limit) must show in the count, the buffered path hides it.
     bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (!written)
-        reason = out.errorString();
+        reason = openRefusal(targetPath, out.errorString());
     // Read until the end is reported by the read itself: some files report a size of 0 yet have content,
     // and a read error must never leave a shortened copy behind.
     while (written) {
@@ -371,7 +384,7 @@ bool saveFileContents(const QString& path, const QByteArray& bytes, QString* rea
     // Unbuffered: a short write (disk full, size limit) must show in the count, the buffered path hides it.
     bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (!written)
-        why = out.errorString();
+        why = openRefusal(path, out.errorString());
     else
         written = writeAll(out, bytes.constData(), bytes.size(), &why);
     if (commitSaveFile(out, written, &why))

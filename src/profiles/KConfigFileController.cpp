@@ -438,9 +438,9 @@ bool KConfigFileController::setDefaultConfig()
                       takeWriteFailure();
                       if (current.isEmpty() || !resetMouseConfigFile(current)) {
                           qDebug() << "[Error] setDefaultConfig: the current profile was not reset" << current;
-                          const QString why = takeWriteFailure();
-                          const QString message = tr("Failed to keep the current device configuration");
-                          app->showTips(AppServices::TipFail, why.isEmpty() ? message : message + QLatin1Char('\n') + why);
+                          m_taskWriteFailure = takeWriteFailure();
+                          app->showTips(AppServices::TipFail,
+                                        failureText(tr("Failed to keep the current device configuration")));
                       }
                   });
 }
@@ -559,7 +559,8 @@ void KConfigFileController::saveMouseData(QString path, bool isRestore)
                if (ok)
                    app->showTips(AppServices::TipSuccess, tr("Successfully reserved the current device configuration"));
                else
-                   app->showTips(AppServices::TipFail, failureText(tr("Failed to keep the current device configuration")));
+                   app->showTips(AppServices::TipFail,
+                                 failureText(tr("Failed to keep the current device configuration")));
            });
 }
 
@@ -572,7 +573,8 @@ void KConfigFileController::saveMouseData(QString path, int str, int key)
                if (ok)
                    app->showTips(AppServices::TipSuccess, tr("Successfully reserved the current device configuration"));
                else
-                   app->showTips(AppServices::TipFail, failureText(tr("Failed to keep the current device configuration")));
+                   app->showTips(AppServices::TipFail,
+                                 failureText(tr("Failed to keep the current device configuration")));
                if (HMacroType* type = app->getMacroType())
                    type->clearMacroName();
                if (HMacroName* names = app->getMacroName())
@@ -767,7 +769,7 @@ QString KConfigFileController::takeWriteFailure()
 
 QString KConfigFileController::failureText(const QString& message) const
 {
-    return m_taskWriteFailure.isEmpty() ? message : message + QLatin1Char('\n') + m_taskWriteFailure;
+    return m_taskWriteFailure.isEmpty() ? message : message + QLatin1String(": ") + m_taskWriteFailure;
 }
 
 bool KConfigFileController::isCurrentConfigVersion(QJsonObject object)

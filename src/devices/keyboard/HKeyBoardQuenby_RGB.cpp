@@ -598,7 +598,8 @@ const char* HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPl
                 // The profile holds no macro for the key: it keeps what the keyboard holds, slot and all.
                 qDebug() << "[Info] getMouseConfig: key" << key << "keeps its macro: the profile holds none";
                 code = cache.at(position);
-                if (code.type == KKeyCode::kMacro && code.code < Rgb::kMacroSlots && !plan->keptSlots.contains(code.code))
+                const bool slotHeld = code.type == KKeyCode::kMacro && code.code < Rgb::kMacroSlots;
+                if (slotHeld && !plan->keptSlots.contains(code.code))
                     plan->keptSlots.insert(code.code, key);
             } else if (function == KFuncMacro) {
                 PD::Macro macro;
