@@ -77,16 +77,10 @@ int KDpiModel::stageOfDeviceIndex(int deviceIndex) const
 
 bool KDpiModel::hasCurrentDpi()
 {
-    // From the current device's layout, which it holds from its creation on: the device view model reads the
-    // same flag on the pool after the device opened, and until then would say no for every device (the first
-    // stage a profile or the device names would be dropped).
-    if (KBaseDevice* device = CurrentDevice::writable()) {
-        const QJsonObject* layout = device->getLayout();
-        if (layout && layout->contains(QLatin1String("hasCurrentDpi")))
-            return layout->value(QLatin1String("hasCurrentDpi")).toBool();
-    }
+    // From the current device's layout: the device view model has it only later, and until then would say no
+    // for every device (the first stage a profile or the device names would be dropped).
     const KImageModel* image = AppServices::instance()->getImageModel();
-    return image && image->hasCurrentDpi();
+    return CurrentDevice::layoutFlag(QStringLiteral("hasCurrentDpi"), image && image->hasCurrentDpi());
 }
 
 // --- reading the device ----------------------------------------------------------------------------------------
@@ -396,8 +390,12 @@ void KDpiModel::writeStageList(KBaseDevice* device, int stage, bool kept)
 
 void KDpiModel::readBackCurrentStage(KBaseDevice* device)
 {
-    m_work.run([device] { return device->getDpiIndex(); }, [this](int index) {
-        if (index >= 0) {
+    // A device that keeps no current stage shows none, whatever its image holds in that place.
+    const bool keepsStage = hasCurrentDpi();
+    m_work.run([device] { return device->getDpiIndex(); }, [this, keepsStage](int index) {
+        if (!keepsStage) {
+            m_currentIndex = -1;
+        } else if (index >= 0) {
             const int stage = stageOfDeviceIndex(index);
             m_currentIndex = stage >= 0 ? stage : 0;
         }
