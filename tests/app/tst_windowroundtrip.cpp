@@ -571,6 +571,18 @@ private slots:
         QVERIFY2(start(), qPrintable("the program did not open the device" + logTail()));
         const QString path = profilePath();
         if (!keyboard) {
+            // The first start: the DPI page marks the stage the new profile names, where the mouse keeps one.
+            showPage(2, "page2");
+            const QJsonObject first = readJsonObject(path).value("dpi").toObject();
+            const bool keepsStage = contextObject("g_image")->property("hasCurrentDpi").toBool();
+            const int named = first.value("currentIndex").toInt(-1);
+            for (int stage = 0; keepsStage && stage < model("g_dpiModel")->property("number").toInt(); ++stage) {
+                QQuickItem* row = itemIn("page2", "dpiRow" + QString::number(stage + 1));
+                QVERIFY2(row->property("mIsSelected").toBool() == (stage == named),
+                         qPrintable(QString("stage %1, the profile names %2").arg(stage).arg(named)));
+            }
+        }
+        if (!keyboard) {
             // Every button but the left and right ones, Forward, Back and the middle one first.
             QList<int> free;
             for (const QVariant& value : model("g_keyModel")->property("keyList").toList()) {
