@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "SimBusFixture.h"
 #include "TestWait.h"
+#include "TipRecorder.h"
 #include "WindowTestSupport.h"
 
 #include "app/KAppCommon.h"
@@ -759,6 +760,84 @@ private slots:
             QVERIFY(itemIn("page4", "oledMode1")->property("mIsSelect").toBool());
             QVERIFY(!itemIn("page4", "oledMode" + QString::number(oledMode))->property("mIsSelect").toBool());
         }
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        device->unplug();
+    }
+
+    // A macro button whose profile entry holds no macro (a save that found no macro file for it, or a restore
+    // writes {"funcIndex": 29, "value1": ""}): the profile still applies back to the device it came from, the
+    // button keeps the macro the device holds, and the user is told which button was left as it was.
+    void profileMacroWithoutItsMacro_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<std::shared_ptr<Emulated>>("device");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("two-page mouse") << int(DeviceIds::kUlverd)
+                                        << std::shared_ptr<Emulated>(new EmulatedTwoPageMouse(DeviceIds::kUlverd))
+                                        << 3 << "Forward";
+        QTest::newRow("register mouse") << int(DeviceIds::kAbberly)
+                                        << std::shared_ptr<Emulated>(new EmulatedRegisterMouse(DeviceIds::kAbberly))
+                                        << 2 << "Middle";
+        QTest::newRow("two-collection mouse")
+            << int(DeviceIds::kEdris) << std::shared_ptr<Emulated>(new EmulatedTwoCollectionMouse(DeviceIds::kEdris))
+            << 3 << "Forward";
+        QTest::newRow("keyboard") << int(DeviceIds::kKeyboardWired)
+                                  << std::shared_ptr<Emulated>(new EmulatedKeyboard(DeviceIds::kKeyboardWired)) << 25
+                                  << "A Key";
+    }
+
+    void profileMacroWithoutItsMacro()
+    {
+        QFETCH(int, pid);
+        QFETCH(std::shared_ptr<Emulated>, device);
+        QFETCH(int, button);
+        QFETCH(QString, name);
+        const bool keyboard = pid == DeviceIds::kKeyboardWired;
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        QDir(ProgramFolders::macroRoot()).removeRecursively();
+        writeMacroFile();
+        SimBusFixture bus;
+        useSimulatedModels({quint16(pid)});
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the device" + logTail()));
+        const QString path = profilePath();
+        Buttons macroOnly;
+        macroOnly.macro = button;
+        setButtons(keyboard, macroOnly, device.get());
+        const QVariant held = device->decoded().value("keys");
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        // The entry as such a save leaves it.
+        QJsonObject profile = readJsonObject(path);
+        QJsonArray keys = profile.value("key").toArray();
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys.at(i).toObject().value("key").toInt() == button)
+                keys.replace(i, QJsonObject{{"key", button}, {"funcIndex", 29}, {"value1", ""}});
+        }
+        profile.insert("key", keys);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(profile).toJson());
+        file.close();
+
+        QVERIFY2(start(), qPrintable("the program did not open the device again" + logTail()));
+        if (isShown(m_window, "FSelectMouseConfig_new"))
+            QMetaObject::invokeMethod(findOfType(m_window, "FSelectMouseConfig_new"), "close");
+        TipRecorder tips;
+        showPage(1, "page1");
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = findItem(m_window, "card_" + QFileInfo(path).completeBaseName())) != nullptr);
+        click(findItem(card, "cardArea"));
+        const QString kept = "The configuration holds no macro for " + name + ": it keeps the one on the device";
+        QVERIFY2(QTest::qWaitFor([&] { return tips.shown().contains(kept); }, TestWait::kBoundMs),
+                 qPrintable(tips.shown().join(" | ") + logTail()));
+        QVERIFY(tips.shown().contains("Successfully read the current configuration page"));
+        waitIdle();
+        QCOMPARE(device->decoded().value("keys"), held);
         faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         device->unplug();
