@@ -386,6 +386,9 @@ KConfigFileController::TaskContext KConfigFileController::snapshot()
         context.dpiValues = dpi->values();
     }
     if (const KLightModel* lights = app->getLightModel(); lights && lights->logo()) {
+        context.lightEffects = lights->logo()->index();
+        context.lightSpeedState = lights->logo()->speedState();
+        context.lightBrightnessState = lights->logo()->brightnessState();
         const KLightModelItem* logo = lights->logo();
         context.shortCutModel = logo->shortCutModel();
         context.operatingMode = logo->operatingMode();

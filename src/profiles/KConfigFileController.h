@@ -164,6 +164,11 @@ private:
         int leftKeyMacro = 0;
         // Whether the device reports its current DPI stage (the layout's "hasCurrentDpi").
         bool hasCurrentDpi = true;
+        // Which effects of the main light have a speed and a brightness (the layout's, as the lighting page
+        // shows them); an effect past the lists counts as having both.
+        QVector<int> lightEffects;  // the effects, in the order of the two lists
+        QVector<bool> lightSpeedState;
+        QVector<bool> lightBrightnessState;
     };
     // What a routine hands back to its completion besides its bool: the DPI levels an apply switched on.
     struct TaskOutput {

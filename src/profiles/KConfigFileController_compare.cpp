@@ -105,10 +105,15 @@ bool KConfigFileController::findDifference(const QString& path, const TaskContex
         // A mode without an entry has nothing more to compare (a save leaves it so).
         if (!PD::lightEntry(profile, zone == 0 ? PD::kLight : PD::kWheelLight, mode, &entry))
             continue;
+        // A main light effect without a speed or a brightness (the layout's) has nothing of it to compare: the
+        // device answers 0 for it, whatever the profile keeps.
+        const int listed = zone == 0 ? context.lightEffects.indexOf(mode) : -1;
+        const bool hasSpeed = listed < 0 || context.lightSpeedState.value(listed, true);
+        const bool hasBrightness = listed < 0 || context.lightBrightnessState.value(listed, true);
         const int speed = device->getLightSpeed(zone);
         if (speed == -1)
             return unread("light speed");
-        if (speed != entry.speed) {
+        if (hasSpeed && speed != entry.speed) {
             qDebug().noquote() << prefix + QStringLiteral("Speed") << entry.speed << "deivce" << speed;
             *difference = prefix + QStringLiteral("Speed");
             return true;
@@ -116,7 +121,7 @@ bool KConfigFileController::findDifference(const QString& path, const TaskContex
         const int brightness = device->getLightBrightness(zone);
         if (brightness == -1)
             return unread("light brightness");
-        if (brightness != entry.brightness) {
+        if (hasBrightness && brightness != entry.brightness) {
             qDebug().noquote() << prefix + QStringLiteral("Brightness") << entry.brightness << "deivce" << brightness;
             *difference = prefix + QStringLiteral("Brightness");
             return true;

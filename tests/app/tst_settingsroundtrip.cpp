@@ -438,33 +438,44 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
-    // A keyboard at its factory state meets the profile its first start made from the factory profile: the two
+    // A device at its factory state meets the profile its first start made from the factory profile: the two
     // agree, so the program asks nothing (the RGB keyboard once left its factory in another effect and with its
-    // keys lit, and every new keyboard was met with "which to keep").
-    void factoryKeyboardMeetsItsFactoryProfile_data()
+    // keys lit, and the feature-report mouse kept a speed in its factory profile for an effect without one:
+    // every start met them with "which to keep").
+    void factoryDeviceMeetsItsFactoryProfile_data()
     {
         QTest::addColumn<int>("pid");
-        QTest::newRow("keyboard") << int(DeviceIds::kKeyboardWired);
-        QTest::newRow("RGB keyboard") << int(DeviceIds::kRgbKeyboard);
+        QTest::addColumn<std::shared_ptr<Emulated>>("device");
+        auto row = [](const char* name, quint16 pid, Emulated* device) {
+            QTest::newRow(name) << int(pid) << std::shared_ptr<Emulated>(device);
+        };
+        row("keyboard", DeviceIds::kKeyboardWired, new EmulatedKeyboard(DeviceIds::kKeyboardWired));
+        row("RGB keyboard", DeviceIds::kRgbKeyboard, new EmulatedKeyboard(DeviceIds::kRgbKeyboard));
+        row("register mouse", DeviceIds::kAbberly, new EmulatedRegisterMouse(DeviceIds::kAbberly));
+        row("wireless register mouse", DeviceIds::kAbberlyWireless,
+            new EmulatedRegisterMouse(DeviceIds::kAbberlyWireless));
+        row("feature-report mouse", DeviceIds::kDunmor, new EmulatedFeatureReportMouse(DeviceIds::kDunmor));
+        row("two-collection mouse", DeviceIds::kEdris, new EmulatedTwoCollectionMouse(DeviceIds::kEdris));
+        row("two-page mouse", DeviceIds::kUlverd, new EmulatedTwoPageMouse(DeviceIds::kUlverd));
     }
-    void factoryKeyboardMeetsItsFactoryProfile()
+    void factoryDeviceMeetsItsFactoryProfile()
     {
         QFETCH(int, pid);
+        QFETCH(std::shared_ptr<Emulated>, device);
         QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
         QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
         useSimulatedModels({quint16(pid)});
-        EmulatedKeyboard device{quint16(pid)};
-        QVERIFY(device.plugFresh(bus.bus()));
-        QVERIFY2(start(), "the program did not open the keyboard");
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), "the program did not open the device");
         const QString profile = currentProfile();
         QVERIFY(QFileInfo::exists(profile));
         QStringList faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 
-        device.unplug();
-        QVERIFY(device.plugFresh(bus.bus()));
-        QVERIFY2(start(), "the program did not open the keyboard again");
+        device->unplug();
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), "the program did not open the device again");
         QCOMPARE(currentProfile(), profile);
         // No question (its popup is made when the first question comes).
         QVERIFY2(!isShown(m_window, "FSelectMouseConfig_new"), qPrintable(logTail()));
@@ -474,7 +485,7 @@ private slots:
         QVERIFY2(differs.isEmpty(), qPrintable(logTail()));
         faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        device.unplug();
+        device->unplug();
     }
 
     void everyEditSurvivesARestart_data()
