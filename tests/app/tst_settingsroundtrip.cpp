@@ -29,6 +29,7 @@
 #include "platform/sys/PlatformTime.h"
 
 #include "LogCapture.h"
+#include "ProgramSession.h"
 #include "SimBusFixture.h"
 #include "TestWait.h"
 #include "WindowTestSupport.h"
@@ -163,61 +164,23 @@ class TestSettingsRoundTrip : public QObject
     Q_OBJECT
 
 private:
-    QQuickWindow* m_window = nullptr;
-    std::unique_ptr<LogCapture> m_log;
+    ProgramSession m_program;
     // The pictures opened in the OLED editor: a folder of this run's own, so runs side by side do not share one.
     QTemporaryDir m_pictures;
 
     UIManager* ui() const { return KAppManager::instance()->getUIManager(); }
     KConfigFileController* profiles() const { return KAppManager::instance()->getConfigFileController(); }
 
-    bool busy() const
-    {
-        return isShown(m_window, "HLoadDialog_new") || (profiles() && profiles()->hasPendingRoutines());
-    }
-    void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!busy(), 30000); }
+    bool busy() const { return m_program.busy(); }
+    void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!busy(), TestWait::kBoundMs); }
+    bool start() { return m_program.start(); }
+    QStringList quit() { return m_program.quit(); }
+    QString logTail() const { return m_program.logTail(); }
 
-    bool start()
-    {
-        m_log = std::make_unique<LogCapture>();
-        m_window = startMainWindow();
-        if (!m_window)
-            return false;
-        return QTest::qWaitFor(
-            [this] {
-                return KDeviceController::instance()->online() && !KAppModel::instance()->getConfigPath().isEmpty()
-                       && !busy();
-            },
-            30000);
-    }
 
-    QStringList quit()
-    {
-        m_window = nullptr;
-        QStringList faults = stopProgram(*m_log);
-        m_log.reset();
-        return faults;
-    }
 
     QString currentProfile() const { return profiles()->currentProfilePath(); }
 
-    // The program's last log lines, for a failure message.
-    QString logTail() const
-    {
-        if (!m_log)
-            return QString();
-        QStringList lines;
-        // Without the transfer dumps.
-        for (const QString& line : m_log->lines()) {
-            if (!line.startsWith('[') || line.startsWith("[E") || line.startsWith("[I"))
-                if (!line.contains("buffer") && !line.startsWith("-----"))
-                    lines << line;
-        }
-        QStringList tail = lines.mid(qMax(0, lines.size() - 14));
-        for (QString& line : tail)
-            line = line.left(110);
-        return "\n" + tail.join('\n');
-    }
 
     static QString macroFile()
     {
@@ -315,7 +278,7 @@ private:
             return true;
         case OledPicture: {
             // The OLED page: a picture opened in its editor, then "save to the mouse".
-            QObject* page = findOfType(m_window, "FPageOled");
+            QObject* page = findOfType(m_program.window(), "FPageOled");
             QObject* editor = page ? findOfType(page, "FPaintView") : nullptr;
             const QString picture = m_pictures.filePath(QStringLiteral("round-trip-picture.png"));
             return editor && writePicture(picture)
@@ -365,7 +328,7 @@ private slots:
     // A row that failed half-way leaves no program running for the next one.
     void cleanup()
     {
-        if (m_log)
+        if (m_program.running())
             quit();
     }
 
@@ -384,9 +347,7 @@ private slots:
         const double scale = Platform::sleepScale();
         Platform::setSleepScale(1.0);
         bus.bus()->setLatency(keyboard.busDeviceId(), 40);
-        m_log = std::make_unique<LogCapture>();
-        m_window = startMainWindow();
-        QVERIFY(m_window);
+        QVERIFY(m_program.open());
 
         QElapsedTimer applying;
         bool clicked = false;
@@ -396,21 +357,21 @@ private slots:
                 const bool pending = profiles() && profiles()->hasPendingRoutines();
                 if (pending && !applying.isValid())
                     applying.start();
-                if (pending && !isShown(m_window, "HLoadDialog_new"))
+                if (pending && !isShown(m_program.window(), "HLoadDialog_new"))
                     uncovered << QString::number(applying.elapsed()) + " ms";
                 // The user goes to the lighting page and clicks the wave effect while the apply runs.
-                QQuickItem* lighting = findItem(m_window, "pageKbLight");
+                QQuickItem* lighting = findItem(m_program.window(), "pageKbLight");
                 if (pending && (!lighting || !lighting->isVisible()))
-                    QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 5));
+                    QMetaObject::invokeMethod(m_program.window(), "updatewindow", Q_ARG(QVariant, 5));
                 if (pending && !clicked && applying.elapsed() > 2500) {
                     // The third entry of the effect list.
-                    QQuickItem* wave = findItem(m_window, "effect2");
+                    QQuickItem* wave = findItem(m_program.window(), "effect2");
                     if (wave && wave->isVisible()) {
-                        clickItem(m_window, wave);
+                        clickItem(m_program.window(), wave);
                         clicked = true;
                     }
                 }
-                return applying.isValid() && !pending && !isShown(m_window, "HLoadDialog_new");
+                return applying.isValid() && !pending && !isShown(m_program.window(), "HLoadDialog_new");
             },
             120000);
         Platform::setSleepScale(scale);
@@ -478,7 +439,7 @@ private slots:
         QVERIFY2(start(), "the program did not open the device again");
         QCOMPARE(currentProfile(), profile);
         // No question (its popup is made when the first question comes).
-        QVERIFY2(!isShown(m_window, "FSelectMouseConfig_new"), qPrintable(logTail()));
+        QVERIFY2(!isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()));
         QSignalSpy differs(profiles(), &KConfigFileController::sendSignalToUser);
         profiles()->contrastMouseData(profile);
         waitIdle();
@@ -553,7 +514,7 @@ private slots:
             if (edit & kProfileEdits)
                 QVERIFY2(QJsonDocument(readProfile(profile)).toJson() != profileBefore,
                          qPrintable(nameOf(edit) + ": the profile did not change"));
-            QVERIFY2(!m_log->contains("Failed to keep the current device configuration"),
+            QVERIFY2(!m_program.log()->contains("Failed to keep the current device configuration"),
                      qPrintable(nameOf(edit) + ": the profile save failed"));
             for (const QString& field : fieldsOf(edit))
                 expected.insert(field, device->decoded().value(field));
@@ -570,12 +531,12 @@ private slots:
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the device again");
         QCOMPARE(currentProfile(), profile);
-        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_window, "FSelectMouseConfig_new"), qPrintable(logTail()), 20000);
-        QObject* choice = findOfType(m_window, "FSelectMouseConfig_new");
-        clickItem(m_window, findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()), 20000);
+        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
+        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
         QTRY_VERIFY(!choice->property("visible").toBool());
         waitIdle();
-        const QString errors = m_log->lines().filter("rror").join('\n');
+        const QString errors = m_program.log()->lines().filter("rror").join('\n');
         const QVariantMap applied = device->decoded();
         for (int bit = 0; bit < kEditCount; ++bit) {
             const Edit edit = Edit(1 << bit);
@@ -591,7 +552,7 @@ private slots:
         QSignalSpy differs(profiles(), &KConfigFileController::sendSignalToUser);
         profiles()->contrastMouseData(profile);
         waitIdle();
-        QVERIFY2(differs.isEmpty(), qPrintable(m_log->lines().mid(m_log->lines().size() - 20).join('\n')));
+        QVERIFY2(differs.isEmpty(), qPrintable(m_program.log()->lines().mid(m_program.log()->lines().size() - 20).join('\n')));
         faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         device->unplug();

@@ -1,6 +1,7 @@
 #include "EmulatedDevices.h"
 #include "JsonFiles.h"
 #include "LogCapture.h"
+#include "ProgramSession.h"
 #include "SimBusFixture.h"
 #include "TestWait.h"
 #include "TipRecorder.h"
@@ -84,71 +85,38 @@ class TestWindowRoundTrip : public QObject
     Q_OBJECT
 
 private:
-    QQuickWindow* m_window = nullptr;
-    std::unique_ptr<LogCapture> m_log;
+    ProgramSession m_program;
 
     KConfigFileController* profiles() const { return KAppManager::instance()->getConfigFileController(); }
     QObject* model(const char* name) const { return contextObject(QString::fromLatin1(name)); }
-    bool busy() const
-    {
-        return isShown(m_window, "HLoadDialog_new") || (profiles() && profiles()->hasPendingRoutines());
-    }
+    bool busy() const { return m_program.busy(); }
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!busy(), TestWait::kBoundMs); }
+    bool start() { return m_program.start(); }
+    QStringList quit() { return m_program.quit(); }
+    QString logTail() const { return m_program.logTail(); }
 
-    bool start()
-    {
-        m_log = std::make_unique<LogCapture>();
-        m_window = startMainWindow();
-        if (!m_window)
-            return false;
-        return QTest::qWaitFor(
-            [this] {
-                return KDeviceController::instance()->online() && !KAppModel::instance()->getConfigPath().isEmpty()
-                       && !busy();
-            },
-            TestWait::kBoundMs);
-    }
 
-    QStringList quit()
-    {
-        m_window = nullptr;
-        QStringList faults = stopProgram(*m_log);
-        m_log.reset();
-        return faults;
-    }
 
     QString profilePath() const { return profiles()->currentProfilePath(); }
 
-    QString logTail() const
-    {
-        if (!m_log)
-            return QString();
-        QStringList lines;
-        for (const QString& line : m_log->lines()) {
-            if ((line.startsWith("[E") || line.startsWith("[I") || !line.startsWith('[')) && !line.contains("buffer")
-                && !line.startsWith("-----"))
-                lines << line.left(120);
-        }
-        return "\n" + lines.mid(qMax(0, lines.size() - 16)).join('\n');
-    }
 
     QQuickItem* itemIn(const QString& page, const QString& name) const
     {
-        return findItem(findItem(m_window, page), name);
+        return findItem(findItem(m_program.window(), page), name);
     }
 
     void showPage(int number, const QString& name)
     {
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, number)));
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_window, name) && findItem(m_window, name)->isVisible(),
+        QVERIFY(QMetaObject::invokeMethod(m_program.window(), "updatewindow", Q_ARG(QVariant, number)));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_program.window(), name) && findItem(m_program.window(), name)->isVisible(),
                                  TestWait::kBoundMs);
-        waitForLayout(m_window);
+        waitForLayout(m_program.window());
     }
 
     void click(QQuickItem* item)
     {
         QVERIFY(item);
-        clickItem(m_window, item);
+        clickItem(m_program.window(), item);
     }
 
     // A key as X11 delivers it to the focused item.
@@ -156,7 +124,7 @@ private:
     {
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent event(type, qtKey, modifiers, quint32(native), 0, 0);
-            QGuiApplication::sendEvent(m_window, &event);
+            QGuiApplication::sendEvent(m_program.window(), &event);
         }
     }
 
@@ -174,10 +142,10 @@ private:
         QVERIFY(input);
         click(input);
         QTRY_VERIFY(input->hasActiveFocus());
-        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_program.window(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : text)
-            QTest::keyClick(m_window, c.toLatin1());
-        QTest::keyClick(m_window, Qt::Key_Return);
+            QTest::keyClick(m_program.window(), c.toLatin1());
+        QTest::keyClick(m_program.window(), Qt::Key_Return);
     }
 
     // Turns a dial (the light dials) to value: pressed and let go at the angle of that value.
@@ -191,12 +159,17 @@ private:
         const double share = max > min ? (value - min) / (max - min) : 0;
         const double angle = qDegreesToRadians(minAngle + share * (maxAngle - minAngle));
         const double r = dial->width() / 3;
-        const QPointF local(dial->width() / 2 + r * qSin(angle), dial->height() / 2 - r * qCos(angle));
+        pressAt(dial, QPointF(dial->width() / 2 + r * qSin(angle), dial->height() / 2 - r * qCos(angle)));
+    }
+
+    // A click at a point of an item, once the window is idle and laid out.
+    void pressAt(QQuickItem* item, const QPointF& local)
+    {
         waitIdle();
-        waitForLayout(m_window);
-        const QPoint at = dial->mapToScene(local).toPoint();
-        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, at);
+        waitForLayout(m_program.window());
+        const QPoint at = item->mapToScene(local).toPoint();
+        QTest::mousePress(m_program.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(m_program.window(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
     // Puts a slider (the RGB keyboard's) at value by a click where that value lies.
@@ -210,12 +183,7 @@ private:
         const double width = slider->property("availableWidth").toDouble();
         QQuickItem* handle = slider->property("handle").value<QQuickItem*>();
         const double handleWidth = handle ? handle->width() : 0;
-        const QPointF local(left + handleWidth / 2 + share * (width - handleWidth), slider->height() / 2);
-        waitIdle();
-        waitForLayout(m_window);
-        const QPoint at = slider->mapToScene(local).toPoint();
-        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, at);
+        pressAt(slider, QPointF(left + handleWidth / 2 + share * (width - handleWidth), slider->height() / 2));
     }
 
     static void writeMacroFile()
@@ -242,8 +210,8 @@ private:
         if (!button)
             return nullptr;
         waitIdle();
-        clickItem(m_window, button);
-        QObject* dialog = findObject(findItem(m_window, page), keyboard ? "keySettingDialog" : "mouseKeySettingDialog");
+        clickItem(m_program.window(), button);
+        QObject* dialog = findObject(findItem(m_program.window(), page), keyboard ? "keySettingDialog" : "mouseKeySettingDialog");
         if (!dialog || !QTest::qWaitFor([dialog] { return dialog->property("visible").toBool(); }, TestWait::kBoundMs))
             return nullptr;
         return dialog;
@@ -266,26 +234,19 @@ private:
                                       TestWait::kBoundMs);
             waitIdle();
         };
-        if (b.plainKey >= 0) {
-            changed("plain key", [&] {
-                QObject* dialog = openKeyDialog(keyboard, b.plainKey);
-                QVERIFY(dialog);
-                click(inDialog(dialog, "1"));
-                click(inDialog(dialog, "keyField"));
-                key(kXKey, kXNative);
-                click(inDialog(dialog, "ok"));
-            });
-        }
-        if (b.combination >= 0) {
-            changed("combination", [&] {
-                QObject* dialog = openKeyDialog(keyboard, b.combination);
-                QVERIFY(dialog);
-                click(inDialog(dialog, "ctrl"));
-                click(inDialog(dialog, "keyField"));
-                key(kBKey, kBNative);
-                click(inDialog(dialog, "ok"));
-            });
-        }
+        // A key typed into the combination tab, with the modifier ticked first if any.
+        auto typed = [&](int button, const QString& modifier, int qtKey, int native) {
+            QObject* dialog = openKeyDialog(keyboard, button);
+            QVERIFY(dialog);
+            click(inDialog(dialog, modifier.isEmpty() ? QStringLiteral("1") : modifier));
+            click(inDialog(dialog, "keyField"));
+            key(qtKey, native);
+            click(inDialog(dialog, "ok"));
+        };
+        if (b.plainKey >= 0)
+            changed("plain key", [&] { typed(b.plainKey, QString(), kXKey, kXNative); });
+        if (b.combination >= 0)
+            changed("combination", [&] { typed(b.combination, "ctrl", kBKey, kBNative); });
         if (b.macro >= 0) {
             changed("macro", [&] {
                 QObject* dialog = openKeyDialog(keyboard, b.macro);
@@ -310,7 +271,7 @@ private:
                 QVERIFY(!codes.isEmpty());
                 QTRY_VERIFY((chosen = inDialog(dialog, "function" + codes.last().toString())) != nullptr);
                 QMetaObject::invokeMethod(list, "positionViewAtEnd");
-                waitForLayout(m_window);
+                waitForLayout(m_program.window());
                 click(chosen);
                 click(inDialog(dialog, "ok"));
             });
@@ -416,7 +377,7 @@ private:
                 // The list scrolls: the effect is brought into view first, as the user does.
                 QQuickItem* list = itemIn(page, "lightModeList");
                 QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, effect), Q_ARG(int, 4)));
-                waitForLayout(m_window);
+                waitForLayout(m_program.window());
                 click(findItem(list, "effect" + QString::number(effect)));
             } else {
                 click(itemIn(page, "lightMode" + QString::number(effect)));
@@ -521,7 +482,7 @@ private slots:
 
     void cleanup()
     {
-        if (m_log)
+        if (m_program.running())
             quit();
     }
 
@@ -633,7 +594,7 @@ private slots:
             waitIdle();
             power = model("f_battreyModel")->property("power").toBool();
         }
-        QVERIFY2(!m_log->contains("Failed to keep the current device configuration"), qPrintable(logTail()));
+        QVERIFY2(!m_program.log()->contains("Failed to keep the current device configuration"), qPrintable(logTail()));
         const QMap<int, QString> texts = keyTexts(keyboard);
         const QVariantMap held = device->decoded();
         const QJsonObject saved = withoutRenewed(readJsonObject(path));
@@ -675,7 +636,7 @@ private slots:
         // --- a second start on the same device: nothing to ask, every page shows what was set ----------------
         QVERIFY2(start(), qPrintable("the program did not open the device again" + logTail()));
         QCOMPARE(profilePath(), path);
-        QVERIFY2(!isShown(m_window, "FSelectMouseConfig_new"),
+        QVERIFY2(!isShown(m_program.window(), "FSelectMouseConfig_new"),
                  qPrintable(QJsonDocument(QJsonObject{{"lightModel", saved.value("lightModel")},
                                                       {"light", saved.value("light")}})
                                 .toJson(QJsonDocument::Compact)
@@ -726,10 +687,10 @@ private slots:
         device->unplug();
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), qPrintable("the program did not open the fresh device" + logTail()));
-        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_window, "FSelectMouseConfig_new"), qPrintable(logTail()),
+        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
                                   TestWait::kBoundMs);
-        QObject* choice = findOfType(m_window, "FSelectMouseConfig_new");
-        clickItem(m_window, findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
+        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
         QTRY_VERIFY(!choice->property("visible").toBool());
         waitIdle();
         const QVariantMap applied = device->decoded();
@@ -749,9 +710,9 @@ private slots:
             QTRY_VERIFY(itemIn("page4", "oledMode" + QString::number(oledMode))->property("mIsSelect").toBool());
             showPage(1, "page1");
             QQuickItem* card = nullptr;
-            QTRY_VERIFY((card = findItem(m_window, "card_" + QFileInfo(path).completeBaseName())) != nullptr);
+            QTRY_VERIFY((card = findItem(m_program.window(), "card_" + QFileInfo(path).completeBaseName())) != nullptr);
             click(findItem(card, "restoreBtn"));
-            QObject* dialog = findOfType(m_window, "HRestoreConfig");
+            QObject* dialog = findOfType(m_program.window(), "HRestoreConfig");
             QTRY_VERIFY(dialog && dialog->property("visible").toBool());
             click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "ok"));
             waitIdle();
@@ -825,12 +786,12 @@ private slots:
         file.close();
 
         QVERIFY2(start(), qPrintable("the program did not open the device again" + logTail()));
-        if (isShown(m_window, "FSelectMouseConfig_new"))
-            QMetaObject::invokeMethod(findOfType(m_window, "FSelectMouseConfig_new"), "close");
+        if (isShown(m_program.window(), "FSelectMouseConfig_new"))
+            QMetaObject::invokeMethod(findOfType(m_program.window(), "FSelectMouseConfig_new"), "close");
         TipRecorder tips;
         showPage(1, "page1");
         QQuickItem* card = nullptr;
-        QTRY_VERIFY((card = findItem(m_window, "card_" + QFileInfo(path).completeBaseName())) != nullptr);
+        QTRY_VERIFY((card = findItem(m_program.window(), "card_" + QFileInfo(path).completeBaseName())) != nullptr);
         click(findItem(card, "cardArea"));
         const QString kept = "The configuration holds no macro for " + name + ": it keeps the one on the device";
         QVERIFY2(QTest::qWaitFor([&] { return tips.shown().contains(kept); }, TestWait::kBoundMs),

@@ -6,6 +6,7 @@
 #include "hid/KBaseDevice.h"
 #include "models/device/CurrentDevice.h"
 #include "models/device/KImageModel.h"
+#include "profiles/DpiStages.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -65,14 +66,7 @@ int KDpiModel::deviceIndexOfStage(int stage) const
 
 int KDpiModel::stageOfDeviceIndex(int deviceIndex) const
 {
-    if (deviceIndex < 0)
-        return -1;
-    int seen = 0;
-    for (int stage = 0; stage < m_enable.size(); ++stage) {
-        if (m_enable.at(stage) && seen++ == deviceIndex)
-            return stage;
-    }
-    return -1;
+    return DpiStages::stageOfDeviceIndex(m_enable, deviceIndex);
 }
 
 bool KDpiModel::hasCurrentDpi()
