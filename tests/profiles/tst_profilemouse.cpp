@@ -271,6 +271,8 @@ void TestProfileMouse::oneChangeIsFound_data()
                                << "contrastMouseConfig dpiList";
     QTest::newRow("DPI levels missing") << StateChange([](StateTestDevice::State& s) { s.dpi.removeLast(); })
                                         << "contrastMouseConfig dpiList";
+    QTest::newRow("DPI stage switched off") << StateChange([](StateTestDevice::State& s) { s.dpiOn -= 1; })
+                                            << "contrastMouseConfig dpiList";
     QTest::newRow("main colour") << StateChange([](StateTestDevice::State& s) { s.rgb[0]["g"] = 0; })
                                  << "contrastMouseConfig lightColor";
     QTest::newRow("wheel speed") << StateChange([](StateTestDevice::State& s) { s.speed[1] = 0; })
