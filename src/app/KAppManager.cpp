@@ -37,8 +37,8 @@
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QThreadPool>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml>
 
@@ -219,8 +219,9 @@ void KAppManager::watchMessages(QtMsgType type, const QMessageLogContext& contex
         forwarding = false;
     }
     // Qt's X layer ends the process with exit(1) right after this warning.
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))
-        && QThread::currentThread() == QCoreApplication::instance()->thread())
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")) && app
+        && QThread::currentThread() == app->thread())
         endWithSession();
 }
 
