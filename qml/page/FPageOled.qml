@@ -223,11 +223,9 @@ Item {
                         objectName: "oledMode" + modelData.mode
                         width: g_resolution.getScaleLength(150)
                         mText: modelData.text
+                        // What the screen shows, as the model holds it: marked once the mouse took it.
                         mIsSelect: root.mTestMode === modelData.mode
-                        onClicked: {
-                            root.mTestMode = modelData.mode
-                            f_oledModel.changeMode(modelData.mode)
-                        }
+                        onClicked: f_oledModel.changeMode(modelData.mode)
                     }
                 }
             }

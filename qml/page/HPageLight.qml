@@ -78,6 +78,12 @@ Item {
         function onDeviceNameChanged() { root.matchMouse() }
         function onLightImgMapChanged() { root.changeBaseImg() }
     }
+    // The dials follow the lighting model (a profile applied, a reset): a turned dial no longer binds.
+    Connections {
+        target: g_lightModel.logo
+        function onBrightnessChanged() { mBrightnessDial.updateCurrentAngleByValue(root.mLogo.brightness) }
+        function onSpeedChanged() { mSpeedDial.updateCurrentAngleByValue(root.mLogo.speed) }
+    }
     Component.onCompleted: {
         matchMouse()
         showCurrentColor()
@@ -190,6 +196,7 @@ Item {
                     visible: root.mLogo && root.mLogo.brightnessState[root.mModel] === true
                     SectionTitle { mTextName: qsTr("LIGHTING INTENSITY") }
                     HLightControl {
+                        id: mBrightnessDial
                         objectName: "brightness"
                         width: g_resolution.getScaleLength(130)
                         height: width
@@ -204,6 +211,7 @@ Item {
                     visible: root.mLogo && root.mLogo.speedState[root.mModel] === true
                     SectionTitle { mTextName: qsTr("SPEED OF LIGHT") }
                     HLightControl {
+                        id: mSpeedDial
                         objectName: "speed"
                         width: g_resolution.getScaleLength(130)
                         height: width

@@ -20,6 +20,7 @@
 #include "app/UIManager.h"
 #include "models/InterfaceFont.h"
 #include "hid/HDeviceManager.h"
+#include "hid/HWork.h"
 #include "hid/FPairing.h"
 #include "hid/KDeviceController.h"
 #include "models/device/SysParameterControll.h"
@@ -36,9 +37,13 @@
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtQml>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -47,6 +52,8 @@ namespace {
 constexpr int kRoutineDrainMs = 15000;
 // How long the work after the first frame waits for that frame at most (a window never exposed draws none).
 constexpr int kStartWorkAtMostMs = 1000;
+// The status of a process whose window system went away, as Qt's X layer ends it.
+constexpr int kSessionEndedStatus = 1;
 
 } // namespace
 
@@ -181,13 +188,87 @@ bool KAppManager::start()
         },
         kStartWorkAtMostMs);
     HeapRelease::releaseAfterFirstFrame(window);
+    // The end of the window system: Qt's X layer says so in a warning right before it calls exit(1), while
+    // everything still exists; the exit handler, registered once everything the window uses exists, catches
+    // any other exit() while the program is up.
+    static const bool watchingExit = [] {
+        s_previousMessageHandler = qInstallMessageHandler(&KAppManager::watchMessages);
+        return std::atexit(&KAppManager::endWithSession) == 0;
+    }();
+    Q_UNUSED(watchingExit)
     return true;
+}
+
+QList<QPointer<QObject>> KAppManager::detachWindow()
+{
+    QList<QPointer<QObject>> detached;
+    if (!m_uiManager || !m_uiManager->getEngine())
+        return detached;
+    QQmlContext* context = m_uiManager->getEngine()->rootContext();
+    for (const QString& name : UIManager::contextPropertyNames() + contextPropertyNames()) {
+        QObject* object = context->contextProperty(name).value<QObject*>();
+        if (!object)
+            continue;
+        QList<QObject*> objects = object->findChildren<QObject*>();
+        objects.prepend(object);
+        for (QObject* each : objects) {
+            // The executors and timers that carry device results keep working: the shutdown waits on them.
+            if (qobject_cast<HWork*>(each) || qobject_cast<QTimer*>(each))
+                continue;
+            if (!each->signalsBlocked()) {
+                each->blockSignals(true);
+                detached << each;
+            }
+        }
+    }
+    return detached;
+}
+
+QtMessageHandler KAppManager::s_previousMessageHandler = nullptr;
+
+void KAppManager::watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // A handler installed later that hands its messages back to this one does not loop.
+    static thread_local bool forwarding = false;
+    if (forwarding)
+        return;
+    if (s_previousMessageHandler) {
+        forwarding = true;
+        s_previousMessageHandler(type, context, message);
+        forwarding = false;
+    }
+    // Qt's X layer ends the process with exit(1) right after this warning.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")) && app
+        && QThread::currentThread() == app->thread())
+        endWithSession();
+}
+
+void KAppManager::endWithSession()
+{
+    KAppManager* manager = instance();
+    // Ended in order (main returned), or never started.
+    if (!QCoreApplication::instance() || !manager->m_uiManager)
+        return;
+    qWarning() << "[Info] the window system went away: the program ends with the session";
+    manager->detachWindow();
+    // Without the window system there is no event loop any more: the work already running finishes, the
+    // devices are closed and deleted, and the process ends before anything the window watches is destroyed.
+    QThreadPool::globalInstance()->waitForDone(kRoutineDrainMs);
+    if (manager->m_configFileController && manager->m_configFileController->hasPendingRoutines())
+        qWarning() << "[Error] profile work was still pending at quit";
+    manager->m_deviceController->shutdown();
+    HDeviceManager::instance()->deleteAllDevices();
+    std::fflush(nullptr);
+    std::_Exit(kSessionEndedStatus);
 }
 
 void KAppManager::shutdown()
 {
     if (!m_uiManager && !m_configFileController && !m_updater)
         return;
+    // Nothing below signals into the window any more: its documents may be in the middle of going.
+    const QList<QPointer<QObject>> detached = detachWindow();
     // The profile routines first (bounded): a change written to the device just before the quit still
     // reaches its profile.
     if (m_configFileController) {
@@ -213,6 +294,11 @@ void KAppManager::shutdown()
             AppServices::install(nullptr);
         delete m_uiManager;
         m_uiManager = nullptr;
+    }
+    // The objects that outlive the window (the single objects) work again for a next start.
+    for (const QPointer<QObject>& object : detached) {
+        if (object)
+            object->blockSignals(false);
     }
     delete m_configFileController;
     m_configFileController = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 class HHttpDownload;
 class KConfigFileController;
@@ -11,7 +13,10 @@ class UIManager;
 // The application manager: runs the start of the program after the single-instance check (init, then start)
 // and is afterwards the way from any subsystem to the UI manager and the profile controller
 // (KAppManager::instance()->getUIManager()->...). shutdown() ends it in order before the application object
-// goes: device work drained, devices deleted, the QML engine, then the UI manager.
+// goes: the window's objects stop signalling into it, device work drained, devices deleted, the QML engine,
+// then the UI manager. When the window system goes away (Qt's X layer then ends the process with exit(1)),
+// the program ends with it: the devices are closed the same way and the process ends there, without running
+// the QML engine's teardown or the destructors of the objects the window still watches.
 //
 // Threads: GUI thread; instance() and the getters from any thread.
 class KAppManager : public QObject
@@ -54,6 +59,18 @@ private:
     ~KAppManager() override;
 
     void loadApplicationFont();
+    // Blocks the signals of every object the window's documents see (the context properties and their
+    // children but the executors and timers that carry device results), so that nothing the shutdown does
+    // signals into the window; returns the objects blocked.
+    QList<QPointer<QObject>> detachWindow();
+    // When the window system goes away while the program is up (Qt's X layer warns, then calls exit), and
+    // for any other exit() meanwhile (registered with atexit): the devices are closed and the process ends
+    // there, with the status Qt gives.
+    static void endWithSession();
+    // The program's message handler in front of the one installed before: it sees Qt's warning that the
+    // connection to the X server broke.
+    static void watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    static QtMessageHandler s_previousMessageHandler;
 
     bool m_initialised = false;
     bool m_startFinished = false;

@@ -639,6 +639,10 @@ void KDeviceController::profileStep(const QString& deviceName)
     QString path = folder + QLatin1Char('/') + name;
     const bool exists = QFileInfo::exists(path);
     emit sig_profileChosen(folder, path);
-    if (exists)
+    // Whoever took the choice may have refused the profile (it cannot be read) and made another current.
+    const QString chosen = folder + QLatin1Char('/') + app->getConfigPath();
+    if (exists && chosen != path)
+        path = chosen;
+    if (exists && QFileInfo::exists(path))
         emit deviceChanedFinished(path);
 }

@@ -91,8 +91,7 @@ void KConfigFileController::showProfile(const QJsonObject& profile)
         // stage that is switched off shows the stage the device then uses.
         const int current = qBound(0, section.value(PD::kCurrentIndex).toInt(), enable.size());
         // A device that keeps no current stage shows none: the page would switch stages through it.
-        const KImageModel* image = app->getImageModel();
-        if (image && !image->hasCurrentDpi())
+        if (!KDpiModel::hasCurrentDpi())
             dpi->setCurrentIndex(-1);
         else
             dpi->setCurrentIndex(

@@ -6,6 +6,7 @@
 #include "common/ProgramFolders.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
+#include "models/device/CurrentDevice.h"
 #include "models/device/KImageModel.h"
 #include "models/device/ImageFiles.h"
 #include "models/device/LightPreset.h"
@@ -117,8 +118,9 @@ void FOledModel::readAndWait(int (KBaseDevice::*read)(), const std::function<voi
 
 void FOledModel::deviceDataChange()
 {
+    // The layout's own flag: the device view model reads it only after this first reading.
     KImageModel* image = AppServices::instance()->getImageModel();
-    if (!currentDevice() || !image || !image->hasOLED())
+    if (!currentDevice() || !image || !CurrentDevice::layoutFlag(QStringLiteral("hasOled"), image->hasOLED()))
         return;
 
     QPointer<FOledModel> self(this);
