@@ -327,9 +327,6 @@ Family featureReportMouse()
     // Its effects keep a speed or a brightness, never both: breathing keeps the speed.
     f.main = {2, 4, -1, QStringLiteral("12c84d")};
     f.knownFaults = {
-        {"DPI values", "the mouse keeps no value for a switched-off stage: its stage page holds the switched-on "
-                       "stages' codes only (KDeviceDunmor::setDpiList), so the stage reads back as 0 and the save "
-                       "loses its value"},
         {"light speed", "the mouse is sent half the breathing speed (KDeviceDunmor::setLightSpeed) and reports what "
                         "it holds (getLightSpeed): the saved speed is half the one set"},
     };
@@ -344,13 +341,6 @@ Family twoCollectionMouse()
     f.wheel = {4, 7, 2, QStringLiteral("4080c0")};
     f.oled = true;
     f.keepsStage = false;
-    f.knownFaults = {
-        {"DPI switches", "the mouse's own apply writes every stage's value, switched off or not "
-                         "(FDeviceEdris_profile.cpp): the mouse runs the stage, and the save reads a stage with a "
-                         "value as switched on"},
-        {"keyboard key", "the mouse's own apply takes a keyboard key's usage for a modifier mask "
-                         "(FDeviceEdris_profile.cpp): the key reads back as having no function"},
-    };
     return f;
 }
 
@@ -360,10 +350,6 @@ Family twoPageMouse()
                      emulator<SimTwoPageMouse>(DeviceIds::kUlverd, SimTwoPageMouse::dialectOf(DeviceIds::kUlverd)),
                      {300, 700, 1500, 2500, 3300, 4700, 6000});
     f.main = {2, 2, 6, QStringLiteral("12c84d")};
-    f.knownFaults = {
-        {"keyboard key", "the mouse's own apply passes no usage for a keyboard key and refuses the profile "
-                         "(HDeviceUlverd_profile.cpp): the key keeps what it had"},
-    };
     return f;
 }
 
