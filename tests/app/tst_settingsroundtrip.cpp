@@ -449,6 +449,47 @@ private slots:
         device->unplug();
     }
 
+    // The feature-report mouse holds a light speed on a coarser scale than the page's (breathing keeps half of
+    // it). A speed set on the page, an odd one too, meets its profile again after a quit and a start on the same
+    // mouse: the program asks nothing and the compare finds no difference.
+    void coarseLightSpeedMeetsItsProfileAfterARestart()
+    {
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        SimBusFixture bus;
+        useSimulatedModels({DeviceIds::kDunmor});
+        EmulatedFeatureReportMouse mouse(DeviceIds::kDunmor);
+        QVERIFY(mouse.plugFresh(bus.bus()));
+        QVERIFY2(start(), "the program did not open the mouse");
+        const QString profile = currentProfile();
+        constexpr int kBreathing = 2;
+        constexpr int kSpeed = 5;
+        KLightModelItem* light = ui()->getLightModel()->logo();
+        QVERIFY(light->writeModel(kBreathing, 0));
+        waitIdle();
+        QVERIFY(light->writeSpeed(kSpeed, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(mouse.emulator()->lightParameter(), kSpeed / 2, TestWait::kBoundMs);
+        waitIdle();
+        const QJsonObject saved = readProfile(profile);
+        QCOMPARE(saved.value("lightModel").toObject().value("index").toInt(-1), kBreathing);
+        QCOMPARE(saved.value("light").toArray().at(kBreathing).toObject().value("speed").toInt(-1), kSpeed);
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        QVERIFY2(start(), "the program did not open the mouse again");
+        QCOMPARE(currentProfile(), profile);
+        QVERIFY2(!isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()));
+        QCOMPARE(ui()->getLightModel()->logo()->speed(), kSpeed);
+        QSignalSpy differs(profiles(), &KConfigFileController::sendSignalToUser);
+        profiles()->contrastMouseData(profile);
+        waitIdle();
+        QVERIFY2(differs.isEmpty(), qPrintable(logTail()));
+        QCOMPARE(mouse.emulator()->lightParameter(), kSpeed / 2);
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        mouse.unplug();
+    }
+
     void everyEditSurvivesARestart_data()
     {
         QTest::addColumn<int>("pid");
