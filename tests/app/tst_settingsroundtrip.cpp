@@ -490,6 +490,71 @@ private slots:
         mouse.unplug();
     }
 
+    // The families whose profiles the program applies field by field: a profile with a stage switched off,
+    // applied once in a program just started (whose DPI page still has every stage on), leaves that stage off on
+    // the device. (The apply once handed the switches to the DPI page only when it was done, after the device's
+    // DPI write had taken them from the page.)
+    void fieldApplyKeepsAStageOff_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<std::shared_ptr<Emulated>>("device");
+        auto row = [](quint16 pid, Emulated* device) {
+            QTest::newRow(DeviceIds::find(pid)->typeName) << int(pid) << std::shared_ptr<Emulated>(device);
+        };
+        for (quint16 pid : {DeviceIds::kAbberly, DeviceIds::kAbberlyWireless, DeviceIds::kYarrin, DeviceIds::kGadsby})
+            row(pid, new EmulatedRegisterMouse(pid));
+        for (quint16 pid : {DeviceIds::kDunmor, DeviceIds::kKinloch})
+            row(pid, new EmulatedFeatureReportMouse(pid));
+    }
+    void fieldApplyKeepsAStageOff()
+    {
+        QFETCH(int, pid);
+        QFETCH(std::shared_ptr<Emulated>, device);
+        // The stages switched on, as the device holds them.
+        const auto stagesOn = [&device]() -> QList<int> {
+            if (auto* mouse = dynamic_cast<EmulatedFeatureReportMouse*>(device.get()))
+                return mouse->emulator()->dpiValues();
+            auto* mouse = dynamic_cast<EmulatedRegisterMouse*>(device.get());
+            return mouse->emulator()->dpiStages().mid(0, mouse->emulator()->dpiHighestIndex() + 1);
+        };
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        SimBusFixture bus;
+        useSimulatedModels({quint16(pid)});
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), "the program did not open the device");
+        KDpiModel* dpi = ui()->getDpiModel();
+        QVERIFY(!dpi->enable().isEmpty() && !dpi->enable().contains(false));
+
+        constexpr int kOff = 2;
+        QJsonObject profile = readJsonObject(DeviceIds::factoryProfilePath(quint16(pid)));
+        QJsonObject section = profile.value("dpi").toObject();
+        QJsonArray stages = section.value("dpiValue").toArray();
+        QVERIFY(stages.size() > kOff + 1);
+        QList<int> expected;
+        for (int i = 0; i < stages.size(); ++i) {
+            if (i != kOff)
+                expected << stages.at(i).toObject().value("currentValue").toInt();
+        }
+        QJsonObject off = stages.at(kOff).toObject();
+        off.insert("enable", false);
+        stages.replace(kOff, off);
+        section.insert("dpiValue", stages);
+        profile.insert("dpi", section);
+        const QString path = QFileInfo(currentProfile()).path() + "/Stage off.json";
+        QVERIFY(writeFileBytes(path, QJsonDocument(profile).toJson()));
+        QVERIFY(stagesOn() != expected);
+
+        profiles()->readConfigData(path);
+        waitIdle();
+        QVERIFY2(!m_program.log()->contains("Failed"), qPrintable(logTail()));
+        QCOMPARE(stagesOn(), expected);
+        QCOMPARE(dpi->enable().value(kOff, true), false);
+        const QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        device->unplug();
+    }
+
     void everyEditSurvivesARestart_data()
     {
         QTest::addColumn<int>("pid");
