@@ -501,7 +501,9 @@ private slots:
         auto row = [](quint16 pid, Emulated* device) {
             QTest::newRow(DeviceIds::find(pid)->typeName) << int(pid) << std::shared_ptr<Emulated>(device);
         };
-        for (quint16 pid : {DeviceIds::kAbberly, DeviceIds::kAbberlyWireless, DeviceIds::kYarrin, DeviceIds::kGadsby})
+        // Five-stage models (their own stage block) and seven-stage ones (the family's).
+        for (quint16 pid : {DeviceIds::kAbberly, DeviceIds::kAbberlyWireless, DeviceIds::kYarrin, DeviceIds::kGadsby,
+                            DeviceIds::kFarrant, DeviceIds::kKelham})
             row(pid, new EmulatedRegisterMouse(pid));
         for (quint16 pid : {DeviceIds::kDunmor, DeviceIds::kKinloch})
             row(pid, new EmulatedFeatureReportMouse(pid));
