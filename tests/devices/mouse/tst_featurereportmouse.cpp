@@ -540,6 +540,14 @@ void TestFeatureReportMouse::lightModeSpeedReadBack()
     QVERIFY(device->setLightModel(2, 0));
     QCOMPARE(m_mouse->lightParameter(), 7);
     QCOMPARE(device->getLightSpeed(0), 7);
+    {
+        // The program started again reads that speed too (no half of a speed is 7), and holds it.
+        KDeviceDunmor restarted;
+        QVERIFY(restarted.initDevice());
+        QCOMPARE(restarted.getLightSpeed(0), 7);
+        QVERIFY(restarted.holdsLightSpeed(7, 0));
+        QVERIFY(!restarted.holdsLightSpeed(6, 0));
+    }
 
     QVERIFY(device->setLightModel(4, 0));
     QCOMPARE(m_mouse->lightParameter(), 2);

@@ -287,11 +287,13 @@ bool KDeviceDunmor::holdsLightSpeed(int speed, int)
     QByteArray reply;
     if (speed < 0 || speed > kSpeedMax || !op.isHeld() || !query({kCmdGetLight, kProfileByte}, &reply))
         return false;
-    // The mouse holds the speed when setting it would send the parameter it holds.
+    // The mouse holds the speed when setting it would send the parameter it holds, or when breathing chosen
+    // with it sent the speed itself.
     const int mode = modeOfEffect(quint8(reply.at(kReplyEffect)));
     if (!modeHasSpeed(mode))
         return speed == 0;
-    return speedParameter(mode, speed) == quint8(reply.at(kReplyParameter));
+    const int held = quint8(reply.at(kReplyParameter));
+    return speedParameter(mode, speed) == held || (isWholeBreathingSpeed(mode, held) && held == speed);
 }
 
 int KDeviceDunmor::getLightBrightness(int zone)
