@@ -175,6 +175,14 @@ private:
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!busy(), TestWait::kBoundMs); }
     bool start() { return m_program.start(); }
     QStringList quit() { return m_program.quit(); }
+    // Each test starts from nothing of its own: no profiles, no remembered profile, only its model emulated. The
+    // folder is the program's once the application has its name, which the program gives it only when it starts.
+    void startFromNothing(quint16 pid)
+    {
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        useSimulatedModels({pid});
+    }
     QString logTail() const { return m_program.logTail(); }
 
 
@@ -337,10 +345,8 @@ private slots:
     // meanwhile does not leave the keyboard and the profile apart.
     void busyIndicatorLastsTheFirstApply()
     {
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
-        useSimulatedModels({DeviceIds::kRgbKeyboard});
+        startFromNothing(DeviceIds::kRgbKeyboard);
         SimQuenbyKeyboard keyboard(DeviceIds::kRgbKeyboard);
         QVERIFY(keyboard.plug(bus.bus()));
         // Every transfer takes a while for real: the apply of a whole profile takes seconds.
@@ -423,10 +429,8 @@ private slots:
     {
         QFETCH(int, pid);
         QFETCH(std::shared_ptr<Emulated>, device);
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
-        useSimulatedModels({quint16(pid)});
+        startFromNothing(quint16(pid));
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the device");
         const QString profile = currentProfile();
@@ -454,10 +458,8 @@ private slots:
     // mouse: the program asks nothing and the compare finds no difference.
     void coarseLightSpeedMeetsItsProfileAfterARestart()
     {
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
-        useSimulatedModels({DeviceIds::kDunmor});
+        startFromNothing(DeviceIds::kDunmor);
         EmulatedFeatureReportMouse mouse(DeviceIds::kDunmor);
         QVERIFY(mouse.plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the mouse");
@@ -519,10 +521,8 @@ private slots:
             auto* mouse = dynamic_cast<EmulatedRegisterMouse*>(device.get());
             return mouse->emulator()->dpiStages().mid(0, mouse->emulator()->dpiHighestIndex() + 1);
         };
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
-        useSimulatedModels({quint16(pid)});
+        startFromNothing(quint16(pid));
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the device");
         KDpiModel* dpi = ui()->getDpiModel();
@@ -592,12 +592,8 @@ private slots:
         QFETCH(std::shared_ptr<Emulated>, device);
         QFETCH(int, edits);
 
-        // Each model starts from nothing of its own: no profiles, no remembered profile. The folder is the
-        // program's once the application has its name, which the program gives it only when it starts.
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
-        useSimulatedModels({quint16(pid)});
+        startFromNothing(quint16(pid));
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the device");
         const QString profile = currentProfile();
