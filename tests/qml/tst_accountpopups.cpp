@@ -402,8 +402,12 @@ private slots:
             WAIT_VERIFY(findItem(m_window, "card_Cloud"));
             return;
         }
-        if (mode == "refused")
+        if (mode == "refused") {
             QVERIFY(tips.waitFor("Login timeout"));
+            // The user was signed out and is asked to log in again; the next row logs in only once that is shown,
+            // so the window's own opening of the log-in cannot come after the fields were filled.
+            WAIT_VERIFY(popup("HLogin_new") && popup("HLogin_new")->property("visible").toBool());
+        }
         if (mode == "hostile")
             QVERIFY(tips.waitFor("Failed to download device configuration file"));
         QCOMPARE(ArchiveFixtures::snapshot(profiles()), before);
