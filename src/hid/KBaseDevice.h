@@ -2,10 +2,10 @@
 
 #include "hid/HWork.h"
 #include "models/device/FKeyLightModelItem.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KKeyModelItem.h"
-#include "models/keys/KMacroItem.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/KMacroItem.h"
+#include "common/keys/MacroPlayType.h"
 
 #include <QJsonObject>
 #include <QMap>

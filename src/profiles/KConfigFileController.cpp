@@ -14,7 +14,7 @@
 #include "models/device/KLightModelItem.h"
 #include "models/keys/HMacroName.h"
 #include "models/keys/HMacroType.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KKeyModel.h"
 #include "profiles/FileHelpers.h"
 #include "profiles/JsonFileReader.h"

@@ -27,7 +27,7 @@
 // two-page image of TwoPageImage.h read whole as one 128-byte report and written back as two 64-byte pages,
 // each acknowledged by one report.
 
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 #include <QtGlobal>
 

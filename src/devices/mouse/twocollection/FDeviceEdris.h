@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/keyboard/KKeyCode.h"
+#include "devices/shared/KKeyCode.h"
 #include "devices/mouse/MouseSessionDevice.h"
 #include "devices/mouse/twocollection/EdrisMacro.h"
 #include "devices/mouse/twocollection/EdrisModels.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/mouse/MouseSessionDevice.h"
-#include "devices/mouse/twopage/TwoPageImage.h"
+#include "devices/shared/TwoPageImage.h"
 #include "devices/mouse/twopage/UlverdKeyCodec.h"
 #include "devices/mouse/twopage/UlverdTransport.h"
 
