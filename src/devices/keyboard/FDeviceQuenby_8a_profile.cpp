@@ -60,15 +60,8 @@ constexpr int kFactoryKeyLightLevel = 10;
 int FDeviceQuenby_8a::getMouseConfig(QJsonObject profile, StepResult* result)
 {
     ApplyPlan plan;
-    StepResult outcome = planProfile(profile, &plan);
-    if (outcome)
-        outcome = commitProfile(plan);
-    if (!outcome) {
-        ProfileSteps::log(outcome);
-        if (result)
-            *result = outcome;
+    if (!ProfileSteps::run([&] { return planProfile(profile, &plan); }, [&] { return commitProfile(plan); }, result))
         return ProfileFailed;
-    }
     qDebug() << "SET FINISH";
     return ProfileApplied;
 }

@@ -521,15 +521,8 @@ bool HKeyBoardQuenby_RGB::isProfileKey(int key)
 int HKeyBoardQuenby_RGB::getMouseConfig(QJsonObject profile, StepResult* result)
 {
     ApplyPlan plan;
-    StepResult outcome = planProfile(profile, &plan);
-    if (outcome)
-        outcome = commitProfile(plan);
-    if (!outcome) {
-        ProfileSteps::log(outcome);
-        if (result)
-            *result = outcome;
+    if (!ProfileSteps::run([&] { return planProfile(profile, &plan); }, [&] { return commitProfile(plan); }, result))
         return ProfileFailed;
-    }
     qDebug() << "SET FINISH";
     return ProfileApplied;
 }

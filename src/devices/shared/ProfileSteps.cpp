@@ -97,4 +97,21 @@ void log(const StepResult& result)
         qDebug().noquote() << result.logLine();
 }
 
+void handUp(const StepResult& outcome, StepResult* result)
+{
+    log(outcome);
+    if (result)
+        *result = outcome;
+}
+
+bool run(const std::function<StepResult()>& plan, const std::function<StepResult()>& commit, StepResult* result)
+{
+    StepResult outcome = plan();
+    if (outcome)
+        outcome = commit();
+    if (!outcome)
+        handUp(outcome, result);
+    return outcome.isOk();
+}
+
 } // namespace ProfileSteps

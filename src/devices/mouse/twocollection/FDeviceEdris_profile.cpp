@@ -66,9 +66,7 @@ int FDeviceEdris::getMouseConfig(QJsonObject document, StepResult* result)
         return ProfileFailed;
     ApplyPlan plan;
     if (!planProfile(document, op.ui(), &plan) || !commitPlan(plan, op)) {
-        ProfileSteps::log(plan.failure);
-        if (result)
-            *result = plan.failure;
+        ProfileSteps::handUp(plan.failure, result);
         return ProfileFailed;
     }
     return ProfileApplied;

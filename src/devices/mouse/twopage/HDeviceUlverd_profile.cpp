@@ -79,9 +79,7 @@ int HDeviceUlverd::getMouseConfig(QJsonObject profile, StepResult* result)
         return ProfileFailed;
     ApplyPlan plan;
     if (!planProfile(profile, &plan) || !commitProfile(plan, op)) {
-        ProfileSteps::log(plan.failure);
-        if (result)
-            *result = plan.failure;
+        ProfileSteps::handUp(plan.failure, result);
         return ProfileFailed;
     }
     return ProfileApplied;
