@@ -130,6 +130,9 @@ public:
     // How many of the device's DPI stages are switched on (the first ones of getDpiList); -1 when the device
     // cannot tell.
     virtual int getDpiStagesOn() { return -1; }
+    // Whether the light speed of zone is speed as the device keeps it: a device that holds the speed on a
+    // coarser scale holds every speed of one step alike. The default: getLightSpeed reads speed.
+    virtual bool holdsLightSpeed(int speed, int zone) { return getLightSpeed(zone) == speed; }
 
 signals:
     void sigBattrey(int level);

@@ -391,16 +391,21 @@ void KDeviceController::removal(const QMap<int, QString>& equipment)
         m_listed.clear();
         m_lastChange.clear();
         showEquipmentList();
+        closePickerWhenNoneListed();
         return;
     }
     if (isOpen) {
         closeDevice(m_pid);
-        if (m_present.size() > 1)
+        // With others present the watcher announces them again, and the picker opens for them.
+        const bool othersPresent = m_present.size() > 1;
+        if (othersPresent)
             m_closeButtonPending = true;
         m_present.clear();
         m_listed.clear();
         m_lastChange.clear();
         showEquipmentList();
+        if (!othersPresent)
+            closePickerWhenNoneListed();
         return;
     }
     const int wireless = kWirelessPidTable.value(removed, 0);
@@ -424,6 +429,14 @@ void KDeviceController::removal(const QMap<int, QString>& equipment)
     m_listed.remove(removed);
     m_lastChange = {removed};
     showEquipmentList();
+    closePickerWhenNoneListed();
+}
+
+void KDeviceController::closePickerWhenNoneListed()
+{
+    // An open picker with nothing to choose from would cover the panel shown without a device.
+    if (m_listed.isEmpty())
+        emit sig_showSelectEquipment(false);
 }
 
 // --- open and close -------------------------------------------------------------------------------------

@@ -161,6 +161,8 @@ public:
 private:
     void arrival(const QMap<int, QString>& equipment);
     void removal(const QMap<int, QString>& equipment);
+    // The last listed device went: the picker closes.
+    void closePickerWhenNoneListed();
     void showEquipmentList();
     // The profile step of an open or a reopen: the device's folder, its profile (the default one when the
     // remembered one is missing), then the models' links do the rest.

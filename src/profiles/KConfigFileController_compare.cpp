@@ -110,10 +110,12 @@ bool KConfigFileController::findDifference(const QString& path, const TaskContex
         const int listed = zone == 0 ? context.lightEffects.indexOf(mode) : -1;
         const bool hasSpeed = listed < 0 || context.lightSpeedState.value(listed, true);
         const bool hasBrightness = listed < 0 || context.lightBrightnessState.value(listed, true);
+        // A device that keeps the speed on a coarser scale holds the profile's speed as it holds any other of
+        // the same step.
         const int speed = device->getLightSpeed(zone);
         if (speed == -1)
             return unread("light speed");
-        if (hasSpeed && speed != entry.speed) {
+        if (hasSpeed && speed != entry.speed && !device->holdsLightSpeed(entry.speed, zone)) {
             qDebug().noquote() << prefix + QStringLiteral("Speed") << entry.speed << "deivce" << speed;
             *difference = prefix + QStringLiteral("Speed");
             return true;

@@ -175,6 +175,14 @@ private:
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!busy(), TestWait::kBoundMs); }
     bool start() { return m_program.start(); }
     QStringList quit() { return m_program.quit(); }
+    // Each test starts from nothing of its own: no profiles, no remembered profile, only its model emulated. The
+    // folder is the program's once the application has its name, which the program gives it only when it starts.
+    void startFromNothing(quint16 pid)
+    {
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        useSimulatedModels({pid});
+    }
     QString logTail() const { return m_program.logTail(); }
 
 
@@ -337,10 +345,8 @@ private slots:
     // meanwhile does not leave the keyboard and the profile apart.
     void busyIndicatorLastsTheFirstApply()
     {
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
-        useSimulatedModels({DeviceIds::kRgbKeyboard});
+        startFromNothing(DeviceIds::kRgbKeyboard);
         SimQuenbyKeyboard keyboard(DeviceIds::kRgbKeyboard);
         QVERIFY(keyboard.plug(bus.bus()));
         // Every transfer takes a while for real: the apply of a whole profile takes seconds.
@@ -423,10 +429,8 @@ private slots:
     {
         QFETCH(int, pid);
         QFETCH(std::shared_ptr<Emulated>, device);
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
-        useSimulatedModels({quint16(pid)});
+        startFromNothing(quint16(pid));
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the device");
         const QString profile = currentProfile();
@@ -445,6 +449,110 @@ private slots:
         waitIdle();
         QVERIFY2(differs.isEmpty(), qPrintable(logTail()));
         faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        device->unplug();
+    }
+
+    // The feature-report mouse holds a light speed on a coarser scale than the page's (breathing keeps half of
+    // it). A speed set on the page, an odd one too, meets its profile again after a quit and a start on the same
+    // mouse: the program asks nothing and the compare finds no difference.
+    void coarseLightSpeedMeetsItsProfileAfterARestart()
+    {
+        SimBusFixture bus;
+        startFromNothing(DeviceIds::kDunmor);
+        EmulatedFeatureReportMouse mouse(DeviceIds::kDunmor);
+        QVERIFY(mouse.plugFresh(bus.bus()));
+        QVERIFY2(start(), "the program did not open the mouse");
+        const QString profile = currentProfile();
+        constexpr int kBreathing = 2;
+        constexpr int kSpeed = 5;
+        KLightModelItem* light = ui()->getLightModel()->logo();
+        QVERIFY(light->writeModel(kBreathing, 0));
+        waitIdle();
+        QVERIFY(light->writeSpeed(kSpeed, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(mouse.emulator()->lightParameter(), kSpeed / 2, TestWait::kBoundMs);
+        waitIdle();
+        const QJsonObject saved = readProfile(profile);
+        QCOMPARE(saved.value("lightModel").toObject().value("index").toInt(-1), kBreathing);
+        QCOMPARE(saved.value("light").toArray().at(kBreathing).toObject().value("speed").toInt(-1), kSpeed);
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        QVERIFY2(start(), "the program did not open the mouse again");
+        QCOMPARE(currentProfile(), profile);
+        QVERIFY2(!isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()));
+        QCOMPARE(ui()->getLightModel()->logo()->speed(), kSpeed);
+        QSignalSpy differs(profiles(), &KConfigFileController::sendSignalToUser);
+        profiles()->contrastMouseData(profile);
+        waitIdle();
+        QVERIFY2(differs.isEmpty(), qPrintable(logTail()));
+        QCOMPARE(mouse.emulator()->lightParameter(), kSpeed / 2);
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        mouse.unplug();
+    }
+
+    // The families whose profiles the program applies field by field: a profile with a stage switched off,
+    // applied once in a program just started (whose DPI page still has every stage on), leaves that stage off on
+    // the device. (The apply once handed the switches to the DPI page only when it was done, after the device's
+    // DPI write had taken them from the page.)
+    void fieldApplyKeepsAStageOff_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<std::shared_ptr<Emulated>>("device");
+        auto row = [](quint16 pid, Emulated* device) {
+            QTest::newRow(DeviceIds::find(pid)->typeName) << int(pid) << std::shared_ptr<Emulated>(device);
+        };
+        // Five-stage models (their own stage block) and seven-stage ones (the family's).
+        for (quint16 pid : {DeviceIds::kAbberly, DeviceIds::kAbberlyWireless, DeviceIds::kYarrin, DeviceIds::kGadsby,
+                            DeviceIds::kFarrant, DeviceIds::kKelham})
+            row(pid, new EmulatedRegisterMouse(pid));
+        for (quint16 pid : {DeviceIds::kDunmor, DeviceIds::kKinloch})
+            row(pid, new EmulatedFeatureReportMouse(pid));
+    }
+    void fieldApplyKeepsAStageOff()
+    {
+        QFETCH(int, pid);
+        QFETCH(std::shared_ptr<Emulated>, device);
+        // The stages switched on, as the device holds them.
+        const auto stagesOn = [&device]() -> QList<int> {
+            if (auto* mouse = dynamic_cast<EmulatedFeatureReportMouse*>(device.get()))
+                return mouse->emulator()->dpiValues();
+            auto* mouse = dynamic_cast<EmulatedRegisterMouse*>(device.get());
+            return mouse->emulator()->dpiStages().mid(0, mouse->emulator()->dpiHighestIndex() + 1);
+        };
+        SimBusFixture bus;
+        startFromNothing(quint16(pid));
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), "the program did not open the device");
+        KDpiModel* dpi = ui()->getDpiModel();
+        QVERIFY(!dpi->enable().isEmpty() && !dpi->enable().contains(false));
+
+        constexpr int kOff = 2;
+        QJsonObject profile = readJsonObject(DeviceIds::factoryProfilePath(quint16(pid)));
+        QJsonObject section = profile.value("dpi").toObject();
+        QJsonArray stages = section.value("dpiValue").toArray();
+        QVERIFY(stages.size() > kOff + 1);
+        QList<int> expected;
+        for (int i = 0; i < stages.size(); ++i) {
+            if (i != kOff)
+                expected << stages.at(i).toObject().value("currentValue").toInt();
+        }
+        QJsonObject off = stages.at(kOff).toObject();
+        off.insert("enable", false);
+        stages.replace(kOff, off);
+        section.insert("dpiValue", stages);
+        profile.insert("dpi", section);
+        const QString path = QFileInfo(currentProfile()).path() + "/Stage off.json";
+        QVERIFY(writeFileBytes(path, QJsonDocument(profile).toJson()));
+        QVERIFY(stagesOn() != expected);
+
+        profiles()->readConfigData(path);
+        waitIdle();
+        QVERIFY2(!m_program.log()->contains("Failed"), qPrintable(logTail()));
+        QCOMPARE(stagesOn(), expected);
+        QCOMPARE(dpi->enable().value(kOff, true), false);
+        const QStringList faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         device->unplug();
     }
@@ -484,12 +592,8 @@ private slots:
         QFETCH(std::shared_ptr<Emulated>, device);
         QFETCH(int, edits);
 
-        // Each model starts from nothing of its own: no profiles, no remembered profile. The folder is the
-        // program's once the application has its name, which the program gives it only when it starts.
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
-        useSimulatedModels({quint16(pid)});
+        startFromNothing(quint16(pid));
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the device");
         const QString profile = currentProfile();

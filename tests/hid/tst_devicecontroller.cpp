@@ -260,6 +260,16 @@ private slots:
             << QStringList{"select1", "change1", "close1", "close1", "online1", "online0", "close1", "update",
                            "online1", "change0"}
             << true << int(kRgbKeyboard) << hex(kRgbKeyboard) << QList<int>{};
+        // The chooser lists what is left, and closes when nothing is (it would cover the panel shown then).
+        QTest::newRow("one of two offered devices unplugged, the chooser stays")
+            << QStringList{"plug kb", QStringLiteral("event+ %1,%2").arg(hex(kKeyboardWired), hex(kRgbKeyboard)),
+                           QStringLiteral("event- %1").arg(hex(kKeyboardWired))}
+            << QStringList{"select1", "change1", "close1"} << false << 0 << hex(kRgbKeyboard) << QList<int>{};
+        QTest::newRow("both offered devices unplugged, the chooser closes")
+            << QStringList{"plug kb", QStringLiteral("event+ %1,%2").arg(hex(kKeyboardWired), hex(kRgbKeyboard)),
+                           QStringLiteral("event- %1").arg(hex(kKeyboardWired)),
+                           QStringLiteral("event- %1").arg(hex(kRgbKeyboard))}
+            << QStringList{"select1", "change1", "close1", "select0"} << false << 0 << QString() << QList<int>{};
         QTest::newRow("a device that never opens")
             << QStringList{"plug kb", "failopen kb", "start"} << QStringList{"close1", "change0"} << false
             << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{0};
@@ -269,7 +279,7 @@ private slots:
             << QList<int>{0};
         QTest::newRow("the keyboard unplugged and plugged again")
             << QStringList{"plug kb", "start", "unplug kb", "plug kb"}
-            << QStringList{"close1", "online1", "change0", "online0", "close1", "update", "online1", "change0"}
+            << QStringList{"close1", "online1", "change0", "online0", "select0", "close1", "update", "online1", "change0"}
             << true << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{};
     }
 
@@ -543,7 +553,7 @@ private slots:
                          });
         bench.step("start");
         // The open ended first (online), then the removal closed it.
-        QCOMPARE(bench.log, (QStringList{"close1", "online1", "online0", "change0"}));
+        QCOMPARE(bench.log, (QStringList{"close1", "online1", "online0", "select0", "change0"}));
         QCOMPARE(bench.created.size(), 1);
         KBaseDevice* device = bench.controller->currentDevice();
         QVERIFY(!device || device->isRemoved());

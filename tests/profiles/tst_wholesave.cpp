@@ -324,12 +324,9 @@ Family featureReportMouse()
 {
     Family f = mouse(DeviceIds::kDunmor, emulator<SimFeatureReportMouse>(DeviceIds::kDunmor),
                      {300, 900, 1500, 2700, 3500, 4500});
-    // Its effects keep a speed or a brightness, never both: breathing keeps the speed.
-    f.main = {2, 4, -1, QStringLiteral("12c84d")};
-    f.knownFaults = {
-        {"light speed", "the mouse is sent half the breathing speed (KDeviceDunmor::setLightSpeed) and reports what "
-                        "it holds (getLightSpeed): the saved speed is half the one set"},
-    };
+    // Its effects keep a speed or a brightness, never both: breathing keeps the speed, which the mouse holds
+    // halved (an odd one too).
+    f.main = {2, 5, -1, QStringLiteral("12c84d")};
     return f;
 }
 

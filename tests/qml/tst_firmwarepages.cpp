@@ -222,14 +222,14 @@ private slots:
     // Without a device, "Firmware restoration" asks for the model first: "Upgrade" sends nothing without one.
     void restorationNeedsAModel()
     {
-        // The mice go, the one shown last.
+        // The mice go, the one shown first: the picker opens for the two left, and closes when they go too.
         const quint16 shown = DeviceIds::kFarrant;
         QCOMPARE(deviceName().toUpper(), QString("FARRANT"));
+        simulatedEmulator(shown)->unplug();
         for (const quint16 pid : simulatedProductIds()) {
             if (pid != shown)
                 simulatedEmulator(pid)->unplug();
         }
-        simulatedEmulator(shown)->unplug();
         WAIT_VERIFY(item("equipmentTesting")->isVisible());
         clickItem(m_window, findItem(item("equipmentTesting"), "firmwareRestoration"));
         WAIT_VERIFY(restore() && restore()->property("visible").toBool());

@@ -77,6 +77,9 @@ private slots:
     void dpiList();
     void settings();
     void lightModeKeepsRate();
+    void lightSpeedReadBack_data();
+    void lightSpeedReadBack();
+    void lightModeSpeedReadBack();
     void keyCodes_data();
     void keyCodes();
     void refusedFunctions_data();
@@ -464,8 +467,9 @@ void TestFeatureReportMouse::settings()
         QVERIFY(device->setLightSpeed(c.speed, 0));
         QCOMPARE((QList<int>{m_mouse->lightEffect(), m_mouse->lightParameter(), m_mouse->lightFlag()}), c.sent);
     }
+    // A parameter the mouse was given elsewhere reads on the user's scale.
     m_mouse->setLight(2, 3, 1);
-    QCOMPARE(device->getLightSpeed(0), 3);
+    QCOMPARE(device->getLightSpeed(0), 6);
     m_mouse->clearLog();
     QVERIFY(!device->setLightSpeed(11, 0));
     QVERIFY(!device->setLightSpeed(-1, 0));
@@ -474,6 +478,86 @@ void TestFeatureReportMouse::settings()
     m_mouse->failReply(0);
     QVERIFY(!device->setLightSpeed(4, 0));
     QCOMPARE(m_mouse->commands(), (QList<QByteArray>{command("8d01")}));
+}
+
+void TestFeatureReportMouse::lightSpeedReadBack_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("parameters");   // what the mouse holds for the speeds 0..10
+    QTest::addColumn<QList<int>>("readFresh");    // what a program that did not set it reads of that
+    QTest::newRow("breathing") << 2 << QList<int>{1, 1, 1, 1, 2, 2, 3, 3, 4, 4, 5}
+                               << QList<int>{2, 2, 2, 2, 4, 4, 6, 6, 8, 8, 10};
+    QTest::newRow("mode 4") << 4 << QList<int>{1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3}
+                            << QList<int>{3, 3, 3, 3, 3, 3, 6, 6, 6, 9, 9};
+    QTest::newRow("mode 5") << 5 << QList<int>{2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 6}
+                            << QList<int>{4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 10};
+}
+
+// The mouse holds a speed on its own, coarser scale. What the program set reads back as set (a whole save then
+// keeps the user's speed); a program that did not set it reads a speed that, set again, gives the mouse the
+// same parameter (a save and an apply leave the mouse as it was).
+void TestFeatureReportMouse::lightSpeedReadBack()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<int>, parameters);
+    QFETCH(QList<int>, readFresh);
+    KDeviceDunmor* device = open(DeviceIds::kDunmor);
+    QVERIFY(device);
+    QVERIFY(device->setLightModel(mode, 0));
+    const int effect = m_mouse->lightEffect();
+    const int flag = m_mouse->lightFlag();
+
+    // Another object on the same mouse: the program started again.
+    KDeviceDunmor restarted;
+    QVERIFY(restarted.initDevice());
+    for (int speed = 0; speed <= 10; ++speed) {
+        const QByteArray row = "speed " + QByteArray::number(speed);
+        QVERIFY2(device->setLightSpeed(speed, 0), row.constData());
+        QCOMPARE((QList<int>{m_mouse->lightEffect(), m_mouse->lightParameter(), m_mouse->lightFlag()}),
+                 (QList<int>{effect, parameters.at(speed), flag}));
+        QCOMPARE(device->getLightSpeed(0), speed);
+        QCOMPARE(restarted.getLightSpeed(0), readFresh.at(speed));
+        QVERIFY(restarted.setLightSpeed(restarted.getLightSpeed(0), 0));
+        QCOMPARE(m_mouse->lightParameter(), parameters.at(speed));
+    }
+
+    // The mouse changed behind the program's back: its parameter, not the speed set last.
+    QVERIFY(device->setLightSpeed(10, 0));
+    m_mouse->setLight(effect, parameters.at(0), flag);
+    QCOMPARE(device->getLightSpeed(0), readFresh.at(0));
+}
+
+// Breathing chosen as an effect takes the light item's speed as it is: that speed reads back. An effect that
+// sends a fixed parameter carries no speed of the user's.
+void TestFeatureReportMouse::lightModeSpeedReadBack()
+{
+    KDeviceDunmor* device = open(DeviceIds::kDunmor);
+    QVERIFY(device);
+    MouseUiState ui = device->session().uiState();
+    ui.lightZones = {QVariantMap{{QStringLiteral("model"), 2}, {QStringLiteral("speed"), 7},
+                                 {QStringLiteral("brightness"), 5}}};
+    device->session().setUiState(ui);
+    QVERIFY(device->setLightModel(2, 0));
+    QCOMPARE(m_mouse->lightParameter(), 7);
+    QCOMPARE(device->getLightSpeed(0), 7);
+    {
+        // The program started again reads that speed too (no half of a speed is 7), and holds it.
+        KDeviceDunmor restarted;
+        QVERIFY(restarted.initDevice());
+        QCOMPARE(restarted.getLightSpeed(0), 7);
+        QVERIFY(restarted.holdsLightSpeed(7, 0));
+        QVERIFY(!restarted.holdsLightSpeed(6, 0));
+    }
+
+    QVERIFY(device->setLightModel(4, 0));
+    QCOMPARE(m_mouse->lightParameter(), 2);
+    QCOMPARE(device->getLightSpeed(0), 6);
+    QVERIFY(device->setLightSpeed(7, 0));
+    QCOMPARE(device->getLightSpeed(0), 7);
+    // Chosen again, the effect starts at its own speed, which the mouse holds as the same parameter.
+    QVERIFY(device->setLightModel(4, 0));
+    QCOMPARE(m_mouse->lightParameter(), 2);
+    QCOMPARE(device->getLightSpeed(0), 6);
 }
 
 void TestFeatureReportMouse::lightModeKeepsRate()

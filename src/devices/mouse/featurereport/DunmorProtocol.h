@@ -175,6 +175,44 @@ constexpr int kBrightnessMode = 3;         // the one mode whose parameter is th
 constexpr int kSpeedMax = 10;
 constexpr int kBrightnessMax = 10;
 
+// The speed (0..kSpeedMax, as the user sets it) of the modes that keep one, and the parameter the mouse holds
+// for it: a coarser scale, the speed divided by the mode's step (at least 1); mode 5 knows the parameters 2, 4
+// and 6 only. Read back, a parameter stands for the parameter times the step (at most kSpeedMax): a speed that,
+// sent again, gives the same parameter. Breathing chosen as a new effect carries the speed itself, not its
+// half: a breathing parameter above any half of a speed is that speed.
+constexpr int kSpeedStep[kLightModes] = {0, 0, 2, 0, 3, 2};
+constexpr quint8 kSpeedFlag[kLightModes] = {0, 0, kBreathingFlag, 0, kMode4Flag, kLightMode5.flag};
+constexpr bool modeHasSpeed(int mode)
+{
+    return mode >= 0 && mode < kLightModes && kSpeedStep[mode] > 0;
+}
+constexpr int speedParameter(int mode, int speed)
+{
+    const int step = speed / kSpeedStep[mode];
+    if (mode == 5)
+        return step <= 2 ? 2 : step <= 4 ? 4 : 6;
+    return step < 1 ? 1 : step;
+}
+constexpr int kBreathingMode = 2;
+constexpr bool isWholeBreathingSpeed(int mode, int parameter)
+{
+    return mode == kBreathingMode && parameter > kSpeedMax / kSpeedStep[kBreathingMode] && parameter <= kSpeedMax;
+}
+constexpr int speedOfParameter(int mode, int parameter)
+{
+    if (isWholeBreathingSpeed(mode, parameter))
+        return parameter;
+    const int speed = parameter * kSpeedStep[mode];
+    return speed < kSpeedMax ? speed : kSpeedMax;
+}
+static_assert(speedParameter(2, 9) == 4 && speedParameter(4, 2) == 1 && speedParameter(5, 10) == 6,
+              "breathing halves the speed, mode 4 thirds it, mode 5 steps it");
+static_assert(speedParameter(2, speedOfParameter(2, 5)) == 5 && speedParameter(4, speedOfParameter(4, 3)) == 3
+                  && speedParameter(5, speedOfParameter(5, 6)) == 6,
+              "a parameter read back is the one its speed sends");
+static_assert(speedOfParameter(2, 7) == 7 && speedOfParameter(2, 5) == 10 && speedOfParameter(4, 3) == 9,
+              "breathing above half the top speed holds the speed itself");
+
 // Getter answers when the read fails, by zone (0 the main light, others the wheel).
 constexpr int kFallbackLightMode[2] = {1, 2};
 constexpr int kFallbackBrightness[2] = {6, 2};

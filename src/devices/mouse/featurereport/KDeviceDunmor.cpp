@@ -268,14 +268,32 @@ int KDeviceDunmor::getLightSpeed(int)
     QByteArray reply;
     if (!op.isHeld() || !query({kCmdGetLight, kProfileByte}, &reply))
         return 0;
-    switch (quint8(reply.at(kReplyEffect))) {
-    case 2:
-    case 3:
-    case 5:
-        return quint8(reply.at(kReplyParameter));
-    default:
+    const quint8 effect = quint8(reply.at(kReplyEffect));
+    const quint8 parameter = quint8(reply.at(kReplyParameter));
+    const int mode = modeOfEffect(effect);
+    if (!modeHasSpeed(mode))
         return 0;   // no speed, or an effect the mouse should not report
-    }
+    // The mouse holds the speed on its own, coarser scale: the speed set last is kept while the mouse still
+    // holds what carried it, any other parameter is read on the user's scale.
+    QMutexLocker lock(&m_stateLock);
+    if (m_speedSent.effect == effect && m_speedSent.parameter == parameter)
+        return m_speedSent.speed;
+    return speedOfParameter(mode, parameter);
+}
+
+bool KDeviceDunmor::holdsLightSpeed(int speed, int)
+{
+    MouseOperation op(m_session);
+    QByteArray reply;
+    if (speed < 0 || speed > kSpeedMax || !op.isHeld() || !query({kCmdGetLight, kProfileByte}, &reply))
+        return false;
+    // The mouse holds the speed when setting it would send the parameter it holds, or when breathing chosen
+    // with it sent the speed itself.
+    const int mode = modeOfEffect(quint8(reply.at(kReplyEffect)));
+    if (!modeHasSpeed(mode))
+        return speed == 0;
+    const int held = quint8(reply.at(kReplyParameter));
+    return speedParameter(mode, speed) == held || (isWholeBreathingSpeed(mode, held) && held == speed);
 }
 
 int KDeviceDunmor::getLightBrightness(int zone)
@@ -304,6 +322,12 @@ QMap<QString, int> KDeviceDunmor::getRGB(int zone)
 bool KDeviceDunmor::sendLight(quint8 effect, quint8 parameter, quint8 flag)
 {
     return send({kCmdSetLight, kProfileByte, effect, parameter, flag});
+}
+
+void KDeviceDunmor::keepSpeed(int effect, int parameter, int speed)
+{
+    QMutexLocker lock(&m_stateLock);
+    m_speedSent = {effect, parameter, speed};
 }
 
 bool KDeviceDunmor::setLightModel(const int& mode, int)
@@ -338,6 +362,12 @@ bool KDeviceDunmor::setLightModel(const int& mode, int)
     }
     if (!sendLight(c.effect, c.parameter, c.flag))
         return false;
+    // Breathing takes the light item's speed as it is (as the speed itself); the other effects carry none of
+    // the user's.
+    if (mode == 2 && c.parameter <= kSpeedMax)
+        keepSpeed(c.effect, c.parameter, c.parameter);
+    else
+        keepSpeed(-1, -1, 0);
     // The mouse forgets its report rate with a new effect: it is written again, but only as the mouse said it.
     int rate = 0;
     if (readReportRate(&rate))
@@ -359,23 +389,21 @@ bool KDeviceDunmor::setLightSpeed(const int& speed, int)
         qDebug() << "[ERROR] setLightSpeed: the light mode cannot be read";
         return false;
     }
+    if (modeHasSpeed(mode)) {
+        const quint8 parameter = quint8(speedParameter(mode, speed));
+        if (!sendLight(kEffectOfMode[mode], parameter, kSpeedFlag[mode]))
+            return false;
+        keepSpeed(kEffectOfMode[mode], parameter, speed);
+        return true;
+    }
     switch (mode) {
     case 0:
         return sendLight(kLightOff.effect, kLightOff.parameter, kLightOff.flag);
     case 1:
         return sendLight(kLightMode1.effect, kLightMode1.parameter, kLightMode1.flag);
-    case 2:
-        return sendLight(kEffectOfMode[2], quint8(qMax(speed / 2, 1)), kBreathingFlag);
     case 3:
         // This effect's parameter is the brightness, which a speed leaves as it is.
         return sendLight(kEffectOfMode[3], quint8(reply.at(kReplyParameter)), kBreathingFlag);
-    case 4:
-        return sendLight(kEffectOfMode[4], quint8(qMax(speed / 3, 1)), kMode4Flag);
-    case 5: {
-        const int s = speed / 2;
-        const quint8 sent = s <= 2 ? 2 : s <= 4 ? 4 : 6;
-        return sendLight(kEffectOfMode[5], sent, kLightMode5.flag);
-    }
     default:
         qDebug() << "[Error] There is no such color";
         return sendLight(kLightOff.effect, kLightOff.parameter, kLightOff.flag);

@@ -19,7 +19,9 @@ class KUSBDevice;
 // The feature-report mouse (DunmorProtocol.h): every setting is a command of its own, sent without an
 // acknowledgement, and every getter asks the mouse afresh. The sixteen button slots go out together, so the
 // object keeps the codes the mouse holds (as last read or written) and sends those for every slot but the one
-// being changed.
+// being changed. The mouse holds a light speed on a coarser scale than the user's, so the object keeps the
+// speed it sent last with the parameter that carried it: read back while the mouse still holds that
+// parameter, the speed is the one set, not its coarser image.
 //
 // Threads: lives on the GUI thread; initDevice runs there. Its operations run on pool threads through HWork,
 // one at a time (the session's operation lock, which the GUI thread never waits for); each exchange holds the
@@ -49,6 +51,7 @@ public:
     bool setDpiList(const QVector<int>& values) override;
     bool setDpiStages(const QVector<int>& values, const QVector<bool>& enable) override;
     int getDpiStagesOn() override;
+    bool holdsLightSpeed(int speed, int zone) override;
     bool setReportRate(const int& rate) override;
     bool setLightModel(const int& mode, int zone) override;
     bool setLightSpeed(const int& speed, int zone) override;
@@ -92,6 +95,8 @@ protected:
     bool send(std::initializer_list<quint8> command);
     bool readReportRate(int* rate);
     bool sendLight(quint8 effect, quint8 parameter, quint8 flag);
+    // The speed a light command just sent carries (effect -1: none).
+    void keepSpeed(int effect, int parameter, int speed);
     // Reads the slots into the cache; the caller holds the operation.
     bool readSlots(QByteArray* codes);
 
@@ -102,6 +107,11 @@ protected:
     // Under m_stateLock.
     QMap<int, int> m_macroSlots;   // slot 1..4 -> key, -1 free
     QByteArray m_slotCodes;        // 64 bytes as the mouse holds them; empty when not known
+    struct SpeedSent {
+        int effect = -1;           // -1: none known
+        int parameter = -1;
+        int speed = 0;             // on the user's scale
+    } m_speedSent;
 
 private:
     bool openChannel();

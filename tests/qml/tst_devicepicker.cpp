@@ -1,0 +1,148 @@
+#include "common/DeviceIds.h"
+#include "devices/SimulatedModels.h"
+#include "online/KNetBase.h"
+#include "online/KNetCommon.h"
+#include "sim/SimulationSetup.h"
+#include "sim/bus/SimEmulator.h"
+
+#include "LocalHttpServer.h"
+#include "LogCapture.h"
+#include "TestWait.h"
+#include "WindowTestSupport.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+const QString kDevices = QStringLiteral("ULVERD YARRIN_WIRELESS ABBERLY");
+
+QString nameOf(quint16 pid)
+{
+    return QString::fromLatin1(DeviceIds::find(pid)->typeName);
+}
+
+} // namespace
+
+// The device picker of the real window while devices come and go on the simulated bus: open, it lists the
+// devices present and nothing else, and it closes when the last one goes, so the panel for a missing device
+// under it, with its "Firmware restoration", can be reached.
+class TestDevicePicker : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<LocalHttpServer> m_server;
+    QQuickWindow* m_window = nullptr;
+
+    QObject* picker() const { return findObject(m_window, "selectEquipment"); }
+    bool pickerShown() const { return isShown(m_window, "HSelectEquipment"); }
+    // The devices the open picker lists, by the names its entries show.
+    QStringList listed() const
+    {
+        QStringList names;
+        if (!picker())
+            return names;
+        QQuickItem* content = picker()->property("contentItem").value<QQuickItem*>();
+        for (const quint16 pid : simulatedProductIds()) {
+            for (QQuickItem* entry : findItems(content, "equipment_" + QString::number(pid))) {
+                if (entry->isVisible())
+                    names << nameOf(pid);
+            }
+        }
+        names.sort();
+        return names;
+    }
+    QObject* restore() const { return findObject(m_window, "firmwareRestore"); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_server = std::make_unique<LocalHttpServer>();
+        KNetBase::setApiBase(m_server->baseUrl());
+        KNetCommon::setCheckHost(QStringLiteral("localhost"));
+        QVERIFY(setupSimulation(kDevices));
+        useSimulatedModels(simulatedProductIds());
+        m_log = std::make_unique<LogCapture>();
+        m_window = startMainWindow();
+        QVERIFY(m_window);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window = nullptr;
+        const QStringList faults = stopProgram(*m_log);
+        m_log.reset();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    void cleanup()
+    {
+        if (QObject* dialog = restore())
+            QMetaObject::invokeMethod(dialog, "close");
+        QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
+    }
+
+    // The devices unplugged one by one, in each order, with the first one shown or none chosen yet.
+    void lastDeviceGoneClosesThePicker_data()
+    {
+        QTest::addColumn<int>("shown");   // 0: none chosen
+        QTest::addColumn<QList<int>>("unplugged");
+        const int ulverd = DeviceIds::kUlverd;
+        const int yarrin = DeviceIds::kYarrinWireless;
+        const int abberly = DeviceIds::kAbberly;
+        QTest::newRow("the one shown first") << ulverd << QList<int>{ulverd, yarrin, abberly};
+        QTest::newRow("the one shown between") << yarrin << QList<int>{abberly, yarrin, ulverd};
+        QTest::newRow("the one shown last") << abberly << QList<int>{ulverd, yarrin, abberly};
+        QTest::newRow("none chosen") << 0 << QList<int>{yarrin, abberly, ulverd};
+    }
+    void lastDeviceGoneClosesThePicker()
+    {
+        QFETCH(int, shown);
+        QFETCH(QList<int>, unplugged);
+
+        // Every device plugged (again): the picker offers them all.
+        QVERIFY(setupSimulation(kDevices));
+        WAIT_VERIFY(pickerShown());
+        WAIT_COMPARE(listed().size(), unplugged.size());
+        if (shown != 0)
+            chooseDevice(m_window, quint16(shown), nameOf(quint16(shown)));
+
+        QList<int> present = unplugged;
+        int open = shown;
+        for (int pid : unplugged) {
+            simulatedEmulator(quint16(pid))->unplug();
+            present.removeOne(pid);
+            // The device shown went: a single one left is shown in its place, several are offered.
+            if (pid == open)
+                open = present.size() == 1 ? present.first() : 0;
+            QStringList names;
+            for (int left : present)
+                names << nameOf(quint16(left));
+            names.sort();
+            // With none shown the picker stays open and lists exactly the devices still present; it is gone
+            // with the last one.
+            const bool offered = open == 0 && !present.isEmpty();
+            WAIT_VERIFY2(pickerShown() == offered && (!offered || listed() == names),
+                         qPrintable(nameOf(quint16(pid)) + " gone, the picker " + (pickerShown() ? "lists " : "is closed, ")
+                                    + listed().join(", ") + "; expected " + (offered ? names.join(", ") : "closed")));
+        }
+
+        // No device left: the picker is gone and the panel for a missing device takes clicks.
+        WAIT_VERIFY(findItem(m_window, "equipmentTesting")->isVisible());
+        WAIT_VERIFY(!pickerShown());
+        clickItem(m_window, findItem(findItem(m_window, "equipmentTesting"), "firmwareRestoration"));
+        WAIT_VERIFY(restore() && restore()->property("visible").toBool());
+    }
+};
+
+QTEST_MAIN(TestDevicePicker)
+#include "tst_devicepicker.moc"
