@@ -116,7 +116,7 @@ public:
         Q_UNUSED(result);
         return ProfileNotHandled;
     }
-    virtual int getMouseConfig(QJsonObject profile) { return getMouseConfig(std::move(profile), nullptr); }
+    int getMouseConfig(QJsonObject profile) { return getMouseConfig(std::move(profile), nullptr); }
     // Starts live reporting.
     virtual bool enterGameMode() { return false; }
     // The DPI stages as the page and the profile hold them: each stage in its place with its switch. A device
