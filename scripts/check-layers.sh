@@ -11,6 +11,8 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
 
 declare -A allowed=(
+  # The value types every layer passes around (common/keys: keys, functions, macro items, play types) live
+  # at the bottom, with nothing of ours below them.
   [common]=""
   [platform]="common"
   # The bootloader and DFU pieces that the firmware library and the program share (protocol codecs, the
@@ -37,12 +39,13 @@ declare -A allowed=(
   [app]="*"
 )
 
-# Single files a layer may include beyond its layers: the device interface carries the models' item types,
+# Single files a layer may include beyond its layers: the device interface carries the models' item types
+# (the key and per-key light items),
 # the device controller names a new device's default profile as the profile files do (one spelling), and the
 # firmware library shares the program's translator, the update program the program's log file handler and
 # the update protocol.
 declare -A allowed_files=(
-  [hid]="profiles/ProfileNames.h models/device/FKeyLightModelItem.h models/keys/KKey.h models/keys/KKeyModelItem.h models/keys/KMacroItem.h models/keys/MacroPlayType.h"
+  [hid]="profiles/ProfileNames.h models/device/FKeyLightModelItem.h models/keys/KKeyModelItem.h"
   [lib/fwupdate]="app/Trans.h"
   [tools/fwupdate]="app/LogHandler.h update/UpdateProtocol.h"
 )

@@ -1,6 +1,6 @@
 #include "devices/MacroRecordEncoder.h"
 
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/MacroPlayType.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 
 #include "models/device/FKeyLightModelItem.h"
 #include "models/keys/KKeyModelItem.h"
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 #include "platform/crash/CrashDumpWriter.h"
 
 #include <QDebug>

@@ -2,10 +2,11 @@
 
 #include "hid/HWork.h"
 #include "models/device/FKeyLightModelItem.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KKeyModelItem.h"
-#include "models/keys/KMacroItem.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/StepResult.h"
+#include "common/keys/KMacroItem.h"
+#include "common/keys/MacroPlayType.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -107,8 +108,15 @@ public:
         ProfileApplied = 1,
         ProfileFailed = 2,
     };
-    // Applies a whole profile through the device's own setters; a ProfileApply value.
-    virtual int getMouseConfig(QJsonObject profile) { return ProfileNotHandled; }
+    // Applies a whole profile through the device's own setters; a ProfileApply value. When it fails and
+    // result is not null, why goes there: the refused plan or the failed step, with the reason for the user.
+    virtual int getMouseConfig(QJsonObject profile, StepResult* result)
+    {
+        Q_UNUSED(profile);
+        Q_UNUSED(result);
+        return ProfileNotHandled;
+    }
+    int getMouseConfig(QJsonObject profile) { return getMouseConfig(std::move(profile), nullptr); }
     // Starts live reporting.
     virtual bool enterGameMode() { return false; }
     // The DPI stages as the page and the profile hold them: each stage in its place with its switch. A device

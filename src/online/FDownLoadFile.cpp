@@ -1,5 +1,7 @@
 #include "online/FDownLoadFile.h"
 
+#include "common/StepResult.h"
+
 #include "common/AnalyticsEvents.h"
 #include "common/AppServices.h"
 #include "common/ProgramFolders.h"
@@ -259,12 +261,12 @@ void FDownLoadFile::slot_UpDateMouseConfig()
 
     AppServices::instance()->startLoading(kLoadingMs);
     const KConfigFileController::ProfileApply apply = controller->profileApply(profile, false);
-    work.run(apply.work, [this, profile, shown = apply.shown](bool ok) {
+    work.run(apply.work, [this, profile, shown = apply.shown, reason = apply.reason](bool ok) {
         AppServices* app = AppServices::instance();
         shown();
         if (!ok) {
             app->stopLoading();
-            fail(tr("Failed to synchronize profile"), false);
+            fail(StepResult::tipText(tr("Failed to synchronize profile"), reason()), false);
             return;
         }
         if (KConfigFileController* controller = app->getConfigFileController())

@@ -1,6 +1,6 @@
 #include "profiles/FChangeConfig.h"
 
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "profiles/FileHelpers.h"
 #include "profiles/KConfigFileController.h"
 #include "profiles/ProfileDocument.h"

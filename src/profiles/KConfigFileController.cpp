@@ -4,6 +4,7 @@
 #include "common/AppServices.h"
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
+#include "common/StepResult.h"
 #include "hid/HDeviceManager.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
@@ -14,7 +15,7 @@
 #include "models/device/KLightModelItem.h"
 #include "models/keys/HMacroName.h"
 #include "models/keys/HMacroType.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KKeyModel.h"
 #include "profiles/FileHelpers.h"
 #include "profiles/JsonFileReader.h"
@@ -427,7 +428,9 @@ bool KConfigFileController::setDefaultConfig()
                       if (!ok) {
                           app->sendEvent(AnalyticsEvents::kDeviceReset, AnalyticsEvents::kReset,
                                          AnalyticsEvents::kFail);
-                          app->showTips(AppServices::TipFail, tr("Failed to restore factory settings"));
+                          app->showTips(AppServices::TipFail,
+                                        StepResult::tipText(tr("Failed to restore factory settings"),
+                                                            output->failureReason));
                           app->startWarning(AppServices::WarningOperationFailed);
                           return;
                       }
@@ -547,7 +550,9 @@ void KConfigFileController::applyToDevice(const QString& path, bool makeCurrent)
                }
                app->stopLoading();
                app->sendEvent(AnalyticsEvents::kDeviceReset, AnalyticsEvents::kReset, AnalyticsEvents::kFail);
-               app->showTips(AppServices::TipFail, tr("Failed to read the current configuration page configuration"));
+               app->showTips(AppServices::TipFail,
+                             StepResult::tipText(tr("Failed to read the current configuration page configuration"),
+                                                 output->failureReason));
                app->startWarning(AppServices::WarningOperationFailed);
            });
 }
@@ -619,12 +624,17 @@ bool KConfigFileController::getMouseConfig(const QString& path, bool isDefault, 
         output->profile = profile;
         output->keptMacroKeys = ProfileDocument::keysKeepingDeviceMacro(profile);
     }
-    // A device class that applies a whole profile itself answers applied or failed.
-    const int handled = context.device->getMouseConfig(profile);
+    // A device class that applies a whole profile itself answers applied or failed. Where its plan refused
+    // the profile (nothing written), the user is told why beside the failure.
+    StepResult result;
+    const int handled = context.device->getMouseConfig(profile, &result);
     if (handled == KBaseDevice::ProfileApplied)
         return true;
-    if (handled != KBaseDevice::ProfileNotHandled)
+    if (handled != KBaseDevice::ProfileNotHandled) {
+        if (output && result == StepResult::Kind::Refused)
+            output->failureReason = result.reason();
         return false;
+    }
 
     // Field by field, through the generic setters. The whole document is checked first: a profile that
     // cannot be applied changes nothing on the device.
@@ -654,6 +664,7 @@ KConfigFileController::ProfileApply KConfigFileController::profileApply(const QS
         return getMouseConfig(path, isDefault, context, output.get());
     };
     apply.shown = [output] { showAppliedDpiFlags(*output); };
+    apply.reason = [output] { return output->failureReason; };
     return apply;
 }
 

@@ -75,6 +75,8 @@ public:
     struct ProfileApply {
         std::function<bool()> work;
         std::function<void()> shown;
+        // After work failed: why the device's plan refused the profile, empty otherwise.
+        std::function<QString()> reason;
     };
     ProfileApply profileApply(const QString& path, bool isDefault);
     // Whether a routine is running or waiting; the program lets them finish before it quits, so a change
@@ -180,6 +182,8 @@ private:
         QJsonObject profile;
         // Macro keys the profile holds no macro for: left as the device holds them.
         QList<int> keptMacroKeys;
+        // Why the device's plan refused the profile, in the user's words; empty otherwise.
+        QString failureReason;
     };
     struct Task {
         std::function<bool(const TaskContext&)> work;

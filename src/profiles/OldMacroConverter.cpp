@@ -1,6 +1,6 @@
 #include "profiles/OldMacroConverter.h"
 
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 #include "profiles/FileHelpers.h"
 #include "profiles/JsonFileReader.h"
 #include "profiles/KeyCodeTables.h"

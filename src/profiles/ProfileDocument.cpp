@@ -1,6 +1,6 @@
 #include "profiles/ProfileDocument.h"
 
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/MacroPlayType.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

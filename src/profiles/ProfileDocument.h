@@ -4,7 +4,7 @@
 // These helpers read its sections into checked values, so that a device can validate the whole document
 // before it writes anything, and build the few values whose form depends on the key function.
 
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 
 #include <QDateTime>
 #include <QJsonObject>

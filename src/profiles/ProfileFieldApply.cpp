@@ -2,7 +2,7 @@
 
 #include "common/DeviceIds.h"
 #include "hid/KBaseDevice.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KeyAssignmentRules.h"
 
 #include <QDebug>

@@ -16,7 +16,7 @@
 #include "models/device/KLightModel.h"
 #include "models/device/KLightModelItem.h"
 #include "models/device/KReportModel.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KKeyModel.h"
 #include "online/KNetCommon.h"
 #include "profiles/KConfigFileController.h"

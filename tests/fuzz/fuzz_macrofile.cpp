@@ -4,8 +4,8 @@
 #include "FuzzSupport.h"
 
 #include "models/keys/HMacroType.h"
-#include "models/keys/KMacroItem.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/KMacroItem.h"
+#include "common/keys/MacroPlayType.h"
 #include "profiles/OldMacroConverter.h"
 #include "profiles/ProfileDocument.h"
 

@@ -6,7 +6,7 @@
 #include "hid/HDeviceManager.h"
 #include "hid/HWork.h"
 #include "models/device/KDpiModel.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "profiles/KConfigFileController.h"
 #include "profiles/ProfileFieldApply.h"
 #include "TestWait.h"

@@ -14,7 +14,7 @@
 #include "models/keys/KKeyModelItem.h"
 #include "models/device/KLightModel.h"
 #include "models/device/KLightModelItem.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KeyAssignmentRules.h"
 #include "profiles/KConfigFileController.h"
 #include "TestWait.h"

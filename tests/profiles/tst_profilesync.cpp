@@ -17,7 +17,7 @@
 #include "models/device/KReportModel.h"
 #include "models/keys/HMacroName.h"
 #include "models/keys/HMacroType.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KKeyModel.h"
 #include "models/keys/KKeyModelItem.h"
 #include "profiles/KConfigFileController.h"

@@ -5,6 +5,7 @@
 
 #include "common/ProgramFolders.h"
 #include "devices/keyboard/FDeviceQuenby_8a.h"
+#include "devices/keyboard/Quenby8aProtocol.h"
 #include "hid/HDeviceManager.h"
 #include "hid/HWork.h"
 #include "models/device/FOledModel.h"
@@ -17,6 +18,7 @@
 #include "TestWait.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -63,6 +65,8 @@ private slots:
     void firstStartMakesTheDefaultProfile();
     void launchersCompleteInOrder();
     void refusedTaskReportsFailure();
+    void refusedProfileSaysWhy_data();
+    void refusedProfileSaysWhy();
     void noDeviceRefusesAtOnce();
     void resetRestoresDeviceAndProfile();
     void modelWithoutFactoryProfile();
@@ -212,6 +216,60 @@ void TestProfileTasks::refusedTaskReportsFailure()
     QCOMPARE(mServices->warnings.size(), 1);
     QCOMPARE(mServices->loadingStarts, 2);
     QCOMPARE(mServices->loadingStops, 2);
+}
+
+// A profile the keyboard's plan refuses: the tip the window shows says why, behind the message it always shows,
+// and nothing is written. A write the keyboard does not take keeps the message alone.
+void TestProfileTasks::refusedProfileSaysWhy_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("failWriteAt"); // -1: none
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("writes");
+
+    QJsonArray light = readJsonObject(kFactory).value("light").toArray();
+    QJsonObject first = light.at(0).toObject();
+    first.insert("speed", 99);
+    light.replace(0, first);
+
+    QTest::newRow("plan: light mode out of range")
+        << "lightModel" << QJsonValue(QJsonObject {{"index", 99}}) << -1
+        << "the light mode in the configuration cannot be used (mode out of range)" << false;
+    QTest::newRow("plan: light speed out of range")
+        << "light" << QJsonValue(light) << -1
+        << "the light speed in the configuration cannot be used (speed out of range)" << false;
+    QTest::newRow("commit: the light mode write fails")
+        << QString() << QJsonValue() << int(Quenby8a::kRegLightMode) << QString() << true;
+}
+
+void TestProfileTasks::refusedProfileSaysWhy()
+{
+    QFETCH(QString, member);
+    QFETCH(QJsonValue, value);
+    QFETCH(int, failWriteAt);
+    QFETCH(QString, reason);
+    QFETCH(bool, writes);
+
+    QVERIFY(QDir().mkpath(mFolder));
+    const QString path = mFolder + "/Refused.json";
+    QJsonObject profile = readJsonObject(kFactory);
+    if (!member.isEmpty())
+        profile.insert(member, value);
+    writeObject(path, profile);
+    SimQuenbyKeyboard* keyboard = mKeyboard->keyboard();
+    if (failWriteAt >= 0)
+        keyboard->failWritesAt(quint32(failWriteAt));
+    keyboard->clearCommands();
+
+    mController->readConfigData(path);
+    QVERIFY(settle());
+    const QString message = QStringLiteral("1:Failed to read the current configuration page configuration");
+    QCOMPARE(mServices->tips, QStringList {reason.isEmpty() ? message : message + ": " + reason});
+    bool wrote = false;
+    for (const auto& command : keyboard->commands())
+        wrote = wrote || command.isWrite();
+    QCOMPARE(wrote, writes);
 }
 
 void TestProfileTasks::noDeviceRefusesAtOnce()

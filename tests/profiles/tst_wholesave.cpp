@@ -28,7 +28,7 @@
 #include "models/device/KReportModel.h"
 #include "models/keys/HMacroName.h"
 #include "models/keys/HMacroType.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KKeyModel.h"
 #include "profiles/KConfigFileController.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"

@@ -3,7 +3,7 @@
 #include "app/UIManager.h"
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KMacroList.h"
 
 #include "KeyboardWindowFixture.h"

@@ -213,7 +213,7 @@ void TestSimRegisterMouse::writesDecode()
     // Stages, highest index and a zero fill: one 16-byte block.
     QVERIFY(m_link->send(kAddressWired, kCmdWriteRegister, kDpiListLength, kRegDpiStages,
                          bytes({8, 0, 16, 0, 32, 0, 64, 0, 128, 0, 2, 0, 4, 0, 4, 0})));
-    QCOMPARE(int(m_link->reply()[0]), int(kStatusOk));
+    QCOMPARE(int(m_link->reply()[0]), int(kStatusDone));
     QCOMPARE(m_mouse->dpiStages(), (QList<int>{400, 800, 1600, 3200, 6400, 100, 200}));
     QCOMPARE(m_mouse->dpiHighestIndex(), 4);
     QCOMPARE(m_mouse->dpiIndex(), 1);  // the next word is untouched
@@ -265,7 +265,7 @@ void TestSimRegisterMouse::factoryReset()
     QCOMPARE(m_mouse->oledIntensity(), 42);
 
     QVERIFY(m_link->send(address, kCmdFactoryReset, kResetKey1, kResetKey2));
-    QCOMPARE(int(m_link->reply()[0]), int(kStatusOk));
+    QCOMPARE(int(m_link->reply()[0]), int(kStatusDone));
     QCOMPARE(m_mouse->oledIntensity(), 100);
     QCOMPARE(m_mouse->factoryResets(), 1);
     QCOMPARE(int(m_mouse->commands().last().address), int(address));
@@ -311,14 +311,14 @@ void TestSimRegisterMouse::failureInjection()
     QCOMPARE(int(m_link->reply()[0]), int(kStatusError));
     QCOMPARE(m_mouse->oledIntensity(), 100);
     QVERIFY(m_link->send(kAddressWired, kCmdWriteRegister, 4, kRegOled, bytes({50, 1, 0, 0})));
-    QCOMPARE(int(m_link->reply()[0]), int(kStatusOk));
+    QCOMPARE(int(m_link->reply()[0]), int(kStatusDone));
     QCOMPARE(m_mouse->oledIntensity(), 50);
     QCOMPARE(m_mouse->pressMacroCode(), 1);
 
     // Commands fail after some pass; out-of-space writes never land.
     m_mouse->failCommands(1, kStatusError, 1);
     QVERIFY(m_link->send(kAddressWired, kCmdGetGameMode, 0, 0));
-    QCOMPARE(int(m_link->reply()[0]), int(kStatusOk));
+    QCOMPARE(int(m_link->reply()[0]), int(kStatusDone));
     QVERIFY(m_link->send(kAddressWired, kCmdGetGameMode, 0, 0));
     QCOMPARE(int(m_link->reply()[0]), int(kStatusError));
     QVERIFY(m_link->send(kAddressWired, kCmdWriteRegister, 4, SimRegister::kMemorySize - 2, bytes({1, 2, 3, 4})));
@@ -344,7 +344,7 @@ void TestSimRegisterMouse::gameModeAndStatusReport()
     QFETCH(int, mode);
 
     QVERIFY(m_link->send(kAddressWired, kCmdSetGameMode, mode, 0));
-    QCOMPARE(int(m_link->reply()[0]), int(kStatusOk));
+    QCOMPARE(int(m_link->reply()[0]), int(kStatusDone));
     QCOMPARE(int(m_mouse->gameMode()), mode);
     QVERIFY(m_link->send(kAddressWired, kCmdGetGameMode, 0, 0));
     QCOMPARE(int(m_link->reply()[kReplyValueByte]), mode);
@@ -405,7 +405,7 @@ void TestSimRegisterMouse::macroPages()
 {
     const QByteArray record = bytes({0x0A, 0, 0xFF, 0xFF, 0x65, 0, 0x04, 0, 0, 0x04});
     QVERIFY(m_link->send(kAddressWired, kCmdWriteRegister, record.size(), 0x13000, record));
-    QCOMPARE(int(m_link->reply()[0]), int(kStatusOk));
+    QCOMPARE(int(m_link->reply()[0]), int(kStatusDone));
     const SimMacroRecord page = m_mouse->macroPage(1003);
     QVERIFY2(page.valid, qPrintable(page.toString()));
     QCOMPARE(page.playType, int(SimMacroRecord::WhileHeld));
@@ -417,7 +417,7 @@ void TestSimRegisterMouse::macroPages()
     QVERIFY(!m_mouse->macroPage(1004).valid);
 
     QVERIFY(m_link->send(kAddressWired, kCmdWriteRegister, 4, 0x600, bytes({5, 0, 3, 0})));
-    QCOMPARE(int(m_link->reply()[0]), int(kStatusOk));
+    QCOMPARE(int(m_link->reply()[0]), int(kStatusDone));
     QCOMPARE(m_mouse->buttonFunction(0), SimMouseButton::macro(3));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/DeviceIds.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 #include "sim/mouse/featurereport/SimFeatureReportMouse.h"
 #include "sim/mouse/register/SimRegisterMouse.h"

@@ -3,7 +3,7 @@
 #include "RecordingServices.h"
 #include "SimBusFixture.h"
 
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

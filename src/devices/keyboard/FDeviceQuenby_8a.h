@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/keyboard/KKeyCode.h"
+#include "devices/shared/KKeyCode.h"
 #include "devices/keyboard/Quenby8aConfigImage.h"
 #include "devices/keyboard/Quenby8aTransport.h"
 #include "hid/KBaseDevice.h"
@@ -58,7 +58,8 @@ public:
     bool checkMacroId(const int& key, int* slot) override;
     bool checkLeftKey(const int&) override { return true; }
     bool macroFilter(QVector<KMacroItem>& items, int* out) override;
-    int getMouseConfig(QJsonObject profile) override;
+    using KBaseDevice::getMouseConfig;
+    int getMouseConfig(QJsonObject profile, StepResult* result) override;
     bool enterGameMode() override;
 
     // Key code translation of this keyboard.
@@ -85,7 +86,6 @@ protected:
     void startReader();
     void onReaderFinished();
     struct ApplyPlan;
-    struct Refusal;
 
     // Closes the channel if it is open and opens it again, retrying; the caller holds the operation lock.
     bool openChannel();
@@ -117,8 +117,8 @@ protected:
     int lightModeCount() const;
 
     // Whole-profile apply: the plan reads the document and the layout only; the commit only writes.
-    bool planProfile(const QJsonObject& profile, ApplyPlan* plan, Refusal* refusal) const;
-    bool commitProfile(ApplyPlan& plan, Refusal* refusal);
+    StepResult planProfile(const QJsonObject& profile, ApplyPlan* plan) const;
+    StepResult commitProfile(ApplyPlan& plan);
 
     KHID::KUSBDevice* m_channel = nullptr;
     QJsonObject m_layout;

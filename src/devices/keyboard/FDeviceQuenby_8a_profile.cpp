@@ -6,6 +6,8 @@
 
 #include "devices/keyboard/FDeviceQuenby_8a.h"
 
+#include "devices/shared/ProfileSteps.h"
+
 #include "devices/keyboard/Quenby8aKeyCodec.h"
 #include "devices/keyboard/Quenby8aKeyTable.h"
 #include "devices/keyboard/Quenby8aMacroRecord.h"
@@ -41,12 +43,6 @@ struct FDeviceQuenby_8a::ApplyPlan {
     QByteArray brightnessLevels;
 };
 
-// Why a profile was not applied: the log line and what it was about.
-struct FDeviceQuenby_8a::Refusal {
-    const char* message = nullptr;
-    QString detail;
-};
-
 namespace {
 
 void putCode(QByteArray& table, int position, const KKeyCode& code)
@@ -61,28 +57,18 @@ constexpr int kFactoryKeyLightLevel = 10;
 
 } // namespace
 
-int FDeviceQuenby_8a::getMouseConfig(QJsonObject profile)
+int FDeviceQuenby_8a::getMouseConfig(QJsonObject profile, StepResult* result)
 {
     ApplyPlan plan;
-    Refusal refusal;
-    if (!planProfile(profile, &plan, &refusal) || !commitProfile(plan, &refusal)) {
-        if (refusal.detail.isEmpty())
-            qDebug() << refusal.message;
-        else
-            qDebug() << refusal.message << refusal.detail;
+    if (!ProfileSteps::run([&] { return planProfile(profile, &plan); }, [&] { return commitProfile(plan); }, result))
         return ProfileFailed;
-    }
     qDebug() << "SET FINISH";
     return ProfileApplied;
 }
 
-bool FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* plan, Refusal* refusal) const
+StepResult FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* plan) const
 {
-    auto refuse = [refusal](const char* message, const QString& detail) {
-        refusal->message = message;
-        refusal->detail = detail;
-        return false;
-    };
+    const auto refuse = &ProfileSteps::refused;
 
     // --- lights: every value must be one the keyboard takes. A mode without an entry of its own (a profile
     // of a model with fewer modes) runs at speed 0 and brightness 0; an entry that is there but unreadable is
@@ -200,16 +186,12 @@ bool FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* plan, 
             plan->brightnessLevels[pos] = char(level);
         }
     }
-    return true;
+    return StepResult::ok();
 }
 
-bool FDeviceQuenby_8a::commitProfile(ApplyPlan& plan, Refusal* refusal)
+StepResult FDeviceQuenby_8a::commitProfile(ApplyPlan& plan)
 {
-    auto fail = [refusal](const char* message) {
-        refusal->message = message;
-        refusal->detail.clear();
-        return false;
-    };
+    const auto fail = [](const char* message) { return ProfileSteps::failed(message); };
 
     QMutexLocker op(&m_operationLock);
     if (!writeRegisterPair(kRegLightMode, kRegLightModeCopy, lightModeToDevice(plan.lightMode)))
@@ -266,5 +248,5 @@ bool FDeviceQuenby_8a::commitProfile(ApplyPlan& plan, Refusal* refusal)
         for (int pos = 0; pos < kKeyBrightnessSize; ++pos)
             m_image.setKeyBrightness(pos, quint8(plan.brightnessLevels.at(pos)));
     }
-    return true;
+    return StepResult::ok();
 }

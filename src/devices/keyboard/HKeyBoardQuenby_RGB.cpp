@@ -1,5 +1,7 @@
 #include "devices/keyboard/HKeyBoardQuenby_RGB.h"
 
+#include "devices/shared/ProfileSteps.h"
+
 #include "common/AppServices.h"
 #include "common/DeviceIds.h"
 #include "devices/keyboard/Quenby8aKeyCodec.h"
@@ -516,33 +518,19 @@ bool HKeyBoardQuenby_RGB::isProfileKey(int key)
     return Rgb::positionOfKey(key) >= 0;
 }
 
-int HKeyBoardQuenby_RGB::getMouseConfig(QJsonObject profile)
+int HKeyBoardQuenby_RGB::getMouseConfig(QJsonObject profile, StepResult* result)
 {
     ApplyPlan plan;
-    QString detail;
-    const char* failure = planProfile(profile, &plan, &detail);
-    if (!failure) {
-        detail.clear();
-        failure = commitProfile(plan);
-    }
-    if (failure) {
-        if (detail.isEmpty())
-            qDebug() << failure;
-        else
-            qDebug() << failure << detail;
+    if (!ProfileSteps::run([&] { return planProfile(profile, &plan); }, [&] { return commitProfile(plan); }, result))
         return ProfileFailed;
-    }
     qDebug() << "SET FINISH";
     return ProfileApplied;
 }
 
-const char* HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPlan* plan, QString* detail) const
+StepResult HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPlan* plan) const
 {
     namespace PD = ProfileDocument;
-    auto refuse = [detail](const char* message, const QString& why) {
-        *detail = why;
-        return message;
-    };
+    const auto refuse = &ProfileSteps::refused;
 
     plan->lightMode = PD::modeIndex(profile, PD::kLightModel, 0);
     PD::LightEntry light;
@@ -643,10 +631,10 @@ const char* HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPl
     }
     if (plan->macros.size() + plan->keptSlots.size() > Rgb::kMacroSlots)
         return refuse("[Error] getMouseConfig checkMacroId", QStringLiteral("more macro keys than slots"));
-    return nullptr;
+    return StepResult::ok();
 }
 
-const char* HKeyBoardQuenby_RGB::commitProfile(ApplyPlan& plan)
+StepResult HKeyBoardQuenby_RGB::commitProfile(ApplyPlan& plan)
 {
     // The colour table starts from what the device shows, so keys the profile does not list keep their
     // colours; it is read before the first write, so a keyboard that cannot be read is left as it was.
@@ -656,23 +644,23 @@ const char* HKeyBoardQuenby_RGB::commitProfile(ApplyPlan& plan)
         colors = m_transport.readBulk(Rgb::kRegKeyColor, Rgb::kKeyColorSize);
     }
     if (colors.size() != Rgb::kKeyColorSize)
-        return "[Error] getMouseConfig setProfileKeyLight";
+        return ProfileSteps::failed("[Error] getMouseConfig setProfileKeyLight");
     for (auto it = plan.colors.constBegin(); it != plan.colors.constEnd(); ++it)
         colors.replace(it.key() * Rgb::kColorBytes, Rgb::kColorBytes, it.value());
 
     if (!setLightModel(plan.lightMode, 0))
-        return "[Error] getMouseConfig setLightModel";
+        return ProfileSteps::failed("[Error] getMouseConfig setLightModel");
     if (plan.hasLightEntry && !setLightSpeed(plan.speed, 0))
-        return "[Error] getMouseConfig setLightSpeed";
+        return ProfileSteps::failed("[Error] getMouseConfig setLightSpeed");
     if (plan.hasLightEntry && !setLightBrightness(plan.brightness, 0))
-        return "[Error] getMouseConfig setLightBrightness";
+        return ProfileSteps::failed("[Error] getMouseConfig setLightBrightness");
     // The colour too, or a profile saved from the keyboard would not put its colour back.
     if (!plan.color.isEmpty() && !setRGB(plan.color, 0))
-        return "[Error] getMouseConfig setRGB";
+        return ProfileSteps::failed("[Error] getMouseConfig setRGB");
     if (!setLightDirection(plan.direction))
-        return "[Error] setLightDirection";
+        return ProfileSteps::failed("[Error] setLightDirection");
     if (!setMonochromaticMode(plan.monochrome))
-        return "[Error] setMonochromaticMode";
+        return ProfileSteps::failed("[Error] setMonochromaticMode");
 
     // Every slot is handed out anew, except those that keys outside the profile still play from.
     {
@@ -683,17 +671,17 @@ const char* HKeyBoardQuenby_RGB::commitProfile(ApplyPlan& plan)
     for (const ApplyPlan::MacroKey& macro : qAsConst(plan.macros)) {
         int slot = -1;
         if (!checkMacroId(macro.key, &slot))
-            return "[Error] getMouseConfig checkMacroId";
+            return ProfileSteps::failed("[Error] getMouseConfig checkMacroId");
         if (!writeMacroRecordAt(slot, macro.record))
-            return "[Error] getMouseConfig setMacro";
+            return ProfileSteps::failed("[Error] getMouseConfig setMacro");
         if (!setKeyFunction(KKey(macro.key), KFuncMacro, slot, 0, QVariant()))
-            return "[Error] getMouseConfig Macro transToByte";
+            return ProfileSteps::failed("[Error] getMouseConfig Macro transToByte");
         putCode(plan.keyTable, macro.position, keyTableCache().at(macro.position));
     }
 
     qDebug() << "SET KEY";
     if (!writeKeyTable(plan.keyTable))
-        return "[Error] getMouseConfig setProfileKeyFunction";
+        return ProfileSteps::failed("[Error] getMouseConfig setProfileKeyFunction");
     qDebug() << "SET KEY FINISH";
     {
         // The cache follows what the keyboard now holds.
@@ -705,7 +693,7 @@ const char* HKeyBoardQuenby_RGB::commitProfile(ApplyPlan& plan)
 
     qDebug() << "SET lIGHT";
     if (!writeKeyColorTable(colors))
-        return "[Error] getMouseConfig setProfileKeyLight";
+        return ProfileSteps::failed("[Error] getMouseConfig setProfileKeyLight");
     qDebug() << "SET lIGHT FINISH";
-    return nullptr;
+    return StepResult::ok();
 }

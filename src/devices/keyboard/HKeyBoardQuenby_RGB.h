@@ -39,7 +39,8 @@ public:
     bool enterGameMode() override;
     // Whole-profile apply: the document is checked and every byte worked out before the first write; macro
     // keys get their slots, records and key entries after the light settings.
-    int getMouseConfig(QJsonObject profile) override;
+    using KBaseDevice::getMouseConfig;
+    int getMouseConfig(QJsonObject profile, StepResult* result) override;
     // Whether a profile's key and colour arrays have an entry for the key (they list these keys in order).
     static bool isProfileKey(int key);
     H_KEYLIGHT getKeyColor() override;
@@ -73,9 +74,9 @@ protected:
 private:
     struct ApplyPlan;
     // Whole-profile apply: the plan reads the document and the key table cache only; the commit only
-    // writes (after one read of the colour table). Each returns the log line of its refusal, or null.
-    const char* planProfile(const QJsonObject& profile, ApplyPlan* plan, QString* detail) const;
-    const char* commitProfile(ApplyPlan& plan);
+    // writes (after one read of the colour table). Each returns what refused or failed, or success.
+    StepResult planProfile(const QJsonObject& profile, ApplyPlan* plan) const;
+    StepResult commitProfile(ApplyPlan& plan);
     bool writeMacroRecordAt(int slot, const QByteArray& record);
     // One byte of a register read length bytes wide; -1 when the read failed.
     int readRgbRegister(quint32 address, int length);

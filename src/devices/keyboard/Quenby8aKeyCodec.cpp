@@ -1,51 +1,27 @@
 #include "devices/keyboard/Quenby8aKeyCodec.h"
 
-#include "devices/KeyCodeTables.h"
+#include "devices/shared/KeyCodeTables.h"
 
 #include <QDebug>
 
 namespace {
 
-// Functions with one fixed code: system shortcuts, mouse buttons and consumer keys. Encoding and decoding
-// both read this table.
-constexpr FixedKeyCode kFixedCodes[] = {
-    {KFuncDisable, KKeyCode(KKeyCode::kDisabled, 0)},
-    {KFuncNull, KKeyCode()},
-    {KFuncCloseWindow, KKeyCode(KKeyCode::kCombination, KMaskAlt, 0, 0x3D)},
-    {KFuncLockComputer, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x0F)},
-    {KFuncRun, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x15)},
-    {KFuncShowDesktop, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x07)},
-    {KFuncSwitchProgram, KKeyCode(KKeyCode::kCombination, KMaskAlt, 0, 0x2B)},
-    {KFuncZoomIn, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x57)},
-    {KFuncZoomOut, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x56)},
-    {KFuncMouseLeft, KKeyCode(KKeyCode::kMouse, 0x01)},
-    {KFuncMouseMiddle, KKeyCode(KKeyCode::kMouse, 0x04)},
-    {KFuncMouseRight, KKeyCode(KKeyCode::kMouse, 0x02)},
-    {KFuncPlayer, KKeyCode(KKeyCode::kConsumer, 0x01, 0, 0x83)},
-    {KFuncPlayPause, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xCD)},
-    {KFuncStop, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xB7)},
-    {KFuncPreviousSong, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xB6)},
-    {KFuncNextSong, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xB5)},
-    {KFuncVolumeDown, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xEA)},
-    {KFuncVolumeUp, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xE9)},
-    {KFuncMute, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xE2)},
-    {KFuncFind, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0x21)},
-    {KFuncFn, KKeyCode(KKeyCode::kKeyboardFn, 0x01)},
-};
+// What the keyboard has of the shared meanings: no Find or Traditional desktop shortcut, no side buttons.
+constexpr KeyMeanings::Except kExceptions{KFuncFind, KFuncTraditionalDesktop, KFuncMouseForward, KFuncMouseBack};
 
-// Whether a stored code reads as a fixed code. The firmware compares only some bytes: a shortcut by its
-// mask and usage, a mouse button by its mask (a parameter above 1 is no button), a consumer key by the low
-// byte of its usage.
-constexpr bool readsAs(const KKeyCode& stored, const KKeyCode& fixed)
+// Its own fixed codes beside the shared ones.
+constexpr FixedKeyCode kFnCode = {KFuncFn, KKeyCode(KKeyCode::kKeyboardFn, 0x01)};
+
+// A stored mouse code reads as a button by its mask; a parameter above 1 is no button.
+int buttonFunction(const KKeyCode& code)
 {
-    if (stored.type != fixed.type)
-        return false;
-    switch (stored.type) {
-    case KKeyCode::kCombination: return stored.code == fixed.code && stored.param2 == fixed.param2;
-    case KKeyCode::kMouse: return stored.code == fixed.code && stored.param2 <= 1;
-    case KKeyCode::kConsumer: return stored.param2 == fixed.param2;
-    default: return false;
+    if (code.param2 > 1)
+        return KFuncNull;
+    for (const KeyMeanings::MouseButton& row : KeyMeanings::kButtons) {
+        if (code.code == buttonMask(row.button) && !kExceptions.contains(row.function))
+            return row.function;
     }
+    return KFuncNull;
 }
 
 // Keyboard-key functions lie at a fixed distance from the HID usage of their key.
@@ -101,12 +77,14 @@ bool Quenby8aKeyCodec::encode(int function, int a, int b, KKeyCode* code, Model 
     KKeyCode out;
     bool known = false;
 
-    for (const FixedKeyCode& fixed : kFixedCodes) {
-        if (fixed.function == function) {
-            out = fixed.code;
-            known = true;
-            break;
-        }
+    if (const KKeyCode* fixed = fixedCodeOf(kCommonFixedCodes, function)) {
+        out = *fixed;
+        known = true;
+    } else if (function == kFnCode.function) {
+        out = kFnCode.code;
+        known = true;
+    } else if (meaningCode(function, kExceptions, &out)) {
+        known = true;
     }
     if (!known && model == FullSize) {
         for (const FixedKeyCode& fixed : kFullSizeFixedCodes) {
@@ -145,11 +123,13 @@ bool Quenby8aKeyCodec::encode(int function, int a, int b, KKeyCode* code, Model 
 
 int Quenby8aKeyCodec::decode(const KKeyCode& code, Model model)
 {
-    for (const FixedKeyCode& fixed : kFixedCodes) {
-        if (readsAs(code, fixed.code))
-            return fixed.function;
-    }
+    if (code.type == KKeyCode::kConsumer && code.param2 == fixedCodeOf(kCommonFixedCodes, KFuncFind)->param2)
+        return KFuncFind;
+    const int meaning = meaningFunction(code, kExceptions);
+    if (meaning != KFuncNull)
+        return meaning;
     switch (code.type) {
+    case KKeyCode::kMouse: return buttonFunction(code);
     case KKeyCode::kKeyboard: {
         const int usage = code.code;
         const Ranges ranges = usageRanges(model);
@@ -171,7 +151,7 @@ int Quenby8aKeyCodec::decode(const KKeyCode& code, Model model)
                     return fixed.function;
             }
         }
-        return code.code == 1 ? KFuncFn : KFuncNull;
+        return code.code == kFnCode.code.code ? KFuncFn : KFuncNull;
     default: return KFuncNull;
     }
 }

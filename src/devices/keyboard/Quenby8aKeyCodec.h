@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devices/keyboard/KKeyCode.h"
-#include "models/keys/KKey.h"
+#include "devices/shared/KKeyCode.h"
+#include "common/keys/KKey.h"
 
 // Translation between a key function (the user-facing function value, -1..182) and the 4-byte code the
 // keyboard stores for a key.

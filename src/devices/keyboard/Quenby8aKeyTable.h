@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/keyboard/KKeyCode.h"
+#include "devices/shared/KKeyCode.h"
 #include "devices/keyboard/Quenby8aProtocol.h"
 
 #include <QtGlobal>

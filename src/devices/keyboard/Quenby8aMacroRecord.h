@@ -2,7 +2,7 @@
 
 #include "devices/keyboard/Quenby8aKeyCodec.h"
 #include "devices/keyboard/Quenby8aProtocol.h"
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 
 #include <QByteArray>
 #include <QVector>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/shared/CommandProtocol.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -43,6 +45,10 @@ constexpr int kDataOffset = int(offsetof(CommandPacket, data));
 constexpr int kMaxChunk = 56; // data bytes used per write packet (one less than it holds)
 static_assert(kPacketSize == 64, "a command packet is 64 bytes");
 static_assert(kDataOffset == 7 && kMaxChunk < int(sizeof(CommandPacket::data)), "write data follows the header");
+static_assert(kPacketAddressByte == CommandProtocol::kPacketAddressByte && kPacketCommand == CommandProtocol::kPacketCommandByte
+                  && kPacketLength == CommandProtocol::kPacketLengthByte
+                  && kPacketRegister == CommandProtocol::kPacketRegisterByte,
+              "the packet header is the shared one");
 
 // What the keyboard answers: input report 4, its status where the report id would stand.
 struct Reply {
@@ -58,22 +64,8 @@ constexpr int kReplyVersionMajor = int(offsetof(Reply, versionMajor));
 constexpr int kReplyDataOffset = int(offsetof(Reply, data));
 static_assert(sizeof(Reply) == kPacketSize && kReplyDataOffset == 4, "a reply is one packet, data from byte 4");
 
-// Byte 0 of a reply.
-enum Status : quint8 {
-    kStatusBusy = 0,
-    kStatusDone = 1,
-    kStatusError = 2,
-};
-
-// Results of one reply read.
-enum ReplyResult : int {
-    kReplyFailed = 0,
-    kReplyBusy = 1,
-    kReplyDone = 2,
-    kReplyError = 3,
-    kReplyNoChannel = 4,
-};
-
+// The status byte of a reply and the outcome of a reply read are the shared transport's (CommandStatus,
+// CommandReply).
 constexpr int kTransactionTries = 3;
 constexpr int kTryDelayMs = 100;
 constexpr int kPacingDelayMs = 10;

@@ -1,6 +1,5 @@
 #include "devices/keyboard/Quenby8aTransport.h"
 
-#include "devices/RegisterTransaction.h"
 #include "devices/keyboard/Quenby8aProtocol.h"
 #include "hid/khid/KUSBDevice.h"
 #include "platform/sys/PlatformTime.h"
@@ -11,72 +10,14 @@
 
 using namespace Quenby8a;
 
+static_assert(kPacketSize <= CommandTransport::kMaxReplyLength, "a reply fits the shared transport's buffer");
+
 namespace {
 // The keyboard waits once before its first status read and after its last failed one.
 constexpr RegisterTransaction::Pacing kPacing{kTransactionTries, kTryDelayMs, true, false, true};
 }
 
-bool Quenby8aTransport::buildCommand(quint8* packet, quint8 command, quint8 length, quint32 address) const
-{
-    if (!packet)
-        return false;
-    packet[kPacketAddressByte] = m_address;
-    packet[kPacketCommand] = command;
-    packet[kPacketLength] = length;
-    for (int i = 0; i < 4; ++i)
-        packet[kPacketRegister + i] = quint8(address >> (8 * i));
-    return true;
-}
-
-bool Quenby8aTransport::sendPacket(const quint8* packet, int length, quint8 reportId)
-{
-    if (!m_channel || !packet || length < 0 || length > kReportBufferSize)
-        return false;
-    quint8 buffer[kReportBufferSize] = {};
-    std::memcpy(buffer, packet, size_t(length));
-    // The packet travels with one zero byte behind it; the channel pads the report with zeros anyway, so
-    // never ask for more than the report holds.
-    quint32 payload = quint32(length) + 1;
-    const quint32 reportLength = m_channel->deviceDetail().capabilities.outputReportByteLength;
-    if (reportLength > 0 && payload > reportLength - 1 && quint32(length) <= reportLength - 1)
-        payload = reportLength - 1;
-    return m_channel->sendOutputReport(reportId, buffer, payload);
-}
-
-int Quenby8aTransport::readReply(quint8* reply, int length, quint8 reportId)
-{
-    if (!m_channel || length < 0 || length > kReportBufferSize)
-        return kReplyNoChannel;
-    quint8 buffer[kReportBufferSize] = {};
-    if (!m_channel->readInputReport(reportId, buffer, kReportBufferSize))
-        return kReplyFailed;
-    switch (buffer[0]) {
-    case kStatusBusy:
-        return kReplyBusy;
-    case kStatusDone:
-        if (reply)
-            std::memcpy(reply, buffer, size_t(length));
-        return kReplyDone;
-    case kStatusError:
-        return kReplyError;
-    default:
-        return kReplyFailed;
-    }
-}
-
-bool Quenby8aTransport::writeCommand(const quint8* packet, int length, quint8 reportId)
-{
-    return RegisterTransaction::write(
-        m_mutex, kPacing, [&] { return sendPacket(packet, length, reportId); },
-        [&] { return readReply(nullptr, length, reportId) == kReplyDone; });
-}
-
-bool Quenby8aTransport::readCommand(const quint8* packet, quint8* reply, int length, quint8 reportId)
-{
-    return RegisterTransaction::read(
-        m_mutex, kPacing, [&] { return sendPacket(packet, length, reportId); },
-        [&] { return readReply(reply, length, reportId) == kReplyDone; });
-}
+Quenby8aTransport::Quenby8aTransport() : CommandTransport(kPacing) {}
 
 bool Quenby8aTransport::writeRegister(quint32 address, const QByteArray& data, quint8 saveFlag)
 {

@@ -1,41 +1,22 @@
 #pragma once
 
+#include "devices/shared/CommandTransport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
-class QMutex;
-
-namespace KHID {
-class KUSBDevice;
-}
-
-// One request/response exchange at a time with the keyboard's command interface: a packet goes out as an
-// output report, the answer is polled as an input report whose first byte is the device's status. Each
-// transaction holds the shared transaction mutex; bulk writes take it per chunk, so other callers can
-// come between two chunks.
-class Quenby8aTransport
+// The keyboard's commands on the shared register transport: 64-byte packets on report 4, three tries per
+// exchange. Each transaction holds the shared transaction mutex; bulk writes take it per chunk, so other
+// callers can come between two chunks.
+//
+// Threads: as CommandTransport.
+class Quenby8aTransport : public CommandTransport
 {
 public:
-    Quenby8aTransport() = default;
+    Quenby8aTransport();
 
-    void setChannel(KHID::KUSBDevice* channel) { m_channel = channel; }
-    KHID::KUSBDevice* channel() const { return m_channel; }
-    void setMutex(QMutex* mutex) { m_mutex = mutex; }
-    void setAddressByte(quint8 address) { m_address = address; }
     void setPacingDelay(int ms) { m_pacingDelay = ms; }
-
-    // Writes bytes 0-6 of a packet; false only without a buffer.
-    bool buildCommand(quint8* packet, quint8 command, quint8 length, quint32 address) const;
-    // False without a channel, for a length over 128, or when the channel fails the write.
-    bool sendPacket(const quint8* packet, int length, quint8 reportId);
-    // One input report: 0 not fetched, 1 busy, 2 done (first length bytes copied to reply), 3 device error,
-    // 4 no channel or length over 128.
-    int readReply(quint8* reply, int length, quint8 reportId);
-    // Send and wait for done, resending up to three times.
-    bool writeCommand(const quint8* packet, int length, quint8 reportId);
-    // Send (up to three tries), then poll up to three times for done; reply needs at least length bytes.
-    bool readCommand(const quint8* packet, quint8* reply, int length, quint8 reportId);
 
     // Register helpers built on the two transactions. A save flag other than 0 goes into packet byte 6 (the
     // RGB model's macro records; its addresses are 16 bits wide, so the byte is free).
@@ -54,8 +35,5 @@ public:
     static int hexDigitsAsDecimal(quint8 value);
 
 private:
-    KHID::KUSBDevice* m_channel = nullptr;
-    QMutex* m_mutex = nullptr;
-    quint8 m_address = 0xFF;
     int m_pacingDelay = 10;
 };

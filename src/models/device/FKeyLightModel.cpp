@@ -5,7 +5,7 @@
 #include "hid/KBaseDevice.h"
 #include "models/device/CurrentDevice.h"
 #include "models/device/FKeyLightModelItem.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 #include <QMap>
 #include <QMetaType>

@@ -2,7 +2,7 @@
 
 #include "models/keys/KMacroList.h"
 #include "models/keys/MacroDocument.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/MacroPlayType.h"
 #include "profiles/FileHelpers.h"
 
 #include <QDebug>

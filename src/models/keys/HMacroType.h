@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVector>
 
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/MacroPlayType.h"
 
 // Play settings of the macro open on the macro page (play type, ignore delays, repetitions, name), read from and
 // written into the macro file; the event list of the same file belongs to the macro recording list.

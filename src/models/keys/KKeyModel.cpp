@@ -7,7 +7,7 @@
 #include "hid/KDeviceController.h"
 #include "models/device/KImageModel.h"
 #include "models/keys/HKey.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KKeyModelItem.h"
 #include "models/keys/KeyAssignmentRules.h"
 #include "models/keys/KeyboardHook.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "hid/HWork.h"
-#include "models/keys/KMacroItem.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/KMacroItem.h"
+#include "common/keys/MacroPlayType.h"
 #include "models/ScriptMaps.h"
 
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 // One key's assignment: the physical key, its function, up to four parameters and the display text. Copies carry
 // no parent, so maps of items built on a worker thread can be handed to the GUI thread by value.

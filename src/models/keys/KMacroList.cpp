@@ -2,7 +2,7 @@
 
 #include "common/AppServices.h"
 #include "models/device/KImageModel.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/MacroDocument.h"
 #include "models/keys/MacroPresses.h"
 

@@ -1,7 +1,7 @@
 #include "models/keys/KeyAssignmentRules.h"
 
 #include "common/DeviceIds.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "models/keys/KeyMetaTypes.h"
 
 #include "models/keys/KKeyModelItem.h"
-#include "models/keys/KMacroItem.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/KMacroItem.h"
+#include "common/keys/MacroPlayType.h"
 
 #include <QMap>
 #include <QMetaType>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 
 #include <QList>
 #include <QVector>

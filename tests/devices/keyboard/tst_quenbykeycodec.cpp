@@ -2,7 +2,7 @@
 #include "devices/keyboard/Quenby8aConfigImage.h"
 #include "devices/keyboard/Quenby8aKeyCodec.h"
 #include "devices/keyboard/Quenby8aKeyTable.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 #include "devices/keyboard/Quenby8aMacroRecord.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/MacroPlayType.h"
 
 #include <QtTest>
 

@@ -12,7 +12,7 @@
 #include "hid/DeviceFactory.h"
 #include "hid/HDeviceManager.h"
 #include "models/device/FKeyLightModelItem.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/MacroPlayType.h"
 #include "platform/sys/PlatformTime.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 #include "TestWait.h"

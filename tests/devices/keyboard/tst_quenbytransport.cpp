@@ -187,9 +187,9 @@ private slots:
         QVERIFY(m_transport.readRegister(Quenby8a::kRegLogoMode, 1).isEmpty());
         QCOMPARE(m_transport.readVersion(), -1);
         quint8 reply[65] = {};
-        QCOMPARE(m_transport.readReply(reply, 64, Quenby8a::kReportId), int(Quenby8a::kReplyNoChannel));
+        QCOMPARE(m_transport.readReply(reply, 64, Quenby8a::kReportId), int(kReplyNoChannel));
         m_transport.setChannel(m_channel.get());
-        QCOMPARE(m_transport.readReply(reply, 129, Quenby8a::kReportId), int(Quenby8a::kReplyNoChannel));
+        QCOMPARE(m_transport.readReply(reply, 129, Quenby8a::kReportId), int(kReplyNoChannel));
     }
 
     void packetLayout()

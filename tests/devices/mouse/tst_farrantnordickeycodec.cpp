@@ -4,7 +4,7 @@
 
 #include "devices/mouse/register/FarrantNordicKeyCodec.h"
 #include "devices/mouse/register/FarrantNordicMacroRecord.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/MacroPlayType.h"
 #include "sim/keyboard/SimMacroRecord.h"
 
 #include <QtTest>

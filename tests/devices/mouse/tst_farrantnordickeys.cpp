@@ -14,7 +14,7 @@
 #include "hid/KInterruptReadLoop.h"
 #include "models/keys/KKeyModel.h"
 #include "models/keys/KKeyModelItem.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/MacroPlayType.h"
 #include "platform/sys/PlatformTime.h"
 #include "TestWait.h"
 

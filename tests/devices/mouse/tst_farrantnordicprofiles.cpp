@@ -16,7 +16,7 @@
 #include "hid/HWork.h"
 #include "models/device/KDpiModel.h"
 #include "models/device/KImageModel.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 #include "models/keys/KeyAssignmentRules.h"
 #include "platform/sys/PlatformTime.h"
 #include "profiles/KConfigFileController.h"

@@ -10,7 +10,7 @@
 #include "models/keys/HKey.h"
 #include "models/keys/HMacroType.h"
 #include "models/keys/KKeyModelItem.h"
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 #include "models/keys/KeyMetaTypes.h"
 
 using KeyItemMap = QMap<KKey, KKeyModelItem>;

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 // Function of a HID keyboard usage, by the documented offsets; -1 when the usage has no key function.
 static int functionOfUsage(int usage)

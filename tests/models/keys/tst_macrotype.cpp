@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "models/keys/HMacroType.h"
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 
 #include "FileSizeLimit.h"
 #include "PipeRelease.h"

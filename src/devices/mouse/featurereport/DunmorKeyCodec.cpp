@@ -1,5 +1,7 @@
 #include "devices/mouse/featurereport/DunmorKeyCodec.h"
 
+#include "devices/shared/KindKeyCode.h"
+
 using namespace Dunmor;
 
 namespace DunmorKeyCodec {
@@ -78,24 +80,20 @@ int decode(const Code& code)
     case kKindWheel:
         return b == 1 ? KFuncRollerForward : b == 2 ? KFuncRollerBack : KFuncNull;
     case kKindConsumer:
+        // The mouse compares the low byte of the usage.
+        return KeyMeanings::consumerFunction(b, {}, 0xFF);
     case kKindMouse:
-        for (const KeyCodeRow& row : kFixedCodes) {
-            if (row.code[0] == code[0] && row.code[2] == b)
-                return row.function;
-        }
-        return KFuncNull;
+        return KindKeyCode::buttonFunction(b);
     case kKindKeyboard:
         switch (a) {
         case 0: return KFuncKeyboardKey;
         case kMaskCtrl: return KFuncCtrl;
         case kMaskShift: return KFuncShift;
-        case kMaskAlt: return b == 0x3D ? KFuncCloseWindow : b == 0x2B ? KFuncSwitchProgram : KFuncAlt;
-        case kMaskWin:
-            for (const KeyCodeRow& row : kFixedCodes) {
-                if (row.code[0] == kKindKeyboard && row.code[1] == kMaskWin && row.code[2] == b)
-                    return row.function;
-            }
-            return KFuncWin;
+        case kMaskAlt:
+        case kMaskWin: {
+            const int shortcut = KindKeyCode::shortcutFunction(a, b);
+            return shortcut != KFuncNull ? shortcut : a == kMaskAlt ? KFuncAlt : KFuncWin;
+        }
         default:
             return modifierFunction(a);
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/keys/KMacroItem.h"
-#include "models/keys/MacroPlayType.h"
+#include "common/keys/KMacroItem.h"
+#include "common/keys/MacroPlayType.h"
 
 #include <QByteArray>
 #include <QVector>

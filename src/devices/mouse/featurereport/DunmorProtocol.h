@@ -27,7 +27,8 @@
 // two-page image of TwoPageImage.h read whole as one 128-byte report and written back as two 64-byte pages,
 // each acknowledged by one report.
 
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
+#include "devices/shared/KindKeyCode.h"
 
 #include <QtGlobal>
 
@@ -240,9 +241,9 @@ constexpr int slotOfKey(int key)
 
 // A key code: [kind, a, b, c].
 enum CodeKind : quint8 {
-    kKindKeyboard = 0x00,   // a = modifier mask, b = HID usage
-    kKindMouse = 0x01,      // b = button
-    kKindConsumer = 0x03,   // b, c = consumer usage, little-endian
+    kKindKeyboard = KindKeyCode::kKindKeyboard, // a = modifier mask, b = HID usage
+    kKindMouse = KindKeyCode::kKindMouse,       // b = button
+    kKindConsumer = KindKeyCode::kKindConsumer, // b, c = consumer usage, little-endian
     kKindWheel = 0x04,      // b = 1 forward, 2 back
     kKindSpecial = 0x07,    // b = 0 disabled, 3 DPI cycle, 4 sniper (c = 5)
     kKindMacro = 0x09,      // b = slot 1..4
@@ -260,24 +261,46 @@ struct KeyCodeRow {
     quint8 code[kSlotSize];
 };
 
+// The row of a function whose code is its shared meaning (KindKeyCode).
+constexpr KeyCodeRow meaningRow(int function)
+{
+    const KindKeyCode::Bytes code = KindKeyCode::encode(function);
+    return {function, {code.b[0], code.b[1], code.b[2], code.b[3]}};
+}
+
 // Functions with a fixed code, read both ways: encoding looks a function up, decoding (keyCodeToItem) follows
 // the decoder's own rules in the key codec, which these rows satisfy.
 constexpr KeyCodeRow kFixedCodes[] = {
-    {KFuncDisable, {0x07, 0, 0, 0}},           {KFuncNull, {0, 0, 0, 0}},
-    {KFuncCloseWindow, {0, 0x04, 0x3D, 0}},    {KFuncLockComputer, {0, 0x08, 0x0F, 0}},
-    {KFuncRun, {0, 0x08, 0x15, 0}},            {KFuncShowDesktop, {0, 0x08, 0x07, 0}},
-    {KFuncTraditionalDesktop, {0, 0x08, 0x10, 0}}, {KFuncSwitchProgram, {0, 0x04, 0x2B, 0}},
-    {KFuncZoomIn, {0, 0x08, 0x57, 0}},         {KFuncZoomOut, {0, 0x08, 0x56, 0}},
-    {KFuncMouseLeft, {0x01, 0, 0xF0, 0}},      {KFuncMouseMiddle, {0x01, 0, 0xF2, 0}},
-    {KFuncMouseRight, {0x01, 0, 0xF1, 0}},     {KFuncMouseForward, {0x01, 0, 0xF4, 0}},
-    {KFuncMouseBack, {0x01, 0, 0xF3, 0}},      {KFuncPlayer, {0x03, 0, 0x83, 0x01}},
-    {KFuncPlayPause, {0x03, 0, 0xCD, 0}},      {KFuncStop, {0x03, 0, 0xB7, 0}},
-    {KFuncPreviousSong, {0x03, 0, 0xB6, 0}},   {KFuncNextSong, {0x03, 0, 0xB5, 0}},
-    {KFuncVolumeDown, {0x03, 0, 0xEA, 0}},     {KFuncVolumeUp, {0x03, 0, 0xE9, 0}},
-    {KFuncMute, {0x03, 0, 0xE2, 0}},           {KFuncSniper, {0x07, 0, 0x04, 0x05}},
-    {KFuncFire, {0x0A, 0xF0, 0x18, 0x02}},     {KFuncFind, {0, 0x08, 0x14, 0}},
-    {KFuncCommonButton, {0x07, 0, 0, 0}},      {KFuncDpiCycle, {0x07, 0, 0x03, 0}},
-    {KFuncRollerForward, {0x04, 0, 0x01, 0}},  {KFuncRollerBack, {0x04, 0, 0x02, 0}},
+    {KFuncDisable, {0x07, 0, 0, 0}},
+    {KFuncNull, {0, 0, 0, 0}},
+    meaningRow(KFuncCloseWindow),
+    meaningRow(KFuncLockComputer),
+    meaningRow(KFuncRun),
+    meaningRow(KFuncShowDesktop),
+    meaningRow(KFuncTraditionalDesktop),
+    meaningRow(KFuncSwitchProgram),
+    meaningRow(KFuncZoomIn),
+    meaningRow(KFuncZoomOut),
+    meaningRow(KFuncMouseLeft),
+    meaningRow(KFuncMouseMiddle),
+    meaningRow(KFuncMouseRight),
+    meaningRow(KFuncMouseForward),
+    meaningRow(KFuncMouseBack),
+    meaningRow(KFuncPlayer),
+    meaningRow(KFuncPlayPause),
+    meaningRow(KFuncStop),
+    meaningRow(KFuncPreviousSong),
+    meaningRow(KFuncNextSong),
+    meaningRow(KFuncVolumeDown),
+    meaningRow(KFuncVolumeUp),
+    meaningRow(KFuncMute),
+    {KFuncSniper, {0x07, 0, 0x04, 0x05}},
+    {KFuncFire, {0x0A, 0xF0, 0x18, 0x02}},
+    meaningRow(KFuncFind),
+    {KFuncCommonButton, {0x07, 0, 0, 0}},
+    {KFuncDpiCycle, {0x07, 0, 0x03, 0}},
+    {KFuncRollerForward, {0x04, 0, 0x01, 0}},
+    {KFuncRollerBack, {0x04, 0, 0x02, 0}},
 };
 
 // The modifier combinations by mask: Ctrl+Shift 47 ... Ctrl+Shift+Alt+Win 57; 0 for a mask of fewer than

@@ -30,32 +30,19 @@ bool HDeviceKinloch::setDpiList(const QVector<int>& values)
 
 bool HDeviceKinloch::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
 {
-    MouseOperation op(m_session);
-    if (!op.isHeld())
-        return false;
-    if (values.size() > enable.size()) {
-        qDebug() << "[ERROR] setDpiList: more values than stage switches" << values.size() << enable.size();
-        return false;
-    }
-    QVector<quint8> codes;
-    for (int i = 0; i < values.size(); ++i) {
-        if (!enable.at(i))
-            continue;
-        const quint8 code = kinlochCodeFromDpi(values.at(i));
-        if (code > 0) {
-            codes << code;
-        } else if (i < kKinlochDefaultStages) {
-            const quint8 fallback = kKinlochDefaultCode[i];
-            codes << fallback;
-            // The stage shows what the mouse now has; the model is only told, nothing more is written.
-            const int dpi = kinlochDpiFromCode(fallback);
-            op.onSuccess([i, dpi] {
-                if (KDpiModel* model = AppServices::instance()->getDpiModel())
-                    model->setDpi(i, dpi, false);
-            });
-        }
-    }
-    return op.finish(writeDpiPage(codes));
+    return writeDpiStages(values, enable, [](int stage, int value, MouseOperation& op) -> quint8 {
+        const quint8 code = kinlochCodeFromDpi(value);
+        if (code > 0 || stage >= kKinlochDefaultStages)
+            return code;
+        const quint8 fallback = kKinlochDefaultCode[stage];
+        // The stage shows what the mouse now has; the model is only told, nothing more is written.
+        const int dpi = kinlochDpiFromCode(fallback);
+        op.onSuccess([stage, dpi] {
+            if (KDpiModel* model = AppServices::instance()->getDpiModel())
+                model->setDpi(stage, dpi, false);
+        });
+        return fallback;
+    });
 }
 
 int HDeviceKinloch::setMacro(bool ignoreDelay, const MacroPlayType& playType, const QVector<KMacroItem>& items,

@@ -2,7 +2,7 @@
 
 #include "common/DeviceIds.h"
 #include "devices/mouse/featurereport/DunmorProtocol.h"
-#include "devices/mouse/twopage/TwoPageImage.h"
+#include "devices/shared/TwoPageImage.h"
 #include "hid/HCommunicateManager.h"
 #include "hid/khid/KUSBDevice.h"
 #include "platform/sys/PlatformTime.h"

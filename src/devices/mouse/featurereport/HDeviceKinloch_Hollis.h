@@ -66,7 +66,6 @@ public:
     bool checkMacroId(const int&, int*) override { return false; }
     bool checkLeftKey(const int&) override { return false; }
     bool macroFilter(QVector<KMacroItem>&, int*) override { return false; }
-    int getMouseConfig(QJsonObject) override { return ProfileNotHandled; }
 
     // Reads the image; false when not opened or the mouse did not answer.
     bool readFile();

@@ -204,6 +204,11 @@ int KDeviceDunmor::getDpiStagesOn()
 
 bool KDeviceDunmor::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
 {
+    return writeDpiStages(values, enable, [](int, int value, MouseOperation&) { return codeFromDpi(value); });
+}
+
+bool KDeviceDunmor::writeDpiStages(const QVector<int>& values, const QVector<bool>& enable, const StageCode& stageCode)
+{
     MouseOperation op(m_session);
     if (!op.isHeld())
         return false;
@@ -213,11 +218,13 @@ bool KDeviceDunmor::setDpiStages(const QVector<int>& values, const QVector<bool>
     }
     QVector<quint8> codes;
     for (int i = 0; i < values.size(); ++i) {
-        const quint8 code = codeFromDpi(values.at(i));
-        if (enable.at(i) && code > 0)
+        if (!enable.at(i))
+            continue;
+        const quint8 code = stageCode(i, values.at(i), op);
+        if (code > 0)
             codes << code;
     }
-    return writeDpiPage(codes);
+    return op.finish(writeDpiPage(codes));
 }
 
 // --- report rate ----------------------------------------------------------------------------------------------

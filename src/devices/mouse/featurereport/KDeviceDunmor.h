@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace KHID {
 class KUSBDevice;
 }
@@ -68,8 +70,7 @@ public:
     bool checkMacroId(const int& key, int* slot) override;
     bool checkLeftKey(const int& key) override;
     bool macroFilter(QVector<KMacroItem>& items, int* out) override;
-    // Profiles are applied field by field.
-    int getMouseConfig(QJsonObject) override { return ProfileNotHandled; }
+    // Profiles are applied field by field (the device interface's getMouseConfig answers not handled).
 
     // For tests: the slot codes as the object knows them (empty until read or written), the macro slots
     // (slot -> key, -1 free) and the product id.
@@ -86,6 +87,11 @@ protected:
     bool readDpiPage(QByteArray* page);
     // Sends a DPI page with its codes; the caller holds the operation.
     bool writeDpiPage(const QVector<quint8>& codes);
+    // setDpiStages of the family: takes the operation, refuses (nothing written) more values than stage
+    // switches, and writes the DPI page of the switched-on stages, each stage's code from stageCode (0: the
+    // stage is left out). stageCode may add to op what the models are told once the page is written.
+    using StageCode = std::function<quint8(int stage, int value, MouseOperation& op)>;
+    bool writeDpiStages(const QVector<int>& values, const QVector<bool>& enable, const StageCode& stageCode);
     // A macro buffer of the model's dialect, sent to slot.
     int writeMacro(DunmorMacro::Dialect dialect, bool ignoreDelay, MacroPlayType playType,
                    const QVector<KMacroItem>& items, int repeat, int slot);

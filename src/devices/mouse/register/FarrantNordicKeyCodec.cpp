@@ -1,6 +1,6 @@
 #include "devices/mouse/register/FarrantNordicKeyCodec.h"
 
-#include "devices/KeyCodeTables.h"
+#include "devices/shared/KeyCodeTables.h"
 
 #include <QDebug>
 
@@ -13,46 +13,22 @@ constexpr quint8 kTypeDpi = 0x08;      // code 3 cycle, 5 up, 6 down
 constexpr quint8 kTypeSpecial = 0x09;  // code 1 sniper, 2 fire, 3 macro switch
 constexpr quint8 kTypeRoller = 0xFF;   // all four bytes 0xFF
 
-constexpr quint8 kButtonLeft = 0x01;
-constexpr quint8 kButtonRight = 0x02;
-constexpr quint8 kButtonMiddle = 0x04;
-constexpr quint8 kButtonBack = 0x08;
-constexpr quint8 kButtonForward = 0x10;
+constexpr quint8 kButtonLeft = buttonMask(KeyMeanings::kLeft);
+constexpr quint8 kButtonBack = buttonMask(KeyMeanings::kBack);
+constexpr quint8 kButtonForward = buttonMask(KeyMeanings::kForward);
 
 constexpr KKeyCode kRollerCode(kTypeRoller, 0xFF, 0xFF, 0xFF);
 
-// Functions with one fixed code. Encoding reads the whole table; decoding reads it where the mouse reads a
-// code the same way (see readsAs), the buttons that share a code are told apart by their entry.
+// The mouse's own functions with one fixed code, beside the shared ones (kCommonFixedCodes) and the meaning
+// table. Encoding reads the whole table; decoding reads it where the mouse reads a code the same way (see
+// readsAs), the buttons that share a code are told apart by their entry.
 constexpr FixedKeyCode kFixedCodes[] = {
-    {KFuncDisable, KKeyCode(KKeyCode::kDisabled, 0)},
-    {KFuncNull, KKeyCode()},
-    {KFuncCloseWindow, KKeyCode(KKeyCode::kCombination, KMaskAlt, 0, 0x3D)},
-    {KFuncLockComputer, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x0F)},
-    {KFuncRun, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x15)},
-    {KFuncShowDesktop, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x07)},
-    {KFuncSwitchProgram, KKeyCode(KKeyCode::kCombination, KMaskAlt, 0, 0x2B)},
-    {KFuncZoomIn, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x57)},
-    {KFuncZoomOut, KKeyCode(KKeyCode::kCombination, KMaskWin, 0, 0x56)},
-    {KFuncMouseLeft, KKeyCode(KKeyCode::kMouse, kButtonLeft)},
-    {KFuncMouseMiddle, KKeyCode(KKeyCode::kMouse, kButtonMiddle)},
-    {KFuncMouseRight, KKeyCode(KKeyCode::kMouse, kButtonRight)},
-    {KFuncMouseForward, KKeyCode(KKeyCode::kMouse, kButtonForward)},
-    {KFuncMouseBack, KKeyCode(KKeyCode::kMouse, kButtonBack)},
     {KFuncCustomButton1, KKeyCode(KKeyCode::kMouse, kButtonForward)},
     {KFuncCustomButton2, KKeyCode(KKeyCode::kMouse, kButtonBack)},
     {KFuncCustomButton3, KKeyCode(KKeyCode::kMouse, kButtonForward)},
     {KFuncCustomButton4, KKeyCode(KKeyCode::kMouse, kButtonBack)},
-    {KFuncPlayer, KKeyCode(KKeyCode::kConsumer, 0x01, 0, 0x83)},
-    {KFuncPlayPause, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xCD)},
-    {KFuncStop, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xB7)},
-    {KFuncPreviousSong, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xB6)},
-    {KFuncNextSong, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xB5)},
-    {KFuncVolumeDown, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xEA)},
-    {KFuncVolumeUp, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xE9)},
-    {KFuncMute, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0xE2)},
     {KFuncSniper, KKeyCode(kTypeSpecial, 0x01)},
     {KFuncFire, KKeyCode(KKeyCode::kMouse, kButtonLeft, 0, 0x01)},
-    {KFuncFind, KKeyCode(KKeyCode::kConsumer, 0x00, 0, 0x21)},
     {KFuncDpiCycle, KKeyCode(kTypeDpi, 0x03)},
     {KFuncRollerForward, kRollerCode},
     {KFuncRollerBack, kRollerCode},
@@ -66,15 +42,13 @@ constexpr FixedKeyCode kReadOnlyCodes[] = {
     {KFuncFire, KKeyCode(kTypeSpecial, 0x02)},
 };
 
-// Whether a stored code reads as a fixed code: a shortcut by its mask and usage, a left button by its second
-// parameter (0 left, 1 fire), the other buttons by their mask, a consumer key by its usage, the DPI and
-// special keys by their code.
+// Whether a stored code reads as a fixed code: a left button by its second parameter (0 left, 1 fire), the
+// other buttons by their mask, a consumer key by its usage, the DPI and special keys by their code.
 constexpr bool readsAs(const KKeyCode& stored, const KKeyCode& fixed)
 {
     if (stored.type != fixed.type)
         return false;
     switch (stored.type) {
-    case KKeyCode::kCombination: return stored.code == fixed.code && stored.param2 == fixed.param2;
     case KKeyCode::kMouse:
         return stored.code == fixed.code && (stored.code != kButtonLeft || stored.param2 == fixed.param2);
     case KKeyCode::kConsumer: return stored.param2 == fixed.param2;
@@ -83,6 +57,28 @@ constexpr bool readsAs(const KKeyCode& stored, const KKeyCode& fixed)
     case kTypeSpecial: return stored.code == fixed.code;
     default: return false;
     }
+}
+
+template <std::size_t N>
+int readFixed(const FixedKeyCode (&table)[N], const KKeyCode& code)
+{
+    for (const FixedKeyCode& fixed : table) {
+        if (readsAs(code, fixed.code))
+            return fixed.function;
+    }
+    return KFuncNull;
+}
+
+// A stored button of the meaning table, read as readsAs reads a fixed button code.
+int buttonFunction(const KKeyCode& code)
+{
+    if (code.type != KKeyCode::kMouse)
+        return KFuncNull;
+    for (const KeyMeanings::MouseButton& row : KeyMeanings::kButtons) {
+        if (readsAs(code, KKeyCode(KKeyCode::kMouse, buttonMask(row.button))))
+            return row.function;
+    }
+    return KFuncNull;
 }
 
 // Forward and Back share their codes with the custom buttons; the entry they sit at decides.
@@ -174,9 +170,11 @@ int FarrantNordicKeyCodec::entryOfKey(KeyLine line, int key)
 bool FarrantNordicKeyCodec::encode(int function, int a, int b, KKeyCode* code)
 {
     KKeyCode out;
-    if (const KKeyCode* fixed = fixedCodeOf(kFixedCodes, function)) {
+    if (const KKeyCode* fixed = fixedCodeOf(kCommonFixedCodes, function)) {
         out = *fixed;
-    } else {
+    } else if (const KKeyCode* own = fixedCodeOf(kFixedCodes, function)) {
+        out = *own;
+    } else if (!meaningCode(function, kCommonExceptions, &out)) {
         // Only the buttons' slots have a code; the press macros play through their own register.
         switch (encodeParameterized(function, a, b, kMacroSlots, &out)) {
         case KeyParameters::Encoded: break;
@@ -203,13 +201,10 @@ int FarrantNordicKeyCodec::decode(const KKeyCode& code, int entry, DecodeRules r
         const CustomButtonRules custom = customButtonRules(rules);
         return sharedButton(code.code == kButtonBack ? custom.back : custom.forward, entry);
     }
-    for (const FixedKeyCode& fixed : kFixedCodes) {
-        if (readsAs(code, fixed.code))
-            return fixed.function;
-    }
-    for (const FixedKeyCode& fixed : kReadOnlyCodes) {
-        if (readsAs(code, fixed.code))
-            return fixed.function;
+    for (int function : {readFixed(kCommonFixedCodes, code), readFixed(kFixedCodes, code),
+                         meaningFunction(code, kCommonExceptions), buttonFunction(code), readFixed(kReadOnlyCodes, code)}) {
+        if (function != KFuncNull)
+            return function;
     }
     switch (code.type) {
     case KKeyCode::kCombination: return modifierMaskToFunction(code.code);

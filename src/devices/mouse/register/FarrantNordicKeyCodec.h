@@ -1,8 +1,8 @@
 #pragma once
 
-#include "devices/keyboard/KKeyCode.h"
+#include "devices/shared/KKeyCode.h"
 #include "devices/mouse/register/FarrantNordicProtocol.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 #include <QByteArray>
 #include <QtGlobal>

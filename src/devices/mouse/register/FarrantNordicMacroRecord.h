@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/mouse/register/FarrantNordicProtocol.h"
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 
 #include <QByteArray>
 #include <QVector>

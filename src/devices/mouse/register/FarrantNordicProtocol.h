@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/shared/CommandProtocol.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -74,22 +76,15 @@ constexpr int kReplyValueByte = int(offsetof(Reply, value));
 constexpr int kReplyDataByte = int(offsetof(Reply, data));
 constexpr int kMaxReadLength = int(sizeof(Reply::data));
 static_assert(sizeof(Reply) == kPacketSize && kReplyDataByte == 4, "a reply is one packet, data from byte 4");
+static_assert(kPacketAddressByte == CommandProtocol::kPacketAddressByte
+                  && kPacketCommandByte == CommandProtocol::kPacketCommandByte
+                  && kPacketLengthByte == CommandProtocol::kPacketLengthByte
+                  && kPacketRegisterByte == CommandProtocol::kPacketRegisterByte
+                  && kReplyStatusByte == CommandProtocol::kReplyStatusByte,
+              "the packet header and the status byte are the shared ones");
 
-enum Status : quint8 {
-    kStatusBusy = 0,
-    kStatusOk = 1,
-    kStatusError = 2,
-};
-
-// Results of one reply read.
-enum ReplyResult : int {
-    kReplyFailed = 0,
-    kReplyBusy = 1,
-    kReplyOk = 2,
-    kReplyError = 3,
-    kReplyNoChannel = 4,
-};
-
+// The status byte of a reply and the outcome of a reply read are the shared transport's (CommandStatus,
+// CommandReply).
 constexpr int kTransactionTries = 30;
 constexpr int kTryDelayMs = 100;
 constexpr int kOpenTries = 6;

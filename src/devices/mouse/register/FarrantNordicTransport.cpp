@@ -1,6 +1,5 @@
 #include "devices/mouse/register/FarrantNordicTransport.h"
 
-#include "devices/RegisterTransaction.h"
 #include "devices/mouse/register/FarrantNordicProtocol.h"
 #include "hid/khid/KUSBDevice.h"
 
@@ -11,64 +10,11 @@
 using namespace FarrantNordic;
 
 namespace {
-constexpr int kBufferSize = 128;  // larger than any report of the mouse
 // Every wait is 100 ms apart; the status is read at once after a read's send.
 constexpr RegisterTransaction::Pacing kPacing{kTransactionTries, kTryDelayMs, false, true, false};
 }
 
-bool FarrantNordicTransport::buildCommand(quint8* packet, quint8 command, quint8 length, quint32 address) const
-{
-    if (!packet)
-        return false;
-    packet[kPacketAddressByte] = m_address;
-    packet[kPacketCommandByte] = command;
-    packet[kPacketLengthByte] = length;
-    for (int i = 0; i < 4; ++i)
-        packet[kPacketRegisterByte + i] = quint8(address >> (8 * i));
-    return true;
-}
-
-bool FarrantNordicTransport::sendPacket(const quint8* packet, int length, quint8 reportId)
-{
-    if (!m_channel || !packet || length < 0 || length > kPacketSize)
-        return false;
-    return m_channel->sendOutputReport(reportId, packet, quint32(length));
-}
-
-int FarrantNordicTransport::readReply(quint8* reply, int length, quint8 reportId)
-{
-    if (!m_channel || length < 0 || length > kPacketSize)
-        return kReplyNoChannel;
-    quint8 buffer[kBufferSize] = {};
-    if (!m_channel->readInputReport(reportId, buffer, kBufferSize))
-        return kReplyFailed;
-    switch (buffer[kReplyStatusByte]) {
-    case kStatusBusy:
-        return kReplyBusy;
-    case kStatusOk:
-        if (reply)
-            std::memcpy(reply, buffer, size_t(length));
-        return kReplyOk;
-    case kStatusError:
-        return kReplyError;
-    default:
-        return kReplyFailed;
-    }
-}
-
-bool FarrantNordicTransport::writeCommand(const quint8* packet, int length, quint8 reportId)
-{
-    return RegisterTransaction::write(
-        m_mutex, kPacing, [&] { return sendPacket(packet, length, reportId); },
-        [&] { return readReply(nullptr, length, reportId) == kReplyOk; });
-}
-
-bool FarrantNordicTransport::readCommand(const quint8* packet, quint8* reply, int length, quint8 reportId)
-{
-    return RegisterTransaction::read(
-        m_mutex, kPacing, [&] { return sendPacket(packet, length, reportId); },
-        [&] { return readReply(reply, length, reportId) == kReplyOk; });
-}
+FarrantNordicTransport::FarrantNordicTransport() : CommandTransport(kPacing) {}
 
 QByteArray FarrantNordicTransport::readRegisters(quint32 address, int length)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/shared/CommandTransport.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -8,43 +10,17 @@
 
 #include <atomic>
 
-class QMutex;
-
-namespace KHID {
-class KUSBDevice;
-}
-
-// One request/response exchange at a time with a register mouse's command collection: a 32-byte packet goes
-// out as output report 0xBA, the answer is polled as input report 0xBA whose first byte is the mouse's status.
-// Each transaction holds the shared transaction mutex from its first send to its last status read, so packets
-// of different operations never interleave. The transport also keeps the cached game mode: every register
-// write of a setter goes through writeRegisterByte, which enters game mode first when the cache says the
-// mouse left it.
+// The register mouse family's commands on the shared register transport: 32-byte packets on report 0xBA,
+// thirty tries per exchange. Each transaction holds the shared transaction mutex from its first send to its
+// last status read, so packets of different operations never interleave. The transport also keeps the cached
+// game mode: every register write of a setter goes through writeRegisters, which enters game mode first when
+// the cache says the mouse left it.
 //
-// Threads: called on worker threads, one operation at a time per mouse; the mutex serialises exchanges with
-// every other user of the channel.
-class FarrantNordicTransport
+// Threads: as CommandTransport; the cached game mode from any thread.
+class FarrantNordicTransport : public CommandTransport
 {
 public:
-    FarrantNordicTransport() = default;
-
-    void setChannel(KHID::KUSBDevice* channel) { m_channel = channel; }
-    KHID::KUSBDevice* channel() const { return m_channel; }
-    void setMutex(QMutex* mutex) { m_mutex = mutex; }
-    void setAddressByte(quint8 address) { m_address = address; }
-    quint8 addressByte() const { return m_address; }
-
-    // Bytes 0-6 of a packet; false only without a buffer.
-    bool buildCommand(quint8* packet, quint8 command, quint8 length, quint32 address) const;
-    // False without a channel or when the channel fails the write.
-    bool sendPacket(const quint8* packet, int length, quint8 reportId);
-    // One input report: 0 not fetched, 1 busy, 2 ok (first length bytes copied to reply), 3 device error,
-    // 4 no channel or a length over the packet size.
-    int readReply(quint8* reply, int length, quint8 reportId);
-    // Send and wait for ok, resending up to 30 times.
-    bool writeCommand(const quint8* packet, int length, quint8 reportId);
-    // Send (up to 30 tries), then poll up to 30 times for ok; reply needs at least length bytes.
-    bool readCommand(const quint8* packet, quint8* reply, int length, quint8 reportId);
+    FarrantNordicTransport();
 
     // The 32-byte reply of a 4-byte register read (the word in bytes 4-7); empty when the read failed.
     QByteArray readRegister(quint32 address);
@@ -75,9 +51,6 @@ public:
     QByteArray readBatteryReply();
 
 private:
-    KHID::KUSBDevice* m_channel = nullptr;
-    QMutex* m_mutex = nullptr;
-    quint8 m_address = 0xFF;
     // Not 1 until a read or write has set it; the GUI thread updates it from interrupt reports.
     std::atomic<int> m_mode{-1};
 };

@@ -185,7 +185,7 @@ bool KDeviceFarrant_Nordic::openAttempts()
     return false;
 }
 
-KDeviceFarrant_Nordic::StepResult KDeviceFarrant_Nordic::runOpeningStep(const std::function<bool()>& step)
+StepResult KDeviceFarrant_Nordic::runOpeningStep(const std::function<bool()>& step)
 {
     // The step runs on the pool; the GUI thread keeps its events flowing meanwhile, for a bounded time. The
     // mouse may be unplugged and deleted while it waits: the guard notices.
@@ -208,25 +208,26 @@ KDeviceFarrant_Nordic::StepResult KDeviceFarrant_Nordic::runOpeningStep(const st
         execWithDeadline(loop, kGameModeWaitMs);
     }
     if (!self)
-        return StepResult::Gone;
+        return StepResult::gone();
     if (isRemoved()) {
         // Unplugged while waiting: the registry deletes it once its tasks are over.
         opened = false;
-        return StepResult::Gone;
+        return StepResult::gone();
     }
     if (!outcome->done) {
-        qWarning() << "[ERROR] enter gameMode: no answer in time";
-        return StepResult::NoAnswer;
+        const StepResult late = StepResult::noAnswer(QStringLiteral("[ERROR] enter gameMode: no answer in time"));
+        qWarning() << late.logLine().toUtf8().constData();
+        return late;
     }
-    return outcome->ok ? StepResult::Ok : StepResult::Failed;
+    return outcome->ok ? StepResult::ok() : StepResult::failed(QStringLiteral("[ERROR] enter gameMode error"));
 }
 
 bool KDeviceFarrant_Nordic::afterOpen()
 {
     const StepResult step = runOpeningStep([this] { return enterGameMode(); });
-    if (step == StepResult::Gone)
+    if (step == StepResult::Kind::Gone)
         return false;
-    if (step != StepResult::Ok) {
+    if (!step) {
         opened = false;
         AppServices::instance()->startWarning(AppServices::WarningDeviceConnect);
     }
@@ -251,9 +252,9 @@ bool KDeviceFarrant_Nordic::enterGameModeOnce()
 bool KDeviceFarrant_Nordic::afterOwnOpening()
 {
     const StepResult step = runOpeningStep([this] { return enterGameModeOnce(); });
-    if (step == StepResult::Gone)
+    if (step == StepResult::Kind::Gone)
         return false;
-    if (step != StepResult::Ok) {
+    if (!step) {
         opened = false;
         AppServices::instance()->startWarning(AppServices::WarningDeviceConnect);
         return false;
@@ -305,12 +306,6 @@ bool KDeviceFarrant_Nordic::enterGameMode()
 QJsonObject* KDeviceFarrant_Nordic::getLayout()
 {
     return &m_layout;
-}
-
-int KDeviceFarrant_Nordic::getMouseConfig(QJsonObject profile)
-{
-    Q_UNUSED(profile)
-    return ProfileNotHandled;
 }
 
 // --- reader handlers (GUI thread) -------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "devices/mouse/MouseSession.h"
 #include "devices/mouse/register/FarrantNordicKeyCodec.h"
+#include "common/StepResult.h"
 #include "devices/mouse/register/FarrantNordicTransport.h"
 #include "hid/KBaseDevice.h"
 
@@ -95,7 +96,6 @@ public:
     bool checkLeftKey(const int& key) override;
     bool macroFilter(QVector<KMacroItem>& items, int* out) override;
     // Profiles are applied field by field through the setters.
-    int getMouseConfig(QJsonObject profile) override;
     bool enterGameMode() override;
 
     // --- the family's own operations ---------------------------------------------------------------------------
@@ -172,7 +172,6 @@ protected:
     bool openOwnChannel();
     bool openAttempts();
     // A step of the opening run as a device task, waited for on the GUI thread for a bounded time.
-    enum class StepResult { Ok, Failed, NoAnswer, Gone };
     StepResult runOpeningStep(const std::function<bool()>& step);
     // The own openings' game-mode step: read the mode and, unless it is on, set it once
     // ("[ERROR] enter gameMode error" when that fails).

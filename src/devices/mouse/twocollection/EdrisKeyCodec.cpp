@@ -30,6 +30,9 @@ constexpr int kByMask[16] = {
     KFuncAltWin,      KFuncCtrlAltWin,   KFuncShiftAltWin, KFuncCtrlShiftAltWin,
 };
 
+// Its own Ctrl shortcuts (kRootCodes) stand for these; a Win code reads as the shared shortcuts but these.
+constexpr KeyMeanings::Except kWinExceptions{KFuncTraditionalDesktop, KFuncFind, KFuncZoomIn, KFuncZoomOut};
+
 } // namespace
 
 bool encode(Dialect dialect, int function, quint8 parameter1, quint8 parameter2, KKeyCode* out)
@@ -80,24 +83,13 @@ int decode(Dialect dialect, const KKeyCode& code, int key)
             default: return KFuncCtrl;
             }
         }
-        if (b1 == 8) {
-            switch (b2) {
-            case 7: return KFuncShowDesktop;
-            case 15: return KFuncLockComputer;
-            case 21: return KFuncRun;
-            default: return KFuncWin;
-            }
+        if (b1 == KMaskWin) {
+            const int shortcut = KindKeyCode::shortcutFunction(b1, b2, kWinExceptions);
+            return shortcut != KFuncNull ? shortcut : KFuncWin;
         }
         return b1 < 16 ? kByMask[b1] : KFuncNull;
     case 1:
-        switch (b2) {
-        case kButtonLeft: return KFuncMouseLeft;
-        case kButtonRight: return KFuncMouseRight;
-        case kButtonMiddle: return KFuncMouseMiddle;
-        case 0xF3: return KFuncMouseBack;
-        case 0xF4: return KFuncMouseForward;
-        default: return KFuncNull;
-        }
+        return KindKeyCode::buttonFunction(b2);
     case 3:
         if (b2 == 131 && b3 == 1)
             return KFuncPlayer;
@@ -141,11 +133,13 @@ int settleCombination(int function, int mask, int usage)
 {
     if (function == KFuncMacro)
         return function;
-    for (const CombinationRow& row : kCombinationFunctions) {
-        if (row.mask == mask && row.usage == usage)
-            return row.function;
-    }
-    return function;
+    // A bare Alt or Win mask is a key combination still to be chosen; with a usage, one of the shortcuts.
+    if (mask != KMaskAlt && mask != KMaskWin)
+        return function;
+    if (usage == 0)
+        return KFuncKeyCombination;
+    const int shortcut = KeyMeanings::shortcutFunction(mask, usage);
+    return shortcut != KFuncNull ? shortcut : function;
 }
 
 } // namespace EdrisKeyCodec

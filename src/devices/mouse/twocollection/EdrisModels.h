@@ -6,7 +6,7 @@
 #include "common/DeviceIds.h"
 #include "devices/mouse/twocollection/EdrisKeyCodec.h"
 #include "devices/mouse/twocollection/EdrisProtocol.h"
-#include "devices/mouse/twopage/TwoPageImage.h"
+#include "devices/shared/TwoPageImage.h"
 
 namespace Edris {
 

@@ -18,7 +18,8 @@
 // fields. The first checksum covers bytes 1..241 and never changes (the host keeps the sign flag and
 // adjustment it read); the second covers bytes 242..475 and is recomputed for every write.
 
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
+#include "devices/shared/KindKeyCode.h"
 
 #include <QtGlobal>
 
@@ -368,31 +369,38 @@ struct CodeRow {
     Fill fill;
 };
 
+// The row of a function whose code is its shared meaning (KindKeyCode).
+constexpr CodeRow meaningRow(int function)
+{
+    const KindKeyCode::Bytes code = KindKeyCode::encode(function);
+    return {function, {code.b[0], code.b[1], code.b[2], code.b[3]}, Fill::Fixed};
+}
+
 // The root's function -> code table; functions not listed have no code.
 constexpr CodeRow kRootCodes[] = {
     {KFuncDisable, {0, 0, 0, 0}, Fill::Fixed},
     {KFuncNull, {0, 0, 0, 0}, Fill::Fixed},
     {KFuncCloseWindow, {0, 1, 26, 0}, Fill::Fixed},
-    {KFuncLockComputer, {0, 8, 15, 0}, Fill::Fixed},
-    {KFuncRun, {0, 8, 21, 0}, Fill::Fixed},
-    {KFuncShowDesktop, {0, 8, 7, 0}, Fill::Fixed},
+    meaningRow(KFuncLockComputer),
+    meaningRow(KFuncRun),
+    meaningRow(KFuncShowDesktop),
     {KFuncZoomIn, {0, 1, 46, 0}, Fill::Fixed},
     {KFuncZoomOut, {0, 1, 45, 0}, Fill::Fixed},
-    {KFuncMouseLeft, {1, 0, 0xF0, 0}, Fill::Fixed},
-    {KFuncMouseMiddle, {1, 0, 0xF2, 0}, Fill::Fixed},
-    {KFuncMouseRight, {1, 0, 0xF1, 0}, Fill::Fixed},
-    {KFuncMouseForward, {1, 0, 0xF4, 0}, Fill::Fixed},
-    {KFuncMouseBack, {1, 0, 0xF3, 0}, Fill::Fixed},
+    meaningRow(KFuncMouseLeft),
+    meaningRow(KFuncMouseMiddle),
+    meaningRow(KFuncMouseRight),
+    meaningRow(KFuncMouseForward),
+    meaningRow(KFuncMouseBack),
     {KFuncCustomButton1, {17, 0, 0, 0}, Fill::Fixed},
     {KFuncCustomButton2, {0, 0, 33, 0}, Fill::Fixed},
     {KFuncCustomButton3, {8, 0, 3, 0}, Fill::Fixed},
     {KFuncModeSwitch, {8, 0, 3, 0}, Fill::Fixed},
-    {KFuncPlayer, {3, 0, 131, 1}, Fill::Fixed},
-    {KFuncVolumeDown, {3, 0, 234, 0}, Fill::Fixed},
+    meaningRow(KFuncPlayer),
+    meaningRow(KFuncVolumeDown),
     {KFuncSideRollerUp, {3, 0, 234, 0}, Fill::Fixed},
-    {KFuncVolumeUp, {3, 0, 233, 0}, Fill::Fixed},
+    meaningRow(KFuncVolumeUp),
     {KFuncSideRollerDown, {3, 0, 233, 0}, Fill::Fixed},
-    {KFuncMute, {3, 0, 226, 0}, Fill::Fixed},
+    meaningRow(KFuncMute),
     {KFuncSniper, {7, 0, 4, 10}, Fill::Fixed},
     {KFuncFire, {10, 0xF0, 16, 2}, Fill::Fixed},
     {KFuncFind, {0, 1, 9, 0}, Fill::Fixed},
@@ -446,19 +454,6 @@ constexpr int defaultFunction(int key, bool dpiCycleOnKey5)
     default: return KFuncNull;
     }
 }
-
-// Combination data that settles the function: (mask, usage) -> function, for masks 4 and 8.
-struct CombinationRow {
-    int mask;
-    int usage;
-    int function;
-};
-constexpr CombinationRow kCombinationFunctions[] = {
-    {4, 0, KFuncKeyCombination}, {4, 61, KFuncCloseWindow}, {4, 43, KFuncSwitchProgram},
-    {8, 0, KFuncKeyCombination}, {8, 7, KFuncShowDesktop},  {8, 15, KFuncLockComputer},
-    {8, 16, KFuncTraditionalDesktop}, {8, 20, KFuncFind},   {8, 21, KFuncRun},
-    {8, 86, KFuncZoomOut},       {8, 87, KFuncZoomIn},
-};
 
 // --- the default profile record -------------------------------------------------------------------------------
 constexpr int kDefaultFirstHalfKeys = 98;   // 16 key codes from byte 98 in the first half

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/keyboard/KKeyCode.h"
+#include "devices/shared/KKeyCode.h"
 #include "devices/mouse/MouseSessionDevice.h"
 #include "devices/mouse/twocollection/EdrisMacro.h"
 #include "devices/mouse/twocollection/EdrisModels.h"
@@ -81,7 +81,8 @@ public:
     bool checkMacroId(const int& id, int* out) override;
     bool checkLeftKey(const int& key) override;
     bool macroFilter(QVector<KMacroItem>& items, int* id) override;
-    int getMouseConfig(QJsonObject profile) override;
+    using KBaseDevice::getMouseConfig;
+    int getMouseConfig(QJsonObject profile, StepResult* result) override;
 
     // --- the family's operations ----------------------------------------------------------------------------
     // Reads the device image; the first 476 bytes go to profile. True when the image passes the checksum test.

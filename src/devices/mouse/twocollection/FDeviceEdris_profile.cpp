@@ -7,6 +7,8 @@
 
 #include "devices/mouse/twocollection/FDeviceEdris.h"
 
+#include "devices/shared/ProfileSteps.h"
+
 #include "common/AppServices.h"
 #include "models/device/FOledModel.h"
 #include "models/device/KDpiModel.h"
@@ -54,18 +56,17 @@ struct FDeviceEdris::ApplyPlan {
     QVector<bool> enable;
     QVector<int> values;
     ZonePlan zones[2];
-    const char* failure = nullptr;
+    StepResult failure;
 };
 
-int FDeviceEdris::getMouseConfig(QJsonObject document)
+int FDeviceEdris::getMouseConfig(QJsonObject document, StepResult* result)
 {
     MouseOperation op(m_session);
     if (!op.isHeld())
         return ProfileFailed;
     ApplyPlan plan;
     if (!planProfile(document, op.ui(), &plan) || !commitPlan(plan, op)) {
-        if (plan.failure)
-            qDebug() << plan.failure;
+        ProfileSteps::handUp(plan.failure, result);
         return ProfileFailed;
     }
     return ProfileApplied;
@@ -74,7 +75,7 @@ int FDeviceEdris::getMouseConfig(QJsonObject document)
 bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& ui, ApplyPlan* plan)
 {
     auto refuse = [plan](const char* message) {
-        plan->failure = message;
+        plan->failure = ProfileSteps::refused(message);
         return false;
     };
     QByteArray next = profile();
@@ -270,7 +271,7 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
 bool FDeviceEdris::commitPlan(ApplyPlan& plan, MouseOperation& op)
 {
     auto fail = [&plan](const char* message) {
-        plan.failure = message;
+        plan.failure = ProfileSteps::failed(message);
         return false;
     };
     for (const ApplyPlan::MacroWrite& write : plan.macros) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/mouse/MouseSessionDevice.h"
-#include "devices/mouse/twopage/TwoPageImage.h"
+#include "devices/shared/TwoPageImage.h"
 #include "devices/mouse/twopage/UlverdKeyCodec.h"
 #include "devices/mouse/twopage/UlverdTransport.h"
 
@@ -66,7 +66,8 @@ public:
     bool checkMacroId(const int& key, int* slot) override;
     bool checkLeftKey(const int& key) override;
     bool macroFilter(QVector<KMacroItem>& items, int* out) override;
-    int getMouseConfig(QJsonObject profile) override;
+    using KBaseDevice::getMouseConfig;
+    int getMouseConfig(QJsonObject profile, StepResult* result) override;
 
     // Reads the image from the mouse; false when not opened or the mouse did not answer.
     bool readData();

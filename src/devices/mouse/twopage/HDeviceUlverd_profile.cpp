@@ -7,6 +7,8 @@
 
 #include "devices/mouse/twopage/HDeviceUlverd.h"
 
+#include "devices/shared/ProfileSteps.h"
+
 #include "common/AppServices.h"
 #include "devices/mouse/twopage/UlverdProtocol.h"
 #include "models/device/KDpiModel.h"
@@ -51,7 +53,7 @@ struct HDeviceUlverd::ApplyPlan {
     int speed = 0;
     int brightness = 0;
     QString colour;
-    const char* failure = nullptr;  // the log line of a refusal or failure
+    StepResult failure;  // what refused or failed
 };
 
 namespace {
@@ -70,15 +72,14 @@ int playCodeOf(int playType)
 
 } // namespace
 
-int HDeviceUlverd::getMouseConfig(QJsonObject profile)
+int HDeviceUlverd::getMouseConfig(QJsonObject profile, StepResult* result)
 {
     MouseOperation op(m_session);
     if (!op.isHeld())
         return ProfileFailed;
     ApplyPlan plan;
     if (!planProfile(profile, &plan) || !commitProfile(plan, op)) {
-        if (plan.failure)
-            qDebug() << plan.failure;
+        ProfileSteps::handUp(plan.failure, result);
         return ProfileFailed;
     }
     return ProfileApplied;
@@ -87,7 +88,7 @@ int HDeviceUlverd::getMouseConfig(QJsonObject profile)
 bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
 {
     auto refuse = [plan](const char* message) {
-        plan->failure = message;
+        plan->failure = ProfileSteps::refused(message);
         return false;
     };
     QByteArray next = image();
@@ -232,7 +233,7 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
 bool HDeviceUlverd::commitProfile(ApplyPlan& plan, MouseOperation& op)
 {
     auto fail = [&plan](const char* message) {
-        plan.failure = message;
+        plan.failure = ProfileSteps::failed(message);
         return false;
     };
     QList<KeyChange> done;

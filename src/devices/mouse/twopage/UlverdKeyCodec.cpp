@@ -1,7 +1,7 @@
 #include "devices/mouse/twopage/UlverdKeyCodec.h"
 
 #include "devices/mouse/twopage/UlverdProtocol.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 #include <QDebug>
 

@@ -16,7 +16,7 @@
 //
 // Packets: see Ulverd::MacroDataPacket.
 
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 
 #include <QByteArray>
 #include <QList>

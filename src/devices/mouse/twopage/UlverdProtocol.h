@@ -18,8 +18,9 @@
 //                 host: data packet i of N        device: two replies, byte 3 of the second != 0 accepted
 // Every step but the read request is preceded by the model's pacing sleep.
 
-#include "devices/mouse/twopage/TwoPageImage.h"
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
+#include "devices/shared/KeyMeanings.h"
+#include "devices/shared/TwoPageImage.h"
 
 #include <QtGlobal>
 
@@ -146,6 +147,13 @@ struct KeyCodeRow {
     quint8 code[TwoPage::kKeyCodeSize];
 };
 
+// A shortcut of the shared meanings as a combination code.
+constexpr KeyCodeRow shortcutRow(int function)
+{
+    const KeyMeanings::Shortcut* shortcut = KeyMeanings::shortcutOf(function);
+    return {function, {kCodeCombination, shortcut->mask, shortcut->usage, 0}};
+}
+
 // Codes both dialects share. Read both ways: function -> code when encoding, code byte 0 -> function when
 // decoding (the 0xFC rows by their mask and usage).
 constexpr KeyCodeRow kSharedCodes[] = {
@@ -157,7 +165,7 @@ constexpr KeyCodeRow kSharedCodes[] = {
     {KFuncRollerForward, {0xB5, 0, 0, 0}}, {KFuncRollerBack, {0xB6, 0, 0, 0}}, {KFuncFire, {0xB9, 2, 0, 0}},
     {KFuncDpiUp, {0xBB, 0, 0, 0}},        {KFuncDpiDown, {0xBC, 0, 0, 0}},     {KFuncDisable, {0xBF, 0, 0, 0}},
     {KFuncSniper, {0xC2, 0, 4, 4}},       {KFuncZoomIn, {0xFC, 1, 0x57, 0}},   {KFuncZoomOut, {0xFC, 1, 0x56, 0}},
-    {KFuncCloseWindow, {0xFC, 4, 0x3D, 0}}, {KFuncNull, {0, 0, 0, 0}},
+    shortcutRow(KFuncCloseWindow),        {KFuncNull, {0, 0, 0, 0}},
 };
 // The root's own codes.
 constexpr KeyCodeRow kRootCodes[] = {

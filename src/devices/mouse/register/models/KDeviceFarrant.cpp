@@ -38,7 +38,7 @@ bool KDeviceFarrant::afterOpen()
 {
     // Game mode once; no reader thread on this line.
     const StepResult step = runOpeningStep([this] { return enterGameModeOnce(); });
-    if (step != StepResult::Ok)
+    if (!step)
         opened = false;
     return opened;
 }

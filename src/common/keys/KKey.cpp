@@ -1,4 +1,4 @@
-#include "models/keys/KKey.h"
+#include "common/keys/KKey.h"
 
 #include <QMetaEnum>
 #include <Qt>

@@ -1,4 +1,4 @@
-#include "devices/RegisterTransaction.h"
+#include "devices/shared/RegisterTransaction.h"
 
 #include "hid/khid/KHidFunctions.h"
 #include "platform/sys/PlatformTime.h"

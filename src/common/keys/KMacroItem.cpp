@@ -1,4 +1,4 @@
-#include "models/keys/KMacroItem.h"
+#include "common/keys/KMacroItem.h"
 
 #include <utility>
 
