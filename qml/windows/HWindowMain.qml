@@ -515,13 +515,18 @@ Window {
         mDevHeight = g_resolution.getScaleLength(large ? 84 : 38)
     }
 
-    // Shows page n; a page not made yet is made in slices first, the page shown before staying until then.
+    // Shows page n; a page not made yet is made in slices first, the page shown before staying until then. A page
+    // made for a click the user overtook with another is released like a page left.
     function showPage(buttonIndex) {
         mWantedPage = buttonIndex
         if (!mPages[buttonIndex] && pageMaker(buttonIndex)) {
             pageSoon(buttonIndex, function() {
-                if (mWantedPage === buttonIndex)
+                if (mWantedPage === buttonIndex) {
                     showMadePage(buttonIndex)
+                } else if (!keptPage(buttonIndex)) {
+                    mHidden[buttonIndex] = true
+                    mReleaseTimer.restart()
+                }
             })
             return
         }
@@ -529,10 +534,13 @@ Window {
     }
 
     function showMadePage(buttonIndex) {
+        var left = -1
         for (var i = 0; i < mPages.length; ++i) {
             if (mPages[i] && i !== buttonIndex) {
-                if (mPages[i].visible && !keptPage(i))
+                if (mPages[i].visible && !keptPage(i)) {
                     mHidden[i] = true
+                    left = i
+                }
                 mPages[i].visible = false
             }
         }
@@ -542,7 +550,10 @@ Window {
             shown.visible = true
         mShownPage = shown ? buttonIndex : 0
         setDeviceCard(buttonIndex)
-        if (Object.keys(mHidden).length > 0)
+        // Only the page just left waits for the user to come back; those left before it go now, so that a walk
+        // through the pages holds no more than two of them besides those the window keeps.
+        releaseHiddenPages(left)
+        if (left >= 0)
             mReleaseTimer.restart()
     }
 
@@ -552,12 +563,18 @@ Window {
         return n === (g_image.deviceType === 1 ? 2 : 3) || n === 4 || n === 7
     }
 
-    // The pages hidden by a change of page and not shown since are destroyed, and what they held given back.
-    function releaseHiddenPages() {
+    // The pages hidden by a change of page and not shown since, but page `except`, are destroyed, and what they
+    // held given back.
+    function releaseHiddenPages(except) {
         var released = false
+        var waiting = {}
         for (var key in mHidden) {
             var n = Number(key)
             var object = mPages[n]
+            if (n === except) {
+                waiting[n] = true
+                continue
+            }
             if (!object || object.visible || n === mWantedPage || keptPage(n))
                 continue
             registerPage(n, null)
@@ -567,7 +584,7 @@ Window {
             object.destroy()
             released = true
         }
-        mHidden = {}
+        mHidden = waiting
         if (released)
             g_uiManager.releaseMemory()
     }
@@ -715,7 +732,7 @@ Window {
     Timer {
         id: mReleaseTimer
         interval: 4000
-        onTriggered: mWindow.releaseHiddenPages()
+        onTriggered: mWindow.releaseHiddenPages(-1)
     }
 
     // The navigation layer comes a few ticks after start, once the window is seen: while the window is hidden or
