@@ -48,6 +48,8 @@ Window {
     property int mShownPage: 0
     // The pages hidden by a change of page since the last release, by number (see releaseHiddenPages).
     property var mHidden: ({})
+    // What the pages released showed that no model keeps (see shownState), by page number, until they are made again.
+    property var mPageStates: ({})
     property bool mDevCard: false
     property bool mShowTips: true
     property int mDevHeight: g_resolution.getScaleLength(38)
@@ -401,6 +403,13 @@ Window {
             return
         object.anchors.fill = mDeviceContent
         registerPage(n, object)
+        // A page made again shows what the one released showed.
+        var state = mPageStates[n]
+        if (state !== undefined) {
+            delete mPageStates[n]
+            if (typeof object.showState === "function")
+                object.showState(state)
+        }
     }
 
     // Popup n, made now if it was not yet; null for a number without a popup.
@@ -558,9 +567,12 @@ Window {
     }
 
     // Whether page n stays made once it was: the device's own page, which the window comes back to, and the pages
-    // that hold work of the user's that no model keeps (a picture being drawn, the macro folder being edited).
+    // that hold work of the user's that no model keeps (a picture being drawn; the macro page while a macro is
+    // edited, recorded or renamed).
     function keptPage(n) {
-        return n === (g_image.deviceType === 1 ? 2 : 3) || n === 4 || n === 7
+        if (n === 7)
+            return !!mPages[7] && mPages[7].holdsWork()
+        return n === (g_image.deviceType === 1 ? 2 : 3) || n === 4
     }
 
     // The pages hidden by a change of page and not shown since, but page `except`, are destroyed, and what they
@@ -581,6 +593,8 @@ Window {
             var all = mMade
             delete all[object.objectName]
             mMade = all
+            if (typeof object.shownState === "function")
+                mPageStates[n] = object.shownState()
             object.destroy()
             released = true
         }
