@@ -18,8 +18,8 @@ HLightEffect {
 
     mModels: PreviewModels.harlo
 
-    // The picture is read only while the preview is shown: the holders keep a preview for every family. It is let
-    // go when hidden rather than kept in the picture cache, whose expiry would wake the window.
+    // The picture is read only while the preview is shown, and let go when it is hidden rather than kept in the
+    // picture cache, whose expiry would wake the window.
     Image {
         anchors.fill: parent
         fillMode: Image.PreserveAspectFit
