@@ -1,8 +1,10 @@
 import QtQuick 2.12
 import "qrc:/lightEffect"
+import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
-// Holder of the key page's picture of the current model: it holds one picture per model family and shows the
-// one that serves the device name given to matchingModel, hiding the others (none for a model without one).
+// Holder of the key page's picture of the current model: one picture per model family, of which the one serving
+// the device name given to matchingModel is made and shown; the others are not made (none for a model without
+// one).
 Item {
     id: root
 
@@ -17,13 +19,13 @@ Item {
     signal showNordic(int index)
     signal showDunmorHollis(int index)
 
-    // Shows the picture that serves device; true when there is one.
+    // Makes and shows the picture that serves device, letting go of the one shown before; true when there is one.
     function matchingModel(device) {
         mDevice = device
         var found = false
         for (var i = 0; i < mPreviews.length; ++i) {
-            var match = !found && mPreviews[i].matchingModel(device)
-            mPreviews[i].visible = match
+            var match = !found && mPreviews[i].serves(device)
+            mPreviews[i].active = match
             found = found || match
         }
         return found
@@ -31,14 +33,14 @@ Item {
 
     // The RGB keyboard's selected key (-1: none).
     function getQuenby_RGB_CurrentKey() {
-        return mQuenbyRGB.mCurrentKey
+        return mQuenbyRGB.item ? mQuenbyRGB.item.mCurrentKey : -1
     }
 
     // The preview shown (null: none).
     function currentPreview() {
         for (var i = 0; i < mPreviews.length; ++i) {
-            if (mPreviews[i].visible)
-                return mPreviews[i]
+            if (mPreviews[i].item)
+                return mPreviews[i].item
         }
         return null
     }
@@ -52,41 +54,52 @@ Item {
     onShowQuenby_8A_Btn: mQuenby8A.enabled = flag
     onShowQuenby_RGB_Btn: mQuenbyRGB.enabled = flag
 
-    HLightEffect_Harlo_Hollis {
+    HPreviewSlot {
         id: mHarlo
-        objectName: "harloPreview"
         anchors.fill: parent
-        visible: false
-    }
-    HLightEffect_Nordic {
-        id: mNordic
-        objectName: "nordicPreview"
-        // The other models of the family have no picture on the key page.
-        mModels: ["Maldon", "Nesbit", "Jessam"]
-        anchors.fill: parent
-        visible: false
-    }
-    FKeyboard_Key_Quenby_8A {
-        id: mQuenby8A
-        objectName: "quenby8aKeys"
-        anchors.fill: parent
-        visible: false
-        onClickBtn: root.clickQuenby_8A_Btn(key)
-    }
-    HKeyBoard_Key_Quenby_RGB {
-        id: mQuenbyRGB
-        objectName: "quenbyRgbKeys"
-        anchors.fill: parent
-        visible: false
-        onClickBtn: {
-            mQuenbyRGB.mCurrentKey = key
-            root.clickQuenby_RGB_Btn(key)
+        mModels: PreviewModels.harlo
+        sourceComponent: HLightEffect_Harlo_Hollis {
+            objectName: "harloPreview"
         }
     }
-    FLightEffect_Dunmor_Hollis {
-        id: mDunmor
-        objectName: "dunmorPreview"
+    HPreviewSlot {
+        id: mNordic
         anchors.fill: parent
-        visible: false
+        // The other models of the family have no picture on the key page.
+        mModels: PreviewModels.nordicKeyPicture
+        sourceComponent: HLightEffect_Nordic {
+            objectName: "nordicPreview"
+            mModels: PreviewModels.nordicKeyPicture
+        }
+    }
+    HPreviewSlot {
+        id: mQuenby8A
+        anchors.fill: parent
+        mModels: PreviewModels.quenby8a
+        sourceComponent: FKeyboard_Key_Quenby_8A {
+            objectName: "quenby8aKeys"
+            onClickBtn: root.clickQuenby_8A_Btn(key)
+        }
+    }
+    HPreviewSlot {
+        id: mQuenbyRGB
+        anchors.fill: parent
+        mModels: PreviewModels.quenbyRgb
+        sourceComponent: HKeyBoard_Key_Quenby_RGB {
+            id: mRgbKeys
+            objectName: "quenbyRgbKeys"
+            onClickBtn: {
+                mRgbKeys.mCurrentKey = key
+                root.clickQuenby_RGB_Btn(key)
+            }
+        }
+    }
+    HPreviewSlot {
+        id: mDunmor
+        anchors.fill: parent
+        mModels: PreviewModels.dunmor
+        sourceComponent: FLightEffect_Dunmor_Hollis {
+            objectName: "dunmorPreview"
+        }
     }
 }

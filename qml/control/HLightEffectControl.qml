@@ -1,9 +1,10 @@
 import QtQuick 2.12
 import "qrc:/lightEffect"
+import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
-// Holder of the lighting page's light-effect preview: one preview per model family, of which the one serving
-// the device name given to matchingModel is shown and the others hidden. The show signals choose the effect a
-// preview shows.
+// Holder of the lighting page's light-effect preview: one preview per model family, of which the one serving the
+// device name given to matchingModel is made and shown; the others are not made (a preview of the keyboards is a
+// picture and a light per key). The show signals choose the effect a preview shows, also before it is made.
 Item {
     id: root
 
@@ -19,20 +20,21 @@ Item {
     signal showQuenby_8A(int index)
     signal showDunmorHollis(int index)
 
-    // Shows the preview that serves device; true when there is one.
+    // Makes and shows the preview that serves device, letting go of the one shown before; true when there is one.
     function matchingModel(device) {
         mDevice = device
         var found = false
         for (var i = 0; i < mPreviews.length; ++i) {
-            var match = !found && mPreviews[i].matchingModel(device)
-            mPreviews[i].visible = match
+            var match = !found && mPreviews[i].serves(device)
+            mPreviews[i].active = match
             found = found || match
         }
         return found
     }
 
+    // The RGB keyboard's selected key (-1: none).
     function getQuenby_RGB_CurrentKey() {
-        return mQuenbyRGB.mCurrentKey
+        return mQuenbyRGB.item ? mQuenbyRGB.item.mCurrentKey : -1
     }
 
     onShowHarloHollis: mHarlo.showPage(index)
@@ -44,38 +46,51 @@ Item {
     }
     onShowQuenby_8A_Btn: mQuenby8A.enabled = flag
     onShowQuenby_RGB_Btn: mQuenbyRGB.enabled = flag
-    onClickQuenby_RGB_Btn: mQuenbyRGB.mCurrentKey = key
+    onClickQuenby_RGB_Btn: {
+        if (mQuenbyRGB.item)
+            mQuenbyRGB.item.mCurrentKey = key
+    }
 
-    HLightEffect_Harlo_Hollis {
+    HPreviewSlot {
         id: mHarlo
-        objectName: "harloPreview"
         anchors.fill: parent
-        visible: false
+        mModels: PreviewModels.harlo
+        sourceComponent: HLightEffect_Harlo_Hollis {
+            objectName: "harloPreview"
+        }
     }
-    HLightEffect_Nordic {
+    HPreviewSlot {
         id: mNordic
-        objectName: "nordicPreview"
         anchors.fill: parent
-        visible: false
+        mModels: PreviewModels.nordic
+        sourceComponent: HLightEffect_Nordic {
+            objectName: "nordicPreview"
+        }
     }
-    FKeyboard_Quenby_8A {
+    HPreviewSlot {
         id: mQuenby8A
-        objectName: "quenby8aPreview"
         anchors.fill: parent
-        visible: false
-        onClickBtn: root.clickQuenby_8A_Btn(key)
+        mModels: PreviewModels.quenby8a
+        sourceComponent: FKeyboard_Quenby_8A {
+            objectName: "quenby8aPreview"
+            onClickBtn: root.clickQuenby_8A_Btn(key)
+        }
     }
-    HKeyboard_Quenby_RGB {
+    HPreviewSlot {
         id: mQuenbyRGB
-        objectName: "quenbyRgbPreview"
         anchors.fill: parent
-        visible: false
-        onClickBtn: root.clickQuenby_RGB_Btn(key)
+        mModels: PreviewModels.quenbyRgb
+        sourceComponent: HKeyboard_Quenby_RGB {
+            objectName: "quenbyRgbPreview"
+            onClickBtn: root.clickQuenby_RGB_Btn(key)
+        }
     }
-    FLightEffect_Dunmor_Hollis {
+    HPreviewSlot {
         id: mDunmor
-        objectName: "dunmorPreview"
         anchors.fill: parent
-        visible: false
+        mModels: PreviewModels.dunmor
+        sourceComponent: FLightEffect_Dunmor_Hollis {
+            objectName: "dunmorPreview"
+        }
     }
 }

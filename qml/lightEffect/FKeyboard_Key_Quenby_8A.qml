@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
 // The key-press preview of the keyboard on the key page: while it is shown, a key pressed in the program's
 // window lights in the picture, as long as the key still does what it does from the factory (the key model
@@ -23,7 +24,7 @@ HLightEffect {
             g_keyModel.unInstallHook()
     }
 
-    mModels: ["ZEPHRA", "Quenby-8A"]
+    mModels: PreviewModels.quenby8a
     width: g_image.keyImgWidth
     height: g_image.keyImgHeight
 

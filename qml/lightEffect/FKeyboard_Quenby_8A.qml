@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
 // Light-effect preview of the keyboard: one view per effect over the light picture, each made when it is first
 // shown (asynchronously) and only while it is shown. The views of the single-key and ripple effects react to the
@@ -72,7 +73,7 @@ HLightEffect {
         return 0
     }
 
-    mModels: ["ZEPHRA", "Quenby-8A"]
+    mModels: PreviewModels.quenby8a
     // The key lights are placed on the key picture's frame; the light picture is drawn to fill it.
     width: g_image.keyImgWidth
     height: g_image.keyImgHeight
@@ -116,8 +117,11 @@ HLightEffect {
         function onOnlineChanged() { root.updateHook() }
     }
 
+    // The light picture changes with the device: it is let go with the preview rather than kept in the picture
+    // cache, whose expiry would wake the window.
     Image {
         anchors.fill: parent
+        cache: false
         source: g_image.lightImgMap["0"] || ""
     }
 

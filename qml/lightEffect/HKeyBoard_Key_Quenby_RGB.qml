@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
 // The key picture of the RGB keyboard on the key page: every key in its own colour and brightness from the
 // per-key light model, and a key pressed in the program's window flashing (key-press preview).
@@ -35,7 +36,7 @@ HLightEffect {
         return null
     }
 
-    mModels: ["Quenby-RGB"]
+    mModels: PreviewModels.quenbyRgb
     width: g_image.keyImgWidth
     height: g_image.keyImgHeight
 

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
 // Light-effect preview of the RGB keyboard: the keyboard's views in colour. In monochromatic mode the keys take
 // the colour chosen for the selected key; otherwise the colour steps through the spectrum every 2000 ms, the
@@ -36,7 +37,7 @@ FKeyboard_Quenby_8A {
         return mColor
     }
 
-    mModels: ["Quenby-RGB"]
+    mModels: PreviewModels.quenbyRgb
     mColor: monochromaticSelected && mChosenColor !== "" ? mChosenColor : mColorArray[mStep]
 
     Timer {

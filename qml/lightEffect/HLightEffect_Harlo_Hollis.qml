@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
 // Light-effect preview of the Harlo mouse: the light zone's picture under a glow that follows the effect
 // shown (off, steady, breathing, or two colours taking turns on a timer).
@@ -15,10 +16,10 @@ HLightEffect {
         mFirst = true
     }
 
-    mModels: ["Harlo"]
+    mModels: PreviewModels.harlo
 
-    // The picture is read only while the preview is shown: the holders keep a preview for every family. It is let
-    // go when hidden rather than kept in the picture cache, whose expiry would wake the window.
+    // The picture is read only while the preview is shown, and let go when it is hidden rather than kept in the
+    // picture cache, whose expiry would wake the window.
     Image {
         anchors.fill: parent
         fillMode: Image.PreserveAspectFit

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
 // Light-effect preview of the Nordic mouse family: the family has no animation of its own, the page shows its
 // zone pictures.
@@ -11,5 +12,5 @@ HLightEffect {
         pageIndex = index
     }
 
-    mModels: ["Maldon", "Nesbit", "Jessam", "Jarrow", "Corlis", "Balsom", "Hebden", "Lydford", "Elwin", "Brackly"]
+    mModels: PreviewModels.nordic
 }

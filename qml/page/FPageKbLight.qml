@@ -7,8 +7,9 @@ import "qrc:/popup"
 
 // Lighting page of the keyboard: the light-effect preview of the model with a light button per key, the effect
 // list, brightness and speed (dials, or sliders on the RGB keyboard) and the per-key dialogs: the brightness of a
-// key, or on the RGB keyboard its colour. The colour panel is there for devices whose lighting takes a colour of
-// its own (their layout names colour presets). mDialogVisable tells the window that a dialog is open.
+// key, or on the RGB keyboard its colour, each made when first opened. The colour panel is made only for devices
+// whose lighting takes a colour of its own (their layout names colour presets). mDialogVisable tells the window
+// that a dialog is open.
 Item {
     id: root
 
@@ -21,10 +22,11 @@ Item {
     signal mDialogVisable(bool state)
 
     function closeDialog() {
-        if (mKeyLightDialog.visible)
-            mKeyLightDialog.close()
-        if (mKeyColorDialog.visible)
-            mKeyColorDialog.close()
+        var dialogs = [mKeyLightDialog.item, mKeyColorDialog.item]
+        for (var i = 0; i < dialogs.length; ++i) {
+            if (dialogs[i] && dialogs[i].visible)
+                dialogs[i].close()
+        }
     }
 
     // An effect chosen in the list.
@@ -50,9 +52,11 @@ Item {
         var rgb = mLogo.changeTextToRGB(text, true)
         if (rgb.length < 3)
             return
-        mLightColor.mRValue = rgb[0]
-        mLightColor.mGValue = rgb[1]
-        mLightColor.mBValue = rgb[2]
+        if (mLightColor.item) {
+            mLightColor.item.mRValue = rgb[0]
+            mLightColor.item.mGValue = rgb[1]
+            mLightColor.item.mBValue = rgb[2]
+        }
         // The keyboard has one light zone.
         mLogo.writeRGB(rgb[0], rgb[1], rgb[2], 0)
     }
@@ -68,10 +72,10 @@ Item {
     // the old colour, in the R, G and B fields and as the new one until the user picks another.
     function showCurrentColor() {
         var colour = mLogo ? mLogo.color : ""
-        if (colour === "")
+        if (colour === "" || !mLightColor.item)
             return
-        mLightColor.mCurrentColor = colour
-        mLightColor.changeColor(colour)
+        mLightColor.item.mCurrentColor = colour
+        mLightColor.item.changeColor(colour)
     }
 
     function changeLightSpeedEnable(enable) {
@@ -86,15 +90,15 @@ Item {
         var brightnesses = mLogo.brightnessState
         changeLightSpeedEnable(index >= 0 && index < speeds.length && speeds[index])
         mBrightnessGauge.enabled = index >= 0 && index < brightnesses.length && brightnesses[index]
-        mLightColor.changeLightColorEnable(mHasColor)
+        if (mLightColor.item)
+            mLightColor.item.changeLightColorEnable(mHasColor)
         mLightEffect.showQuenby_8A(index)
     }
 
     function openKeyDialog(key) {
-        if (mRgb)
-            mKeyColorDialog.showDialog(key)
-        else
-            mKeyLightDialog.showDialog(key)
+        var dialog = mRgb ? mKeyColorDialog : mKeyLightDialog
+        dialog.active = true
+        dialog.item.showDialog(key)
     }
 
     Connections {
@@ -283,30 +287,45 @@ Item {
             onSelectedBrightness: root.selectedBrightness(value)
             onSelectedSpeed: root.selectedSpeed(value)
         }
-        HLightColor {
+        // Made only for a keyboard whose lighting takes a colour of its own.
+        Loader {
             id: mLightColor
-            objectName: "lightColor"
-            visible: root.mHasColor
-            onSelectedColor: root.selectedColor(color)
+            active: root.mHasColor
+            visible: active
+            sourceComponent: HLightColor {
+                objectName: "lightColor"
+                onSelectedColor: root.selectedColor(color)
+            }
+            onLoaded: {
+                item.changeLightColorEnable(root.mHasColor)
+                root.showCurrentColor()
+            }
         }
     }
 
-    FKeyLightSettingDialog {
+    // The per-key dialogs, each made the first time it is opened: a keyboard uses one of them.
+    Loader {
         id: mKeyLightDialog
-        objectName: "keyLightDialog"
-        onOpened: root.mDialogVisable(true)
-        onClosed: {
-            mLightPanel.selectKey(-1)
-            root.mDialogVisable(false)
+        active: false
+        sourceComponent: FKeyLightSettingDialog {
+            objectName: "keyLightDialog"
+            onOpened: root.mDialogVisable(true)
+            onClosed: {
+                mLightPanel.selectKey(-1)
+                root.mDialogVisable(false)
+            }
         }
     }
-    HKeyLightSettingDialog {
+    Loader {
         id: mKeyColorDialog
-        objectName: "keyColorDialog"
-        onOpened: root.mDialogVisable(true)
-        onClosed: {
-            mLightPanel.selectKey(-1)
-            root.mDialogVisable(false)
+        active: false
+        sourceComponent: HKeyLightSettingDialog {
+            objectName: "keyColorDialog"
+            onOpened: root.mDialogVisable(true)
+            onClosed: {
+                mLightPanel.selectKey(-1)
+                root.mDialogVisable(false)
+            }
         }
     }
 }

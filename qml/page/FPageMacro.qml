@@ -37,6 +37,25 @@ Item {
         isChange = false
     }
 
+    // Whether the page holds work of the user's that is in no file yet: edits, a recording, a rename. The window
+    // keeps the page made while it does.
+    function holdsWork() {
+        return isChange || selecting || mEditor.mRecoding
+    }
+
+    // What the page shows beyond the files: the folder listed, the macro chosen in it and the one in the editor.
+    // A page made again is given it back (showState), and shows what the page it replaces showed.
+    function shownState() {
+        return { "folder": mFolder.mBasePath, "chosen": mFolder.mCurrentFile, "open": mEditor.mCurrentFile }
+    }
+    function showState(state) {
+        mFolder.mBasePath = state.folder
+        mFolder.mCurrentFile = state.chosen
+        mFolder.reload()
+        if (state.open !== "")
+            openMacro(state.open)
+    }
+
     function save() {
         sendChange(false)
         if (mEditor.mRecoding)

@@ -48,6 +48,8 @@ Window {
     property int mShownPage: 0
     // The pages hidden by a change of page since the last release, by number (see releaseHiddenPages).
     property var mHidden: ({})
+    // What the pages released showed that no model keeps (see shownState), by page number, until they are made again.
+    property var mPageStates: ({})
     property bool mDevCard: false
     property bool mShowTips: true
     property int mDevHeight: g_resolution.getScaleLength(38)
@@ -265,6 +267,13 @@ Window {
             return
         object.anchors.fill = mDeviceContent
         registerPage(n, object)
+        // A page made again shows what the one released showed.
+        var state = mPageStates[n]
+        if (state !== undefined) {
+            delete mPageStates[n]
+            if (typeof object.showState === "function")
+                object.showState(state)
+        }
     }
 
     // Popup n, made now if it was not yet; null for a number without a popup.
@@ -379,13 +388,18 @@ Window {
         mDevHeight = g_resolution.getScaleLength(large ? 84 : 38)
     }
 
-    // Shows page n; a page not made yet is made in slices first, the page shown before staying until then.
+    // Shows page n; a page not made yet is made in slices first, the page shown before staying until then. A page
+    // made for a click the user overtook with another is released like a page left.
     function showPage(buttonIndex) {
         mWantedPage = buttonIndex
         if (!mPages[buttonIndex] && pageMaker(buttonIndex)) {
             pageSoon(buttonIndex, function() {
-                if (mWantedPage === buttonIndex)
+                if (mWantedPage === buttonIndex) {
                     showMadePage(buttonIndex)
+                } else if (!keptPage(buttonIndex)) {
+                    mHidden[buttonIndex] = true
+                    mReleaseTimer.restart()
+                }
             })
             return
         }
@@ -393,10 +407,13 @@ Window {
     }
 
     function showMadePage(buttonIndex) {
+        var left = -1
         for (var i = 0; i < mPages.length; ++i) {
             if (mPages[i] && i !== buttonIndex) {
-                if (mPages[i].visible && !keptPage(i))
+                if (mPages[i].visible && !keptPage(i)) {
                     mHidden[i] = true
+                    left = i
+                }
                 mPages[i].visible = false
             }
         }
@@ -406,32 +423,46 @@ Window {
             shown.visible = true
         mShownPage = shown ? buttonIndex : 0
         setDeviceCard(buttonIndex)
-        if (Object.keys(mHidden).length > 0)
+        // Only the page just left waits for the user to come back; those left before it go now, so that a walk
+        // through the pages holds no more than two of them besides those the window keeps.
+        releaseHiddenPages(left)
+        if (left >= 0)
             mReleaseTimer.restart()
     }
 
     // Whether page n stays made once it was: the device's own page, which the window comes back to, and the pages
-    // that hold work of the user's that no model keeps (a picture being drawn, the macro folder being edited).
+    // that hold work of the user's that no model keeps (a picture being drawn; the macro page while a macro is
+    // edited, recorded or renamed).
     function keptPage(n) {
-        return n === (g_image.deviceType === 1 ? 2 : 3) || n === 4 || n === 7
+        if (n === 7)
+            return !!mPages[7] && mPages[7].holdsWork()
+        return n === (g_image.deviceType === 1 ? 2 : 3) || n === 4
     }
 
-    // The pages hidden by a change of page and not shown since are destroyed, and what they held given back.
-    function releaseHiddenPages() {
+    // The pages hidden by a change of page and not shown since, but page `except`, are destroyed, and what they
+    // held given back.
+    function releaseHiddenPages(except) {
         var released = false
+        var waiting = {}
         for (var key in mHidden) {
             var n = Number(key)
             var object = mPages[n]
+            if (n === except) {
+                waiting[n] = true
+                continue
+            }
             if (!object || object.visible || n === mWantedPage || keptPage(n))
                 continue
             registerPage(n, null)
             var all = mMade
             delete all[object.objectName]
             mMade = all
+            if (typeof object.shownState === "function")
+                mPageStates[n] = object.shownState()
             object.destroy()
             released = true
         }
-        mHidden = {}
+        mHidden = waiting
         if (released)
             g_uiManager.releaseMemory()
     }
@@ -579,7 +610,7 @@ Window {
     Timer {
         id: mReleaseTimer
         interval: 4000
-        onTriggered: mWindow.releaseHiddenPages()
+        onTriggered: mWindow.releaseHiddenPages(-1)
     }
 
     // The navigation layer comes a few ticks after start, once the window is seen: while the window is hidden or

@@ -206,16 +206,24 @@ void UIManager::releaseMemory()
         FirstFrame::after(
             window,
             [this, window] {
-                if (m_engine) {
+                if (m_engine)
                     m_engine->collectGarbage();
-                    window->releaseResources();
-                }
-                QTimer::singleShot(kReleaseSettleMs, this, [this] {
-                    m_releasePending = false;
-                    // The documents of what was collected are no longer used either.
+                // The objects the collection let go are deleted in the turns after it; then the documents nothing
+                // is made of any more, and the pictures no item shows, are dropped. A dropped picture's texture
+                // goes with the scene graph's next synchronisation, and holds the decoded picture until then: a
+                // frame is drawn for it before the allocator gives the memory back.
+                QTimer::singleShot(kReleaseSettleMs, window, [this, window] {
                     if (m_engine)
                         m_engine->trimComponentCache();
-                    HeapRelease::releaseNow();
+                    window->releaseResources();
+                    window->update();
+                    FirstFrame::after(
+                        window,
+                        [this] {
+                            m_releasePending = false;
+                            HeapRelease::releaseNow();
+                        },
+                        kReleaseSettleMs);
                 });
             },
             kReleaseSettleMs);

@@ -97,8 +97,8 @@ private slots:
                 preview = candidate;
         }
         QVERIFY(preview);
-        QObject* dialog = window->findChild<QObject*>(dialogName);
-        QVERIFY(dialog);
+        // The dialog is made by the first click on a key.
+        QObject* dialog = nullptr;
         QTRY_VERIFY(!isShown(window, "HLoadDialog_new"));
         // The page is made when first shown: its keys are clicked where they are drawn once it is laid out.
         waitForLayout(window);
@@ -131,7 +131,12 @@ private slots:
             }
             // A click where the key is drawn opens that key's dialog.
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, drawn.toPoint());
-            if (!QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000)) {
+            if (!QTest::qWaitFor(
+                    [&] {
+                        dialog = window->findChild<QObject*>(dialogName);
+                        return dialog && dialog->property("visible").toBool();
+                    },
+                    5000)) {
                 off << name + ": no dialog";
                 continue;
             }

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -468,6 +469,54 @@ private slots:
         const QJsonObject saved = readMacro(root() + "/Edited.json");
         QCOMPARE(strokes(saved["list"].toArray()), (QStringList{"6+", "6-", "5+", "5-", "m1+", "m1-"}));
         QCOMPARE(saved["times"].toInt(), 2);
+    }
+
+    // The page left is let go unless it holds edits not saved; made again, it shows the folder and the macro it
+    // showed. With edits it stays, edits and all.
+    void leftPageComesBackAsItWas_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("nothing changed: released") << false;
+        QTest::newRow("edits not saved: kept") << true;
+    }
+    void leftPageComesBackAsItWas()
+    {
+        QFETCH(bool, edited);
+        QVERIFY(QDir().mkpath(root() + "/Inner"));
+        const QString path = root() + "/Inner/Returned.json";
+        writeFile(path);
+        showTop();
+        open("Inner");
+        WAIT_VERIFY(entry("Returned"));
+        open("Returned");
+        WAIT_COMPARE(editor()->property("mCurrentFile").toString(), path);
+        if (edited) {
+            click(findItem(page(), "playType3"));
+            WAIT_VERIFY(page()->property("isChange").toBool());
+        }
+        const QPointer<QObject> left = page();
+
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 3)));
+        WAIT_VERIFY(findItem(m_window, "pageKbSetting")->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(m_window, "releaseHiddenPages", Q_ARG(QVariant, -1)));
+        const QVariantList pages = m_window->property("mPages").toList();
+        QCOMPARE(pages.value(7).value<QObject*>() != nullptr, edited);
+        if (!edited)
+            WAIT_VERIFY(left.isNull());
+
+        showPage();
+        QCOMPARE(page() == left.data(), edited);
+        QVERIFY(library()->property("mBasePath").toString().endsWith("/Inner"));
+        QCOMPARE(library()->property("mCurrentFile").toString(), path);
+        QCOMPARE(editor()->property("mCurrentFile").toString(), path);
+        WAIT_VERIFY(entry("Returned"));
+        QCOMPARE(page()->property("isChange").toBool(), edited);
+        QCOMPARE(findItem(page(), "playType3")->property("mIsSelected").toBool(), edited);
+        if (edited)
+            click(findItem(page(), "cancel"));
+        WAIT_VERIFY(!page()->property("isChange").toBool());
+        QDir(root() + "/Inner").removeRecursively();
+        QVERIFY(QMetaObject::invokeMethod(library(), "initReturnBtn"));
     }
 
     // A saved macro chosen in the key-setting dialog reaches the keyboard as the key's macro.

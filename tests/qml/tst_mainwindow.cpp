@@ -241,8 +241,8 @@ private slots:
     }
 
     // A page the user left goes a few seconds later, once no page was changed meanwhile, and is made again when
-    // the user comes back; the keyboard's own page stays, and so does the macro page, which holds the folder and
-    // the macro being edited.
+    // the user comes back; the keyboard's own page stays (the macro page goes too while it holds no edits: see
+    // the macro pages' test).
     void leftPagesAreReleased()
     {
         click(entry(5));
@@ -252,7 +252,7 @@ private slots:
         click(entry(3));
         WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
         WAIT_VERIFY(!madePages().contains("pageKbLight"));
-        QVERIFY(madePages().contains("page7"));
+        WAIT_VERIFY(!madePages().contains("page7"));
         QVERIFY(madePages().contains("pageKbSetting"));
         QCOMPARE(shownPages(), QStringList{"pageKbSetting"});
         click(entry(5));

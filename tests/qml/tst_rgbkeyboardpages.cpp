@@ -106,7 +106,8 @@ private slots:
     void showsTheRgbControls()
     {
         QVERIFY(findItem(m_window, "quenbyRgbPreview")->isVisible());
-        QVERIFY(!findItem(m_window, "quenby8aPreview")->isVisible());
+        // The other keyboard's preview is not made at all.
+        QVERIFY(!findItem(m_window, "quenby8aPreview"));
         QVERIFY(findItem(m_window, "rgbSetting")->isVisible());
         QVERIFY(!findItem(m_window, "brightnessGauge")->isVisible());
         QVERIFY(findItem(m_window, "lightDirection")->isVisible());
