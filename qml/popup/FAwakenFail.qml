@@ -4,13 +4,12 @@ import "qrc:/control"
 
 // Waking failed: the advice to check the mouse's power or to pair again; "Pair" opens the pairing dialog
 // (rectangle 3 of the window).
-Popup {
+HPopupBase {
     id: root
 
     signal mSender(int buttonIndex)
     signal mPopUp(int buttonIndex)
 
-    modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)

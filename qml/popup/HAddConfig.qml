@@ -1,11 +1,12 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Names a new profile of the current device and chooses its picture. An empty or a taken name is refused with a
 // tip; otherwise createConfig hands picture and name to the window, which creates the profile. A name cannot
 // begin with white space nor hold \ / ? < > " | : * or #. Enter confirms.
-Popup {
+HPopupBase {
     id: root
 
     property var mPic: ["qrc:/common/newUI/configPic1.png", "qrc:/common/newUI/configPic2.png",

@@ -1,11 +1,12 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Renames a profile (mName) and may give it another picture: changeDele hands the new name and the picture to the
 // profile page, which checks the name and renames the files. The same name rules as for a new profile hold in
 // the field; Enter confirms.
-Popup {
+HPopupBase {
     id: root
 
     property string mPic1: "qrc:/common/newUI/configPic1.png"

@@ -1,11 +1,12 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Progress of the program's download: the bar follows the download object; the close button cancels the
 // download. When the transfer ends the dialog closes, with "finished!!!" when the download is whole (the
 // download object then starts the installer) and a failure tip when it broke off.
-Popup {
+HPopupBase {
     id: root
 
     property int mMaxValue: 100
@@ -43,7 +44,6 @@ Popup {
     width: g_resolution.getScaleLength(460)
     height: g_resolution.getScaleLength(170)
     padding: g_resolution.getScaleLength(24)
-    modal: true
     closePolicy: Popup.NoAutoClose
 
     onOpened: {

@@ -3,14 +3,13 @@ import QtQuick.Controls 2.12
 import "qrc:/control"
 
 // The firmware update cannot run on this system; the window opens it on the device controller's word.
-Popup {
+HPopupBase {
     id: root
 
     function showSystemNotice() {
         open()
     }
 
-    modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(380)

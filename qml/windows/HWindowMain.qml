@@ -10,8 +10,9 @@ import "qrc:/popup"
 // destroyed. What the start page shows is made at start: the title bar, the device card, the user label and the panel
 // of a missing device. The popups the program opens by its own signals (the busy indicator, the device picker, the
 // question of a device that matches no profile) are made when the signal first comes, the window listening in their
-// place until then, and so is the mask behind dialogs (popup 24) when first opened: the window reads no Qt Quick
-// templates before it is shown.
+// place until then: the window reads no Qt Quick templates before it is shown. Every popup is modal and lays the
+// one grey of the window's popups over the whole window behind it (HPopupBase): nothing behind a question or a
+// dialog takes a click.
 Window {
     id: mWindow
 
@@ -127,12 +128,6 @@ Window {
             object.showEditName.connect(function(configName) { popup(26).mName = configName })
             object.mSender.connect(mGeter)
             break
-        case "page2":
-        case "pageParameter":
-        case "pageKbSetting":
-        case "pageKbLight":
-            object.mDialogVisable.connect(showMask)
-            break
         case "page8":
             object.hideSubWindow.connect(function() {
                 subWindow.hideSubWindow()
@@ -240,7 +235,6 @@ Window {
             break
         case "selectMouseConfig":
             object.mSender.connect(questionAsked)
-            object.closed.connect(questionClosed)
             break
         case "firmwareRestore":
             object.mSender.connect(function(buttonIndex) {
@@ -334,31 +328,14 @@ Window {
                     { "objectName": "selectMouseConfig" })
     }
 
-    // The mask behind dialogs: made when first opened, closed only if it was.
-    function openMask() {
-        popup(24).open()
-    }
-    function closeMask() {
-        if (typeof mPopups !== "undefined" && mPopups && mPopups[24])
-            mPopups[24].close()
-    }
-
     // The handlers of the popups made on demand and of the busy object act only while the window lives: one called
     // while the window goes away finds its properties gone (a plain look-up by name would throw) and does nothing.
 
-    // The question of a device that matches no profile, asked with the mask behind it, and answered.
+    // The question of a device that matches no profile (modal, as every popup).
     function questionAsked() {
         if (typeof mPopups === "undefined" || !mPopups)
             return
-        openMask()
-        subWindow.showSubWindowMask()
         selectMouseConfig().open()
-    }
-    function questionClosed() {
-        if (typeof mPopups === "undefined" || !mPopups)
-            return
-        closeMask()
-        subWindow.hideSubWindowMask()
     }
 
     // The busy indicator, for the program's busy object.
@@ -376,14 +353,8 @@ Window {
     function equipmentPickerShown(status) {
         if (typeof mPopups === "undefined" || !mPopups)
             return
-        if (status) {
-            openMask()
-            subWindow.showSubWindowMask()
+        if (status)
             selectEquipment().visible = true
-        } else {
-            // The mask goes with the picker, or it would keep every click from the pages.
-            closeMask()
-        }
         // The other device stays within reach while more than one is connected.
         mLabelUser.showMChangeEquipment(status || h_equipmentList.getItemSize() > 1)
     }
@@ -420,7 +391,6 @@ Window {
             console.log("[Info] no popup", n)
             return
         }
-        subWindow.showSubWindowMask()
         shown.open()
     }
 
@@ -439,36 +409,12 @@ Window {
         var popups = mPopups
         popups[index] = popup
         mPopups = popups
-        popup.closed.connect(hideSubWindowMaskWhenIdle)
-    }
-
-    // The navigation bar's mask stays only while some numbered popup is open.
-    function hideSubWindowMaskWhenIdle() {
-        // A popup closed while the window goes away finds its list gone (a plain look-up by name would throw): there
-        // is no mask left to hide.
-        if (typeof mPopups === "undefined" || !mPopups)
-            return
-        for (var i = 0; i < mPopups.length; ++i) {
-            if (mPopups[i] && mPopups[i].visible)
-                return
-        }
-        subWindow.hideSubWindowMask()
     }
 
     function registerRectangle(index, rectangle) {
         var rectangles = mRectangles
         rectangles[index] = rectangle
         mRectangles = rectangles
-    }
-
-    function showMask(state) {
-        if (state) {
-            openMask()
-            subWindow.showSubWindowMask()
-        } else {
-            closeMask()
-            subWindow.hideSubWindowMask()
-        }
     }
 
     function startPageOfDevice() {
@@ -560,7 +506,7 @@ Window {
             initSubWin.start()
     }
 
-    // The layer of the navigation bar, with its own mask while a dialog is open.
+    // The layer of the navigation bar. A popup's grey covers it with the rest of the window.
     Item {
         id: subWindow
 
@@ -568,14 +514,6 @@ Window {
 
         function hideSubWindow() {
             mNavigationBar.hideSidebar()
-        }
-
-        function showSubWindowMask() {
-            mSubWindowMask.visible = true
-        }
-
-        function hideSubWindowMask() {
-            mSubWindowMask.visible = false
         }
 
         function raise() {
@@ -589,17 +527,6 @@ Window {
         Item {
             id: subWindowItem
             anchors.fill: parent
-        }
-        Rectangle {
-            id: mSubWindowMask
-            anchors.fill: parent
-            visible: false
-            color: "black"
-            opacity: 0.7
-            z: 1
-            MouseArea {
-                anchors.fill: parent
-            }
         }
     }
 
@@ -748,11 +675,7 @@ Window {
             anchors.top: parent.top
             width: g_resolution.getScaleLength(600)
             z: 3
-            onOpenSelectEquipment: {
-                openMask()
-                subWindow.showSubWindowMask()
-                selectEquipment().visible = true
-            }
+            onOpenSelectEquipment: selectEquipment().visible = true
             onSetOtherConfigMenu: mWindow.page(1).setCurrentConfig(configName, index)
         }
 

@@ -159,19 +159,19 @@ private slots:
 
     void cleanup() { QVERIFY2(m_fixture.faults().isEmpty(), qPrintable(m_fixture.faults().join('\n'))); }
 
-    // The dialog names the key it sets, and the window lays its mask behind it while it is open.
+    // The dialog names the key it sets, and the window lies grey behind it while it is open.
     void dialogShowsTheKeyBehindTheMask()
     {
         openDialogOn(kCaps);
         QCOMPARE(dialog()->property("mTitle").toString(), QString("Caps Key settings"));
-        WAIT_VERIFY(shown("HMask"));
-        // A click inside the dialog keeps it and the mask.
+        WAIT_VERIFY(dimmed(m_window));
+        // A click inside the dialog keeps it and the grey.
         click(findItem(m_window, "title"));
         QVERIFY(dialog()->property("visible").toBool());
-        QVERIFY(shown("HMask"));
+        QVERIFY(dimmed(m_window));
         click(findItem(dialog(), "closeButton"));
         WAIT_VERIFY(!dialog()->property("visible").toBool());
-        WAIT_VERIFY(!shown("HMask"));
+        WAIT_VERIFY(!dimmed(m_window));
     }
 
     // Each choice of the dialog reaches the keyboard, and the key picture marks the key with what it does now.
@@ -358,7 +358,7 @@ private slots:
         click(findItem(findItem(m_window, "kbDeviceLightPanel"), "light" + QString::number(kA)));
         QObject* dialog = m_window->findChild<QObject*>("keyLightDialog");
         WAIT_VERIFY(dialog->property("visible").toBool());
-        WAIT_VERIFY(shown("HMask"));
+        WAIT_VERIFY(dimmed(m_window));
         QCOMPARE(dialog->property("mSelectedKey").toInt(), kA);
         // A typed level stays within the range, and the field shows the level kept.
         auto* field = qobject_cast<QQuickItem*>(findOfType(findItem(dialog, "brightnessField"), "TextField"));
@@ -378,7 +378,7 @@ private slots:
         WAIT_VERIFY(!dialog->property("visible").toBool());
         WAIT_VERIFY(!busy());
         WAIT_COMPARE(int(m_keyboard->keyBrightnessAt(m_keyboard->positionOfKey(kA))), 4 * 25);
-        WAIT_VERIFY(!shown("HMask"));
+        WAIT_VERIFY(!dimmed(m_window));
     }
 
     // In the single-key effect a key pressed in the window lights in the preview.
@@ -402,7 +402,7 @@ private slots:
     }
 
     // The busy indicator is up while the keyboard works and goes after it; when the keyboard is pulled in the
-    // middle of a write, the indicator, the dialog and the mask all go.
+    // middle of a write, the indicator, the dialog and the grey all go.
     void busyIndicatorFollowsDeviceWork()
     {
         QObject* loading = popupOfType("HLoadDialog_new");
@@ -413,11 +413,11 @@ private slots:
         click(findItem(dialog(), "ok"));
         WAIT_VERIFY(!opened.isEmpty());
         waitIdle();
-        QVERIFY(!shown("HMask"));
+        QVERIFY(!dimmed(m_window));
 
         // The keyboard stops answering, the user opens the dialog again, and pulls the cable.
         openDialogOn(kEsc);
-        WAIT_VERIFY(shown("HMask"));
+        WAIT_VERIFY(dimmed(m_window));
         m_keyboard->setStuckStatus(0);
         opened.clear();
         QVERIFY(QMetaObject::invokeMethod(dialog(), "restoreDefault"));
@@ -425,7 +425,7 @@ private slots:
         m_keyboard->unplug();
         WAIT_VERIFY(!busy());
         WAIT_VERIFY(!dialog()->property("visible").toBool());
-        WAIT_VERIFY(!shown("HMask"));
+        WAIT_VERIFY(!dimmed(m_window));
         QQuickItem* notice = findItem(m_window, "equipmentTesting");
         WAIT_VERIFY(notice->isVisible());
         // Its buttons show their labels whole.

@@ -137,8 +137,7 @@ private slots:
         QTest::addColumn<QString>("reach");
         QTest::addColumn<QString>("document");
         QTest::addColumn<bool>("shown");
-        // The mask first: the popups below open it with themselves.
-        QTest::newRow("a dialog's mask") << "mask" << "HMask" << true;
+        QTest::newRow("the grey layer, by number") << "mask" << "HMask" << true;
         QTest::newRow("the device warns") << "warning" << "FAwakenMosue" << true;
         QTest::newRow("the device asks for new firmware") << "firmware" << "HFirmwareUpdate_new" << true;
         QTest::newRow("the pairing panel") << "pairing" << "FPairingInterface_new" << true;
@@ -169,7 +168,7 @@ private slots:
         else if (reach == "question")
             QVERIFY(QMetaObject::invokeMethod(contextObject("g_configFileController"), "sendSignalToUser"));
         else if (reach == "mask")
-            QVERIFY(QMetaObject::invokeMethod(m_window, "showMask", Q_ARG(QVariant, true)));
+            QVERIFY(QMetaObject::invokeMethod(m_window, "mGeter", Q_ARG(QVariant, 24)));
         else
             QVERIFY(QMetaObject::invokeMethod(m_window, "showRectangle", Q_ARG(QVariant, 3)));
         WAIT_VERIFY(made());
@@ -182,8 +181,6 @@ private slots:
         else if (reach == "picker")
             QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "sig_showSelectEquipment",
                                               Q_ARG(bool, false)));
-        else if (reach == "mask")
-            QVERIFY(QMetaObject::invokeMethod(m_window, "showMask", Q_ARG(QVariant, false)));
         else if (reach == "pairing")
             object->setProperty("visible", false);
         else if (shown)

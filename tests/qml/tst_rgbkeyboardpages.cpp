@@ -290,7 +290,7 @@ private slots:
     {
         click(findItem(findItem(m_window, "kbDeviceLightPanel"), "light" + QString::number(kA)));
         WAIT_VERIFY(colorDialog()->property("visible").toBool());
-        WAIT_VERIFY(isShown(m_window, "HMask"));
+        WAIT_VERIFY(dimmed(m_window));
         QCOMPARE(colorDialog()->property("mSelectedKey").toInt(), kA);
         QQuickItem* panel = findItem(colorDialog(), "colorPanel");
         QQuickItem* red = findItem(panel, "fieldR");
@@ -314,7 +314,7 @@ private slots:
         WAIT_VERIFY(!busy());
         WAIT_COMPARE(m_keyboard->keyColorOfKey(kA), QByteArray::fromHex("000aff"));
         QMetaObject::invokeMethod(colorDialog(), "close");
-        WAIT_VERIFY(!isShown(m_window, "HMask"));
+        WAIT_VERIFY(!dimmed(m_window));
     }
 };
 

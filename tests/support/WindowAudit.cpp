@@ -72,6 +72,49 @@ bool within(const QRectF& inner, const QRectF& outer)
            && inner.right() <= outer.right() + kSlack && inner.bottom() <= outer.bottom() + kSlack;
 }
 
+// The smallest text and the smallest thing to click the interface draws at scale 1.
+constexpr int kSmallestText = 11;
+constexpr int kSmallestTarget = 24;
+
+QObject* contextObject(const QString& name)
+{
+    return KAppManager::instance()->getUIManager()->getEngine()->rootContext()->contextProperty(name).value<QObject*>();
+}
+
+// A length at the interface's scale, as the documents draw it.
+qreal scaledLength(int length)
+{
+    int scaled = length;
+    if (QObject* resolution = contextObject(QStringLiteral("g_resolution")))
+        QMetaObject::invokeMethod(resolution, "getScaleLength", Q_RETURN_ARG(int, scaled), Q_ARG(int, length));
+    return scaled;
+}
+
+// What the user clicks: an enabled button, field, slider, box or click area that takes a mouse button. (Texts take
+// the left button for their links, scroll views and scroll bars are dragged.)
+bool takesClicks(const QQuickItem* item)
+{
+    if (!item->isEnabled() || item->acceptedMouseButtons() == Qt::NoButton)
+        return false;
+    return inherits(item, "QQuickMouseArea") || isControl(item) || inherits(item, "QQuickDial")
+           || inherits(item, "QQuickRangeSlider") || inherits(item, "QQuickPaintedItem");
+}
+
+// How much the item is drawn larger or smaller than its own size (the scales of it and its ancestors).
+qreal drawnScale(const QQuickItem* item)
+{
+    const QRectF unit = item->mapRectToScene(QRectF(0, 0, 100, 100));
+    return unit.height() / 100;
+}
+
+// A text's letters in pixels as drawn.
+qreal drawnTextSize(const QQuickItem* text)
+{
+    const QFont font = text->property("font").value<QFont>();
+    const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    return size * drawnScale(text);
+}
+
 QString rectText(const QRectF& rect)
 {
     return QStringLiteral("(%1,%2 %3x%4)")
@@ -135,6 +178,8 @@ public:
         , m_chinese(language == QLatin1String("zh"))
         , m_untranslated(untranslated)
         , m_windowRect(0, 0, window->width(), window->height())
+        , m_smallestText(scaledLength(kSmallestText))
+        , m_smallestTarget(scaledLength(kSmallestTarget))
     {
     }
 
@@ -173,6 +218,11 @@ private:
             m_findings << "outside: " + describe(item, shown);
         if (isControl(item) && item->isEnabled() && shown.width() > 2 && shown.height() > 2)
             m_controls.append({item, shown, context.layer});
+        // Something to click, seen, smaller than a finger's tip at the mouse.
+        if (takesClicks(item) && !shown.isEmpty() && rect.width() > 0 && rect.height() > 0
+            && (rect.width() < m_smallestTarget - kSlack || rect.height() < m_smallestTarget - kSlack))
+            m_findings << "small: a target smaller than " + QString::number(qRound(m_smallestTarget)) + " px: "
+                              + describe(item, rect);
 
         if (item->clip()) {
             context.clip = context.clip.intersected(rect);
@@ -206,12 +256,21 @@ private:
                                                     QStringLiteral("简体中文")};
         if (!m_chinese && chinese.match(content).hasMatch() && !languageNames.contains(content.trimmed()))
             m_findings << "language: Chinese in the English window: " + describe(text, painted);
-        if (m_chinese && !legend && m_untranslated.contains(content.trimmed()))
-            m_findings << "language: English in the Chinese window: " + describe(text, painted);
+        if (m_chinese && !legend && !englishOf(content).isEmpty())
+            m_findings << "language: English \"" + englishOf(content) + "\" in the Chinese window: "
+                              + describe(text, painted);
 
-        // Eliding and a line limit are the document's own choice of cutting.
+        const qreal size = drawnTextSize(text);
+        if (size < m_smallestText - 0.5)
+            m_findings << "small: text of " + QString::number(size, 'f', 1) + " px, below "
+                              + QString::number(qRound(m_smallestText)) + " px: " + describe(text, painted);
+
+        // Eliding and a line limit are the document's own choice of cutting. A text elided now must have a tip
+        // that shows it whole (HTextTip).
         const int elideNone = 3;
         const bool elided = text->property("elide").toInt() != elideNone;
+        if (elided && text->property("truncated").toBool() && !hasWholeTextTip(text))
+            m_findings << "cut: elided without a tip that shows it whole: " + describe(text, painted);
         const bool lineLimited = text->property("truncated").toBool() && !elided;
         if (!elided && !lineLimited) {
             if (text->property("contentWidth").toReal() > text->width() + kSlack)
@@ -226,6 +285,36 @@ private:
         else if (!context.box.isNull()
                  && (painted.left() < context.box.left() - kSlack || painted.right() > context.box.right() + kSlack))
             m_findings << "cut: runs past its box " + rectText(context.box) + ": " + describe(text, painted);
+    }
+
+    // The part of a text that the Chinese table would have translated: the whole text, a run of Latin words in
+    // it, or one of those words; empty when there is none.
+    QString englishOf(const QString& content) const
+    {
+        const QString whole = content.trimmed();
+        if (m_untranslated.contains(whole))
+            return whole;
+        static const QRegularExpression runs(QStringLiteral("[A-Za-z][A-Za-z0-9 '/.-]*[A-Za-z0-9]"));
+        auto matches = runs.globalMatch(whole);
+        while (matches.hasNext()) {
+            const QString run = matches.next().captured(0).trimmed();
+            if (m_untranslated.contains(run))
+                return run;
+            for (const QString& word : run.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (word.size() > 1 && m_untranslated.contains(word))
+                    return word;
+            }
+        }
+        return {};
+    }
+
+    static bool hasWholeTextTip(const QQuickItem* text)
+    {
+        for (const QQuickItem* child : text->childItems()) {
+            if (child->objectName() == QLatin1String("textTip"))
+                return true;
+        }
+        return false;
     }
 
     void checkOverlaps()
@@ -259,11 +348,45 @@ private:
     QStringList m_findings;
     QList<Shown> m_controls;
     QQuickItem* m_cover = nullptr;
+    qreal m_smallestText;
+    qreal m_smallestTarget;
 };
 
-QObject* contextObject(const QString& name)
+// Records the items a mouse button press or release is delivered to (the window hands each to its items one by
+// one, each through the application's event filters).
+class PressRecorder : public QObject
 {
-    return KAppManager::instance()->getUIManager()->getEngine()->rootContext()->contextProperty(name).value<QObject*>();
+public:
+    QList<QQuickItem*> receivers;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+            if (auto* item = qobject_cast<QQuickItem*>(watched))
+                receivers.append(item);
+        }
+        return false;
+    }
+};
+
+// The item of a popup that holds what it draws (its background and content).
+QQuickItem* popupItemOf(QObject* popup)
+{
+    auto* item = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    while (item && !inherits(item, "QQuickPopupItem"))
+        item = item->parentItem();
+    return item;
+}
+
+// Everything below item that takes clicks and is seen, outside the overlay that holds the popups.
+void collectTargets(QQuickItem* item, QList<QQuickItem*>* targets)
+{
+    if (!item->isVisible() || item->opacity() < 0.05 || inherits(item, "QQuickOverlay"))
+        return;
+    if (takesClicks(item) && item->width() > 0 && item->height() > 0)
+        targets->append(item);
+    for (QQuickItem* child : item->childItems())
+        collectTargets(child, targets);
 }
 
 // What the audit compares to see that the window has come to rest: where every text and control is.
@@ -304,6 +427,48 @@ public:
     }
 
     void miss(const QString& what) { m_findings << "unreachable: " + what; }
+
+    // With the popup open, a click at the centre of every control behind it, where it shows beside the popup: none
+    // of them may take the click (the popup's modal layer does), and the popup stays open.
+    void clickBehind(QObject* popup, const QString& state)
+    {
+        QQuickItem* popupItem = popupItemOf(popup);
+        if (!popupItem || !popup->property("visible").toBool()) {
+            miss("the popup of " + state);
+            return;
+        }
+        settle();
+        // A notice that closes itself may be gone by now.
+        if (!popup->property("visible").toBool())
+            return;
+        const QRectF window(0, 0, m_window->width(), m_window->height());
+        const QRectF covered = popupItem->mapRectToScene(QRectF(0, 0, popupItem->width(), popupItem->height()));
+        QList<QQuickItem*> targets;
+        collectTargets(m_window->contentItem(), &targets);
+        PressRecorder recorder;
+        qApp->installEventFilter(&recorder);
+        for (QQuickItem* target : targets) {
+            const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            if (!window.contains(at) || covered.contains(at))
+                continue;
+            recorder.receivers.clear();
+            const QString what = describe(target, target->mapRectToScene(target->boundingRect()));
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, m_window->mapToGlobal(at.toPoint()), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(m_window, &event);
+            }
+            for (QQuickItem* receiver : qAsConst(recorder.receivers)) {
+                if (receiver != popupItem && !popupItem->isAncestorOf(receiver) && !inherits(receiver, "QQuickOverlay"))
+                    m_findings << state + ": through: a click on " + what + " behind the popup reached " + typeOf(receiver);
+            }
+            if (!popup->property("visible").toBool()) {
+                m_findings << state + ": through: a click on " + what + " behind the popup closed it";
+                break;
+            }
+        }
+        qApp->removeEventFilter(&recorder);
+    }
 
     bool idle() const
     {
@@ -387,6 +552,7 @@ public:
             return;
         QObject* question = findOfType(m_window, QStringLiteral("FSelectMouseConfig_new"));
         check(QStringLiteral("question at start"));
+        clickBehind(question, QStringLiteral("question at start"));
         if (!click(findItem(m_window, QStringLiteral("retain")))
             || !QTest::qWaitFor([&] { return !question->property("visible").toBool(); }, 5000))
             miss(QStringLiteral("keeping the device's settings"));
@@ -443,6 +609,7 @@ public:
             return;
         }
         check("dialog " + dialogName);
+        clickBehind(dialog, "dialog " + dialogName);
         const bool ownClose = dialog->metaObject()->indexOfMethod("closeDialog()") >= 0;
         QMetaObject::invokeMethod(dialog, ownClose ? "closeDialog" : "close");
         static_cast<void>(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 3000));
@@ -472,6 +639,7 @@ public:
                 continue;
             }
             check("popup " + typeOf(popup));
+            clickBehind(popup, "popup " + typeOf(popup));
             QMetaObject::invokeMethod(popup, "close");
             static_cast<void>(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
         }
@@ -500,6 +668,7 @@ public:
                 continue;
             popup->setProperty("visible", true);
             check("popup " + type);
+            clickBehind(popup, "popup " + type);
             if (popup->metaObject()->indexOfMethod("close()") >= 0)
                 QMetaObject::invokeMethod(popup, "close");
             else

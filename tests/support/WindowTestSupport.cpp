@@ -74,6 +74,19 @@ QList<QQuickItem*> findItems(QObject* root, const QString& name)
     });
 }
 
+bool dimmed(QQuickWindow* window)
+{
+    const QRectF whole(0, 0, window->width(), window->height());
+    for (QObject* object : quickTreeBelow(window)) {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item || item->objectName() != QLatin1String("popupDimmer") || !item->isVisible() || item->opacity() < 0.5)
+            continue;
+        if (item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).contains(whole))
+            return true;
+    }
+    return false;
+}
+
 QQuickItem* findItem(QObject* root, const QString& name)
 {
     return findItems(root, name).value(0);

@@ -38,6 +38,8 @@ QObject* popup(QObject* window, int n);
 QList<int> popupNumbers(QObject* window);
 // Makes every page of the device shown, every popup and every full-window panel of the main window.
 void makeEverything(QObject* window);
+// Whether a popup's grey lies over the whole window now (every modal popup of the window lays one behind itself).
+bool dimmed(QQuickWindow* window);
 // The QML faults among the log's warnings (the device layer's own warnings are not the window's).
 QStringList qmlFaults(const LogCapture& log);
 // Waits until the window has laid out what changed: items are placed (a column moves its entries when one
