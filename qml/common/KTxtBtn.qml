@@ -26,6 +26,8 @@ HButtonBase {
     property int mVerticalAlignment: Text.AlignVCenter
 
     hoverEnabled: true
+    // A button that cannot act now looks so.
+    opacity: enabled ? 1 : 0.45
     text: mText
     implicitWidth: mTextWidth > 0 ? g_resolution.getScaleLength(mTextWidth)
                                   : label.implicitWidth + leftPadding + rightPadding

@@ -111,7 +111,15 @@ Item {
                 ToolButton { objectName: "brushTool"; mName: "paintBtn"; mIsSelected: root.cout === 1; onClicked: root.selectTool(1) }
                 ToolButton { objectName: "pictureTool"; mName: "picBtn"; mIsSelected: root.cout === 2; onClicked: { root.selectTool(2); mOpenDialog.open() } }
                 ToolButton { objectName: "undo"; mName: "returnBtn"; onClicked: mPaintView.undo() }
-                ToolButton { objectName: "clear"; mName: "clearBtn"; onClicked: mPaintView.clear() }
+                ToolButton {
+                    objectName: "clear"
+                    mName: "clearBtn"
+                    // The field goes with the drawing: the canvas shows what the field holds.
+                    onClicked: {
+                        mPaintView.clear()
+                        mTextField.text = ""
+                    }
+                }
                 ToolButton { objectName: "saveFile"; mName: "saveBtn"; onClicked: mSaveDialog.open() }
             }
             Row {
@@ -151,7 +159,11 @@ Item {
                     // The editor draws on the background shown behind it: bright ink on black, dark on white, as
                     // the screen will light it.
                     fillColor: root.backgroundColor
-                    Component.onCompleted: deviceChanged()
+                    // The text the field holds is drawn from the start, not only once it is edited.
+                    Component.onCompleted: {
+                        deviceChanged()
+                        textInput(mTextField.text)
+                    }
                 }
             }
             Row {

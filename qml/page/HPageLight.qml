@@ -62,6 +62,8 @@ Item {
         mRField.text = Math.round(mCurrentColor.r * 255)
         mGField.text = Math.round(mCurrentColor.g * 255)
         mBField.text = Math.round(mCurrentColor.b * 255)
+        if (mColorWheel)
+            mColorWheel.colorValue = mCurrentColor
     }
     onMCurrentColorChanged: showCurrentColor()
 
@@ -284,7 +286,10 @@ Item {
                     HText { mTextName: qsTr("Preset") }
                     HPalettes {
                         objectName: "presets"
-                        onSetPalettes: mNewColor.color = value
+                        onSetPalettes: {
+                            mNewColor.color = value
+                            mColorWheel.colorValue = value
+                        }
                     }
                     HButton {
                         objectName: "sendColor"

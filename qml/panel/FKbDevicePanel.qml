@@ -29,12 +29,19 @@ Item {
     width: g_image.keyImgWidth
     height: g_image.keyImgHeight
 
+    // The page's light layer (pressed keys, key colours): over the picture, under the key buttons.
+    property alias mLightLayer: mLights
+
     Image {
         id: mPicture
         objectName: "keyboardPicture"
         anchors.fill: parent
         source: g_image.keyboardKeyBaseImg
         fillMode: Image.Stretch
+    }
+    Item {
+        id: mLights
+        anchors.fill: parent
     }
 
     Repeater {

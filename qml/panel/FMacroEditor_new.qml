@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import Model 1.0
 import "qrc:/common"
+import "qrc:/control"
 import "qrc:/widgets"
 
 // The event list of the macro open on the macro page: key presses and releases with their arrow, mouse buttons
@@ -490,6 +491,12 @@ Item {
         mBgColorHovered: root.mRecoding ? "#C9302C" : "#4A7BA6"
         mRadius: 4
         onClicked: root.startRecoding()
+    }
+    HReasonTip {
+        objectName: "recordReason"
+        anchors.fill: mRecord
+        mOff: !mRecord.enabled
+        mText: qsTr("Choose a macro in the list to record into")
     }
 
     FMacroMenu_new {

@@ -2,22 +2,31 @@ import QtQuick 2.12
 import "qrc:/control"
 
 // Shown while no device is found: the wait, "Exit program" (mSender(0)) and "Firmware restoration"
-// (mSender(1)); the device controller's cable notice appears in the floating tip.
+// (mSender(1)). The device controller's request for the cable (a wireless keyboard alone) stays in the floating
+// tip, and the page says the keyboard was found, until a device is online.
 Rectangle {
     id: root
 
     property int count: 0
+    property bool mNeedCable: false
 
     signal mSender(int flags)
 
     function showTips() {
-        mTip.mShowTips(2, qsTr("Please insert the USB cable to use the driver normally"))
+        mNeedCable = true
+        mTip.mHoldTips(2, qsTr("Please insert the USB cable to use the driver normally"))
     }
 
     Connections {
         target: g_deviceCtl
         function onSig_ShowNeedCable() {
             root.showTips()
+        }
+        function onOnlineChanged() {
+            if (g_deviceCtl.online && root.mNeedCable) {
+                root.mNeedCable = false
+                mTip.mCloseTips()
+            }
         }
     }
 
@@ -35,7 +44,9 @@ Rectangle {
             width: parent.width
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            text: qsTr("Your device has not been detected and is being detected... If there is no response for a long time, please plug and unplug the device again")
+            text: root.mNeedCable
+                  ? qsTr("The wireless keyboard was found: it is set up over its USB cable")
+                  : qsTr("Your device has not been detected and is being detected... If there is no response for a long time, please plug and unplug the device again")
             color: "#303344"
             font.pixelSize: g_resolution.getScaleLength(13)
         }

@@ -575,6 +575,8 @@ Window {
             anchors.right: parent.right
             onMMinBtnClick: mWindow.minimumWindow()
             onMCloseBtnClick: mWindow.close()
+            // The small card stands in the title bar; the large one lies below it.
+            mCardRoom: mWindow.mDevCard ? 0 : mDeviceTypeCard.anchors.rightMargin + mDeviceTypeCard.width
 
             // Device card: the kind of device and its name. The large card lies below the title bar on the
             // device's own page, which keeps that corner free; the small one sits in the title bar beside the

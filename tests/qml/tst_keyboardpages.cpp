@@ -312,7 +312,8 @@ private slots:
         QVERIFY(m_keyboard->appliedWrites().isEmpty());
     }
 
-    // On the key page a key pressed in the window lights in the picture while it keeps its factory function.
+    // On the key page a key pressed in the window lights in the picture while it keeps its factory function: the
+    // window's pixels on the key change while it is held and come back after.
     void pressedKeyLightsInThePicture()
     {
         showPage(3, "pageKbSetting");
@@ -320,12 +321,29 @@ private slots:
         QQuickItem* preview = findItem(findItem(m_window, "quenby8aKeys"), "pressed" + QString::number(kA));
         QVERIFY(preview);
         QCOMPARE(preview->property("mBrightness").toInt(), 0);
+        QQuickItem* key = findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kA));
+        QVERIFY(key);
+        waitForLayout(m_window);
+        // The key's middle, clear of its legend in the top left corner.
+        const QRect area = key->mapRectToScene(QRectF(key->width() / 2, key->height() / 2, key->width() / 4,
+                                                       key->height() / 4)).toAlignedRect();
+        const auto keyPixels = [&] { return m_window->grabWindow().copy(area); };
+        const QImage before = keyPixels();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
         QCoreApplication::sendEvent(m_window, &press);
         WAIT_COMPARE(preview->property("mBrightness").toInt(), 100);
+        const QImage held = keyPixels();
+        QVERIFY2(held != before, "the held key looks as it did before it was pressed");
+        // Lit in the preview's colour.
+        const QColor lit = preview->property("color").value<QColor>();
+        const QColor middle = held.pixelColor(held.width() / 2, held.height() / 2);
+        QVERIFY2(qAbs(middle.red() - lit.red()) + qAbs(middle.green() - lit.green()) + qAbs(middle.blue() - lit.blue())
+                     < 60,
+                 qPrintable(middle.name() + " is not the light " + lit.name()));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
         QCoreApplication::sendEvent(m_window, &release);
         WAIT_COMPARE(preview->property("mBrightness").toInt(), 0);
+        WAIT_VERIFY(keyPixels() == before);
     }
 
     // Effect, brightness and speed reach the keyboard's light registers; an effect of fixed speed takes no speed.
