@@ -207,7 +207,8 @@ Item {
                 spacing: g_resolution.getScaleLength(10)
                 HButton {
                     objectName: "switchBackground"
-                    width: g_resolution.getScaleLength(200)
+                    width: Math.max(g_resolution.getScaleLength(200),
+                                    contentItem.implicitWidth + leftPadding + rightPadding)
                     height: g_resolution.getScaleLength(32)
                     mTextName: qsTr("Switch over the background color")
                     onClicked: root.backgroundColor = Qt.colorEqual(root.backgroundColor, "#000000") ? "#FFFFFF" : "#000000"
@@ -233,7 +234,7 @@ Item {
                     model: root.mModes
                     delegate: ModeButton {
                         objectName: "oledMode" + modelData.mode
-                        width: g_resolution.getScaleLength(150)
+                        width: Math.max(g_resolution.getScaleLength(150), implicitWidth)
                         mText: modelData.text
                         mIsSelect: root.mTestMode === modelData.mode
                         onClicked: {
@@ -252,8 +253,19 @@ Item {
             }
             Row {
                 spacing: g_resolution.getScaleLength(10)
-                HButton { width: g_resolution.getScaleLength(95); height: g_resolution.getScaleLength(30); mTextName: qsTr("Share") }
-                HButton { width: g_resolution.getScaleLength(95); height: g_resolution.getScaleLength(30); mTextName: qsTr("Popular recommendations") }
+                // Sharing and recommendations are not offered by this version: shown off.
+                HButton {
+                    width: Math.max(g_resolution.getScaleLength(95), contentItem.implicitWidth + leftPadding + rightPadding)
+                    height: g_resolution.getScaleLength(30)
+                    enabled: false
+                    mTextName: qsTr("Share")
+                }
+                HButton {
+                    width: Math.max(g_resolution.getScaleLength(95), contentItem.implicitWidth + leftPadding + rightPadding)
+                    height: g_resolution.getScaleLength(30)
+                    enabled: false
+                    mTextName: qsTr("Popular recommendations")
+                }
             }
         }
     }

@@ -26,7 +26,11 @@ Item {
         model: g_lightModel.logo ? g_lightModel.logo.modelStrList : []
         currentIndex: -1
         Component.onCompleted: currentIndex = g_lightModel.logo ? g_lightModel.logo.model : -1
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // Seen at rest whenever the list holds more than it shows.
+        ScrollBar.vertical: ScrollBar {
+            policy: mLightModeList_en.contentHeight > mLightModeList_en.height ? ScrollBar.AlwaysOn
+                                                                               : ScrollBar.AsNeeded
+        }
 
         delegate: Rectangle {
             readonly property bool mCurrent: ListView.isCurrentItem
