@@ -645,14 +645,12 @@ Window {
 
                     // The name without its link and variant endings; shrinks while wider than the card.
                     function mTextchanged() {
-                        var name = g_image.deviceName
-                        var endings = ["_Wireless", "_LOW", "_HIGH", "_Hollis"]
-                        for (var i = 0; i < endings.length; ++i)
-                            name = name.replace(endings[i], "")
-                        text = name
+                        // In any case ("JARROW_WIRELESS"); what is left joined by blanks, not underscores.
+                        var name = g_image.deviceName.replace(/_(Wireless|LOW|HIGH|Hollis)/gi, "")
+                        text = name.replace(/_/g, " ")
                         mPixelSize = g_resolution.getScaleLength(14)
                         var room = width > 0 ? width : g_resolution.getScaleLength(150)
-                        while (mPixelSize > g_resolution.getScaleLength(8)
+                        while (mPixelSize > g_resolution.getScaleLength(11)
                                && g_resolution.getStringWidth_Pixel(text, mPixelSize) > room * 2)
                             --mPixelSize
                     }
