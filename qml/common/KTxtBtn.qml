@@ -41,7 +41,9 @@ HButtonBase {
         font.underline: root.mFontUnderLine
         horizontalAlignment: root.mHorizontalAlignment
         verticalAlignment: root.mVerticalAlignment
+        // A name longer than the button is cut, and shown whole while the pointer rests on it.
         elide: Text.ElideRight
+        HTextTip {}
     }
     background: Rectangle {
         radius: g_resolution.getScaleLength(root.mRadius)
