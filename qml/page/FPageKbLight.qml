@@ -219,12 +219,15 @@ Item {
                 mImage: "qrc:/common/newUI/light_mode.png"
                 mText: qsTr("Lighting effect")
             }
+            // Every effect, as far as the page reaches down; the RGB keyboard's switches stand beside it, under
+            // the sliders.
             HLightMode {
                 id: mLightMode
                 objectName: "lightMode"
                 width: parent.width
-                height: g_resolution.getScaleLength(root.mRgb ? 300 : 220)
+                height: Math.min(implicitHeight, root.height - mControls.y - y - g_resolution.getScaleLength(16))
                 mShowSwitches: root.mRgb
+                mSwitchesHolder: root.mRgb ? mSwitchesHolder : null
                 onSelectModel: root.selectedModel(index)
             }
         }
@@ -265,13 +268,22 @@ Item {
                 onSetLightValue: root.selectedSpeed(value)
             }
         }
-        HLightSetting_QuenbyRGB {
-            id: mRgbSetting
-            objectName: "rgbSetting"
+        Column {
             visible: root.mRgb
             width: g_resolution.getScaleLength(300)
-            onSelectedBrightness: root.selectedBrightness(value)
-            onSelectedSpeed: root.selectedSpeed(value)
+            spacing: g_resolution.getScaleLength(16)
+            HLightSetting_QuenbyRGB {
+                id: mRgbSetting
+                objectName: "rgbSetting"
+                width: parent.width
+                onSelectedBrightness: root.selectedBrightness(value)
+                onSelectedSpeed: root.selectedSpeed(value)
+            }
+            Item {
+                id: mSwitchesHolder
+                width: parent.width
+                height: childrenRect.height
+            }
         }
         HLightColor {
             id: mLightColor

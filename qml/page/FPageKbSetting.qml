@@ -55,6 +55,7 @@ Item {
         FKbDevicePanel {
             id: mKbDevPanel
             objectName: "kbDevicePanel"
+            mDrawnScale: mPictureArea.scale
             onClickedBtn: mSettingDialog.showDialog(key)
         }
         // Drawn over the keyboard picture (which is opaque) and under the key buttons.

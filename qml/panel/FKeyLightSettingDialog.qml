@@ -75,7 +75,7 @@ HPopupBase {
             }
         }
         Text {
-            text: qsTr("Current button:") + " " + root.mKey
+            text: qsTr("Current button:") + " " + qsTr(root.mKey)
             color: "#5B6270"
             font.pixelSize: g_resolution.getScaleLength(14)
         }

@@ -82,8 +82,10 @@ Item {
             width: g_resolution.getScaleLength(18)
             height: width
             source: root.mEnable ? "qrc:/common/newUI/cpi_item_able.png" : "qrc:/common/newUI/cpi_item_enable.png"
+            // Hit over 24 px (at scale 1) round the small switch.
             MouseArea {
                 anchors.fill: parent
+                anchors.margins: -Math.max(0, (g_resolution.getScaleLength(24) - parent.width) / 2)
                 onClicked: root.switchStage(root.mIndex)
             }
         }

@@ -472,7 +472,7 @@ Window {
     MouseArea {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        width: g_resolution.getScaleLength(12)
+        width: g_resolution.getScaleLength(24)
         height: width
         acceptedButtons: Qt.LeftButton
     }

@@ -346,6 +346,18 @@ private slots:
         WAIT_VERIFY(keyPixels() == before);
     }
 
+    // The effect list shows every effect at once (it cut the last, "Custom mode").
+    void effectListShowsEveryEffect()
+    {
+        showPage(5, "pageKbLight");
+        QQuickItem* list = findItem(m_window, "lightModeList");
+        QVERIFY(list && list->isVisible());
+        waitForLayout(m_window);
+        QCOMPARE(list->property("count").toInt(), 7);
+        const QStringList cut = entriesOutOfView(list, "effect");
+        QVERIFY2(cut.isEmpty(), qPrintable("not shown: " + cut.join(", ")));
+    }
+
     // Effect, brightness and speed reach the keyboard's light registers; an effect of fixed speed takes no speed.
     void lightSettingsReachTheKeyboard()
     {

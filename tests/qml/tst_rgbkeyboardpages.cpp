@@ -185,6 +185,17 @@ private slots:
         QCOMPARE(panel->property("mBValue").toInt(), 64);
     }
 
+    // The effect list shows every effect at once (it showed 3.5 of the 8, with the switches below it).
+    void effectListShowsEveryEffect()
+    {
+        QQuickItem* list = findItem(m_window, "lightModeList");
+        QVERIFY(list && list->isVisible());
+        waitForLayout(m_window);
+        QCOMPARE(list->property("count").toInt(), 8);
+        const QStringList cut = entriesOutOfView(list, "effect");
+        QVERIFY2(cut.isEmpty(), qPrintable("not shown: " + cut.join(", ")));
+    }
+
     // A click on an effect where the list draws it: the keyboard takes that effect, the list shows it as the
     // current one and the current profile keeps it. The list, the keyboard and the profile count the effects
     // alike, from 0 in the layout's order (the layout's own numbers, from 1, are not what is written).

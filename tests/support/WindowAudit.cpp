@@ -224,6 +224,11 @@ private:
             m_findings << "small: a target smaller than " + QString::number(qRound(m_smallestTarget)) + " px: "
                               + describe(item, rect);
 
+        // A list or a scrolled page that holds more than it shows says so at rest: its scroll bar shows while the
+        // pointer is elsewhere.
+        if (inherits(item, "QQuickFlickable") && !shown.isEmpty() && item->height() > 0
+            && item->property("contentHeight").toReal() > item->height() + kSlack && !scrollBarAtRest(item))
+            m_findings << "cut: holds more than it shows, without a scroll bar at rest: " + describe(item, shown);
         if (item->clip()) {
             context.clip = context.clip.intersected(rect);
             if (!inherits(item, "QQuickFlickable"))
@@ -306,6 +311,22 @@ private:
             }
         }
         return {};
+    }
+
+    // A vertical scroll bar of the flickable that shows without being moved or hovered.
+    static bool scrollBarAtRest(const QQuickItem* flickable)
+    {
+        constexpr int alwaysOn = 2; // ScrollBar.AlwaysOn
+        const QList<QQuickItem*> near = flickable->childItems()
+                                        + (flickable->parentItem() ? flickable->parentItem()->childItems()
+                                                                   : QList<QQuickItem*>());
+        for (const QQuickItem* candidate : near) {
+            if (inherits(candidate, "QQuickScrollBar") && candidate->isVisible()
+                && candidate->property("orientation").toInt() == Qt::Vertical
+                && candidate->property("policy").toInt() == alwaysOn)
+                return true;
+        }
+        return false;
     }
 
     static bool hasWholeTextTip(const QQuickItem* text)
