@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/common/deviceNames.js" as DeviceNames
 
 // Names a new profile of the current device and chooses its picture. An empty or a taken name is refused with a
 // tip; otherwise createConfig hands picture and name to the window, which creates the profile. A name cannot
@@ -113,9 +114,10 @@ HPopupBase {
                 objectName: "deviceName"
                 width: parent.width
                 elide: Text.ElideRight
-                text: g_image.deviceName
+                text: DeviceNames.shown(g_image.deviceName)
                 color: "#303344"
                 font.pixelSize: g_resolution.getScaleLength(14)
+                HTextTip {}
             }
         }
         Row {

@@ -3,6 +3,7 @@ import QtQuick.Window 2.12
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/popup"
+import "qrc:/common/deviceNames.js" as DeviceNames
 
 // The main window: a frameless window holding the title bar, the navigation bar, the user label, the pages and the
 // popups. A page or popup is made the first time it is shown or reached (page(n), popup(n), rectangle(n) and the
@@ -645,9 +646,7 @@ Window {
 
                     // The name without its link and variant endings; shrinks while wider than the card.
                     function mTextchanged() {
-                        // In any case ("JARROW_WIRELESS"); what is left joined by blanks, not underscores.
-                        var name = g_image.deviceName.replace(/_(Wireless|LOW|HIGH|Hollis)/gi, "")
-                        text = name.replace(/_/g, " ")
+                        text = DeviceNames.shown(g_image.deviceName)
                         mPixelSize = g_resolution.getScaleLength(14)
                         var room = width > 0 ? width : g_resolution.getScaleLength(150)
                         while (mPixelSize > g_resolution.getScaleLength(11)

@@ -118,6 +118,32 @@ private slots:
         QCOMPARE(object->property("chosen").toString(), expected);
     }
 
+    // The window names a model as its card shows it, whatever the layout's name carries (it once showed
+    // "JARROW_WIRELESS" on the card and "DUNMOR HOLLIS" on the lighting picture).
+    void shownDeviceName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "ZEPHRA" << "ZEPHRA";
+        QTest::newRow("link in capitals") << "JARROW_WIRELESS" << "JARROW";
+        QTest::newRow("link") << "Abberly_Wireless" << "Abberly";
+        QTest::newRow("variant") << "Dunmor_Hollis" << "Dunmor";
+        QTest::newRow("variant and link") << "Ulverd_LOW_Wireless" << "Ulverd";
+        QTest::newRow("words") << "JARROW_NORDIC_WIRELESS" << "JARROW NORDIC";
+        QTest::newRow("dash kept") << "Quenby-RGB" << "Quenby-RGB";
+    }
+    void shownDeviceName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const auto object = make(QStringLiteral("import \"qrc:/common/deviceNames.js\" as D\n"
+                                                "QtObject { property string shown: D.shown(\"%1\") }")
+                                     .arg(name)
+                                     .toUtf8());
+        QVERIFY(object);
+        QCOMPARE(object->property("shown").toString(), shown);
+    }
+
     // Each image button, selected with no selected picture, shows its normal picture, and its selected one once
     // it has one.
     void imageButtonSelectedFallsBack_data()

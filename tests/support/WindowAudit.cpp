@@ -161,6 +161,7 @@ struct Context
     QRectF hardClip;       // the same without scroll views, whose content is cut on purpose
     QRectF box;            // the nearest drawn box around the item (null: none)
     const QQuickItem* layer = nullptr; // the popup the item lies in (null: the window itself)
+    QRectF inside;         // the popup's area within its padding (null: no popup)
 };
 
 struct Shown
@@ -209,15 +210,25 @@ private:
             return;
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const QRectF shown = rect.intersected(context.clip);
-        if (inherits(item, "QQuickPopupItem"))
+        if (inherits(item, "QQuickPopupItem")) {
             context.layer = item;
+            const qreal left = item->property("leftPadding").toReal();
+            const qreal top = item->property("topPadding").toReal();
+            context.inside = item->mapRectToScene(QRectF(left, top, item->width() - left - item->property("rightPadding").toReal(),
+                                                         item->height() - top - item->property("bottomPadding").toReal()));
+        }
 
         if (inherits(item, "QQuickText"))
             checkText(item, context);
         if (!shown.isEmpty() && !within(shown, m_windowRect) && rect.width() > 0 && rect.height() > 0)
             m_findings << "outside: " + describe(item, shown);
-        if (isControl(item) && item->isEnabled() && shown.width() > 2 && shown.height() > 2)
+        if (isControl(item) && item->isEnabled() && shown.width() > 2 && shown.height() > 2) {
             m_controls.append({item, shown, context.layer});
+            // A popup's controls keep its margin: none runs to its edge.
+            if (!context.inside.isNull() && !within(shown, context.inside))
+                m_findings << "cut: runs into the margin of its popup " + rectText(context.inside) + ": "
+                                  + describe(item, shown);
+        }
         // Something to click, seen, smaller than a finger's tip at the mouse.
         if (takesClicks(item) && !shown.isEmpty() && rect.width() > 0 && rect.height() > 0
             && (rect.width() < m_smallestTarget - kSlack || rect.height() < m_smallestTarget - kSlack))
