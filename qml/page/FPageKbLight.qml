@@ -74,6 +74,14 @@ Item {
         mLightColor.changeColor(colour)
     }
 
+    // While a key's colour is set, the preview shows every key in its own colour, as the custom effect lights
+    // them: the picture then shows the colour the dialog shows (the effect of the moment may light the key in
+    // another). Back to the effect's view when the dialog closes.
+    function showKeyColours(shown) {
+        var custom = mLogo ? mLogo.modelStrList.indexOf("Custom mode") : -1
+        mLightEffect.showQuenby_8A(shown && custom >= 0 ? custom : (mLogo ? mLogo.model : 0))
+    }
+
     function changeLightSpeedEnable(enable) {
         mSpeedGauge.enabled = enable
     }
@@ -305,9 +313,13 @@ Item {
     HKeyLightSettingDialog {
         id: mKeyColorDialog
         objectName: "keyColorDialog"
-        onOpened: root.mDialogVisable(true)
+        onOpened: {
+            root.showKeyColours(true)
+            root.mDialogVisable(true)
+        }
         onClosed: {
             mLightPanel.selectKey(-1)
+            root.showKeyColours(false)
             root.mDialogVisable(false)
         }
     }
