@@ -357,7 +357,11 @@ Item {
                     objectName: "eventText"
                     visible: mRow.mType === root.kKey || mRow.mType === root.kMouse
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.text
+                    // A mouse button by its name in the interface's language, as the key dialog names it (the
+                    // macro file keeps its own text); a key by its legend.
+                    text: mRow.mType === root.kMouse ? (model.value1 === 2 ? qsTr("Middle")
+                                                        : model.value1 === 3 ? qsTr("Right") : qsTr("Left"))
+                                                     : model.text
                     color: model.change ? "#6195C2" : "#303344"
                     font.pixelSize: g_resolution.getScaleLength(14)
                 }

@@ -384,6 +384,41 @@ private slots:
             QVERIFY(v.toObject()["type"].toInt() != 2 || v.toObject()["value1"].toInt() > 0);
     }
 
+    // Mouse buttons in the event list are named in the interface's language, as the key dialog names them (the
+    // Chinese list showed "Left"); keys keep their legend.
+    void mouseEventsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("English") << "en" << QStringList{"A", "Left", "Middle", "Right"};
+        QTest::newRow("Chinese") << "zh" << QStringList{"A", "左键", "中键", "右键"};
+    }
+    void mouseEventsInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, shown);
+        // A key and the three buttons, with the texts the file may hold for them.
+        QJsonArray list;
+        const QList<QPair<int, int>> events{{0, 4}, {1, 1}, {1, 2}, {1, 3}};
+        const QStringList texts{"A", "Mouse_Left", "Middle", "Mouse_Right"};
+        for (int i = 0; i < events.size(); ++i)
+            list.append(QJsonObject{{"type", events.at(i).first}, {"value1", events.at(i).second}, {"value2", 0},
+                                    {"isUp", false}, {"text", texts.at(i)}});
+        writeFile(root() + "/Buttons.json",
+                  QJsonDocument(QJsonObject{{"macroName", "Buttons"}, {"playType", "1"}, {"ignoreTime", false},
+                                            {"times", 1}, {"list", list}})
+                      .toJson());
+        UIManager* ui = KAppManager::instance()->getUIManager();
+        ui->changeLanguage(language);
+        showTop();
+        openMacro("Buttons");
+        QStringList seen;
+        for (int i = 0; i < events.size(); ++i)
+            seen << findItem(row(i), "eventText")->property("text").toString();
+        ui->changeLanguage("en");
+        QCOMPARE(seen, shown);
+    }
+
     // The event menu inserts a key, a delay and a position, changes a key and deletes an event; the fields change
     // a delay and a position; Cancel reads the file again and Save keeps the edits.
     void editsEvents()
