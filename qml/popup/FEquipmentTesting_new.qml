@@ -3,7 +3,7 @@ import "qrc:/control"
 
 // Shown while no device is found: the wait, "Exit program" (mSender(0)) and "Firmware restoration"
 // (mSender(1)). The device controller's request for the cable (a wireless keyboard alone) stays in the floating
-// tip, and the page says the keyboard was found, until a device is online.
+// tip, and the page says the keyboard was found, until a device is online or the keyboard is gone.
 Rectangle {
     id: root
 
@@ -17,16 +17,34 @@ Rectangle {
         mTip.mHoldTips(2, qsTr("Please insert the USB cable to use the driver normally"))
     }
 
+    // The request holds while the keyboard waits for its cable: it goes once a device is online or the keyboard
+    // is gone (no device listed).
+    function dropCableRequest() {
+        if (!mNeedCable)
+            return
+        mNeedCable = false
+        mTip.mCloseTips()
+    }
+
     Connections {
         target: g_deviceCtl
         function onSig_ShowNeedCable() {
             root.showTips()
         }
         function onOnlineChanged() {
-            if (g_deviceCtl.online && root.mNeedCable) {
-                root.mNeedCable = false
-                mTip.mCloseTips()
-            }
+            if (g_deviceCtl.online)
+                root.dropCableRequest()
+        }
+    }
+    Connections {
+        target: h_equipmentList
+        function onPostResetItems() {
+            if (h_equipmentList.getItemSize() === 0)
+                root.dropCableRequest()
+        }
+        function onPostItemDeleted() {
+            if (h_equipmentList.getItemSize() === 0)
+                root.dropCableRequest()
         }
     }
 
@@ -41,6 +59,7 @@ Rectangle {
             mFontSize: 18
         }
         Text {
+            objectName: "waitingText"
             width: parent.width
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

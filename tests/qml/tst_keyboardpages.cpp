@@ -466,6 +466,56 @@ private slots:
             QVERIFY2(label && !label->property("truncated").toBool(), name);
         }
     }
+
+    // With no device online (the keyboard was pulled above) the window offers no page: the navigation bar shows
+    // only the personal centre and marks no entry. The wireless keyboard plugged alone asks for its cable in a
+    // warning that stays on screen past the time a tip shows, with the page saying the keyboard was found, until
+    // the keyboard goes; a device plugged then is online and offers its pages.
+    void waitingForADevice()
+    {
+        QQuickItem* notice = findItem(m_window, "equipmentTesting");
+        WAIT_VERIFY(notice->isVisible());
+        QQuickItem* bar = findItem(m_window, "navigationBar");
+        const auto entries = [&](bool marked) {
+            QStringList found;
+            for (int n = 1; n <= 9; ++n) {
+                for (QQuickItem* entry : findItems(bar, QString::number(n))) {
+                    if (entry->property("mText").isValid() && entry->isVisible()
+                        && (!marked || entry->property("checked").toBool()))
+                        found << QString::number(n);
+                }
+            }
+            return found;
+        };
+        WAIT_COMPARE(entries(false), QStringList{"9"});
+        QCOMPARE(entries(true), QStringList());
+
+        SimQuenbyKeyboard wireless(DeviceIds::kKeyboardWireless);
+        QVERIFY(wireless.plug());
+        QQuickItem* tip = findItem(notice, "cableTip");
+        WAIT_VERIFY(tip->isVisible() && tip->opacity() > 0.99);
+        QCOMPARE(tip->property("mText").toString(), QString("Please insert the USB cable to use the driver normally"));
+        QCOMPARE(tip->property("mStyle").toInt(), 2);
+        QQuickItem* waiting = findItem(notice, "waitingText");
+        QVERIFY(waiting->property("text").toString().contains("wireless keyboard was found"));
+        // Longer than any tip shows (three seconds) and fades (one).
+        QTest::qWait(4500);
+        QVERIFY(tip->isVisible() && tip->opacity() > 0.99);
+        QVERIFY(!contextObject("g_deviceCtl")->property("online").toBool());
+        // The keyboard goes: the request with it.
+        wireless.unplug();
+        WAIT_VERIFY(!tip->isVisible());
+        QVERIFY(!waiting->property("text").toString().contains("wireless keyboard was found"));
+
+        // The keyboard pulled above answers again once plugged.
+        m_keyboard->setStuckStatus(-1);
+        QVERIFY(m_keyboard->plug());
+        WAIT_VERIFY(contextObject("g_deviceCtl")->property("online").toBool());
+        WAIT_VERIFY(!tip->isVisible());
+        WAIT_VERIFY(!notice->isVisible());
+        WAIT_VERIFY(entries(false).contains("3"));
+        waitIdle();
+    }
 };
 
 QTEST_MAIN(TestKeyboardPages)

@@ -223,6 +223,39 @@ private slots:
         QVERIFY2(m_fixture.faults().isEmpty(), qPrintable(m_fixture.faults().join('\n')));
     }
 
+    // Recording wants a macro to record into: with none chosen "Start recording" looks off, takes no click and
+    // says why while the pointer rests on it; once a macro is open it records.
+    void recordingNeedsAMacro()
+    {
+        showTop();
+        QCOMPARE(editor()->property("mCurrentFile").toString(), QString());
+        QQuickItem* record = findItem(editor(), "recordButton");
+        QVERIFY(record && record->isVisible());
+        QVERIFY(!record->isEnabled());
+        QVERIFY(record->opacity() < 0.6);
+        click(record);
+        QTest::qWait(50);
+        QVERIFY(!editor()->property("mRecoding").toBool());
+        QQuickItem* reason = findItem(findItem(editor(), "recordReason"), "reason");
+        QVERIFY(reason);
+        QTest::mouseMove(m_window, record->mapToScene(QPointF(record->width() / 2, record->height() / 2)).toPoint());
+        WAIT_VERIFY(reason->isVisible());
+        QTest::mouseMove(m_window, QPoint(1, m_window->height() - 2));
+        WAIT_VERIFY(!reason->isVisible());
+
+        writeFile(root() + "/Target.json",
+                  QJsonDocument(QJsonObject{{"macroName", "Target"}, {"playType", "1"}, {"ignoreTime", false},
+                                            {"times", 1}, {"list", QJsonArray()}})
+                      .toJson());
+        showTop();
+        openMacro("Target");
+        WAIT_VERIFY(record->isEnabled());
+        QCOMPARE(record->opacity(), 1.0);
+        QVERIFY(!findItem(editor(), "recordReason")->isVisible());
+        QFile::remove(root() + "/Target.json");
+        showTop();
+    }
+
     // The menu on empty space and the add button make macros; the menu makes folders, which open, and the first
     // row leads back up.
     void makesMacrosAndFolders()

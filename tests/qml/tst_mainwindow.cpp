@@ -333,17 +333,39 @@ private slots:
         }
     }
 
-    // The program's own tips reach the floating tip.
+    // The program's own tips reach the floating tip, each kind on a ground of its own: a failure never looks
+    // like a success (both once had the success's colour). Read from the window's pixels on the tip's ground.
+    void tipsAreShown_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("success") << 0 << "blue";
+        QTest::newRow("failure") << 1 << "red";
+        QTest::newRow("warning") << 2 << "yellow";
+    }
     void tipsAreShown()
     {
+        QFETCH(int, style);
+        QFETCH(QString, kind);
         QObject* services = KAppManager::instance()->getUIManager()->getEngine()->rootContext()
                                 ->contextProperty("h_suspension").value<QObject*>();
         QVERIFY(services);
-        // The tip object queues its tips; its signal is what the window listens to.
-        QVERIFY(QMetaObject::invokeMethod(services, "sigShowTips", Q_ARG(int, 0), Q_ARG(QString, "Saved")));
+        // The tip object queues its tips and shows each for a while.
+        QVERIFY(QMetaObject::invokeMethod(services, "showTips", Q_ARG(int, style), Q_ARG(QString, "Saved")));
         QQuickItem* tip = findItem(m_window, "suspension");
-        WAIT_VERIFY(tip->isVisible());
-        QCOMPARE(tip->property("mText").toString(), QString("Saved"));
+        WAIT_VERIFY(tip->isVisible() && tip->opacity() > 0.99 && tip->property("mText").toString() == "Saved"
+                    && tip->property("mStyle").toInt() == style);
+        waitForLayout(m_window);
+        // Right of the text, inside the rounded corners.
+        const QPoint ground = tip->mapToScene(QPointF(tip->width() - 8, tip->height() / 2)).toPoint();
+        const QColor seen = m_window->grabWindow().pixelColor(ground * m_window->devicePixelRatio());
+        const int r = seen.red(), g = seen.green(), b = seen.blue();
+        const bool matches = kind == "blue" ? (b > r + 60 && g > r + 60)
+                             : kind == "red" ? (r > g + 40 && r > b + 40)
+                                             : (r > b + 60 && g > b + 60);
+        QVERIFY2(matches, qPrintable("the tip's ground is " + seen.name() + ", not " + kind));
+        QVERIFY(QMetaObject::invokeMethod(services, "closeTips"));
+        WAIT_VERIFY(!tip->isVisible());
     }
 
     // Closing hides the window to the tray, or minimises it where no notification area exists; it comes back

@@ -318,6 +318,57 @@ private slots:
         }
     }
 
+    // A mouse that keeps no current stage has none to choose: its stage buttons look off, a click on one changes
+    // nothing, and the pointer resting on one says why. On a mouse that keeps one they choose the stage.
+    void stageChoiceOnlyWhereTheMouseKeepsOne_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("keepsOne");
+        QTest::newRow("two-page mouse") << int(DeviceIds::kUlverd) << "ULVERD" << false;
+        QTest::newRow("register mouse") << int(DeviceIds::kAbberly) << "ABBERLY" << true;
+    }
+    void stageChoiceOnlyWhereTheMouseKeepsOne()
+    {
+        QFETCH(int, pid);
+        QFETCH(QString, name);
+        QFETCH(bool, keepsOne);
+        if (contextObject("g_image")->property("deviceName").toString().toUpper() != name)
+            choose(quint16(pid), name);
+        showPage("page2", 2);
+        QObject* dpi = contextObject("g_dpiModel");
+        QQuickItem* row = itemIn("page2", "dpiRow3");
+        QQuickItem* select = findItem(row, "select");
+        QVERIFY(select && select->isVisible());
+        QCOMPARE(select->isEnabled(), keepsOne);
+        const int before = dpi->property("currentIndex").toInt();
+        const int target = before == 2 ? 1 : 2;
+        QQuickItem* targetSelect = findItem(itemIn("page2", "dpiRow" + QString::number(target + 1)), "select");
+        clickItem(m_window, targetSelect);
+        WAIT_VERIFY(idle());
+        if (keepsOne) {
+            WAIT_COMPARE(dpi->property("currentIndex").toInt(), target);
+            WAIT_COMPARE(m_register->dpiIndex(), target);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(dpi->property("currentIndex").toInt(), before);
+        }
+
+        // The reason shows while the pointer rests on the stage button, only where it is off.
+        QQuickItem* reason = findItem(findItem(row, "selectReason"), "reason");
+        QVERIFY(reason);
+        QTest::mouseMove(m_window, select->mapToScene(QPointF(select->width() / 2, select->height() / 2)).toPoint());
+        if (keepsOne) {
+            QTest::qWait(100);
+            QVERIFY(!reason->isVisible());
+        } else {
+            WAIT_VERIFY(reason->isVisible());
+            QVERIFY(reason->property("text").toString().contains("own button"));
+        }
+        QTest::mouseMove(m_window, QPoint(1, m_window->height() - 2));
+        WAIT_VERIFY(!reason->isVisible());
+    }
+
     void twoPageMouse()
     {
         choose(DeviceIds::kUlverd, "ULVERD");
