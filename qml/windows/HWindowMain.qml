@@ -581,11 +581,11 @@ Window {
 
             // Device card: the kind of device and its name. The large card lies below the title bar on the
             // device's own page, which keeps that corner free; the small one sits in the title bar beside the
-            // window buttons, out of the page area.
+            // window buttons, out of the page area. Without a device online there is none to show.
             Rectangle {
                 id: mDeviceTypeCard
                 objectName: "deviceCard"
-                visible: mWindow.mDevCard
+                visible: mWindow.mDevCard && g_deviceCtl.online
                 anchors.right: parent.right
                 anchors.rightMargin: g_resolution.getScaleLength(mWindow.mDevCard ? 20 : 90)
                 y: mWindow.mDevCard ? parent.height + g_resolution.getScaleLength(10) : (parent.height - height) / 2
@@ -613,11 +613,12 @@ Window {
             Rectangle {
                 id: mDeviceTypeCard2
                 anchors.fill: mDeviceTypeCard
-                visible: !mWindow.mDevCard
+                visible: !mWindow.mDevCard && g_deviceCtl.online
                 color: "#DEE9F1"
                 radius: g_resolution.getScaleLength(6)
             }
             Row {
+                visible: g_deviceCtl.online
                 anchors.left: mDeviceTypeCard.left
                 anchors.leftMargin: g_resolution.getScaleLength(10)
                 anchors.top: mDeviceTypeCard.top

@@ -492,6 +492,9 @@ private slots:
         };
         WAIT_COMPARE(entries(false), QStringList{"9"});
         QCOMPARE(entries(true), QStringList());
+        // Nor a device card, which would name no device.
+        QQuickItem* cardName = findItem(findItem(m_window, "titleBar"), "deviceName");
+        QVERIFY(cardName && !cardName->isVisible());
 
         SimQuenbyKeyboard wireless(DeviceIds::kKeyboardWireless);
         QVERIFY(wireless.plug());
@@ -517,6 +520,7 @@ private slots:
         WAIT_VERIFY(!tip->isVisible());
         WAIT_VERIFY(!notice->isVisible());
         WAIT_VERIFY(entries(false).contains("3"));
+        WAIT_VERIFY(cardName->isVisible());
         waitIdle();
     }
 };
