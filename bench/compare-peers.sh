@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
-# Corvane's start-up and idle cost side by side with two programs a Linux user would pick instead, Piper and
-# Solaar (installed from Debian when missing), under one virtual X server, the three taking turns in every round:
-#   - first window: from the start of the process to the first map of a top-level window (an X event watcher on
-#     the root window, the same for all three),
-#   - resident memory 2 s after that window (VmRSS),
-#   - idle wake-ups per second: context switches of all the program's threads over an idle time after it has
-#     settled, with the CPU time it used meanwhile.
-# Corvane is the Release build in its own build folder, started on the simulated keyboard; the peers find no
-# device. Prints each round, the medians and the ratios Corvane/peer. Every process it starts is ended.
+# Corvane's start-up, memory, idle and responsiveness side by side with two programs a Linux user would pick
+# instead, Piper and Solaar (installed from Debian when missing), under one virtual X server, the three taking
+# turns in every round, each start with a home of its own:
+#   - first window: from the start of the process to the first map of a top-level window,
+#   - first frame: from the start of the process to the moment the program has painted that window whole where it
+#     stands (bench/windowwatch.c: the X server's DAMAGE reports of what the program drew into it since its map),
+#   - resident memory 2 s after the window (VmRSS),
+#   - idle wake-ups per second: context switches of all the program's threads, those that start or end meanwhile
+#     included (perf stat, which follows every thread), and the CPU time, over an idle time that starts a while
+#     after the window,
+#   - the GUI thread's longest stall: the longest turn of its event loop (bench/stallhook.c, preloaded into the
+#     program: the time between two waits of the loop), from the window's map over the start (STALL_SECONDS) and,
+#     for Corvane, while a whole profile is applied from the profile page (a click on the current profile's card,
+#     as the user gives it, APPLY_SECONDS from the click),
+#   - Corvane's memory after every page of the window was visited and the key page shown again, 10 s later
+#     (RETURN_SECONDS).
+# Corvane is the Release build in its own build folder, started on the simulated keyboard at scale 1; the peers
+# find no device. Prints each round, the medians, the ratios Corvane/peer and the targets. Every process it
+# starts is ended.
 #
-# Settings (environment): ROUNDS (5), SETTLE_SECONDS (10, after the memory reading), IDLE_SECONDS (30),
-# CORVANE_RELEASE_DIR (build-release), CORVANE_JOBS (build jobs).
+# Settings (environment): ROUNDS (7), SETTLE_SECONDS (10: from the window to the idle time), IDLE_SECONDS (60),
+# STALL_SECONDS (4), APPLY_SECONDS (4), RETURN_SECONDS (10), CPUS (0-2: the cores every process of the run is pinned
+# to; empty for none), CORVANE_RELEASE_DIR (build-release), CORVANE_JOBS (build jobs).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-rounds="${ROUNDS:-5}"
+rounds="${ROUNDS:-7}"
 settle="${SETTLE_SECONDS:-10}"
-idle="${IDLE_SECONDS:-30}"
+idle="${IDLE_SECONDS:-60}"
+stall_window="${STALL_SECONDS:-4}"
+apply_window="${APPLY_SECONDS:-4}"
+return_window="${RETURN_SECONDS:-10}"
+cpus="${CPUS-0-2}"
 build="${CORVANE_RELEASE_DIR:-$here/build-release}"
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -25,9 +40,12 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 missing=()
 command -v piper >/dev/null || missing+=(piper)
 command -v solaar >/dev/null || missing+=(solaar)
-command -v xev >/dev/null || missing+=(x11-utils)
 command -v Xvfb >/dev/null || missing+=(xvfb)
 command -v dbus-daemon >/dev/null || missing+=(dbus)
+command -v xdotool >/dev/null || missing+=(xdotool)
+command -v perf >/dev/null || missing+=(linux-perf)
+command -v cc >/dev/null || missing+=(gcc)
+[ -f /usr/include/xcb/damage.h ] || missing+=(libxcb-damage0-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
@@ -35,8 +53,15 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
 cmake --build "$build" -j "${CORVANE_JOBS:-$(nproc)}" --target Corvane >/dev/null
+cc -O2 -shared -fPIC -o "$build/stallhook.so" "$here/bench/stallhook.c" -ldl
+cc -O2 -o "$build/windowwatch" "$here/bench/windowwatch.c" -lxcb -lxcb-damage
 
-# --- one X server, one session bus, a home for each program ----------------------------------------------------
+pin=()
+if [ -n "$cpus" ]; then
+  pin=(taskset -c "$cpus")
+fi
+
+# --- one X server, one session bus ---------------------------------------------------------------------------
 work="$(mktemp -d)"
 # Every process started, each the leader of its own process group; kept in a file, as measurements run in
 # subshells.
@@ -63,7 +88,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 exec 3>"$work/display"
-setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+setsid "${pin[@]}" Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 started $!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -73,112 +98,197 @@ started $!
 for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.1; done
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
 
-# Top-level windows mapped, one line each with the time it was seen (microseconds).
-setsid bash -c 'xev -root -event substructure | while IFS= read -r line; do
-  case "$line" in MapNotify*) echo "${EPOCHREALTIME/./}";; esac; done' >"$work/maps" 2>/dev/null &
+# Top-level windows mapped, moved and painted whole, one line each with the time it was seen (microseconds).
+setsid "${pin[@]}" "$build/windowwatch" >"$work/windows" 2>/dev/null &
 started $!
 sleep 1
 
-# While a program starts, the wait for its window runs on shell builtins only: a poll that forks (wc, sleep) a
-# hundred times a second added a third to the start of the programs it watched on a virtual machine, where every
-# fork and exec reaches the other cores. The map lines are read from an open descriptor, and a read with a time
-# limit on a pipe that never gets data stands in for sleep.
-exec {maps_fd}<"$work/maps"
+# While a program starts, the wait for its window runs on shell builtins only: a poll that forks a hundred times a
+# second slowed the programs it watched on a virtual machine, where every fork and exec reaches the other cores.
+# The watcher's lines are read from an open descriptor, and a read with a time limit on a pipe that never gets
+# data stands in for sleep.
+exec {windows_fd}<"$work/windows"
 exec {pause_fd}<> <(:)
 pause() { read -r -t "$1" -u "$pause_fd" _ || true; }
-# Skips the maps seen so far.
-skip_maps() { while IFS= read -r -u "$maps_fd" _; do :; done; }
+# Skips the lines seen so far.
+skip_windows() { while IFS= read -r -u "$windows_fd" _; do :; done; }
 
-# Context switches of all the process's threads so far, by thread id ("tid count" lines).
-switches() {
-  local task
-  for task in /proc/"$1"/task/*; do
-    awk -v t="${task##*/}" '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print t, n }' "$task/status" 2>/dev/null
-  done
-}
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
-# One start of one program: "first-window-ms rss-mb wakeups-per-s cpu-ms-per-s", or "failed".
+# The longest turn of the GUI thread that ends within [from, from + seconds] (microseconds since the epoch), counted
+# from `from` when it began before; in milliseconds, 0 when none was timed.
+longest_turn() {
+  awk -v from="$2" -v to="$(($2 + $3 * 1000000))" '
+    { end = $1 + $2; if (end < from || $1 > to) next
+      length_us = end - ($1 < from ? from : $1); if (length_us > most) most = length_us }
+    END { printf "%.1f", most / 1000 }' "$1" 2>/dev/null || echo 0
+}
+
+# Clicks at x, y of the window whose top left corner is at ox, oy.
+click() { xdotool mousemove "$(($1 + $3))" "$(($2 + $4))" click 1 >/dev/null 2>&1 || true; }
+# The keyboard's navigation entries at scale 1, from the window's top left corner: the profile page, the key page,
+# the light page, the macro page and the support page; and the card of the current profile on the profile page.
+nav_x=126
+nav_profiles=114
+nav_keys=162
+nav_pages=(114 211 258 306)
+card_x=602
+card_y=214
+
+# One start of one program: "first-window-ms first-frame-ms rss-mb wakeups-per-s cpu-ms-per-s start-stall-ms
+# apply-stall-ms rss-after-pages-mb" (a dash where a figure is not taken), or "failed".
 measure() {
-  local name="$1"; shift
-  local home="$work/home-$name"
+  local name="$1" full="$2"; shift 2
+  local home="$work/home-$name-$RANDOM$RANDOM"
   mkdir -p "$home/tmp" "$home/run"
   chmod 700 "$home/run"
+  local stalls="$work/stalls-$name"
+  rm -f "$stalls"
   local start pid line
-  skip_maps
+  skip_windows
   start="${EPOCHREALTIME/./}"
-  setsid env HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config" \
-    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" "$@" >"$work/$name.log" 2>&1 \
-    {maps_fd}<&- {pause_fd}<&- &
+  setsid "${pin[@]}" env HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" \
+    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+    STALL_LOG="$stalls" LD_PRELOAD="$build/stallhook.so" "$@" >"$work/$name.log" 2>&1 \
+    {windows_fd}<&- {pause_fd}<&- &
   pid=$!
   started "$pid"
-  local shown=""
+  # The first top-level window mapped, and the first time it is painted whole.
+  local mapped="" painted="" window="" ox=0 oy=0
   for _ in $(seq 3000); do
-    if IFS= read -r -u "$maps_fd" line; then
-      shown="$line"
-      break
-    fi
+    while IFS= read -r -u "$windows_fd" line; do
+      set -- $line
+      if [ -z "$mapped" ] && [ "$1" = map ]; then
+        mapped="$2" window="$3" ox="$4" oy="$5"
+      elif [ -n "$mapped" ] && [ "$1" = configure ] && [ "$3" = "$window" ]; then
+        ox="$4" oy="$5"
+      elif [ -n "$mapped" ] && [ "$1" = covered ] && [ "$3" = "$window" ]; then
+        painted="$2"
+      fi
+    done
+    [ -n "$painted" ] && break
     kill -0 "$pid" 2>/dev/null || break
     pause 0.01
   done
-  if [ -z "$shown" ]; then
+  if [ -z "$painted" ]; then
     kill -- "-$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     echo failed
     return
   fi
-  sleep 2
-  local rss ticks0 ticks1 a b
+  pause 2
+  local rss
   rss="$(rss_mb "$pid")"
-  sleep "$settle"
-  a="$(switches "$pid")"
-  ticks0="$(cpu_ticks "$pid")"
-  sleep "$idle"
-  b="$(switches "$pid")"
-  ticks1="$(cpu_ticks "$pid")"
+  pause "$((stall_window > 2 ? stall_window - 2 : 0))"
+  local start_stall
+  start_stall="$(longest_turn "$stalls" "$mapped" "$stall_window")"
+  pause "$((settle > stall_window ? settle - stall_window : 0))"
+  local counts
+  counts="$(perf stat -x, -e context-switches,task-clock -p "$pid" -- sleep "$idle" 2>&1 >/dev/null)"
+  local switches cpu_ms
+  # A counter that never ran ("<not counted>") counted a program none of whose threads ran: 0.
+  switches="$(awk -F, '$3 ~ /^context-switches/ { print ($1 == "<not counted>" ? 0 : $1) }' <<<"$counts")"
+  cpu_ms="$(awk -F, '$3 ~ /^task-clock/ { print ($1 == "<not counted>" ? 0 : $1) }' <<<"$counts")"
+  local apply_stall="-" rss_pages="-"
+  if [ "$full" = full ]; then
+    local before clicked
+    click "$nav_x" "$nav_profiles" "$ox" "$oy"
+    pause 2
+    before="$(grep -c initJsonObj "$work/$name.log" || true)"
+    clicked="${EPOCHREALTIME/./}"
+    click "$card_x" "$card_y" "$ox" "$oy"
+    pause "$apply_window"
+    # The apply read the profile (on the pool, then for the pages): it reached the program.
+    if [ "$(grep -c initJsonObj "$work/$name.log" || true)" -gt "$before" ]; then
+      apply_stall="$(longest_turn "$stalls" "$clicked" "$apply_window")"
+    else
+      apply_stall="none"
+    fi
+    local y
+    for y in "${nav_pages[@]}"; do
+      click "$nav_x" "$y" "$ox" "$oy"
+      pause 1.5
+    done
+    click "$nav_x" "$nav_keys" "$ox" "$oy"
+    pause "$return_window"
+    rss_pages="$(rss_mb "$pid")"
+  fi
   kill -- "-$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  local woken
-  woken="$(join <(sort <<<"$a") <(sort <<<"$b") | awk '{ n += $3 - $2 } END { print n + 0 }')"
-  awk -v s="$start" -v m="$shown" -v r="$rss" -v w="$woken" -v i="$idle" -v c="$((ticks1 - ticks0))" \
-    -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f %s %.2f %.1f\n", (m - s) / 1000, r, w / i, c * 1000 / hz / i }'
+  rm -rf "$home"
+  # Without perf's counts (not permitted here), the idle figures are missing rather than 0.
+  awk -v s="$start" -v m="$mapped" -v p="$painted" -v r="$rss" -v w="$switches" -v c="$cpu_ms" -v i="$idle" \
+    -v st="$start_stall" -v ap="$apply_stall" -v rp="$rss_pages" \
+    'BEGIN { wake = w ~ /^[0-9]+$/ ? sprintf("%.3f", w / i) : "-"; cpu = c ~ /^[0-9.]+$/ ? sprintf("%.2f", c / i) : "-"
+             printf "%.0f %.0f %s %s %s %s %s %s\n", (m - s) / 1000, (p - s) / 1000, r, wake, cpu, st, ap, rp }'
 }
 
-run_corvane() { measure corvane env CORVANE_SIMULATE=ZEPHRA "$build/Corvane"; }
-run_piper() { measure piper piper; }
-run_solaar() { measure solaar solaar --window=show; }
+# (The program's own settings go to the same env: a second env started under the hook would take it for itself.)
+run_corvane() { measure corvane "$1" CORVANE_SIMULATE=ZEPHRA "$build/Corvane"; }
+run_piper() { measure piper quick piper; }
+run_solaar() { measure solaar quick solaar --window=show; }
 
 programs=(corvane piper solaar)
-echo "display $DISPLAY, $rounds rounds, idle time ${idle} s after ${settle} s settling; Corvane: $build/Corvane"
+echo "display $DISPLAY, $rounds rounds, idle time ${idle} s from ${settle} s after the window, pinned to" \
+  "${cpus:-no cores}; Corvane: $build/Corvane"
 # A start of each first, unmeasured: the files every program reads are then cached alike.
 for program in "${programs[@]}"; do
-  SETTLE_SECONDS=0 IDLE_SECONDS=1 settle=0 idle=1 "run_$program" >/dev/null
+  settle=0 idle=1 stall_window=0 "run_$program" quick >/dev/null
 done
-printf '%-6s %-8s %12s %10s %12s %12s\n' round program "window ms" "RSS MB" "wakeups/s" "CPU ms/s"
+header() { printf '%-6s %-8s %9s %9s %8s %10s %9s %9s %9s %9s\n' "$@"; }
+header round program "window" "frame" "RSS MB" "wakeups/s" "CPU ms/s" "stall ms" "apply ms" "pages MB"
+header "" "" "ms" "ms" "2 s" "idle" "idle" "start" "stall" "+${return_window} s"
 for round in $(seq "$rounds"); do
   for program in "${programs[@]}"; do
-    result="$("run_$program")"
+    result="$("run_$program" full)"
     echo "$program $result" >>"$work/results"
     # shellcheck disable=SC2086
-    printf '%-6s %-8s %12s %10s %12s %12s\n' "$round" "$program" $result
+    header "$round" "$program" $result
   done
 done
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-column_of() { awk -v p="$1" -v c="$2" '$1 == p && $2 != "failed" { print $c }' "$work/results" | median; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_of() { awk -v p="$1" -v c="$2" '$1 == p && $2 != "failed" && $c ~ /^[0-9.]+$/ { print $c }' "$work/results" | median; }
+most_of() { awk -v p="$1" -v c="$2" '$1 == p && $2 != "failed" && $c ~ /^[0-9.]+$/ && $c + 0 > m { m = $c + 0 } END { print m + 0 }' "$work/results"; }
 echo
 echo "medians:"
-printf '%-8s %12s %10s %12s %12s\n' program "window ms" "RSS MB" "wakeups/s" "CPU ms/s"
+header "" program "window" "frame" "RSS MB" "wakeups/s" "CPU ms/s" "stall ms" "apply ms" "pages MB"
 for program in "${programs[@]}"; do
-  printf '%-8s %12s %10s %12s %12s\n' "$program" "$(column_of "$program" 2)" "$(column_of "$program" 3)" \
-    "$(column_of "$program" 4)" "$(column_of "$program" 5)"
+  header "" "$program" "$(column_of "$program" 2)" "$(column_of "$program" 3)" "$(column_of "$program" 4)" \
+    "$(column_of "$program" 5)" "$(column_of "$program" 6)" "$(column_of "$program" 7)" "$(column_of "$program" 8)" \
+    "$(column_of "$program" 9)"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print (a + 0 == 0 ? "1 (both 0)" : "inf (peer 0)"); else printf "%.2f\n", a / b }'; }
 echo
 echo "Corvane/peer (medians):"
 for peer in piper solaar; do
   echo "  $peer: first window $(ratio "$(column_of corvane 2)" "$(column_of "$peer" 2)")," \
-    "RSS $(ratio "$(column_of corvane 3)" "$(column_of "$peer" 3)")," \
-    "idle wake-ups $(ratio "$(column_of corvane 4)" "$(column_of "$peer" 4)")"
+    "first frame $(ratio "$(column_of corvane 3)" "$(column_of "$peer" 3)")," \
+    "RSS $(ratio "$(column_of corvane 4)" "$(column_of "$peer" 4)")," \
+    "idle wake-ups $(ratio "$(column_of corvane 5)" "$(column_of "$peer" 5)")"
 done
+
+# The targets, each on the figures above: medians, and for the stalls the longest of any round.
+echo
+echo "targets:"
+verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "NOT met"; fi; }
+frame="$(column_of corvane 3)" piper_frame="$(column_of piper 3)"
+echo "  first frame at most 0.5 of Piper's: $(ratio "$frame" "$piper_frame") -> $(verdict "$frame <= 0.5 * $piper_frame")"
+rss="$(column_of corvane 4)" piper_rss="$(column_of piper 4)" solaar_rss="$(column_of solaar 4)"
+echo "  memory 2 s after the window below both peers: $rss MB against $piper_rss and $solaar_rss ->" \
+  "$(verdict "$rss < $piper_rss && $rss < $solaar_rss")"
+pages="$(column_of corvane 9)"
+echo "  memory ${return_window} s after every page was visited within 5 MB of that: $pages MB ->" \
+  "$(verdict "$pages <= $rss + 5")"
+wakeups="$(most_of corvane 5)"
+if [ "$(column_of corvane 5)" = "-" ]; then
+  echo "  no wake-up from ${settle} s after the window: not measured (perf stat could not count)"
+else
+  echo "  no wake-up from ${settle} s after the window (most of any round): $wakeups/s -> $(verdict "$wakeups == 0")"
+fi
+start_stall="$(most_of corvane 7)" apply_stall="$(most_of corvane 8)"
+echo "  no GUI-thread stall over 16 ms (longest of any round): start $start_stall ms, apply $apply_stall ms ->" \
+  "$(verdict "$start_stall <= 16 && $apply_stall <= 16")"
+if grep -q " none " <(awk '$1 == "corvane"' "$work/results"); then
+  echo "  (in some round the click on the profile card applied nothing: its apply stall is missing)"
+fi

@@ -7,9 +7,10 @@
 # (build-asan/). CORVANE_JOBS sets the number of build and test jobs (default: every core).
 #
 # Qt and the system libraries are not instrumented. What they allocate once and keep until exit (fonts, GL, the X
-# connection, the QML engine's caches) and what ThreadSanitizer cannot see through Qt's own locks is listed, each
-# entry with its reason, in scripts/sanitizers/lsan.supp and scripts/sanitizers/tsan.supp. Nothing of ours belongs
-# there: a report that names only our code is a fault to fix.
+# connection, the QML engine's caches) is listed, each entry with its reason, in scripts/sanitizers/lsan.supp;
+# scripts/sanitizers/tsan.supp holds nothing. Nothing of ours, and no library or function our code calls into,
+# belongs there: a report that names our code is a fault to fix. A program a test starts reports into the test
+# (tests/support/SanitizerReports.h), which fails on it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-}"

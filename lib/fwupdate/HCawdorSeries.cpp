@@ -40,7 +40,23 @@ IspTransfer::Messages messages()
     return m;
 }
 
+// The thread one update runs on.
+class UpdateThread : public QThread
+{
+public:
+    UpdateThread(HCawdorSeries* updater, int pid) : m_updater(updater), m_pid(pid) {}
+
+protected:
+    void run() override { m_updater->refresh(m_pid); }
+
+private:
+    HCawdorSeries* m_updater;
+    int m_pid;
+};
+
 const QString kFailure = QStringLiteral("CawdorSeries refresh error!");
+// The image could not be read or is none: the file is at fault, not the mouse.
+const QString kFileFailure = QStringLiteral("CawdorSeries firmware file error!");
 
 } // namespace
 
@@ -53,7 +69,19 @@ HCawdorSeries::HCawdorSeries(QObject* parent)
 
 HCawdorSeries::~HCawdorSeries()
 {
+    waitForEnd();
     delete m_window.data();
+}
+
+bool HCawdorSeries::waitForEnd(unsigned long ms)
+{
+    if (!m_worker)
+        return true;
+    if (!m_worker->wait(ms))
+        return false;
+    delete m_worker;
+    m_worker = nullptr;
+    return true;
 }
 
 bool HCawdorSeries::startUpdate(int* pid, QString fileName)
@@ -64,6 +92,12 @@ bool HCawdorSeries::startUpdate(int* pid, QString fileName)
         emit sig_fwUpdateRequest(2, QStringLiteral("wireless cannot perform firmware upgrade!!!"));
         return false;
     }
+    // One update at a time: the channel is the running update's.
+    if (m_worker && m_worker->isRunning()) {
+        qDebug() << "[Error] an update is running already";
+        return false;
+    }
+    waitForEnd();
     m_pid = id;
     delete m_window.data();
     m_window = new HProcessBar;
@@ -73,7 +107,11 @@ bool HCawdorSeries::startUpdate(int* pid, QString fileName)
     emit sig_Flag();
     m_window->show();
     emit sig_Title(tr("Cawdor series flash firmware"));
-    refresh(m_pid);
+    // The transfer takes its time (seconds of waits for the bootloader, then the image packet by packet): the
+    // GUI thread stays free to draw the window and carry the reports.
+    m_worker = new UpdateThread(this, m_pid);
+    m_worker->setObjectName(QStringLiteral("cawdor update"));
+    m_worker->start();
     return true;
 }
 
@@ -104,7 +142,7 @@ bool HCawdorSeries::refresh(int pid)
     if (!m_transfer.loadImage(path)) {
         qDebug() << "get fileinfo error!!!";
         qDebug() << "updateFwFile error!";
-        emit sig_fwUpdateRequest(2, kFailure);
+        emit sig_fwUpdateRequest(2, kFileFailure);
         return false;
     }
 

@@ -6,14 +6,20 @@
 #include "hid/khid/KUSBDevice.h"
 
 #include <QPointer>
+#include <QThread>
+
+#include <climits>
 
 #include "HProcessBar.h"
 
 // Flashes the wired Cawdor mice inside the library: reads and checks "Nuc123.bin", switches the mouse into its
 // HID bootloader and sends the image by the in-system-programming transfer; the bootloader is told to run the
-// application at the end, also after a failed transfer. The whole update runs inside startUpdate.
+// application at the end, also after a failed transfer. startUpdate shows the progress window and starts the
+// update on a thread of its own; its progress and its one result arrive through the signals.
 //
-// Threads: the caller's thread, which it blocks for the whole transfer.
+// Threads: created, started and deleted on the GUI thread, which the transfer never blocks (the progress window
+// draws itself and the program goes on answering); refresh() and the HID channel belong to the update's thread
+// while it runs. The destructor waits for a running update to end.
 class HCawdorSeries : public HBaseDevice, private IspTransfer::Channel
 {
     Q_OBJECT
@@ -32,7 +38,10 @@ public:
     ~HCawdorSeries() override;
 
     bool startUpdate(int* pid, QString fileName) override;
+    // The whole update on the calling thread.
     bool refresh(int pid);
+    // Waits until an update started by startUpdate has ended; true when none runs any more.
+    bool waitForEnd(unsigned long ms = ULONG_MAX);
 
     HProcessBar* window() const { return m_window; }
     const IspTransfer& transfer() const { return m_transfer; }
@@ -59,4 +68,5 @@ private:
     IspTransfer m_transfer;
     int m_pid = 0;
     QPointer<HProcessBar> m_window;
+    QThread* m_worker = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -32,6 +34,12 @@ void HProcessBar::showWindow()
     setWindowFlags(Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Placed before it is shown, in the middle of the screen the user works on, not where the window manager
+    // puts a window that names no place.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(QPoint(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2));
+    }
 
     if (!m_progressBar)
         m_progressBar = new QProgressBar(this);

@@ -111,27 +111,30 @@ Rectangle {
         width: parent.width
 
         Repeater {
-            model: mWindow.mEntries
+            // The number of entries, not the list: a change of the device's kind, of its features or of the language
+            // updates the entries' texts and visibility instead of making every entry again.
+            model: mWindow.mEntries.length
             delegate: HSidebarCheckBox {
                 id: entry
-                objectName: String(modelData.index)
+                readonly property var mEntry: mWindow.mEntries[index]
+                objectName: String(mEntry.index)
                 width: entries.width
-                visible: modelData.shown
-                mText: modelData.text
-                mImg: modelData.normal
-                mImgHovered: modelData.hover
-                mImgPressed: modelData.press
+                visible: mEntry.shown
+                mText: mEntry.text
+                mImg: mEntry.normal
+                mImgHovered: mEntry.hover
+                mImgPressed: mEntry.press
                 mCollapsed: mWindow.mCollapsed
                 mTextWidth: mWindow.mTextWidth / Math.max(1, g_resolution.getScaleLength(1))
-                checked: mWindow.mOnline && modelData.index === mWindow.mRecord
-                onClicked: mWindow.entryClicked(modelData)
+                checked: mWindow.mOnline && mEntry.index === mWindow.mRecord
+                onClicked: mWindow.entryClicked(mEntry)
 
                 // The tip is made while it shows.
                 Loader {
                     x: parent.width + g_resolution.getScaleLength(4)
                     anchors.verticalCenter: parent.verticalCenter
                     active: mWindow.mCollapsed && entry.hovered
-                    sourceComponent: HBtnTips { mText: modelData.text }
+                    sourceComponent: HBtnTips { mText: entry.mEntry.text }
                 }
             }
         }

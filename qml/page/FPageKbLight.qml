@@ -128,9 +128,19 @@ Item {
         function onSpeedMaxChanged() { mSpeedGauge.updateCurrentAngleByValue(root.mLogo.speed) }
         function onColorChanged() { root.showCurrentColor() }
     }
+    // The dials at the values the lighting model holds: a page made on its first visit starts there, not at
+    // the dials' minimum (the change handlers above only follow later changes).
+    function showLightValues() {
+        if (!mLogo)
+            return
+        mBrightnessGauge.updateCurrentAngleByValue(mLogo.brightness)
+        mSpeedGauge.updateCurrentAngleByValue(mLogo.speed)
+    }
+
     Component.onCompleted: {
         matchKeyboard()
         showCurrentColor()
+        showLightValues()
     }
     onVisibleChanged: {
         if (!visible)

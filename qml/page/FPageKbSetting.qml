@@ -14,8 +14,8 @@ Item {
     signal mDialogVisable(bool state)
 
     function closeDialog() {
-        if (mSettingDialog.visible)
-            mSettingDialog.close()
+        if (mSettingDialog.item && mSettingDialog.item.visible)
+            mSettingDialog.item.close()
     }
 
     // The preview of the current model; rebuilt when a device comes online and when its layout changes.
@@ -56,7 +56,10 @@ Item {
             id: mKbDevPanel
             objectName: "kbDevicePanel"
             mDrawnScale: mPictureArea.scale
-            onClickedBtn: mSettingDialog.showDialog(key)
+            onClickedBtn: {
+                mSettingDialog.active = true
+                mSettingDialog.item.showDialog(key)
+            }
         }
         // Drawn over the keyboard picture (which is opaque) and under the key buttons.
         HKeyLightEffect {
@@ -67,12 +70,25 @@ Item {
         }
     }
 
-    KKeySettingDialog_new {
+    // The key-setting dialog, made the first time a key is clicked: its document reads Qt Quick's controls, which
+    // the page itself does not need.
+    Loader {
         id: mSettingDialog
-        objectName: "keySettingDialog"
-        mConfigPath: root.mConfigPath
-        onOpened: root.mDialogVisable(true)
-        onClosed: {
+        anchors.fill: parent
+        active: false
+        source: "qrc:/panel/KKeySettingDialog_new.qml"
+        onLoaded: item.objectName = "keySettingDialog"
+    }
+    Binding {
+        target: mSettingDialog.item
+        when: mSettingDialog.item !== null
+        property: "mConfigPath"
+        value: root.mConfigPath
+    }
+    Connections {
+        target: mSettingDialog.item
+        function onOpened() { root.mDialogVisable(true) }
+        function onClosed() {
             mKbDevPanel.selectKey(-1)
             root.mDialogVisable(false)
         }

@@ -46,8 +46,9 @@ Item {
             return
         var name = file.substring(file.lastIndexOf("/") + 1).replace(/\.json$/, "")
         h_macroType.setMacroName(name, true)
-        h_macroType.saveToFile(file)
-        g_macroList.saveToFile(file)
+        // A file that could not be written says why itself (the tip names the file and the reason).
+        if (!h_macroType.saveToFile(file) || !g_macroList.saveToFile(file))
+            return
         h_suspension.showTips(0, qsTr("Saved successfully"))
         mEditor.initFromFile(file)
         isChange = false

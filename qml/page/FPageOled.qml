@@ -236,11 +236,9 @@ Item {
                         objectName: "oledMode" + modelData.mode
                         width: Math.max(g_resolution.getScaleLength(150), implicitWidth)
                         mText: modelData.text
+                        // What the screen shows, as the model holds it: marked once the mouse took it.
                         mIsSelect: root.mTestMode === modelData.mode
-                        onClicked: {
-                            root.mTestMode = modelData.mode
-                            f_oledModel.changeMode(modelData.mode)
-                        }
+                        onClicked: f_oledModel.changeMode(modelData.mode)
                     }
                 }
             }

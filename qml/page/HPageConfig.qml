@@ -65,12 +65,24 @@ Rectangle {
         mConfigIndex = index
     }
 
+    // The profile becomes current once the device took it (profileApplied below); one that cannot be used
+    // is refused with a tip and the current one stays marked.
     function applyConfig(index, name) {
-        mConfigIndex = index
-        selectedConfig(name + ".json")
-        showConfig(name)
-        g_appModel.setMouseConfig(name + ".json", true)
-        g_configFileController.readConfigData(profilePath(name))
+        mApplying = profilePath(name)
+        g_configFileController.applyProfile(mApplying)
+    }
+    property string mApplying: ""
+    Connections {
+        target: g_configFileController
+        function onProfileApplied(path) {
+            if (path !== root.mApplying)
+                return
+            root.mApplying = ""
+            var name = path.substring(path.lastIndexOf("/") + 1).replace(/\.json$/i, "")
+            root.mConfigIndex = h_configView.getItemIndex()
+            root.selectedConfig(name + ".json")
+            root.showConfig(name)
+        }
     }
 
     function cardClicked(index, name) {

@@ -118,6 +118,12 @@ Item {
         function onDeviceNameChanged() { root.matchMouse() }
         function onLightImgMapChanged() { root.changeBaseImg() }
     }
+    // The dials follow the lighting model (a profile applied, a reset): a turned dial no longer binds.
+    Connections {
+        target: g_lightModel.logo
+        function onBrightnessChanged() { mBrightnessDial.updateCurrentAngleByValue(root.mLogo.brightness) }
+        function onSpeedChanged() { mSpeedDial.updateCurrentAngleByValue(root.mLogo.speed) }
+    }
     Component.onCompleted: {
         matchMouse()
         showCurrentColor()
@@ -189,8 +195,9 @@ Item {
             Row {
                 spacing: g_resolution.getScaleLength(20)
                 Item {
-                    width: g_resolution.getScaleLength(320)
-                    height: g_resolution.getScaleLength(240)
+                    // The page fits the window at the smallest scale: the power-saving switch at its foot included.
+                    width: g_resolution.getScaleLength(260)
+                    height: g_resolution.getScaleLength(200)
                     Image {
                         id: mZonePicture
                         objectName: "zonePicture"
@@ -277,7 +284,7 @@ Item {
                     SectionTitle { mTextName: qsTr("Lighting effect") }
                     // As wide as the page leaves beside the picture; each name fits its button.
                     Flow {
-                        width: mContent.width - g_resolution.getScaleLength(340)
+                        width: mContent.width - g_resolution.getScaleLength(280)
                         spacing: g_resolution.getScaleLength(8)
                         Repeater {
                             model: root.mModeNames
@@ -302,6 +309,7 @@ Item {
                     visible: root.mLogo && root.mLogo.brightnessState[root.mModel] === true
                     SectionTitle { mTextName: qsTr("LIGHTING INTENSITY") }
                     HLightControl {
+                        id: mBrightnessDial
                         objectName: "brightness"
                         width: g_resolution.getScaleLength(130)
                         height: width
@@ -316,6 +324,7 @@ Item {
                     visible: root.mLogo && root.mLogo.speedState[root.mModel] === true
                     SectionTitle { mTextName: qsTr("SPEED OF LIGHT") }
                     HLightControl {
+                        id: mSpeedDial
                         objectName: "speed"
                         width: g_resolution.getScaleLength(130)
                         height: width

@@ -24,11 +24,18 @@ Item {
     function writeScrollLine(value) {
         var lines = Math.max(1, Math.min(100, value))
         g_sysparameter.setWheelScrollLine(lines)
-        mLineField.mValue = g_sysparameter.WheelScrollLine > 0 ? g_sysparameter.WheelScrollLine : lines
+        // Back to following the system (an entry or a refused count leaves the field at what it holds).
+        mLineField.mValue = Qt.binding(function() { return root.shownScrollLines() })
+    }
+    function shownScrollLines() {
+        return g_sysparameter.WheelScrollLine > 0 ? g_sysparameter.WheelScrollLine : 3
     }
 
+    // The desktop's settings are read again each time the page is shown: they may have changed outside.
     onVisibleChanged: {
-        if (!visible)
+        if (visible)
+            g_sysparameter.refresh()
+        else
             closeDialog()
     }
 
@@ -109,7 +116,7 @@ Item {
                 objectName: "scrollLines"
                 anchors.verticalCenter: parent.verticalCenter
                 enabled: mByLines.checked
-                mValue: g_sysparameter.WheelScrollLine > 0 ? g_sysparameter.WheelScrollLine : 3
+                mValue: root.shownScrollLines()
                 onAddBtnClicked: root.writeScrollLine(mValue + 1)
                 onReduceBtnClicked: root.writeScrollLine(mValue - 1)
                 onInputValue: root.writeScrollLine(value)

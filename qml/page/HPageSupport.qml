@@ -12,15 +12,23 @@ Item {
     readonly property string mPanelColor: "#DEE9F1"
     readonly property string mRowColor: "#B9CBDA"
     readonly property string mTextColor: "#303344"
-    // Answers count only for a check this page asked for.
+    // Answers count only for a check this page asked for, and a firmware answer only for the request and the
+    // device it was asked for: one that comes after the user switched devices is dropped, or "Upgrade" would
+    // flash another model's firmware into the device shown.
     property bool mSoftwareAsked: false
     property bool mFirmwareAsked: false
+    property int mFirmwareRequest: 0
+    property int mFirmwarePid: 0
+    property string mFirmwareDevice: ""
 
     signal mSender(int buttonIndex)
     signal hideSubWindow()
+    // A newer version was found: the window names it in the offer it opens (popup 17 or 18).
+    signal offerProgram(string version)
+    signal offerFirmware(string version)
 
     // The answer to this page's own version check; closeIndex marks the silent check at start, which the
-    // window answers.
+    // window answers. Only a newer version is offered.
     function contrastSort(code, msg, version, path, closeIndex) {
         if (closeIndex || !mSoftwareAsked)
             return
@@ -30,33 +38,58 @@ Item {
             h_suspension.showTips(1, qsTr(msg))
             return
         }
-        mSender(version === g_common.getAppVersion() ? 13 : 17)
+        if (g_common.isNewerVersion(version, g_common.getAppVersion()))
+            offerProgram(version)
+        else
+            mSender(13)
     }
 
     function contrastFirm(code, msg, version, path) {
-        if (!mFirmwareAsked)
+        if (!mFirmwareAsked || g_updater.answeredRequest() !== mFirmwareRequest)
             return
         mFirmwareAsked = false
         h_loaddialog.stopLoading()
+        if (!g_deviceCtl.online || g_deviceCtl.getPid() !== mFirmwarePid || g_image.deviceName !== mFirmwareDevice) {
+            console.log("[Info] firmware answer for", mFirmwareDevice, "dropped: the device shown is", g_image.deviceName)
+            return
+        }
         if (code !== 0) {
             h_suspension.showTips(1, qsTr(msg))
             return
         }
-        mSender(version === g_image.deviceVersion ? 14 : 18)
+        if (g_common.isNewerVersion(version, g_image.deviceVersion))
+            offerFirmware(version)
+        else
+            mSender(14)
     }
 
+    // The busy indicator lasts as long as the request may take: the answer, a time-out included, ends it.
     function checkSoftware() {
+        // A check asked again replaces the one pending, and its busy indicator.
+        if (mSoftwareAsked)
+            h_loaddialog.stopLoading()
         mSoftwareAsked = true
-        h_loaddialog.startLoading(10000)
+        h_loaddialog.startLoading(h_httpDownload.postTimeout() + 1000)
         h_httpDownload.getSoftwareVersion("ZephraLUMEN")
     }
 
+    // A wireless device is updated over its cable: the check asks for it and is offered on the cable.
     function checkFirmware() {
+        if (!g_deviceCtl.online)
+            return
+        if (g_image.isWireLess) {
+            h_suspension.showTips(2, qsTr("Data cable is needed to connect for upgrading"))
+            return
+        }
         if (!g_deviceCtl.checkSystemInfo())
             return
+        if (mFirmwareAsked)
+            h_loaddialog.stopLoading()
         mFirmwareAsked = true
-        h_loaddialog.startLoading(10000)
-        g_updater.getFirmVersion(g_image.deviceName)
+        mFirmwarePid = g_deviceCtl.getPid()
+        mFirmwareDevice = g_image.deviceName
+        h_loaddialog.startLoading(g_updater.postTimeout() + 1000)
+        mFirmwareRequest = g_updater.getFirmVersion(g_image.deviceName)
     }
 
     function switchLanguage(language) {
@@ -143,7 +176,6 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: g_resolution.getScaleLength(16)
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: g_image.isWireLess
                     mTextName: qsTr("Check for updates")
                     onClicked: root.checkFirmware()
                 }

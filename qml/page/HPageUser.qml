@@ -43,6 +43,19 @@ Item {
         mCountDown.restart()
     }
 
+    // The name shown in the header is the one the settings keep: it stays after a restart.
+    function saveNickname(text) {
+        var name = text.trim()
+        if (name === "") {
+            h_suspension.showTips(1, qsTr("Pet name cannot be blank"))
+            mNameField.text = g_appModel.nickname
+            return
+        }
+        g_configCommon.setNickName(name)
+        mNameField.text = name
+        h_suspension.showTips(0, qsTr("Successful"))
+    }
+
     function clearPasswords() {
         mOldPwd.text = ""
         mNewPwd.text = ""
@@ -67,7 +80,7 @@ Item {
             showTip(qsTr("Old and new passwords cannot be the same"))
             return
         }
-        h_loaddialog.startLoading(10000)
+        h_loaddialog.startLoading(mUpdatePwd.postTimeout() + 1000)
         mUpdatePwd.updatePwd(mOldPwd.text, mNewPwd.text)
     }
 
@@ -157,8 +170,9 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: g_resolution.getScaleLength(70)
                     height: g_resolution.getScaleLength(30)
+                    objectName: "saveNickname"
                     mTextName: qsTr("Save")
-                    onClicked: g_appModel.nickname = mNameField.text
+                    onClicked: root.saveNickname(mNameField.text)
                 }
             }
 

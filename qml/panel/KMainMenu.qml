@@ -19,11 +19,21 @@ Popup {
         open()
     }
 
+    // The profile becomes current once the device took it; one that cannot be used is refused with a tip.
     function applyConfig(name) {
         close()
-        g_appModel.setMouseConfig(name + ".json", true)
-        g_configFileController.readConfigData(mConfigPath + "/" + name + ".json")
-        selectdConfig(name + ".json")
+        mApplying = mConfigPath.replace(/^file:\/\/\//, "/") + "/" + name + ".json"
+        g_configFileController.applyProfile(mApplying)
+    }
+    property string mApplying: ""
+    Connections {
+        target: g_configFileController
+        function onProfileApplied(path) {
+            if (path !== mApplying)
+                return
+            mApplying = ""
+            selectdConfig(path.substring(path.lastIndexOf("/") + 1))
+        }
     }
 
     width: g_resolution.getScaleLength(180)

@@ -185,7 +185,7 @@ Item {
             Image {
                 anchors.fill: parent
                 source: g_image.keyImgMap[mButton.mId] || ""
-                visible: mButton.mItem !== undefined && mButton.mItem.key === root.mCurrentKey
+                visible: !!mButton.mItem && mButton.mItem.key === root.mCurrentKey
             }
             // A label moved off its button's line is tied to its button by a bent line across the gap.
             Item {

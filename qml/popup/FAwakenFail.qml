@@ -1,20 +1,35 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/common"
 import "qrc:/control"
 
 // Waking failed: the advice to check the mouse's power or to pair again; "Pair" opens the pairing dialog
-// (rectangle 3 of the window).
+// (rectangle 3 of the window). The close button lets the window close it (mPopUp(0): no popup follows), and so
+// does Escape.
 HPopupBase {
     id: root
 
     signal mSender(int buttonIndex)
     signal mPopUp(int buttonIndex)
 
-    closePolicy: Popup.NoAutoClose
+    // Focus, so that Escape reaches it.
+    focus: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(260)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+
+    KImgBtn {
+        id: mClose
+        objectName: "awakenFailClose"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        mImg: "qrc:/common/newUI/btn_close_normal.png"
+        mImgWidth: 20
+        mImgHeight: 20
+        onClicked: root.mPopUp(0)
+    }
 
     Column {
         anchors.fill: parent

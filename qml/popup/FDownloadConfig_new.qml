@@ -18,7 +18,7 @@ HPopupBase {
         if (mTransfer)
             return
         mTransfer = mTransferType.createObject(root)
-        h_loaddialog.startLoading(60000)
+        h_loaddialog.startLoading(mTransfer.longestMs())
         mTransfer.downloadCloud()
     }
 

@@ -3,10 +3,13 @@ import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
 
-// Firmware upgrade and restoration with progress. "Upgrade" hands the device's download address to a firmware
-// update and starts it for the device; the update program itself ends any leftover of an earlier run. The
-// outcome: success lets the window show its notice (mSender(19)); a failed flash and a failed download are
-// told apart. The dialog cannot be closed while the update runs.
+// Firmware upgrade and restoration with progress. With a device, "Upgrade" updates that device, with the
+// download address only when it was offered for this very device (otherwise from the local firmware files); a
+// wireless device is updated over its cable, so the dialog asks for it and offers "Upgrade" once the device is on
+// the cable. Without a device (restoration from the no-device panel) the user chooses the model first: nothing
+// is sent without one. The update program itself ends any leftover of an earlier run. The outcome: success lets
+// the window show its notice (mSender(19)); a failed flash and a failed download are told apart. The dialog
+// cannot be closed while the update runs.
 HPopupBase {
     id: root
 
@@ -14,6 +17,13 @@ HPopupBase {
     property bool mUpdating: false
     property int count: 0
     property string mFailure: ""
+    // The model chosen for a restoration (no device connected).
+    property string mModel: ""
+    readonly property bool mRestoring: !g_deviceCtl.online
+    readonly property string mTarget: mRestoring ? mModel : g_image.deviceName
+    readonly property bool mNeedsCable: !mRestoring && g_image.isWireLess
+    // The models a restoration offers: those the firmware table has a picture of.
+    readonly property var mModels: Object.keys(g_uiManager.mouseMap()).sort()
 
     signal mSender(int buttonIndex)
 
@@ -23,23 +33,43 @@ HPopupBase {
         mSender(19)
     }
 
+    function chooseModel(model) {
+        mModel = model
+        mFailure = ""
+        mImg = g_uiManager.mouseMap()[model] || ""
+    }
+
     function startUpdate() {
+        if (mUpdating)
+            return
+        if (mNeedsCable) {
+            mFailure = qsTr("Data cable is needed to connect for upgrading")
+            return
+        }
+        if (mTarget === "") {
+            mFailure = qsTr("Please choose the model to restore first")
+            return
+        }
         mFailure = ""
         count = 0
         mUpdating = true
-        mUpdate.setDownloadUrl(g_updater.getDownLoadUrl())
-        mUpdate.stateUpdateFirm(g_image.deviceName)
+        mUpdate.setDownloadUrl(mRestoring ? "" : g_updater.firmwareUrlFor(mTarget))
+        mUpdate.stateUpdateFirm(mTarget)
     }
 
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(460)
-    height: g_resolution.getScaleLength(340)
+    height: g_resolution.getScaleLength(380)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
 
     onOpened: {
         mFailure = ""
         count = 0
+        if (mRestoring) {
+            mModel = ""
+            mImg = ""
+        }
     }
 
     FUpdateFirmware {
@@ -50,7 +80,9 @@ HPopupBase {
             if (code === 0)
                 root.updateSuccess()
             else if (code === 3)
-                root.mFailure = qsTr("Network connection error, please try later")
+                root.mFailure = qsTr("The firmware could not be downloaded, please try again later")
+            else if (code === 4)
+                root.mFailure = qsTr("The firmware file is missing or damaged, please download it again")
             else
                 root.mFailure = qsTr("Firmware upgrade failed, please re-plug the device and try again")
         }
@@ -76,14 +108,35 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Text {
-            visible: g_image.isWireLess
+            objectName: "cableNeeded"
+            visible: root.mNeedsCable
             text: qsTr("Data cable is needed to connect for upgrading")
             color: "#E05A5A"
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HText {
             objectName: "currentVersion"
+            visible: !root.mRestoring
             mTextName: qsTr("Current Version:") + " " + g_image.deviceVersion
+        }
+        Row {
+            visible: root.mRestoring
+            spacing: g_resolution.getScaleLength(10)
+            HText {
+                anchors.verticalCenter: parent.verticalCenter
+                mTextName: qsTr("Model:")
+            }
+            ComboBox {
+                id: mModelBox
+                objectName: "modelChoice"
+                enabled: !root.mUpdating
+                width: g_resolution.getScaleLength(200)
+                height: g_resolution.getScaleLength(30)
+                model: root.mModels
+                currentIndex: root.mModels.indexOf(root.mModel)
+                displayText: currentIndex < 0 ? qsTr("Choose the model") : currentText
+                onActivated: root.chooseModel(root.mModels[index])
+            }
         }
         ProgressBar {
             objectName: "progress"
@@ -115,7 +168,7 @@ HPopupBase {
                 objectName: "upgrade"
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(32)
-                enabled: !root.mUpdating
+                enabled: !root.mUpdating && !root.mNeedsCable
                 mTextName: qsTr("Upgrade")
                 onClicked: root.startUpdate()
             }

@@ -46,7 +46,7 @@ Rectangle {
         if (message !== "" || mCounter > 0)
             return
         nEmail = mEmail.text
-        h_loaddialog.startLoading(15000)
+        h_loaddialog.startLoading(mSendEmail.postTimeout() + 1000)
         mSendEmail.sendEmail(nEmail)
     }
 
@@ -55,7 +55,7 @@ Rectangle {
         mMessage.text = message
         if (message !== "")
             return
-        h_loaddialog.startLoading(15000)
+        h_loaddialog.startLoading(mVerify.postTimeout() + 1000)
         mVerify.verify(nEmail, mCode.text)
     }
 
@@ -66,7 +66,7 @@ Rectangle {
         mMessage.text = message
         if (message !== "")
             return
-        h_loaddialog.startLoading(15000)
+        h_loaddialog.startLoading(mNewPwd.postTimeout() + 1000)
         mNewPwd.setNewPwd(nEmail, nCaptcha, mPassword.text)
     }
 
@@ -95,11 +95,11 @@ Rectangle {
         }
     }
 
+    // Passwords and codes typed here go with the page.
     onVisibleChanged: {
-        if (visible) {
-            reset()
+        reset()
+        if (visible)
             mEmail.text = g_appModel.username.indexOf("@") >= 0 ? g_appModel.username : ""
-        }
     }
 
     color: "#EEF2F6"

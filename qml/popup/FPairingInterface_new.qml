@@ -3,26 +3,45 @@ import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
 
-// Five-step receiver pairing over the whole window. "Pair" starts the receiver's pairing; success opens popup
-// 23, failure shows the advice to repeat the steps. Closing stops a pairing that still runs.
+// Five-step receiver pairing over the window's content, beside the navigation bar. "Pair" starts the
+// receiver's pairing (the button waits while it runs); success opens popup 23, failure (the receiver refused, or
+// no device paired within the receiver's polls) shows the advice to repeat the steps. "Close" and Escape close
+// the panel and stop a pairing that still runs.
 Rectangle {
     id: root
 
     property string showfont: ""
+    property bool mPairing: false
 
     signal mSender(int index)
 
+    function close() {
+        visible = false
+    }
+
     color: "#F4F7FA"
+    focus: visible
+    Keys.onEscapePressed: close()
 
     onVisibleChanged: {
-        if (!visible)
-            mPairing.pairingStop()
+        if (visible) {
+            forceActiveFocus()
+        } else {
+            mPairingRun.pairingStop()
+            mPairing = false
+        }
         mFailed.visible = false
     }
 
+    // Nothing of the window behind the panel takes a click.
+    MouseArea {
+        anchors.fill: parent
+    }
+
     FPairing {
-        id: mPairing
+        id: mPairingRun
         onSigFinishState: {
+            root.mPairing = false
             if (mState) {
                 root.visible = false
                 root.mSender(23)
@@ -72,10 +91,12 @@ Rectangle {
                 objectName: "pairStart"
                 width: g_resolution.getScaleLength(120)
                 height: g_resolution.getScaleLength(32)
+                enabled: !root.mPairing
                 mTextName: qsTr("Pair")
                 onClicked: {
                     mFailed.visible = false
-                    mPairing.pairingStart()
+                    root.mPairing = true
+                    mPairingRun.pairingStart()
                 }
             }
             HButton {
@@ -83,7 +104,7 @@ Rectangle {
                 width: g_resolution.getScaleLength(120)
                 height: g_resolution.getScaleLength(32)
                 mTextName: qsTr("Close")
-                onClicked: root.visible = false
+                onClicked: root.close()
             }
         }
     }

@@ -28,7 +28,7 @@ HPopupBase {
         mMessage.text = message
         if (message !== "")
             return
-        h_loaddialog.startLoading(15000)
+        h_loaddialog.startLoading(mRegister.postTimeout() + 1000)
         mRegister.registerUser(mNickname.text, mEmail.text, mPassword.text, mRepeat.text)
     }
 
@@ -49,7 +49,13 @@ HPopupBase {
         mMessage.text = ""
         mNickname.forceActiveFocus()
     }
-    onClosed: mClosing()
+    // A password typed here is never found again by the next one who opens the dialog.
+    onClosed: {
+        mPassword.text = ""
+        mRepeat.text = ""
+        mMessage.text = ""
+        mClosing()
+    }
 
     KNetRegister {
         id: mRegister

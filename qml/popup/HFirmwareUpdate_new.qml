@@ -8,10 +8,14 @@ HPopupBase {
     id: root
 
     property int mFlag: g_deviceCtl.flag
+    // The newer firmware the support page's check found; empty when the device itself reported its firmware too
+    // old.
+    property string mNewVersion: ""
 
     signal mSender(int buttonIndex)
 
     function showUpdateFirmware() {
+        mNewVersion = ""
         open()
     }
 
@@ -42,11 +46,15 @@ HPopupBase {
         Text {
             width: parent.width
             wrapMode: Text.WordWrap
-            text: qsTr("Current firmware version is too low, please upgrade to the latest version of firmware")
+            objectName: "offerText"
+            text: root.mNewVersion !== ""
+                  ? qsTr("Firmware %1 is available (the device has %2)").arg(root.mNewVersion).arg(g_image.deviceVersion)
+                  : qsTr("Current firmware version is too low, please upgrade to the latest version of firmware")
             color: "#303344"
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Text {
+            visible: root.mNewVersion === ""
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Otherwise, the driver will not be able to be used normally")

@@ -34,7 +34,7 @@ HPopupBase {
         mMessage.text = message
         if (message !== "")
             return
-        h_loaddialog.startLoading(15000)
+        h_loaddialog.startLoading(mLogin.postTimeout() + 1000)
         mLogin.login(mAccount.text, mPassword.text)
     }
 
@@ -59,7 +59,12 @@ HPopupBase {
         mAccount.text = g_appModel.username
         mAccount.forceActiveFocus()
     }
-    onClosed: mClosing()
+    // A password typed here is never found again by the next one who opens the dialog.
+    onClosed: {
+        mPassword.text = ""
+        mMessage.text = ""
+        mClosing()
+    }
 
     KNetLogin {
         id: mLogin

@@ -46,13 +46,25 @@ Rectangle {
         getItemIndexAgain()
     }
 
+    // The profile becomes current once the device took it (profileApplied below); one that cannot be used
+    // is refused with a tip and the current one stays.
     function apply(index, fileName) {
         mIndex = index
-        mConfigIndex = index
-        mCurrentTitle = baseName(fileName)
-        g_appModel.setMouseConfig(fileName, true)
-        g_configFileController.readConfigData(mConfigPath + "/" + fileName)
-        selectdConfig(fileName)
+        mApplying = mConfigPath + "/" + fileName
+        g_configFileController.applyProfile(mApplying)
+    }
+    property string mApplying: ""
+    Connections {
+        target: g_configFileController
+        function onProfileApplied(path) {
+            if (path !== root.mApplying)
+                return
+            root.mApplying = ""
+            var fileName = path.substring(path.lastIndexOf("/") + 1)
+            root.mConfigIndex = root.mIndex
+            root.mCurrentTitle = root.baseName(fileName)
+            root.selectdConfig(fileName)
+        }
     }
 
     color: "#FFFFFF"

@@ -4,8 +4,9 @@ import "qrc:/common"
 import "qrc:/control"
 
 // Progress of the program's download: the bar follows the download object; the close button cancels the
-// download. When the transfer ends the dialog closes, with "finished!!!" when the download is whole (the
-// download object then starts the installer) and a failure tip when it broke off.
+// download. When the download object has ended (the installer started, or the download or the installer's start
+// failed) the dialog closes, with "finished!!!" only when the installer started and a failure tip when the
+// download broke off (the download object tells an installer that could not start itself).
 HPopupBase {
     id: root
 
@@ -17,9 +18,10 @@ HPopupBase {
 
     // The transfer ended: whole, or broken off (the download object ends every transfer so).
     function sortFinished() {
-        if (mMaxValue > 0 && mValue >= mMaxValue)
+        var outcome = h_httpDownload.lastOutcome()
+        if (outcome === 0)
             h_suspension.showTips(0, qsTr("finished!!!"))
-        else
+        else if (outcome === 1)
             h_suspension.showTips(1, qsTr("The download failed"))
         close()
         mSender(0)

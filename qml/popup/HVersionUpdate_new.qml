@@ -9,6 +9,8 @@ HPopupBase {
     id: root
 
     property int mCounter: 0
+    // The version offered, as the server named it.
+    property string mNewVersion: ""
 
     signal mSender(int buttonIndex)
 
@@ -50,6 +52,17 @@ HPopupBase {
             wrapMode: Text.WordWrap
             text: qsTr("The latest version of the current driver exists. Click OK to download the latest version")
             color: "#5B6270"
+            font.pixelSize: g_resolution.getScaleLength(14)
+        }
+        Text {
+            objectName: "newVersion"
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: g_resolution.getScaleLength(50)
+            visible: root.mNewVersion !== ""
+            width: parent.width
+            elide: Text.ElideRight
+            text: qsTr("Current version: %1, new version: %2").arg(g_common.getAppVersion()).arg(root.mNewVersion)
+            color: "#303344"
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Row {

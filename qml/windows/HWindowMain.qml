@@ -7,13 +7,15 @@ import "qrc:/common/deviceNames.js" as DeviceNames
 
 // The main window: a frameless window holding the title bar, the navigation bar, the user label, the pages and the
 // popups. A page or popup is made the first time it is shown or reached (page(n), popup(n), rectangle(n) and the
-// makers below them), its document read only then, and kept: from then on it is switched by visibility, never
-// destroyed. What the start page shows is made at start: the title bar, the device card, the user label and the panel
-// of a missing device. The popups the program opens by its own signals (the busy indicator, the device picker, the
-// question of a device that matches no profile) are made when the signal first comes, the window listening in their
-// place until then: the window reads no Qt Quick templates before it is shown. Every popup is modal and lays the
-// one grey of the window's popups over the whole window behind it (HPopupBase): nothing behind a question or a
-// dialog takes a click.
+// makers below them), its document read only then; a page shown by the navigation is made in slices between frames
+// (makeSoon). A popup is kept once made; a page the user left is destroyed a few seconds later (releaseHiddenPages),
+// except the device's own page and the pages that hold unsaved work. What the start page shows is made at start: the
+// title bar, the device card, the user label and the panel of a missing device. The popups the program opens by its
+// own signals (the busy indicator, the device picker, the question of a device that matches no profile) are made
+// when the signal first comes, the window listening in their place until then: the window reads no Qt Quick
+// templates before it is shown. Every popup is modal and lays the one grey of the window's popups over the whole
+// window behind it (HPopupBase): nothing behind a question or a dialog takes a click. The window is shown once it is
+// placed, so that it is mapped where it stays.
 Window {
     id: mWindow
 
@@ -38,8 +40,16 @@ Window {
     })
     readonly property var mPopupObjectNames: ({ 1: "login", 9: "pleaseLogin", 10: "logout", 21: "awakenMouse" })
     readonly property var mRectangleDocuments: ({ 3: "FPairingInterface_new", 4: "FForpassword_new" })
-    // What was made on demand so far, by object name: the pages of both kinds of device stay once made.
+    // What was made on demand so far, by object name: the pages of both kinds of device stay until they are released.
     property var mMade: ({})
+    // What is being made in slices (makeSoon), by object name: its incubator, once the document is read, and who
+    // waits for it.
+    property var mMaking: ({})
+    // The page asked for last: shown once it is made; and the page shown.
+    property int mWantedPage: 0
+    property int mShownPage: 0
+    // The pages hidden by a change of page since the last release, by number (see releaseHiddenPages).
+    property var mHidden: ({})
     property bool mDevCard: false
     property bool mShowTips: true
     property int mDevHeight: g_resolution.getScaleLength(38)
@@ -58,7 +68,8 @@ Window {
                                                                     : Screen.desktopAvailableHeight) - height)
 
     flags: Qt.FramelessWindowHint | Qt.WindowMinimizeButtonHint | Qt.Window
-    visible: true
+    // Shown once it is placed and its first items are made (Component.onCompleted): it is mapped where it stays.
+    visible: false
     width: g_resolution.getScaleLength(1200)
     height: g_resolution.getScaleLength(760)
     title: qsTr("Corvane")
@@ -105,17 +116,98 @@ Window {
         var object = mMade[name]
         if (object)
             return object
+        var pending = mMaking[name]
+        if (pending && pending.incubator) {
+            // Being made in slices: finished now.
+            pending.incubator.forceCompletion()
+            if (mMade[name])
+                return mMade[name]
+        }
         var maker = Qt.createComponent(url)
         object = maker.createObject(parentObject, properties || {})
         if (!object) {
             console.log("[Error] could not make", name, maker.errorString())
             return null
         }
+        adopt(name, object)
+        return object
+    }
+
+    // The object made under that name, as made() makes it, but in slices between frames, so that no turn of the event
+    // loop holds a frame back: the document is read on the engine's loader thread, then the object is incubated a
+    // few items at a time (its repeaters' items too). then(object) follows once it is made; at once when it was.
+    function makeSoon(name, url, parentObject, properties, then) {
+        if (mMade[name]) {
+            then(mMade[name])
+            return
+        }
+        var pending = mMaking[name]
+        if (pending) {
+            pending.then.push(then)
+            return
+        }
+        pending = { "incubator": null, "then": [then] }
+        mMaking[name] = pending
+        var maker = Qt.createComponent(url, Component.Asynchronous)
+        var listening = false
+        // (The document or the object may be ready while the window goes away: its properties are gone then, and
+        // nothing is made.)
+        var incubate = function() {
+            if (maker.status === Component.Loading)
+                return
+            // Heard once: the connection would keep the document from being dropped once nothing is made of it.
+            if (listening)
+                maker.statusChanged.disconnect(incubate)
+            listening = false
+            if (typeof mMade === "undefined" || !mMade)
+                return
+            // Made meanwhile by made(), or failed to load.
+            if (mMade[name] || maker.status !== Component.Ready) {
+                if (maker.status === Component.Error)
+                    console.log("[Error] could not make", name, maker.errorString())
+                if (mMaking[name] === pending)
+                    delete mMaking[name]
+                return
+            }
+            var incubator = maker.incubateObject(parentObject, properties || {}, Qt.Asynchronous)
+            pending.incubator = incubator
+            var finished = function() {
+                if (typeof mMade === "undefined" || !mMade)
+                    return
+                if (incubator.status === Component.Ready) {
+                    if (!mMade[name])
+                        adopt(name, incubator.object)
+                } else if (incubator.status === Component.Error) {
+                    console.log("[Error] could not make", name, maker.errorString())
+                    if (mMaking[name] === pending)
+                        delete mMaking[name]
+                }
+            }
+            if (incubator.status === Component.Loading)
+                incubator.onStatusChanged = finished
+            else
+                finished()
+        }
+        if (maker.status === Component.Loading) {
+            listening = true
+            maker.statusChanged.connect(incubate)
+        } else {
+            incubate()
+        }
+    }
+
+    // An object made under that name: wired to the window, kept, and handed to whoever waited for it.
+    function adopt(name, object) {
         wire(name, object)
         var all = mMade
         all[name] = object
         mMade = all
-        return object
+        var pending = mMaking[name]
+        if (pending) {
+            delete mMaking[name]
+            for (var i = 0; i < pending.then.length; ++i)
+                pending.then[i](object)
+        }
     }
 
     // What the window does on the signals of the pages and popups made from their documents.
@@ -135,6 +227,11 @@ Window {
                 mLabelUser.mIsSelect = false
             })
             object.mSender.connect(mGeter)
+            object.offerProgram.connect(offerProgram)
+            object.offerFirmware.connect(function(version) {
+                popup(18).mNewVersion = version
+                mGeter(18)
+            })
             break
         case "page9":
             object.changeHeadportrait.connect(mLabelUser.changeHeadportrait)
@@ -194,6 +291,7 @@ Window {
             object.mSender.connect(function() {
                 var restore = firmwareRestore()
                 restore.mImg = g_uiManager.mouseMap()[g_image.deviceName] || ""
+                restore.mModel = ""
                 restore.open()
             })
             break
@@ -264,19 +362,40 @@ Window {
         return null
     }
 
-    // Page n, made now if it was not yet; null for a number without a page.
+    // Page n, made now if it was not yet (finished at once if it is being made in slices); null for a number without
+    // a page.
     function page(n) {
         if (!mPages[n]) {
             var maker = pageMaker(n)
             if (!maker)
                 return null
             var object = made(maker[0], maker[1], mDeviceContent, { "objectName": maker[0], "visible": false })
-            if (object) {
-                object.anchors.fill = mDeviceContent
-                registerPage(n, object)
-            }
+            if (object)
+                registerMadePage(n, object)
         }
         return mPages[n] || null
+    }
+
+    // Page n, made in slices between frames (see makeSoon) when it was not made yet; then(page) follows once it is.
+    function pageSoon(n, then) {
+        var maker = pageMaker(n)
+        if (!maker)
+            return
+        makeSoon(maker[0], maker[1], mDeviceContent, { "objectName": maker[0], "visible": false }, function(object) {
+            // The kind of device may have changed meanwhile: page n is then another document.
+            var now = pageMaker(n)
+            if (!now || now[0] !== maker[0])
+                return
+            registerMadePage(n, object)
+            then(object)
+        })
+    }
+
+    function registerMadePage(n, object) {
+        if (mPages[n] === object)
+            return
+        object.anchors.fill = mDeviceContent
+        registerPage(n, object)
     }
 
     // Popup n, made now if it was not yet; null for a number without a popup.
@@ -368,15 +487,61 @@ Window {
         mDevHeight = g_resolution.getScaleLength(large ? 84 : 38)
     }
 
+    // Shows page n; a page not made yet is made in slices first, the page shown before staying until then.
     function showPage(buttonIndex) {
-        for (var i = 0; i < mPages.length; ++i) {
-            if (mPages[i])
-                mPages[i].visible = false
+        mWantedPage = buttonIndex
+        if (!mPages[buttonIndex] && pageMaker(buttonIndex)) {
+            pageSoon(buttonIndex, function() {
+                if (mWantedPage === buttonIndex)
+                    showMadePage(buttonIndex)
+            })
+            return
         }
+        showMadePage(buttonIndex)
+    }
+
+    function showMadePage(buttonIndex) {
+        for (var i = 0; i < mPages.length; ++i) {
+            if (mPages[i] && i !== buttonIndex) {
+                if (mPages[i].visible && !keptPage(i))
+                    mHidden[i] = true
+                mPages[i].visible = false
+            }
+        }
+        delete mHidden[buttonIndex]
         var shown = page(buttonIndex)
         if (shown)
             shown.visible = true
+        mShownPage = shown ? buttonIndex : 0
         setDeviceCard(buttonIndex)
+        if (Object.keys(mHidden).length > 0)
+            mReleaseTimer.restart()
+    }
+
+    // Whether page n stays made once it was: the device's own page, which the window comes back to, and the pages
+    // that hold work of the user's that no model keeps (a picture being drawn, the macro folder being edited).
+    function keptPage(n) {
+        return n === (g_image.deviceType === 1 ? 2 : 3) || n === 4 || n === 7
+    }
+
+    // The pages hidden by a change of page and not shown since are destroyed, and what they held given back.
+    function releaseHiddenPages() {
+        var released = false
+        for (var key in mHidden) {
+            var n = Number(key)
+            var object = mPages[n]
+            if (!object || object.visible || n === mWantedPage || keptPage(n))
+                continue
+            registerPage(n, null)
+            var all = mMade
+            delete all[object.objectName]
+            mMade = all
+            object.destroy()
+            released = true
+        }
+        mHidden = {}
+        if (released)
+            g_uiManager.releaseMemory()
     }
 
     // Opens popup n alone; numbers without a popup open nothing.
@@ -416,6 +581,7 @@ Window {
         var rectangles = mRectangles
         rectangles[index] = rectangle
         mRectangles = rectangles
+        rectangle.visibleChanged.connect(followPanels)
     }
 
     function startPageOfDevice() {
@@ -433,8 +599,21 @@ Window {
         }
     }
 
+    // The stored log-in expired (a request was refused with "Login timeout"): the user was signed out; the personal
+    // centre, which needs a log-in, goes and the log-in is asked for, once the refused request has told its result.
+    function askLoginAgain() {
+        if (typeof mPages === "undefined" || !mPages)
+            return
+        if (mPages[9] && mPages[9].visible)
+            startPageOfDevice()
+        mGeter(1)
+    }
+
     Connections {
         target: g_uiManager
+        function onSigSessionExpired() {
+            Qt.callLater(mWindow.askLoginAgain)
+        }
         function onSetWindowStatus(status) {
             if (status) {
                 mWindow.show()
@@ -476,6 +655,14 @@ Window {
         width: g_resolution.getScaleLength(24)
         height: width
         acceptedButtons: Qt.LeftButton
+    }
+
+    // Pages the user left are released once no page was changed for a few seconds: the window holds only what it
+    // shows (and the pages it keeps), and an idle window holds what it held after start.
+    Timer {
+        id: mReleaseTimer
+        interval: 4000
+        onTriggered: mWindow.releaseHiddenPages()
     }
 
     // The navigation layer comes a few ticks after start, once the window is seen: while the window is hidden or
@@ -528,6 +715,7 @@ Window {
         Item {
             id: subWindowItem
             anchors.fill: parent
+            enabled: !mWindow.mPanelOpen
         }
     }
 
@@ -720,20 +908,31 @@ Window {
     }
 
     // A profile list changed elsewhere (a download, a name the device reset) before the profile page was made: the
-    // page is made to follow it, as it does itself from then on.
+    // user label shows the current profile as the page would have it shown (the page reads the list itself when it
+    // is first shown, and follows it from then on).
     Connections {
         target: h_configView
         enabled: !mWindow.mPages[1]
         function onGetItemIndexAgain() {
-            mWindow.page(1).getItemIndexAgain()
+            mLabelUser.setCurrentConfig(g_appModel.configPath.replace(/\.json$/i, ""), h_configView.getItemIndex())
         }
     }
 
     // The two full-window panels, made the first time they are shown (see rectangle(n)); they lie here, below the
     // panel of a missing device.
+    // They lie beside the navigation bar, not under it, and the bar takes no input while one is open (the bar's
+    // layer is drawn above this one): nothing of the window behind a panel reacts.
     Item {
         id: mRectangleLayer
         anchors.fill: parent
+        anchors.leftMargin: mNavigationBar.width
+    }
+    property bool mPanelOpen: false
+    function followPanels() {
+        var open = false
+        for (var i = 0; i < mRectangles.length; ++i)
+            open = open || (mRectangles[i] ? mRectangles[i].visible : false)
+        mPanelOpen = open
     }
     // The popups of the program's own signals, until they are made (see loadDialog(), selectEquipment(),
     // selectMouseConfig()): the first signal makes the popup, which listens itself from then on.
@@ -813,9 +1012,14 @@ Window {
             if (!closeIndex)
                 return
             h_loaddialog.stopLoading()
-            if (code === 0 && version !== "" && version !== g_common.getAppVersion())
-                mWindow.mGeter(17)
+            if (code === 0 && g_common.isNewerVersion(version, g_common.getAppVersion()))
+                mWindow.offerProgram(version)
         }
+    }
+    // A newer program version, named in its offer.
+    function offerProgram(version) {
+        popup(17).mNewVersion = version
+        mGeter(17)
     }
 
     Connections {
@@ -851,5 +1055,6 @@ Window {
             h_loaddialog.startLoading(10000)
             h_httpDownload.getSoftwareVersion("ZephraLUMEN-Start", true)
         }
+        visible = true
     }
 }

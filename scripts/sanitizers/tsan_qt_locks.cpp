@@ -3,9 +3,10 @@
 // Qt's libraries are not instrumented: a QMutex, QWaitCondition, QSemaphore, thread pool or future is taken and released inside
 // libQt5Core, out of ThreadSanitizer's sight, so every access our code guards with one would be reported as a
 // race. Our calls to these out-of-line functions bind to the definitions below (a program's own definition comes
-// before the shared library's); each forwards to Qt's and tells ThreadSanitizer that the lock was acquired or
-// released. Qt's calls inside its own library still go straight to Qt (it binds its own symbols): what is left of
-// those is in tsan.supp.
+// before the shared library's, and the program exports them, tsan_qt_locks.list, so that the calls of a library
+// of ours that it loads bind to them too); each forwards to Qt's and tells ThreadSanitizer that the lock was
+// acquired or released. Qt's calls inside its own library still go straight to Qt (it binds its own symbols):
+// what is left of those is in tsan.supp.
 //
 // Two more hand-overs happen wholly inside Qt and are made visible through the hooks Qt offers for them (further
 // down): a signal or posted event that crosses threads (Qt's event queue lock), and a thread's end as seen by

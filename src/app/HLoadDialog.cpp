@@ -48,6 +48,11 @@ int HLoadDialog::openRequests()
     return g_openRequests;
 }
 
+int HLoadDialog::remainingMs() const
+{
+    return m_timer->isActive() ? qMax(0, m_timer->remainingTime()) : 0;
+}
+
 void HLoadDialog::TimerTimeOut()
 {
     if (!m_timer->isActive())

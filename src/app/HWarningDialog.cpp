@@ -4,6 +4,7 @@
 #include "hid/HDeviceManager.h"
 #include "hid/KDeviceController.h"
 #include "hid/KBaseDevice.h"
+#include "hid/khid/KUSBDevice.h"
 #include "models/device/KImageModel.h"
 
 #include <QDebug>
@@ -29,14 +30,19 @@ void HWarningDialog::startWarning(int type)
             emit sig_startWarning();
     }
     if (type == OperationFailed) {
+        // Why the device's last request failed, when a transfer said so (taken, so it is not shown again).
+        const KHID::HidStatus reason = KHID::KUSBDevice::takeLastFailure().status;
         const KImageModel* image = AppServices::instance()->getImageModel();
         if (image && image->isWireLess()) {
             qDebug() << "鼠标已休眠";
             emit sig_startWarning();
         } else {
             // A wired device that refused a setting is not asleep: the popup would be wrong, silence too.
-            AppServices::instance()->showTips(AppServices::TipFail,
-                                              tr("Setting failed. The device did not accept the change"));
+            AppServices::instance()->showTips(
+                AppServices::TipFail,
+                reason.ok() ? tr("Setting failed. The device did not accept the change")
+                            : tr("Setting failed. The device did not accept the change: %1")
+                                  .arg(KHID::KUSBDevice::failureText(reason)));
         }
     }
 }

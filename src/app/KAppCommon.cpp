@@ -1,6 +1,7 @@
 #include "app/KAppCommon.h"
 
 #include "common/ProgramFolders.h"
+#include "common/VersionNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,11 @@ KAppCommon::KAppCommon() = default;
 QString KAppCommon::getAppVersion() const
 {
     return QStringLiteral("1.2.1");
+}
+
+bool KAppCommon::isNewerVersion(const QString& offered, const QString& current) const
+{
+    return VersionNumber::isNewer(offered, current);
 }
 
 QString KAppCommon::getAppName() const

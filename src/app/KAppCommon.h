@@ -15,6 +15,8 @@ public:
 
     Q_INVOKABLE QString getAppVersion() const;
     Q_INVOKABLE QString getAppName() const;
+    // Whether offered names a newer version than current, compared as numbers (common/VersionNumber.h).
+    Q_INVOKABLE bool isNewerVersion(const QString& offered, const QString& current) const;
     // The maker's download centre.
     Q_INVOKABLE QString getQuorUrl() const;
     // The settings file.

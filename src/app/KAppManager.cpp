@@ -20,6 +20,7 @@
 #include "app/UIManager.h"
 #include "models/InterfaceFont.h"
 #include "hid/HDeviceManager.h"
+#include "hid/HWork.h"
 #include "hid/FPairing.h"
 #include "hid/KDeviceController.h"
 #include "models/device/SysParameterControll.h"
@@ -36,15 +37,23 @@
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtQml>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
 // How long the quit waits for profile routines still running or queued.
 constexpr int kRoutineDrainMs = 15000;
+// How long the work after the first frame waits for that frame at most (a window never exposed draws none).
+constexpr int kStartWorkAtMostMs = 1000;
+// The status of a process whose window system went away, as Qt's X layer ends it.
+constexpr int kSessionEndedStatus = 1;
 
 } // namespace
 
@@ -91,6 +100,10 @@ bool KAppManager::init()
         return true;
     QCoreApplication::setApplicationVersion(KAppCommon::instance()->getAppVersion());
     QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+    // The pool that runs the device work keeps its threads waiting for the next task, without a deadline: each
+    // used to end on a timer 30 s after its last task, which woke the idle program once per thread. They end
+    // when the pool is drained at shutdown.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     m_configFileController = new KConfigFileController(this);
     // The program's self-update and the version query, which hands over to it.
     m_httpDownload = new HHttpDownload(this);
@@ -151,24 +164,111 @@ bool KAppManager::start()
 {
     if (!m_initialised)
         return false;
+    m_startFinished = false;
+    m_uiManager->initLanguage();
     if (!m_uiManager->load())
         return false;
     auto* window = qobject_cast<QQuickWindow*>(m_uiManager->getEngine()->rootObjects().value(0));
-    // The online check reads the system's network configuration (its plugins ask the system bus): once the window
-    // is seen.
-    FirstFrame::after(window, [] { KNetCommon::instance()->checkOnline(); });
+    // The window is painted as soon as it is mapped; what it does not need for that follows its first frame: the
+    // tray icon (making it asks the session bus for a notification area), the search for devices and the open of
+    // the one found (until it is open the window shows that it is looking for one, as it did while the open ran),
+    // and the online check, which reads the system's network configuration (its plugins ask the system bus).
+    FirstFrame::after(
+        window,
+        [this] {
+            if (!m_initialised)
+                return;
+            m_uiManager->initTray();
+            m_deviceController->updateDeviceStatus();
+            if (!m_deviceController->startWatch())
+                qWarning() << "device notifications are not available; devices plugged in later are not seen";
+            KNetCommon::instance()->checkOnline();
+            m_startFinished = true;
+            emit startFinished();
+        },
+        kStartWorkAtMostMs);
     HeapRelease::releaseAfterFirstFrame(window);
-    m_uiManager->initTray();
-    m_deviceController->updateDeviceStatus();
-    if (!m_deviceController->startWatch())
-        qWarning() << "device notifications are not available; devices plugged in later are not seen";
+    // The end of the window system: Qt's X layer says so in a warning right before it calls exit(1), while
+    // everything still exists; the exit handler, registered once everything the window uses exists, catches
+    // any other exit() while the program is up.
+    static const bool watchingExit = [] {
+        s_previousMessageHandler = qInstallMessageHandler(&KAppManager::watchMessages);
+        return std::atexit(&KAppManager::endWithSession) == 0;
+    }();
+    Q_UNUSED(watchingExit)
     return true;
+}
+
+QList<QPointer<QObject>> KAppManager::detachWindow()
+{
+    QList<QPointer<QObject>> detached;
+    if (!m_uiManager || !m_uiManager->getEngine())
+        return detached;
+    QQmlContext* context = m_uiManager->getEngine()->rootContext();
+    for (const QString& name : UIManager::contextPropertyNames() + contextPropertyNames()) {
+        QObject* object = context->contextProperty(name).value<QObject*>();
+        if (!object)
+            continue;
+        QList<QObject*> objects = object->findChildren<QObject*>();
+        objects.prepend(object);
+        for (QObject* each : objects) {
+            // The executors and timers that carry device results keep working: the shutdown waits on them.
+            if (qobject_cast<HWork*>(each) || qobject_cast<QTimer*>(each))
+                continue;
+            if (!each->signalsBlocked()) {
+                each->blockSignals(true);
+                detached << each;
+            }
+        }
+    }
+    return detached;
+}
+
+QtMessageHandler KAppManager::s_previousMessageHandler = nullptr;
+
+void KAppManager::watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // A handler installed later that hands its messages back to this one does not loop.
+    static thread_local bool forwarding = false;
+    if (forwarding)
+        return;
+    if (s_previousMessageHandler) {
+        forwarding = true;
+        s_previousMessageHandler(type, context, message);
+        forwarding = false;
+    }
+    // Qt's X layer ends the process with exit(1) right after this warning.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")) && app
+        && QThread::currentThread() == app->thread())
+        endWithSession();
+}
+
+void KAppManager::endWithSession()
+{
+    KAppManager* manager = instance();
+    // Ended in order (main returned), or never started.
+    if (!QCoreApplication::instance() || !manager->m_uiManager)
+        return;
+    qWarning() << "[Info] the window system went away: the program ends with the session";
+    manager->detachWindow();
+    // Without the window system there is no event loop any more: the work already running finishes, the
+    // devices are closed and deleted, and the process ends before anything the window watches is destroyed.
+    QThreadPool::globalInstance()->waitForDone(kRoutineDrainMs);
+    if (manager->m_configFileController && manager->m_configFileController->hasPendingRoutines())
+        qWarning() << "[Error] profile work was still pending at quit";
+    manager->m_deviceController->shutdown();
+    HDeviceManager::instance()->deleteAllDevices();
+    std::fflush(nullptr);
+    std::_Exit(kSessionEndedStatus);
 }
 
 void KAppManager::shutdown()
 {
     if (!m_uiManager && !m_configFileController && !m_updater)
         return;
+    // Nothing below signals into the window any more: its documents may be in the middle of going.
+    const QList<QPointer<QObject>> detached = detachWindow();
     // The profile routines first (bounded): a change written to the device just before the quit still
     // reaches its profile.
     if (m_configFileController) {
@@ -195,6 +295,11 @@ void KAppManager::shutdown()
         delete m_uiManager;
         m_uiManager = nullptr;
     }
+    // The objects that outlive the window (the single objects) work again for a next start.
+    for (const QPointer<QObject>& object : detached) {
+        if (object)
+            object->blockSignals(false);
+    }
     delete m_configFileController;
     m_configFileController = nullptr;
     delete m_updater;
@@ -202,6 +307,7 @@ void KAppManager::shutdown()
     delete m_httpDownload;
     m_httpDownload = nullptr;
     m_initialised = false;
+    m_startFinished = false;
 }
 
 void KAppManager::messageReceived(QString message)

@@ -3,6 +3,7 @@
 #include "app/KAppCommon.h"
 #include "app/KAppModel.h"
 #include "common/DeviceIds.h"
+#include "common/SettingsFile.h"
 #include "hid/KDeviceController.h"
 #include "hid/KPidTables.h"
 #include "online/KNetBase.h"
@@ -11,6 +12,7 @@
 #include "profiles/KConfigFileController.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -104,19 +106,27 @@ KConfigCommon::KConfigCommon(const QString& path, std::function<int()> pidSource
             controller.createMacro(KAppCommon::instance()->getMacroFolderPath(), QString());
         }
         setIsFirst(false);
-        m_settings->sync();
     }
 }
 
 KConfigCommon::~KConfigCommon()
 {
-    m_settings->sync();
+    save();
+}
+
+bool KConfigCommon::save()
+{
+    if (m_settings->commit())
+        return true;
+    qDebug().noquote() << "[Error] the settings are not saved, the file keeps what it held:" << m_path
+                       << m_settings->lastError();
+    return false;
 }
 
 void KConfigCommon::initSettings()
 {
     const bool exists = QFile::exists(m_path);
-    m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    m_settings = std::make_unique<SettingsFile>(m_path);
     m_settings->setIniCodec("UTF-8");
     if (!exists) {
         m_settings->setValue(kLanguage, QLocale().language() == QLocale::Chinese ? QStringLiteral("zh")
@@ -124,7 +134,7 @@ void KConfigCommon::initSettings()
         m_settings->setValue(kGAState, false);
         m_settings->setValue(kDisableUpdate, false);
         m_settings->setValue(kIsFirst, true);
-        m_settings->sync();
+        save();
     }
     // Also a file made by an earlier version: the token must not be readable by others.
     if (QFile::exists(m_path))
@@ -188,6 +198,7 @@ bool KConfigCommon::clearUserInfo()
     m_settings->remove(kNickname);
     m_settings->remove(kUsername);
     m_settings->remove(kToken);
+    save();
     setLogin(false);
     KAppModel::instance()->clearUserInfo();
     return true;
@@ -197,36 +208,36 @@ bool KConfigCommon::setHeadPortrait(QString headPortrait)
 {
     m_settings->setValue(kHeadPortrait, headPortrait);
     KAppModel::instance()->setHeadportrait(headPortrait);
-    return true;
+    return save();
 }
 
 bool KConfigCommon::setLanguage(QString language)
 {
     m_settings->setValue(kLanguage, language);
-    return true;
+    return save();
 }
 
 bool KConfigCommon::setToken(const QString& token)
 {
     m_settings->setValue(kToken, QString::fromLatin1(token.toLocal8Bit().toBase64()));
-    m_settings->sync();
+    const bool saved = save();
     restrictToOwner(m_path);
     KAppModel::instance()->setToken(token);
-    return true;
+    return saved;
 }
 
 bool KConfigCommon::setNickName(const QString& nickname)
 {
     m_settings->setValue(kNickname, nickname);
     KAppModel::instance()->setNickname(nickname);
-    return true;
+    return save();
 }
 
 bool KConfigCommon::setUsername(const QString& username)
 {
     m_settings->setValue(kUsername, username);
     KAppModel::instance()->setUsername(username);
-    return true;
+    return save();
 }
 
 void KConfigCommon::setLogin(bool login)
@@ -253,19 +264,19 @@ bool KConfigCommon::getIsFirst() const
 bool KConfigCommon::writeGAState(bool state)
 {
     m_settings->setValue(kGAState, state);
-    return true;
+    return save();
 }
 
 bool KConfigCommon::writeDisableUpdate(bool state)
 {
     m_settings->setValue(kDisableUpdate, state);
-    return true;
+    return save();
 }
 
 bool KConfigCommon::setIsFirst(bool first)
 {
     m_settings->setValue(kIsFirst, first);
-    return true;
+    return save();
 }
 
 QString KConfigCommon::getEquipmentConfigPath() const
@@ -317,7 +328,7 @@ void KConfigCommon::storePath(int pid, const QString& path)
         m_settings->setValue(kPath, records.at(i).path);
     }
     m_settings->endArray();
-    m_settings->sync();
+    save();
 }
 
 void KConfigCommon::mirrorPairedConfigPath(int pid)
@@ -350,20 +361,17 @@ bool KConfigCommon::setConfigPath()
 bool KConfigCommon::setCurrentLanguage()
 {
     m_settings->setValue(kLanguage, KAppModel::instance()->getLanguage());
-    m_settings->sync();
-    return true;
+    return save();
 }
 
 bool KConfigCommon::setGAState()
 {
     m_settings->setValue(kGAState, KAppModel::instance()->getGaEnable());
-    m_settings->sync();
-    return true;
+    return save();
 }
 
 bool KConfigCommon::setDisableUpdateState()
 {
     m_settings->setValue(kDisableUpdate, KAppModel::instance()->getDisableUpdate());
-    m_settings->sync();
-    return true;
+    return save();
 }

@@ -6,13 +6,15 @@
 #include <functional>
 #include <memory>
 
-class QSettings;
+class SettingsFile;
 
 // The settings file "AppConfig.ini": language, the signed-in user, the analytics and update switches, the
 // first-start flag and, per product id, the profile last applied to that device ("Equipment" array of
 // {pid, path}). At construction it loads every value into KAppModel and from then on stores what the model's
-// save signals ask for. The file is created readable by its owner only: it holds the login token (Base64,
-// which hides nothing). The token never goes to the log. Published to QML as "g_configCommon".
+// save signals ask for, each change written at once and whole (SettingsFile: a write that the disk does not take
+// leaves the file of before and is logged with its reason). The file is created readable by its owner only: it
+// holds the login token (Base64, which hides nothing). The token never goes to the log. Published to QML as
+// "g_configCommon".
 //
 // Threads: GUI thread only.
 class KConfigCommon : public QObject
@@ -38,7 +40,7 @@ public:
     Q_INVOKABLE QString getNickName() const;
 
     bool setToken(const QString& token);
-    bool setNickName(const QString& nickname);
+    Q_INVOKABLE bool setNickName(const QString& nickname);
     bool setUsername(const QString& username);
     bool getLogin() const { return m_login; }
     // Always emits loginChanged.
@@ -76,9 +78,11 @@ private:
     void initSettings();
     int currentPid() const;
     void storePath(int pid, const QString& path);
+    // Writes what changed; false (logged with the reason) when the file could not be written whole.
+    bool save();
 
     bool m_login = false;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settings;
     QString m_path;
     std::function<int()> m_pidSource;
 };

@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
-#include <QTextStream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -119,10 +120,14 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     QMutexLocker lock(&logMutex());
     QFile file(LogFile::filePath(LogFile::folder(), now()));
     // A file that cannot be opened loses this one line; the next message tries again.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out << now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << ": " << text << '\n';
-    out.flush();
+    const QByteArray line =
+        (now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(": ") + text + QLatin1Char('\n'))
+            .toUtf8();
+    const qint64 before = file.size();
+    // A disk that fills within the line loses the line whole: the lines before it stay as they were, and no
+    // half line is left for the next one to run on from.
+    if (file.write(line) != line.size())
+        (void)!::ftruncate(file.handle(), before);
 }

@@ -6,6 +6,8 @@
 #include "profiles/KConfigFileController.h"
 
 #include "app/HLoadDialog.h"
+#include "app/FirstFrame.h"
+#include "app/HeapRelease.h"
 #include "app/KAppCommon.h"
 #include "app/Trans.h"
 #include "app/KAppModel.h"
@@ -47,7 +49,16 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QtQml>
+
+namespace {
+
+// How long after the window let go of a part the memory it held is given back (see releaseMemory).
+constexpr int kReleaseSettleMs = 200;
+
+} // namespace
 
 UIManager::UIManager(QObject* parent)
     : QObject(parent)
@@ -117,6 +128,7 @@ bool UIManager::initEngine()
     if (m_engineInitialised)
         return true;
     m_engine = new QQmlApplicationEngine;
+    m_engine->setIncubationController(&m_incubation);
     QQmlContext* context = m_engine->rootContext();
     m_trans->init(context, QStringLiteral(":/trans/"));
     const QList<QObject*> objects = {this,           m_resolution,    KAppModel::instance(), m_dpiModel,
@@ -176,13 +188,51 @@ QRect UIManager::availableArea() const
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void UIManager::initTray()
+void UIManager::releaseMemory()
+{
+    if (m_releasePending)
+        return;
+    m_releasePending = true;
+    // Destroyed objects go at the end of their turn of the event loop; the scene graph lets go of their nodes with
+    // the next frame, drawn for it; the script engine then collects what they left (the objects it owned go in
+    // the turn after), and only then is the free memory returned.
+    QTimer::singleShot(kReleaseSettleMs, this, [this] {
+        auto* window = m_engine ? qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)) : nullptr;
+        if (!window) {
+            m_releasePending = false;
+            return;
+        }
+        window->update();
+        FirstFrame::after(
+            window,
+            [this, window] {
+                if (m_engine) {
+                    m_engine->collectGarbage();
+                    window->releaseResources();
+                }
+                QTimer::singleShot(kReleaseSettleMs, this, [this] {
+                    m_releasePending = false;
+                    // The documents of what was collected are no longer used either.
+                    if (m_engine)
+                        m_engine->trimComponentCache();
+                    HeapRelease::releaseNow();
+                });
+            },
+            kReleaseSettleMs);
+    });
+}
+
+void UIManager::initLanguage()
 {
     QString language = KAppModel::instance()->getLanguage();
     if (language.isEmpty())
         language = QLocale().language() == QLocale::Chinese ? QStringLiteral("zh") : QStringLiteral("English");
     m_trans->setCurrentLang(language);
+}
 
+void UIManager::initTray()
+{
+    initLanguage();
     m_trayIcon.setToolTip(tr("Corvane Running..."));
     m_trayIcon.setIcon(QIcon(QStringLiteral(":/common/logo.ico")));
     connect(&m_trayIcon, &KSystemTrayIcon::sigTrayIconClicked, this, [this] { emit setWindowStatus(true); });
@@ -357,6 +407,17 @@ void UIManager::saveProfileSection(int section, int key)
 QString UIManager::getToken() const { return KConfigCommon::instance()->getToken(); }
 
 QString UIManager::getLanguage() const { return KAppModel::instance()->getLanguage(); }
+
+void UIManager::sessionExpired()
+{
+    KConfigCommon* settings = KConfigCommon::instance();
+    // Several requests may be refused at once: the user is signed out and asked once.
+    if (settings->getToken().isEmpty())
+        return;
+    qInfo() << "[Info] the log-in expired: signed out";
+    settings->clearUserInfo();
+    emit sigSessionExpired();
+}
 
 void UIManager::storeLogin(const QString& username, const QString& nickname, const QString& token)
 {

@@ -2,6 +2,7 @@
 
 #include "common/AppServices.h"
 
+#include "app/IncubationSlices.h"
 #include "app/KSystemTrayIcon.h"
 
 #include <QObject>
@@ -48,7 +49,10 @@ public:
     bool initEngine();
     // Loads the main window; false before initEngine. A window that fails to load ends the event loop with -1.
     bool load();
-    // The interface language (from the settings, else from the system) and the tray icon.
+    // The interface language: from the settings, else from the system. Set before the window is loaded, its texts
+    // are made in that language rather than made again.
+    void initLanguage();
+    // The interface language (if not set yet) and the tray icon.
     void initTray();
     // Before the application object goes: the engine and with it every document.
     void releaseEngine();
@@ -67,6 +71,11 @@ public:
     // The primary screen's available area (without panels and docks): where the main window is placed and
     // dragged. Empty without a screen.
     Q_INVOKABLE QRect availableArea() const;
+    // The window let go of parts it no longer shows (pages it destroyed): once their deletion has run, the script
+    // engine collects what they left, the documents no object is made of any more are dropped, the pictures no
+    // item shows are let go and the allocator returns its free memory to the system. Calls close together are
+    // served once; no timer remains afterwards.
+    Q_INVOKABLE void releaseMemory();
 
     // The context properties that initEngine publishes, in order (tests hold them to the list).
     static QStringList contextPropertyNames();
@@ -75,6 +84,8 @@ public:
 
 signals:
     void setWindowStatus(bool status);
+    // The stored log-in expired and was removed: the window asks for a new one.
+    void sigSessionExpired();
 
 public:
 
@@ -90,6 +101,7 @@ public:
     QString getToken() const override;
     QString getLanguage() const override;
     void storeLogin(const QString& username, const QString& nickname, const QString& token) override;
+    void sessionExpired() override;
     KImageModel* getImageModel() const override { return m_imageModel; }
     KLightModel* getLightModel() const override { return m_lightModel; }
     KKeyModel* getKeyModel() const override { return m_keyModel; }
@@ -127,7 +139,10 @@ private:
     void retranslateTray();
 
     bool m_engineInitialised = false;
+    bool m_releasePending = false;
     QQmlApplicationEngine* m_engine = nullptr;
+    // The engine's incubation controller: the engine does not own it, and goes first (releaseEngine).
+    IncubationSlices m_incubation;
     KSystemTrayIcon m_trayIcon;
     Trans* m_trans = nullptr;
     HMacroType* m_macroType = nullptr;

@@ -90,6 +90,9 @@ public:
         (void)username, (void)nickname, (void)token;
     }
 
+    // The server refused the stored log-in as expired: the user is signed out and asked to log in again.
+    virtual void sessionExpired() {}
+
     // --- objects owned by the UI manager and the application manager (null when none exists) ------------
     virtual KConfigFileController* getConfigFileController() const { return nullptr; }
     virtual HConfigView* getConfigView() const { return nullptr; }

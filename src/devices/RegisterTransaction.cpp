@@ -1,21 +1,35 @@
 #include "devices/RegisterTransaction.h"
 
+#include "hid/khid/KHidFunctions.h"
 #include "platform/sys/PlatformTime.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 
 namespace RegisterTransaction {
+namespace {
+// A step failed because the device is gone: no retry can reach it, so the exchange ends at once.
+bool deviceGone()
+{
+    return KHID::lastTransferStatus().deviceGone();
+}
+} // namespace
 
 bool write(QMutex* mutex, const Pacing& pacing, const Step& send, const Step& statusDone)
 {
     QMutexLocker lock(mutex);
+    KHID::setLastTransferStatus(KHID::HidStatus());
     for (int attempt = 0; attempt < pacing.tries; ++attempt) {
-        if (!send())
+        if (!send()) {
+            if (deviceGone())
+                return false;
             continue;
+        }
         Platform::sleepMs(pacing.delayMs);
         if (statusDone())
             return true;
+        if (deviceGone())
+            return false;
         Platform::sleepMs(pacing.delayMs);
     }
     return false;
@@ -24,9 +38,12 @@ bool write(QMutex* mutex, const Pacing& pacing, const Step& send, const Step& st
 bool read(QMutex* mutex, const Pacing& pacing, const Step& send, const Step& statusDone)
 {
     QMutexLocker lock(mutex);
+    KHID::setLastTransferStatus(KHID::HidStatus());
     bool sent = false;
     for (int attempt = 0; attempt < pacing.tries && !sent; ++attempt) {
         sent = send();
+        if (!sent && deviceGone())
+            return false;
         if (!sent && (attempt + 1 < pacing.tries || pacing.waitAfterLastSendFailure))
             Platform::sleepMs(pacing.delayMs);
     }
@@ -37,6 +54,8 @@ bool read(QMutex* mutex, const Pacing& pacing, const Step& send, const Step& sta
             Platform::sleepMs(pacing.delayMs);
         if (statusDone())
             return true;
+        if (deviceGone())
+            return false;
     }
     if (pacing.waitAfterLastReadFailure)
         Platform::sleepMs(pacing.delayMs);

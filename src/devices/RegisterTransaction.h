@@ -8,7 +8,8 @@ class QMutex;
 // sent as an output report, then the device's status is polled until it says done. The transport of each
 // family supplies the send and the status read; the exchange supplies the retries and the waits, all under
 // the shared transaction mutex from the first send to the last status read, so exchanges never interleave.
-// Waits go through the platform sleep hook.
+// Waits go through the platform sleep hook. A step that finds the device gone (unplugged) ends the exchange at
+// once: no retry could reach it.
 //
 // Threads: called on pool threads; the mutex may be null (a transport without a channel fails at once).
 namespace RegisterTransaction {

@@ -20,13 +20,38 @@ FPairing::~FPairing()
 bool FPairing::isReceiverPid(int pid)
 {
     const DeviceIds::Model* model = DeviceIds::find(pid);
-    return model && model->family == DeviceIds::Family::Receiver;
+    return (model && model->family == DeviceIds::Family::Receiver) || DeviceIds::inReceiverRange(pid);
+}
+
+QList<quint16> FPairing::receiversFor(int pid)
+{
+    const DeviceIds::Model* model = DeviceIds::find(pid);
+    if (!model)
+        return {};
+    const bool mouse = model->family != DeviceIds::Family::Keyboard && model->family != DeviceIds::Family::RgbKeyboard
+                       && model->family != DeviceIds::Family::Bootloader && model->family != DeviceIds::Family::Receiver;
+    if (!isReceiverPid(pid) && !(mouse && model->link == DeviceIds::Link::Wireless))
+        return {};
+    // A receiver of its own id first (the current one when it is one), the mouse's own id last: under the
+    // mouse's id its command collection answers too, and it takes no pairing commands unless a receiver sits
+    // behind it.
+    QList<quint16> receivers;
+    if (model->family == DeviceIds::Family::Receiver)
+        receivers << quint16(pid);
+    for (const DeviceIds::Model& row : DeviceIds::kModels) {
+        if (row.family == DeviceIds::Family::Receiver && !receivers.contains(row.pid))
+            receivers << row.pid;
+    }
+    if (DeviceIds::inReceiverRange(pid))
+        receivers << quint16(pid);
+    return receivers;
 }
 
 void FPairing::pairingStart()
 {
     const int pid = KDeviceController::instance()->deviceWatcher()->currentPid();
-    if (!isReceiverPid(pid)) {
+    const QList<quint16> receivers = receiversFor(pid);
+    if (receivers.isEmpty()) {
         emit sigFinishState(false);
         return;
     }
@@ -40,7 +65,7 @@ void FPairing::pairingStart()
         if (run == m_run && m_thread)
             emit sigFinishState(res);
     });
-    m_thread->setPid(pid);
+    m_thread->setReceivers(receivers);
     m_thread->start(QThread::InheritPriority);
 }
 

@@ -109,8 +109,17 @@ void FPairingFarrant::run()
 
 bool FPairingFarrant::openReceiver()
 {
+    m_pid.store(m_receivers.value(0));
     for (int attempt = 0;; ++attempt) {
-        if (m_channel->initDevice(DeviceIds::kVendorId, quint16(m_pid), kUsage, kUsagePage, 0))
+        bool opened = false;
+        for (const quint16 pid : qAsConst(m_receivers)) {
+            if (m_channel->initDevice(DeviceIds::kVendorId, pid, kUsage, kUsagePage, 0)) {
+                m_pid.store(pid);
+                opened = true;
+                break;
+            }
+        }
+        if (opened)
             break;
         if (attempt >= kOpenRetries || stopping())
             return false;

@@ -3,6 +3,7 @@
 #include "platform/sys/PlatformTime.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QThread>
 
 #include <atomic>
@@ -54,9 +55,11 @@ public:
     explicit FPairingFarrant(QObject* parent = nullptr);
     ~FPairingFarrant() override;
 
-    // Before start().
-    void setPid(int pid) { m_pid = pid; }
-    int pid() const { return m_pid; }
+    // Before start(): the receiver's product id, or several to try in order (the first that opens pairs).
+    void setPid(int pid) { m_receivers = {quint16(pid)}; }
+    void setReceivers(const QList<quint16>& pids) { m_receivers = pids; }
+    // The receiver opened (the first of the list until one is).
+    int pid() const { return m_pid.load(); }
 
     // Any thread but the pairing thread: ends the run at its next step and returns once it has ended.
     void stop();
@@ -81,7 +84,8 @@ private:
     bool stopping() const { return m_stop.load(); }
 
     KHID::KUSBDevice* m_channel = nullptr;
-    int m_pid = 0;
+    QList<quint16> m_receivers;
+    std::atomic<int> m_pid{0};
     std::atomic<bool> m_stop{false};
     Platform::InterruptibleSleep m_sleep;
 };

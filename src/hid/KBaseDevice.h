@@ -111,6 +111,17 @@ public:
     virtual int getMouseConfig(QJsonObject profile) { return ProfileNotHandled; }
     // Starts live reporting.
     virtual bool enterGameMode() { return false; }
+    // The DPI stages as the page and the profile hold them: each stage in its place with its switch. A device
+    // keeps its own form (the switched-on stages first, in order, then the others, or 0 in their place); the
+    // default hands the values to setDpiList, which reads the switches the page shows.
+    virtual bool setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
+    {
+        Q_UNUSED(enable);
+        return setDpiList(values);
+    }
+    // How many of the device's DPI stages are switched on (the first ones of getDpiList); -1 when the device
+    // cannot tell.
+    virtual int getDpiStagesOn() { return -1; }
 
 signals:
     void sigBattrey(int level);

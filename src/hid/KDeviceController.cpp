@@ -527,7 +527,7 @@ void KDeviceController::openDevice(int pid)
         m_deferred.takeFirst()();
 }
 
-QString KDeviceController::openFailureMessage(const QString& deviceName, int error)
+QString KDeviceController::openFailureMessage(const QString& deviceName, int error, const QString& reason)
 {
     if (error == 0)
         return tr("%1 could not be opened: it did not answer. Unplug it, plug it in again and wait a few seconds.")
@@ -537,7 +537,8 @@ QString KDeviceController::openFailureMessage(const QString& deviceName, int err
         ? tr("This user may not use the device. Run scripts/install-deps.sh once: it puts the device rule /etc/udev/rules.d/70-corvane.rules in place. Then unplug the device and plug it in again.")
         : tr("Unplug the device and plug it in again.");
     // clang-format on
-    return tr("%1 could not be opened: %2.").arg(deviceName, KHID::systemErrorText(error)) + QLatin1Char(' ') + advice;
+    return tr("%1 could not be opened: %2.").arg(deviceName, reason.isEmpty() ? KHID::systemErrorText(error) : reason)
+        + QLatin1Char(' ') + advice;
 }
 
 void KDeviceController::openFailed(const QString& deviceName)
@@ -549,9 +550,9 @@ void KDeviceController::openFailed(const QString& deviceName)
     // that never came to be (an unknown product id) was not opened at all.
     const KHID::HidOpenFailure failure = KHID::lastOpenFailure();
     qWarning().noquote() << "[ERROR] the device could not be opened:" << deviceName << failure.path
-                         << KHID::systemErrorText(failure.error);
+                         << (failure.reason.isEmpty() ? KHID::systemErrorText(failure.error) : failure.reason);
     if (m_device)
-        app->showOpenFailure(openFailureMessage(deviceName, failure.error));
+        app->showOpenFailure(openFailureMessage(deviceName, failure.error, failure.reason));
     app->sendEvent(AnalyticsEvents::kDeviceInitialization, AnalyticsEvents::kInitDevice, AnalyticsEvents::kFail);
     qWarning() << "[ERROR] 显示初始化失败提示";
     // The device object stays until it is removed or another one opens; it is not online.
@@ -638,6 +639,10 @@ void KDeviceController::profileStep(const QString& deviceName)
     QString path = folder + QLatin1Char('/') + name;
     const bool exists = QFileInfo::exists(path);
     emit sig_profileChosen(folder, path);
-    if (exists)
+    // Whoever took the choice may have refused the profile (it cannot be read) and made another current.
+    const QString chosen = folder + QLatin1Char('/') + app->getConfigPath();
+    if (exists && chosen != path)
+        path = chosen;
+    if (exists && QFileInfo::exists(path))
         emit deviceChanedFinished(path);
 }

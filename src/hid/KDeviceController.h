@@ -155,8 +155,9 @@ private:
     void openFailed(const QString& deviceName);
 public:
     // What the user is told when a device could not be opened: which device, the system's reason when an
-    // interface refused to open (an errno value, 0 when it opened but did not answer), and what to do.
-    static QString openFailureMessage(const QString& deviceName, int error);
+    // interface refused to open (an errno value, 0 when it opened but did not answer) or the backend's own
+    // reason when it gave one (a refused report descriptor), and what to do.
+    static QString openFailureMessage(const QString& deviceName, int error, const QString& reason = QString());
 private:
     void arrival(const QMap<int, QString>& equipment);
     void removal(const QMap<int, QString>& equipment);

@@ -93,6 +93,11 @@ void KInterruptReadLoop::readLoop(int firstByte, bool logEachRead)
         const bool ok = m_channel->readData(buffer, kReportSize, &count);
         if (m_stop.load())
             break;
+        if (!ok && m_channel->isGone()) {
+            // Unplugged: no report will come any more, so the reader ends now instead of trying again.
+            m_postMsg(QStringLiteral("[error] readfile"));
+            break;
+        }
         pause(kReadPauseMs);
         if (logEachRead)
             qDebug() << "[Info] read data:" << ok;

@@ -47,8 +47,8 @@ public:
     // Reader thread: up to kOpenRetries + 1 attempts, kOpenRetryPauseMs apart; then reports the outcome
     // ("Device pull out", the invalid handle, or "open device"). True when reading can start.
     bool open(const std::function<bool(KHID::KUSBDevice*)>& attempt);
-    // Reader thread: reads until the kMaxReadFailures-th failure or a stop. firstByte >= 0 is written to
-    // byte 0 of the cleared buffer before each read.
+    // Reader thread: reads until the kMaxReadFailures-th failure, a stop, or a read that finds the device
+    // gone. firstByte >= 0 is written to byte 0 of the cleared buffer before each read.
     void readLoop(int firstByte, bool logEachRead);
     // Reader thread: a protocol pause that a stop cuts short.
     void pause(int ms);

@@ -28,6 +28,16 @@ namespace {
 // of profiles is read again either way.
 void useProfile(KConfigFileController* files, HConfigView* list, const QString& folder, const QString& path)
 {
+    QString reason;
+    const QString fallback = folder + QLatin1Char('/') + ProfileNames::defaultProfileFile();
+    if (files && path != fallback && QFileInfo::exists(path) && !files->canUseProfile(path, &reason)) {
+        // The profile remembered for the device cannot be used (damaged since, say): the user is told, the
+        // file is left as it is, and the device's default profile takes its place.
+        files->refuseProfile(path, reason);
+        AppServices::instance()->setMouseConfig(ProfileNames::defaultProfileFile(), true);
+        useProfile(files, list, folder, fallback);
+        return;
+    }
     if (files) {
         if (!QFileInfo::exists(path)) {
             const QString base = QFileInfo(path).completeBaseName();

@@ -1,6 +1,7 @@
 #include "online/CloudArchive.h"
 
 #include "common/Utf8Text.h"
+#include "common/WholeFile.h"
 #include "profiles/FileHelpers.h"
 
 #include <quazip/JlCompress.h>
@@ -21,6 +22,10 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextCodec>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -184,16 +189,19 @@ bool extractEntry(QuaZip& zip, const QString& path, qint64 declared, qint64* bud
         *budget -= chunk.size();
         if (*budget < 0)
             return refuse(why, QStringLiteral("inflates beyond the byte limit"));
-        if (out.write(chunk) != chunk.size())
-            return refuse(why, QStringLiteral("write failed: %1").arg(out.errorString()));
+        QString reason;
+        if (!WholeFile::write(out, chunk, &reason))
+            return refuse(why, QStringLiteral("write failed: %1").arg(reason));
     }
     in.close();
     // The check sum is compared at the close, but only for an entry read to its declared end: a stream that
     // ends early is damaged as well.
     if (in.getZipError() != UNZ_OK || inflated != declared)
         return refuse(why, QStringLiteral("damaged entry (%1)").arg(in.getZipError()));
-    if (!out.flush())
-        return refuse(why, QStringLiteral("write failed: %1").arg(out.errorString()));
+    // What the file's buffer holds goes out now: a full disk fails here, not in silence.
+    QString reason;
+    if (!WholeFile::flush(out, &reason))
+        return refuse(why, QStringLiteral("write failed: %1").arg(reason));
     return true;
 }
 
@@ -221,6 +229,52 @@ bool planCopy(const QString& source, const QString& target, QList<QPair<QString,
     return true;
 }
 
+// Whether the archive at path opens and every entry of it reads to its end with the right check sum.
+bool readsWhole(const QString& path)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return false;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly))
+            return false;
+        while (!entry.read(kChunk).isEmpty()) {
+        }
+        entry.close();
+        if (entry.getZipError() != UNZ_OK)
+            return false;
+    }
+    return zip.getZipError() == UNZ_OK;
+}
+
+// Makes folder with the folders above it that are missing, noting each one made (outermost first).
+bool makeFolder(const QString& folder, QStringList* made)
+{
+    QStringList missing;
+    for (QFileInfo at(folder); !at.exists(); at = QFileInfo(at.absolutePath()))
+        missing.prepend(at.absoluteFilePath());
+    for (const QString& path : qAsConst(missing)) {
+        if (!QDir().mkdir(path))
+            return false;
+        made->append(path);
+    }
+    return QFileInfo(folder).isDir();
+}
+
+// Puts the file from in the place of to (a file of that name is replaced, keeping its permissions).
+bool moveInto(const QString& from, const QString& to, QString* reason)
+{
+    const QFileInfo existing(to);
+    if (existing.exists())
+        QFile::setPermissions(from, existing.permissions());
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString CloudArchive::pack(const QString& folder)
@@ -236,7 +290,11 @@ QString CloudArchive::pack(const QString& folder)
         return QString();
     const QString archive = reserved.fileName();
     reserved.close();
-    if (!JlCompress::compressDir(archive, info.absoluteFilePath(), true, QDir::NoSymLinks)) {
+    // QuaZip writes the archive's last bytes (its directory) while it closes the file and does not look whether
+    // they went out: on a full disk it reports success for a cut archive. So the archive is read back whole
+    // (every entry against its check sum) before it may go up in place of the account's backup.
+    if (!JlCompress::compressDir(archive, info.absoluteFilePath(), true, QDir::NoSymLinks) || !readsWhole(archive)) {
+        qDebug().noquote() << "[Error] the archive of" << info.absoluteFilePath() << "was not written whole";
         QFile::remove(archive);
         return QString();
     }
@@ -298,12 +356,21 @@ bool CloudArchive::unpack(const QByteArray& archive, const QString& folder, cons
     QList<QPair<QString, QString>> copies;
     if (!planCopy(staging.path(), targetPath, &copies, why))
         return false;
-    if (!QDir().mkpath(targetPath))
-        return refuse(why, QStringLiteral("\"%1\" cannot be made").arg(targetPath));
+    // Every folder first: one that cannot be made stops the restore before any file is replaced.
+    QStringList made;
     for (const auto& copy : copies) {
-        const auto [read, bytes] = readWholeFile(QFileInfo(copy.first));
-        if (!read || !QDir().mkpath(QFileInfo(copy.second).absolutePath()) || !saveFileContents(copy.second, bytes))
-            return refuse(why, QStringLiteral("\"%1\" cannot be written").arg(copy.second));
+        if (!makeFolder(QFileInfo(copy.second).absolutePath(), &made)) {
+            for (auto it = made.crbegin(); it != made.crend(); ++it)
+                QDir().rmdir(*it);
+            return refuse(why, QStringLiteral("the folder of \"%1\" cannot be made").arg(copy.second));
+        }
+    }
+    // The extracted files are moved into place, each in one step on the same disk: no file is ever half
+    // written, and a disk that the extraction filled needs no room for a second copy.
+    for (const auto& copy : copies) {
+        QString reason;
+        if (!moveInto(copy.first, copy.second, &reason))
+            return refuse(why, QStringLiteral("\"%1\" cannot be written: %2").arg(copy.second, reason));
     }
     return true;
 }

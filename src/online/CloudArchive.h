@@ -11,9 +11,10 @@ class QIODevice;
 // a byte is written (a UTF-8 name of bare path parts without NUL or other control characters, no absolute
 // path, no "..", no link or special file, not encrypted, at most maxEntries entries and maxBytes bytes, also
 // as really inflated, and no folder of the target holding more than maxPerFolder entries afterwards), the
-// whole archive is extracted into a fresh temporary folder beside the target, and only a complete extraction
-// is copied over the target, never through a link that leads out of it. A refused archive changes nothing in
-// the target.
+// whole archive is extracted into a fresh temporary folder beside the target (a write that fails, a full disk
+// included, refuses it), and only a complete extraction is moved over the target, file by file, each in one
+// rename (never through a link that leads out of it; no file is ever half written, and no second copy needs
+// room). A refused archive changes nothing in the target.
 //
 // Threads: any; nothing is shared between calls.
 namespace CloudArchive {
@@ -33,7 +34,8 @@ struct Limits
 
 // Packs the files below folder (its sub-folders included, links left out) into a new archive with a name
 // of its own beside the folder, named after it. The archive's path, or empty when the folder is missing
-// or the packing failed (nothing is left behind then).
+// or the packing failed, a disk too full for the archive included (it is read back whole before it counts;
+// nothing is left behind then).
 QString pack(const QString& folder);
 
 // Unpacks archive over folder (created when missing): files of the archive replace files of the same

@@ -7,6 +7,7 @@
 #include "online/CloudArchive.h"
 #include "online/CloudDevice.h"
 #include "online/FfileDownloader.h"
+#include "online/KNetBase.h"
 #include "online/KNetDownloadConfig.h"
 #include "profiles/FileHelpers.h"
 #include "profiles/HConfigView.h"
@@ -56,8 +57,10 @@ FDownLoadFile::FDownLoadFile(QObject* parent)
     limits.maxBytes = qMin(limits.maxBytes, kMaxArchiveDownload);
     profileDownloader->setLimits(limits);
     macroDownloader->setLimits(limits);
-    // One archive at a time, and the object waits for it when it goes.
+    // One archive at a time, and the object waits for it when it goes. Its thread ends with the archive rather
+    // than on a timer afterwards (which would wake the idle program).
     m_unpacking.setMaxThreadCount(1);
+    m_unpacking.setExpiryTimeout(0);
     connect(profileRequest.get(), &KNetDownloadConfig::sigDownloadRequest, this, &FDownLoadFile::slot_DownloadMouseConfig);
     connect(macroRequest.get(), &KNetDownloadConfig::sigDownloadRequest, this, &FDownLoadFile::slot_DownloadMacroConfig);
     connect(profileDownloader.get(), &FfileDownloader::downloaded, this, &FDownLoadFile::slot_DownloadMouseloader);
@@ -113,6 +116,11 @@ void FDownLoadFile::setTimeouts(int postMs, int transferMs)
     macroDownloader->setLimits(limits);
 }
 
+int FDownLoadFile::longestMs() const
+{
+    return 2 * (profileRequest->postTimeout() + profileDownloader->limits().deadlineMs) + kLoadingMs;
+}
+
 void FDownLoadFile::downloadCloud()
 {
     if (m_running) {
@@ -120,6 +128,7 @@ void FDownLoadFile::downloadCloud()
         return;
     }
     m_running = true;
+    m_macroFailure.clear();
     m_deviceName = CloudDevice::name();
     // Without a device the profile root would stand for the device's folder: nothing is asked or touched.
     if (m_deviceName.isEmpty()) {
@@ -133,6 +142,15 @@ void FDownLoadFile::slot_DownloadMacroConfig(int coad, QString msg, QString path
 {
     if (!m_running)
         return;
+    // A server that refuses the macros (with a code of its own) does not keep the profiles from coming back: the
+    // restore goes on without the macros and says so at the end. An expired log-in ends it (the user is signed
+    // out, every further question would be refused), and so does no answer at all.
+    if (coad > 0 && coad != KNetBase::kLoginExpired) {
+        qDebug() << "[error]:download macro file refused:" << coad;
+        m_macroFailure = msg;
+        requestProfileArchive();
+        return;
+    }
     if (coad != 0) {
         qDebug() << "[error]:download macro file error";
         fail(msg, true);
@@ -252,7 +270,11 @@ void FDownLoadFile::slot_UpDateMouseConfig()
         if (KConfigFileController* controller = app->getConfigFileController())
             controller->getMouseType(profile);
         sendEvent(AnalyticsEvents::kSuccess);
-        app->showTips(AppServices::TipSuccess, tr("Successfully downloaded cloud configuration"));
+        if (m_macroFailure.isEmpty())
+            app->showTips(AppServices::TipSuccess, tr("Successfully downloaded cloud configuration"));
+        else
+            app->showTips(AppServices::TipWarning,
+                          tr("The profiles were restored, the macros were not: %1").arg(m_macroFailure));
         if (HConfigView* view = app->getConfigView()) {
             view->initFromFile(QString());
             emit view->getItemIndexAgain();

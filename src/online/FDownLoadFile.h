@@ -37,6 +37,9 @@ public:
     ~FDownLoadFile() override;
 
     Q_INVOKABLE void downloadCloud();
+    // The longest a whole restore may take (two questions, two archives, the apply): a busy indicator shown for
+    // it lasts as long.
+    Q_INVOKABLE int longestMs() const;
     bool isRunning() const { return m_running; }
 
     // Tests: the time-out of the queries, and the progress window of the downloads (their deadline four of
@@ -74,4 +77,7 @@ private:
     QThreadPool m_unpacking;
     bool m_running = false;
     QString m_deviceName;
+    // Why the macros were not restored, when they were not: the profiles are restored all the same and the
+    // result says what was left out.
+    QString m_macroFailure;
 };

@@ -42,6 +42,11 @@ void FUpLoadFile::setTimeouts(int postMs, int uploadMs)
     macroUpload->setUploadTimeout(uploadMs);
 }
 
+int FUpLoadFile::longestMs() const
+{
+    return 2 * (profileUpload->deadlineMs() + profileSaveInfo->postTimeout());
+}
+
 void FUpLoadFile::uploadCloud()
 {
     if (m_running) {

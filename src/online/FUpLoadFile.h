@@ -27,6 +27,9 @@ public:
 
     Q_INVOKABLE void uploadCloud();
     bool isRunning() const { return m_running; }
+    // The longest a whole job may take (two uploads and two saves, each within its limits): a busy indicator
+    // shown for it lasts as long.
+    Q_INVOKABLE int longestMs() const;
 
     // Tests: the time-outs of the save-info requests and of the uploads (0 puts the defaults back).
     void setTimeouts(int postMs, int uploadMs);

@@ -1,5 +1,7 @@
 #include "online/FfileDownloader.h"
 
+#include "online/BoundedNetworkManager.h"
+
 #include <QDebug>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -38,10 +40,10 @@ void FfileDownloader::startDownload(QString url)
     m_peakHeld = 0;
     QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
     if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
+        m_manager = new BoundedNetworkManager(this);
     QNetworkReply* reply = m_manager->get(request);
     m_reply = reply;
-    ReplyGuard* guard = ReplyGuard::watch(reply, m_limits);
+    ReplyGuard* guard = ReplyGuard::watchFile(reply, m_limits);
     connect(guard, &ReplyGuard::finished, this, [this, guard] { fileDownloaded(guard); });
 }
 

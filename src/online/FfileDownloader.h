@@ -12,8 +12,9 @@ class QNetworkReply;
 
 // Fetches one URL into memory with a plain GET (no headers of its own) and tells its owner when it finished,
 // success or failure alike: downloaded() once per download, the body in fileData(). succeeded() says whether
-// that download was whole and an answer of HTTP 2xx; an error page, a body over the cap, a transfer past its
-// deadline or below its progress floor (ReplyGuard) end as failed with no data. The limits are those of a
+// that download was a whole file (ReplyGuard::watchFile: HTTP 200, every byte its length announced or its
+// chunked coding ended, nothing compressed); an error page, a part of a file, a body over the cap, a transfer past
+// its deadline or below its progress floor end as failed with no data. The limits are those of a
 // firmware download unless the owner sets others; a new download replaces one still running, which then
 // reports nothing. Its network manager is made by the first download (see KBaseApi).
 //

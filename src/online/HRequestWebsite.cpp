@@ -1,7 +1,7 @@
 #include "online/HRequestWebsite.h"
 
-#include <QNetworkAccessManager>
+#include "online/BoundedNetworkManager.h"
 
-HRequestWebsite::HRequestWebsite(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
+HRequestWebsite::HRequestWebsite(QObject* parent) : QObject(parent), m_manager(new BoundedNetworkManager(this)) {}
 
 HRequestWebsite::~HRequestWebsite() = default;

@@ -1,5 +1,6 @@
 #include "online/KBaseApi.h"
 
+#include "online/BoundedNetworkManager.h"
 #include "online/ReplyGuard.h"
 
 #include <QDebug>
@@ -14,34 +15,30 @@ KBaseApi::~KBaseApi() = default;
 QNetworkAccessManager& KBaseApi::manager()
 {
     if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
+        m_manager = new BoundedNetworkManager(this);
     return *m_manager;
 }
 
 QNetworkReply* KBaseApi::get(const QString& url)
 {
     request.setUrl(QUrl(url));
-    ++m_inFlight;
     return watch(manager().get(request));
 }
 
 QNetworkReply* KBaseApi::post(const QString& url, const QByteArray& body)
 {
     request.setUrl(QUrl(url));
-    ++m_inFlight;
     return watch(manager().post(request, body));
 }
 
 QNetworkReply* KBaseApi::post(const QString& url, QHttpMultiPart* parts)
 {
     request.setUrl(QUrl(url));
-    ++m_inFlight;
     return watch(manager().post(request, parts));
 }
 
 QNetworkReply* KBaseApi::post(const QNetworkRequest& ownRequest, QHttpMultiPart* parts)
 {
-    ++m_inFlight;
     return watch(manager().post(ownRequest, parts));
 }
 
@@ -77,10 +74,7 @@ void KBaseApi::serviceRequestFinished(QNetworkReply* reply)
         }
         handleReply(reply, body, status);
     }
-    // Clearing the cache under a request still in flight strands that request: clear when the last is done.
-    if (--m_inFlight <= 0) {
-        m_inFlight = 0;
-        manager().clearAccessCache();
-    }
+    // Each exchange has its connection of its own and the manager keeps no cache: there is nothing to clear (Qt's
+    // clearing waited on the GUI thread for a busy network thread).
     reply->deleteLater();
 }

@@ -10,12 +10,13 @@ class QHttpMultiPart;
 class QNetworkReply;
 
 // The base of every REST client: one network manager and one request whose headers the subclass sets; each
-// send replaces only the URL. The manager is made by the first request: making one starts the network stack
-// (the system's network configuration and its plugins), which a client made at start does not need until it
-// asks. Every reply is read as it arrives, up to kMaxReplyBody (ReplyGuard: a larger
-// answer is aborted), and handed to handleReply once when it ended, then deleted; the handler must not keep the
-// reply. The body handed on is empty unless the answer came whole with HTTP 2xx: a redirect or an error status
-// is a failure whatever it says.
+// send replaces only the URL. The manager (a BoundedNetworkManager: bounded heads, nothing compressed, no
+// network thread) is made by the first request: making one starts the network stack (the system's network
+// configuration and its plugins), which a client made at start does not need until it asks. Every reply is read
+// as it arrives, up to kMaxReplyBody (ReplyGuard: a larger answer is aborted), and handed to handleReply once
+// when it ended, then deleted; the handler must not keep the reply. The body handed on is empty unless the answer
+// came whole with HTTP 2xx: a redirect, an error status, a part or a compressed answer is a failure whatever it
+// says.
 //
 // Threads: GUI thread only; replies arrive through its event loop.
 class KBaseApi : public QObject
@@ -53,6 +54,4 @@ private:
     QNetworkReply* watch(QNetworkReply* reply);
 
     QNetworkAccessManager* m_manager = nullptr;
-
-    int m_inFlight = 0;
 };

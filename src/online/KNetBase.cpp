@@ -3,6 +3,7 @@
 #include "common/AppServices.h"
 #include "online/KNetCommon.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -70,6 +71,7 @@ QString KNetBase::apiUrl(int id)
 QString KNetBase::codeMessage(int code)
 {
     switch (code) {
+    case kServerError: return tr("The server could not answer the request, please try later");
     case -1: return tr("Network connection error, please try later");
     case 0: return tr("Successful");
     case 1: return tr("Failed");
@@ -126,6 +128,12 @@ QString KNetBase::codeMessage(int code)
 KNetBase::Envelope KNetBase::parseEnvelope(QNetworkReply* reply, const QByteArray& body)
 {
     Envelope envelope;
+    // The server answered, but with an error status: its fault, not the network's.
+    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+        envelope.code = kServerError;
+        return envelope;
+    }
     if (reply && reply->error() != QNetworkReply::NoError)
         return envelope;
     QJsonParseError error;
@@ -138,6 +146,9 @@ KNetBase::Envelope KNetBase::parseEnvelope(QNetworkReply* reply, const QByteArra
     if (!code.isDouble() || code.toDouble() != double(code.toInt()))
         return envelope;
     envelope.code = code.toInt();
+    // Every request that carries the log-in may find it expired: wherever it is, the user is signed out.
+    if (envelope.code == kLoginExpired)
+        AppServices::instance()->sessionExpired();
     envelope.msg = object.value(QStringLiteral("msg")).toString();
     envelope.data = object.value(QStringLiteral("data")).toObject();
     envelope.object = object;
@@ -153,11 +164,25 @@ KNetBase::Envelope KNetBase::reportReply(QNetworkReply* reply, const QByteArray&
     return envelope;
 }
 
+bool KNetBase::isToken(const QString& token)
+{
+    if (token.isEmpty() || token.size() > kMaxTokenLength)
+        return false;
+    for (const QChar c : token) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return false;
+    }
+    return true;
+}
+
 void KNetBase::setAuthorization()
 {
     const QString token = AppServices::instance()->getToken();
-    // A null value removes the header: nothing of an earlier login stays on the request.
-    request.setRawHeader("Authorization", token.isEmpty() ? QByteArray() : token.toUtf8());
+    // A null value removes the header: nothing of an earlier login stays on the request. A stored value that is
+    // no token (a settings file of an earlier version took any) is not sent either.
+    if (!token.isEmpty() && !isToken(token))
+        qDebug() << "[Error] the stored login token is no token; the request goes without it";
+    request.setRawHeader("Authorization", isToken(token) ? token.toLatin1() : QByteArray());
 }
 
 QNetworkReply* KNetBase::post(ApiType id, const QByteArray& body)
@@ -210,17 +235,19 @@ void KNetBase::armTimeout(QNetworkReply* reply, int ms)
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
     connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    connect(timer, &QTimer::timeout, this, [this, reply] { onTimeout(reply); });
+    connect(timer, &QTimer::timeout, this, [this, reply] { timeOut(reply); });
     timer->start(ms);
 }
 
-void KNetBase::onTimeout(QNetworkReply* reply)
+void KNetBase::timeOut(QNetworkReply* reply)
 {
     if (reply->isFinished() || reply->property(kTimedOut).toBool())
         return;
     reply->setProperty(kTimedOut, true);
     reply->abort(); // its finished reply is only deleted (replyAnswered)
+    m_timingOut = reply;
     emit requestTimedOut();
+    m_timingOut = nullptr;
     emit sigRequestFinished(-1, codeMessage(-1));
 }
 

@@ -34,6 +34,10 @@ public:
     };
     Q_ENUM(ApiType)
 
+    // The code of an answer with an HTTP error status (a server fault; -1 is a network error or no answer).
+    static constexpr int kServerError = -2;
+    // The server's code for a log-in that expired ("Login timeout"): reading it signs the user out.
+    static constexpr int kLoginExpired = 10011;
     static constexpr int kPostTimeoutMs = 15000;
     static constexpr int kGetTimeoutMs = 5000;
 
@@ -48,7 +52,7 @@ public:
     static QString apiUrl(int id);
     static QString codeMessage(int code);
     // The common reading of a reply envelope: the code ("code" must be an integer in a JSON object, else -1)
-    // and the "data" object. A transport error is -1.
+    // and the "data" object. A transport error is -1, an HTTP error status kServerError.
     struct Envelope
     {
         int code = -1;
@@ -58,8 +62,16 @@ public:
     };
     static Envelope parseEnvelope(QNetworkReply* reply, const QByteArray& body);
 
+    // A login token is short printable ASCII: 1 to kMaxTokenLength visible characters (no blank, no control
+    // character). A longer or other one is neither stored nor sent.
+    static constexpr int kMaxTokenLength = 2048;
+    static bool isToken(const QString& token);
+
     // Time-outs in tests; 0 puts the defaults back.
     void setTimeouts(int postMs, int getMs);
+    // How long a post of this client may take before it is answered as a network error: a busy indicator
+    // shown for it lasts as long.
+    Q_INVOKABLE int postTimeout() const { return m_postTimeoutMs; }
 
 signals:
     void sigRequestFinished(int code, QString msg);
@@ -74,7 +86,9 @@ protected:
     // A multipart post to id on a request that carries only the URL, with its own time-out (the file upload:
     // the body brings its Content-Type, the part its "Authorization"). The body is freed with the reply.
     QNetworkReply* postOwnRequest(ApiType id, QHttpMultiPart* parts, int timeoutMs);
-    // Sets "Authorization" to the stored token, or removes it when none is stored.
+    // The request requestTimedOut is telling about; null otherwise.
+    QNetworkReply* timedOutReply() const { return m_timingOut; }
+    // Sets "Authorization" to the stored token, or removes it when none (or none that is a token) is stored.
     void setAuthorization();
     // The common parsing, the online check on a transport error (when checkOnline), then sigRequestFinished;
     // returns the envelope for handlers that read more.
@@ -82,11 +96,13 @@ protected:
 
     bool replyAnswered(QNetworkReply* reply) const override;
     void handleReply(QNetworkReply* reply, QByteArray body, int httpStatus) override = 0;
+    // Ends a request in flight as its time-out does (once; nothing after it counts).
+    void timeOut(QNetworkReply* reply);
 
 private:
     void armTimeout(QNetworkReply* reply, int ms);
-    void onTimeout(QNetworkReply* reply);
 
     int m_postTimeoutMs = kPostTimeoutMs;
     int m_getTimeoutMs = kGetTimeoutMs;
+    QNetworkReply* m_timingOut = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "online/KNetCommon.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <limits>
 
@@ -51,7 +53,15 @@ void KNetCommon::checkOnline()
                 [](bool state) { qDebug().noquote().nospace() << "online " << state; });
     }
     configManager->updateConfigurations();
-    QHostInfo::lookupHost(checkHost(), this, SLOT(onLookupHost(QHostInfo)));
+    // Looked up on the program's own pool, whose threads wait for their next task without a deadline:
+    // QHostInfo's own pool ends each of its threads on a timer 30 s after its lookup, which woke the idle
+    // program. The answer also lands in QHostInfo's cache, where a request to the same host finds it.
+    auto* lookup = new QFutureWatcher<QHostInfo>(this);
+    connect(lookup, &QFutureWatcher<QHostInfo>::finished, this, [this, lookup] {
+        onLookupHost(lookup->result());
+        lookup->deleteLater();
+    });
+    lookup->setFuture(QtConcurrent::run([host = checkHost()] { return QHostInfo::fromName(host); }));
 }
 
 void KNetCommon::onLookupHost(QHostInfo host)

@@ -18,10 +18,16 @@ void KNetLogin::handleReply(QNetworkReply* reply, QByteArray body, int)
         KNetCommon::instance()->checkOnline();
     Envelope envelope = parseEnvelope(reply, body);
     if (envelope.code == 0) {
-        // Header names are case-insensitive. Without a token there is no log-in to keep: it failed.
-        const QString token = QString::fromUtf8(reply->rawHeader("Authorization")).trimmed();
+        // Header names are case-insensitive. Without a token there is no log-in to keep: it failed. So is one
+        // whose "token" is no short printable text: it would go into the settings and onto every request.
+        const QByteArray raw = reply->rawHeader("Authorization").trimmed();
+        const QString token = QString::fromLatin1(raw);
         if (token.isEmpty()) {
             qDebug() << "[Error] the log-in answer carries no token";
+            envelope.code = kLoginFailed;
+        } else if (!isToken(token)) {
+            qDebug().noquote() << "[Error] the log-in answer's token is no token:" << raw.size()
+                               << "bytes, not 1 to" << kMaxTokenLength << "visible ASCII characters";
             envelope.code = kLoginFailed;
         } else {
             AppServices::instance()->storeLogin(email, envelope.data.value(QStringLiteral("nickname")).toString(),

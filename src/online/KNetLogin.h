@@ -4,7 +4,8 @@
 
 // Logs the user in (QML type "KNetLogin" of "k.tools"). Only a reply with code 0 stores the user name (the
 // e-mail of the latest call), the nickname, the token from the reply's "Authorization" header (any spelling)
-// and the logged-in flag; a refused or failed login changes no setting. A reply of code 0 without a token is
+// and the logged-in flag; a refused or failed login changes no setting. A reply of code 0 without a token, or
+// with one that is no token (KNetBase::isToken: too long, blanks, control or non-ASCII characters), is
 // reported as the failed login it is (kLoginFailed, "User login failed").
 //
 // Threads: GUI thread only.

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
+#include <QTimer>
+
+#include <memory>
 
 KNetUploadConfig::KNetUploadConfig(QObject* parent) : KNetBase(parent)
 {
@@ -40,8 +43,43 @@ bool KNetUploadConfig::uploadCurrentConfig(QFile* file, bool state)
     part.setBody(archive);
     auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     parts->append(part);
-    postOwnRequest(FileUpload, parts, m_uploadTimeoutMs);
+    ReplyGuard::Limits limits = ReplyGuard::limits(ReplyGuard::Kind::Archive);
+    if (m_windowMs > 0)
+        limits.windowMs = m_windowMs;
+    limits.deadlineMs = deadlineMs();
+    // An archive is smaller than a restore's floor of bytes may be: any progress keeps an upload going, a whole
+    // window of silence (the server neither taking nor answering) ends it.
+    limits.floorBytes = qMin<qint64>(limits.floorBytes, 1);
+    watchProgress(postOwnRequest(FileUpload, parts, limits.deadlineMs), limits);
     return true;
+}
+
+void KNetUploadConfig::watchProgress(QNetworkReply* reply, const ReplyGuard::Limits& limits)
+{
+    if (!reply || reply->isFinished() || limits.windowMs <= 0)
+        return;
+    struct Progress {
+        qint64 sent = 0;
+        qint64 received = 0;
+        qint64 atWindow = 0;
+    };
+    auto progress = std::make_shared<Progress>();
+    connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64) { progress->sent = sent; });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [progress](qint64 received, qint64) { progress->received = received; });
+    // Owned by the reply: it goes with it, and stops with its end.
+    auto* window = new QTimer(reply);
+    connect(reply, &QNetworkReply::finished, window, &QTimer::stop);
+    connect(window, &QTimer::timeout, this, [this, reply, progress, floor = limits.floorBytes] {
+        const qint64 now = progress->sent + progress->received;
+        if (now - progress->atWindow < floor) {
+            qDebug() << "[Error] upload below its progress floor:" << now << "bytes";
+            timeOut(reply);
+            return;
+        }
+        progress->atWindow = now;
+    });
+    window->start(limits.windowMs);
 }
 
 void KNetUploadConfig::handleReply(QNetworkReply* reply, QByteArray body, int)

@@ -1,6 +1,9 @@
 #include "online/ReplyGuard.h"
 
+#include "common/WholeFile.h"
+
 #include <QDebug>
+#include <QFileDevice>
 #include <QHash>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -72,32 +75,33 @@ void ReplyGuard::resetLimits()
 
 ReplyGuard* ReplyGuard::watch(QNetworkReply* reply, const Limits& limits, QIODevice* sink, bool discard)
 {
-    return reply ? new ReplyGuard(reply, limits, sink, discard) : nullptr;
+    return reply ? new ReplyGuard(reply, limits, sink, discard, false) : nullptr;
 }
 
-ReplyGuard::ReplyGuard(QNetworkReply* reply, const Limits& limits, QIODevice* sink, bool discard)
+ReplyGuard* ReplyGuard::watchFile(QNetworkReply* reply, const Limits& limits, QIODevice* sink)
+{
+    return reply ? new ReplyGuard(reply, limits, sink, false, true) : nullptr;
+}
+
+ReplyGuard::ReplyGuard(QNetworkReply* reply, const Limits& limits, QIODevice* sink, bool discard, bool file)
     : QObject(reply)
     , m_reply(reply)
     , m_limits(limits)
     , m_sink(sink)
     , m_discard(discard)
+    , m_file(file)
 {
-    // Qt stops reading the socket while this much waits: what a server sends beyond it stays in the network.
-    // Qt hands the size to its network thread only once the request has started there, which for some requests
-    // is after this: it is set again once the request runs and when the answer's head has come.
+    // The reply stops reading its socket while this much waits: what a server sends beyond it stays in the
+    // network. Qt's own replies hand the size to their network thread only once the request has started there,
+    // which for some requests is after this: it is set again once the request runs and when the answer's head has
+    // come.
     reply->setReadBufferSize(kReadBuffer);
     QTimer::singleShot(0, this, [this] {
         if (m_reply && !m_reply->isFinished())
             m_reply->setReadBufferSize(kReadBuffer);
     });
     connect(reply, &QIODevice::readyRead, this, &ReplyGuard::readAvailable);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        m_reply->setReadBufferSize(kReadBuffer);
-        // A body announced larger than the cap is not waited for.
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (m_limits.maxBytes > 0 && length.isValid() && length.toLongLong() > m_limits.maxBytes)
-            stop(Failure::TooLarge);
-    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyGuard::onMetaData);
     connect(reply, &QNetworkReply::finished, this, &ReplyGuard::onFinished);
     if (m_limits.deadlineMs > 0) {
         m_deadline = new QTimer(this);
@@ -112,6 +116,51 @@ ReplyGuard::ReplyGuard(QNetworkReply* reply, const Limits& limits, QIODevice* si
     }
     if (reply->isFinished())
         QTimer::singleShot(0, this, &ReplyGuard::onFinished);
+}
+
+void ReplyGuard::onMetaData()
+{
+    if (!m_reply || m_done)
+        return;
+    m_reply->setReadBufferSize(kReadBuffer);
+    const QByteArray coding = m_reply->rawHeader("Content-Encoding").trimmed();
+    if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0) {
+        m_detail = QString::fromLatin1(coding.left(64));
+        stop(Failure::Encoded);
+        return;
+    }
+    // A part is never the whole: no request asks for a range.
+    m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_status == 206) {
+        stop(Failure::NotWhole);
+        return;
+    }
+    // A body announced larger than the cap is not waited for.
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (m_limits.maxBytes > 0 && length.isValid() && length.toLongLong() > m_limits.maxBytes)
+        stop(Failure::TooLarge);
+}
+
+bool ReplyGuard::bodyWhole(QString* why) const
+{
+    const QByteArray coding = m_reply->rawHeader("Transfer-Encoding").trimmed();
+    // The transport ends a chunked body that is cut or malformed as an error: one that ended well is whole.
+    if (coding.compare("chunked", Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray length = m_reply->rawHeader("Content-Length").trimmed();
+    bool number = !length.isEmpty();
+    for (const char c : length)
+        number = number && c >= '0' && c <= '9';
+    if (!number) {
+        *why = length.isEmpty() ? QStringLiteral("no length announced")
+                                : QStringLiteral("length \"%1\" is no number").arg(QString::fromLatin1(length.left(64)));
+        return false;
+    }
+    if (length.toLongLong() != m_received) {
+        *why = QStringLiteral("%1 of %2 bytes").arg(m_received).arg(QString::fromLatin1(length));
+        return false;
+    }
+    return true;
 }
 
 qint64 ReplyGuard::highestHeld()
@@ -155,7 +204,7 @@ void ReplyGuard::readAvailable()
         if (m_head.size() < kHeadBytes)
             m_head += chunk.left(kHeadBytes - m_head.size());
         if (m_sink) {
-            if (m_sink->write(chunk) != chunk.size()) {
+            if (!WholeFile::write(*m_sink, chunk, &m_detail)) {
                 stop(Failure::WriteFailed);
                 return;
             }
@@ -182,7 +231,7 @@ void ReplyGuard::stop(Failure why)
     if (m_done || m_failure != Failure::None)
         return;
     m_failure = why;
-    qDebug().noquote() << "[Error] transfer stopped:" << describe(why)
+    qDebug().noquote() << "[Error] transfer stopped:" << describe()
                        << (m_reply ? m_reply->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)
                                    : QString());
     if (m_reply)
@@ -206,8 +255,18 @@ void ReplyGuard::onFinished()
     m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_failure == Failure::None && m_reply->error() != QNetworkReply::NoError)
         m_failure = Failure::Transport;
-    if (m_failure == Failure::None && (m_status < 200 || m_status > 299))
+    if (m_failure == Failure::None && m_status == 206)
+        m_failure = Failure::NotWhole;
+    if (m_failure == Failure::None && (m_status < 200 || m_status > 299 || (m_file && m_status != 200)))
         m_failure = Failure::HttpStatus;
+    if (m_failure == Failure::None && m_file && !bodyWhole(&m_detail))
+        m_failure = Failure::NotWhole;
+    // A file written through a buffer meets a full disk only here: its last bytes go out now.
+    if (m_failure == Failure::None && m_sink) {
+        auto* file = qobject_cast<QFileDevice*>(m_sink.data());
+        if (file && !WholeFile::flush(*file, &m_detail))
+            m_failure = Failure::WriteFailed;
+    }
     if (m_failure != Failure::None)
         m_body.clear();
     emit finished();
@@ -223,6 +282,8 @@ QString ReplyGuard::describe(Failure failure)
     case Failure::Deadline: return QStringLiteral("transfer past its deadline");
     case Failure::TooSlow: return QStringLiteral("transfer below its progress floor");
     case Failure::WriteFailed: return QStringLiteral("file write failed");
+    case Failure::Encoded: return QStringLiteral("answer compressed though none was asked for");
+    case Failure::NotWhole: return QStringLiteral("answer not whole");
     }
     return QString();
 }
@@ -232,7 +293,9 @@ QString ReplyGuard::describe() const
     QString text = describe(m_failure);
     if (m_failure == Failure::Transport && m_reply)
         text += QStringLiteral(": ") + m_reply->errorString();
-    if (m_failure == Failure::HttpStatus)
+    if (m_failure == Failure::HttpStatus || (m_failure == Failure::NotWhole && m_status == 206))
         text += QStringLiteral(": ") + QString::number(m_status);
+    if (!m_detail.isEmpty())
+        text += QStringLiteral(": ") + m_detail;
     return text;
 }

@@ -10,12 +10,15 @@ class QNetworkReply;
 class QTimer;
 
 // Watches one network reply from its start to its one end, so that no server can make a transfer grow or last
-// without bound. The body is read as it arrives (Qt's own buffer is held to kReadBuffer): into memory, into a
-// sink (a file being written), or counted and dropped. The transfer is aborted and ends as failed when the body
-// passes the cap, when the whole transfer passes its deadline, or when a window of time brings fewer bytes than
-// the progress floor (silence included). An answer that is not HTTP 2xx is a failure too, whatever its body.
-// finished() is emitted exactly once, after the last byte was taken; the guard belongs to its reply and goes
-// with it.
+// without bound. The body is read as it arrives (the reply's own buffer is held to kReadBuffer): into memory,
+// into a sink (a file being written), or counted and dropped. The transfer is aborted and ends as failed when the
+// body passes the cap, when the whole transfer passes its deadline, or when a window of time brings fewer bytes
+// than the progress floor (silence included). An answer that is not HTTP 2xx is a failure too, whatever its body,
+// and so are a partial answer (206: no request asks for a range) and a compressed one (a Content-Encoding other
+// than identity: every request asks for none, and what inflates is not what the caps count). A file download
+// (watchFile) asks more: status 200, and a body that is provably whole, its one Content-Length received to the
+// byte or its chunked coding ended; a sink that is a file must flush without error. finished() is emitted
+// exactly once, after the last byte was taken; the guard belongs to its reply and goes with it.
 //
 // The limits are chosen per kind of request; test runs may shorten them (overrideLimits, or CORVANE_TEST with
 // CORVANE_TRANSFER_LIMITS="deadlineMs,windowMs" for a program started by a test).
@@ -34,7 +37,7 @@ public:
         qint64 floorBytes = 1; // bytes each window must bring
     };
 
-    enum class Failure { None, Transport, HttpStatus, TooLarge, Deadline, TooSlow, WriteFailed };
+    enum class Failure { None, Transport, HttpStatus, TooLarge, Deadline, TooSlow, WriteFailed, Encoded, NotWhole };
 
     // What Qt may hold of a reply before the guard takes it.
     static constexpr qint64 kReadBuffer = 64 * 1024;
@@ -50,6 +53,8 @@ public:
     // unless discard is set. The sink's writes that fail end the transfer as WriteFailed.
     static ReplyGuard* watch(QNetworkReply* reply, const Limits& limits, QIODevice* sink = nullptr,
                              bool discard = false);
+    // The same for the download of a file: only a whole answer of status 200 counts (see above).
+    static ReplyGuard* watchFile(QNetworkReply* reply, const Limits& limits, QIODevice* sink = nullptr);
 
     bool isDone() const { return m_done; }
     bool succeeded() const { return m_done && m_failure == Failure::None; }
@@ -75,7 +80,10 @@ signals:
     void finished();
 
 private:
-    ReplyGuard(QNetworkReply* reply, const Limits& limits, QIODevice* sink, bool discard);
+    ReplyGuard(QNetworkReply* reply, const Limits& limits, QIODevice* sink, bool discard, bool file);
+    void onMetaData();
+    // Whether a finished file download came whole; *why says what is missing.
+    bool bodyWhole(QString* why) const;
     void readAvailable();
     void onWindow();
     void stop(Failure why);
@@ -86,6 +94,8 @@ private:
     Limits m_limits;
     QPointer<QIODevice> m_sink;
     bool m_discard = false;
+    bool m_file = false;
+    QString m_detail; // what the failure's description adds
     QByteArray m_body;
     QByteArray m_head;
     qint64 m_received = 0;

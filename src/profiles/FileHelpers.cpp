@@ -3,12 +3,15 @@
 #include "profiles/FileRegistration.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QIcon>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -39,33 +42,83 @@ QFileInfoList subFolders(const QDir& folder, QDir::SortFlags sort)
     return dir.entryInfoList();
 }
 
+// Writes all of bytes, a short write continued until the system gives its reason; false, with that reason,
+// when a byte could not be written.
+bool writeAll(QSaveFile& out, const char* data, qint64 size, QString* reason)
+{
+    for (qint64 written = 0; written < size;) {
+        const qint64 n = out.write(data + written, size - written);
+        if (n <= 0) {
+            *reason = out.errorString();
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+// Why a save file could not be opened, in the system's words where it has them: Qt refuses a file it finds
+// not writable with a text of its own, which hides whether the disk is read-only or the file not the user's.
+QString openRefusal(const QString& path, const QString& qtReason)
+{
+    const QFileInfo file(path);
+    const QByteArray target = QFile::encodeName(file.exists() ? file.absoluteFilePath() : file.absolutePath());
+    if (::access(target.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(::strerror(errno));
+    return qtReason;
+}
+
+// Ends a save file: the new content takes the old one's place only when every byte reached the disk.
+bool commitSaveFile(QSaveFile& out, bool written, QString* reason)
+{
+    if (written && (!out.flush() || out.error() != QFileDevice::NoError)) {
+        *reason = out.errorString();
+        written = false;
+    }
+    if (!written) {
+        // The new content is dropped when out goes; the old file stays as it was.
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        *reason = out.errorString();
+        return false;
+    }
+    return true;
+}
+
 // Writes the whole of source into target through a save file: the target keeps its old content unless
 // every byte of the copy has been written.
 bool copyThroughSaveFile(const QString& sourcePath, const QString& targetPath)
 {
     QFile in(sourcePath);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "[Error] copy: cannot read" << sourcePath << in.errorString();
         return false;
+    }
     QSaveFile out(targetPath);
+    QString reason;
     // Unbuffered: a short write (disk full, size limit) must show in the count, the buffered path hides it.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!written)
+        reason = openRefusal(targetPath, out.errorString());
     // Read until the end is reported by the read itself: some files report a size of 0 yet have content,
     // and a read error must never leave a shortened copy behind.
-    for (;;) {
+    while (written) {
         const QByteArray chunk = in.read(kCopyChunk);
         if (chunk.isEmpty()) {
-            if (in.error() != QFileDevice::NoError)
-                out.cancelWriting();
+            if (in.error() != QFileDevice::NoError) {
+                reason = in.errorString();
+                written = false;
+            }
             break;
         }
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            break;
-        }
+        written = writeAll(out, chunk.constData(), chunk.size(), &reason);
     }
-    if (!out.commit())
+    if (!commitSaveFile(out, written, &reason)) {
+        qWarning().noquote() << "[Error] copy: cannot write" << targetPath << reason;
         return false;
+    }
     QFile::setPermissions(targetPath, in.permissions());
     return true;
 }
@@ -324,17 +377,21 @@ QString appDirPath()
     return QCoreApplication::applicationDirPath();
 }
 
-bool saveFileContents(const QString& path, const QByteArray& bytes)
+bool saveFileContents(const QString& path, const QByteArray& bytes, QString* reason)
 {
+    QString why;
     QSaveFile out(path);
     // Unbuffered: a short write (disk full, size limit) must show in the count, the buffered path hides it.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!written)
+        why = openRefusal(path, out.errorString());
+    else
+        written = writeAll(out, bytes.constData(), bytes.size(), &why);
+    if (commitSaveFile(out, written, &why))
+        return true;
+    if (reason)
+        *reason = why;
+    return false;
 }
 
 bool isBareName(const QString& name)

@@ -54,8 +54,9 @@ QPixmap shellIconPixmap(QString path, QString savePath);
 QString appDirPath();
 
 // Replaces the file at path by bytes: the new content is written beside it and takes its place only when
-// every byte was written, so a failed write leaves the old file whole.
-bool saveFileContents(const QString& path, const QByteArray& bytes);
+// every byte was written, so a failed write leaves the old file whole. On failure *reason (when given) holds
+// the system's reason ("No space left on device", "Read-only file system", "Permission denied").
+bool saveFileContents(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // A name typed by the user or read from a file: not empty, no separators, not "." or "..", no control
 // characters. Only such names may be joined to a folder path.

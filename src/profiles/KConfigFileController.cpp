@@ -22,13 +22,17 @@
 #include "profiles/ProfileFieldApply.h"
 #include "profiles/ProfileNames.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSaveFile>
+
+#include <utility>
 
 namespace {
 
@@ -86,6 +90,10 @@ void replaceNumber(QJsonObject& entry, const QString& member, int value)
 } // namespace
 
 namespace {
+
+// Why the last profile write of this thread failed: the file and the system's reason. Set by writeDocument,
+// taken by whoever reports the failure (a routine runs on a pool thread and hands it to its completion).
+thread_local QString t_writeFailure;
 
 using ProfileDocument::kCreateAt;
 using ProfileDocument::kFwVersion;
@@ -345,9 +353,18 @@ void KConfigFileController::startNextTask()
     // Taken now, on the GUI thread: the routine itself never asks the registry. A device that has gone
     // makes the executor refuse the routine, and the completion then receives false.
     const TaskContext context = snapshot();
-    m_work.run([work = std::move(task.work), context] { return work(context); },
-              [this, done = std::move(task.done)](bool ok) {
+    // Why a write of the routine failed, for its completion's tip.
+    const auto failure = std::make_shared<QString>();
+    m_work.run([work = std::move(task.work), context, failure] {
+                  takeWriteFailure();
+                  const bool ok = work(context);
+                  *failure = takeWriteFailure();
+                  return ok;
+              },
+              [this, done = std::move(task.done), failure](bool ok) {
+                  m_taskWriteFailure = *failure;
                   done(ok);
+                  m_taskWriteFailure.clear();
                   taskFinished();
               });
 }
@@ -364,9 +381,14 @@ KConfigFileController::TaskContext KConfigFileController::snapshot()
         context.multiMacro = names->getMultiMacro();
     if (const HMacroType* type = app->getMacroType())
         context.macroName = type->getMacroName();
-    if (const KDpiModel* dpi = app->getDpiModel())
+    if (const KDpiModel* dpi = app->getDpiModel()) {
         context.dpiEnable = dpi->enable();
+        context.dpiValues = dpi->values();
+    }
     if (const KLightModel* lights = app->getLightModel(); lights && lights->logo()) {
+        context.lightEffects = lights->logo()->index();
+        context.lightSpeedState = lights->logo()->speedState();
+        context.lightBrightnessState = lights->logo()->brightnessState();
         const KLightModelItem* logo = lights->logo();
         context.shortCutModel = logo->shortCutModel();
         context.operatingMode = logo->operatingMode();
@@ -374,10 +396,9 @@ KConfigFileController::TaskContext KConfigFileController::snapshot()
         context.lightDirection = logo->lightDirection();
         context.lightMonochromatic = logo->lightMonochromatic();
     }
-    if (const KImageModel* image = app->getImageModel()) {
+    if (const KImageModel* image = app->getImageModel())
         context.leftKeyMacro = image->leftKeyMacro();
-        context.hasCurrentDpi = image->hasCurrentDpi();
-    }
+    context.hasCurrentDpi = KDpiModel::hasCurrentDpi();
     return context;
 }
 
@@ -417,9 +438,12 @@ bool KConfigFileController::setDefaultConfig()
                       app->showTips(AppServices::TipSuccess, tr("Factory settings restored successfully"));
                       // The device is at its factory settings now; so must the profile be, or the user is told.
                       const QString current = currentProfilePath();
+                      takeWriteFailure();
                       if (current.isEmpty() || !resetMouseConfigFile(current)) {
                           qDebug() << "[Error] setDefaultConfig: the current profile was not reset" << current;
-                          app->showTips(AppServices::TipFail, tr("Failed to keep the current device configuration"));
+                          m_taskWriteFailure = takeWriteFailure();
+                          app->showTips(AppServices::TipFail,
+                                        failureText(tr("Failed to keep the current device configuration")));
                       }
                   });
 }
@@ -437,15 +461,88 @@ bool KConfigFileController::setDefaultFlash(QString path)
 
 void KConfigFileController::readConfigData(QString path)
 {
+    applyToDevice(path, false);
+}
+
+void KConfigFileController::applyProfile(QString path)
+{
+    QString reason;
+    if (!canUseProfile(path, &reason)) {
+        // The current profile stays current, in the window and in the settings; the file is left alone.
+        refuseProfile(path, reason);
+        return;
+    }
+    applyToDevice(path, true);
+}
+
+void KConfigFileController::refuseProfile(const QString& path, const QString& reason)
+{
+    qWarning().noquote() << "[Error] the profile cannot be used:" << path << reason;
+    AppServices::instance()->showTips(AppServices::TipFail,
+                                      tr("The configuration %1 cannot be used: %2")
+                                          .arg(QFileInfo(path).completeBaseName(), reason));
+}
+
+bool KConfigFileController::canUseProfile(const QString& path, QString* reason)
+{
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        *reason = tr("the file is missing");
+        return false;
+    }
+    QFile reading(path);
+    if (!reading.open(QIODevice::ReadOnly)) {
+        *reason = reading.errorString();
+        return false;
+    }
+    if (file.size() == 0) {
+        *reason = tr("the file is empty");
+        return false;
+    }
+    if (file.size() > kMaxProfileBytes) {
+        *reason = tr("the file is too large to be a configuration");
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reading.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        *reason = tr("the file is damaged (%1 at byte %2)").arg(error.errorString()).arg(error.offset);
+        return false;
+    }
+    if (!document.isObject() || (document.object().contains(QStringLiteral("configVersion"))
+                                 && !document.object().value(QStringLiteral("configVersion")).isDouble())) {
+        *reason = tr("the file holds no configuration");
+        return false;
+    }
+    // A profile of another model (its product id names one) would set what this device does not have.
+    const QJsonValue pid = document.object().value(ProfileDocument::kPid);
+    const DeviceIds::Model* made = pid.isDouble() ? DeviceIds::find(pid.toInt()) : nullptr;
+    const DeviceIds::Model* current = DeviceIds::find(currentPid());
+    if (made && current && qstrcmp(made->model, current->model) != 0) {
+        *reason = tr("it was made for the %1").arg(QString::fromLatin1(made->typeName));
+        return false;
+    }
+    return true;
+}
+
+void KConfigFileController::applyToDevice(const QString& path, bool makeCurrent)
+{
     const auto output = std::make_shared<TaskOutput>();
     launch([this, path, output](const TaskContext& context) { return getMouseConfig(path, false, context, output.get()); },
-           [this, path, output](bool ok) {
+           [this, path, output, makeCurrent](bool ok) {
                AppServices* app = AppServices::instance();
                showAppliedDpiFlags(*output);
                if (ok) {
-                   getMouseType(path);
+                   // Only a profile the device took becomes current (and is remembered for the device).
+                   if (makeCurrent) {
+                       app->setMouseConfig(QFileInfo(path).fileName(), true);
+                       emit profileApplied(path);
+                   }
+                   // The models show the profile as the routine applied it, parsed off the GUI thread.
+                   showProfile(output->profile);
                    app->stopLoading();
                    app->showTips(AppServices::TipSuccess, tr("Successfully read the current configuration page"));
+                   showKeptMacroKeys(*output);
                    return;
                }
                app->stopLoading();
@@ -466,20 +563,22 @@ void KConfigFileController::saveMouseData(QString path, bool isRestore)
                if (ok)
                    app->showTips(AppServices::TipSuccess, tr("Successfully reserved the current device configuration"));
                else
-                   app->showTips(AppServices::TipFail, tr("Failed to keep the current device configuration"));
+                   app->showTips(AppServices::TipFail,
+                                 failureText(tr("Failed to keep the current device configuration")));
            });
 }
 
 void KConfigFileController::saveMouseData(QString path, int str, int key)
 {
     launch([this, path, str, key](const TaskContext& context) { return saveMouseConfigItem(path, str, key, context); },
-           [](bool ok) {
+           [this](bool ok) {
                AppServices* app = AppServices::instance();
                app->stopLoading();
                if (ok)
                    app->showTips(AppServices::TipSuccess, tr("Successfully reserved the current device configuration"));
                else
-                   app->showTips(AppServices::TipFail, tr("Failed to keep the current device configuration"));
+                   app->showTips(AppServices::TipFail,
+                                 failureText(tr("Failed to keep the current device configuration")));
                if (HMacroType* type = app->getMacroType())
                    type->clearMacroName();
                if (HMacroName* names = app->getMacroName())
@@ -515,6 +614,11 @@ bool KConfigFileController::getMouseConfig(const QString& path, bool isDefault, 
     QJsonObject profile;
     if (!context.device || !initJsonObj(path, profile))
         return false;
+    // Macro keys the profile holds no macro for keep what the device holds; the user is told which.
+    if (output) {
+        output->profile = profile;
+        output->keptMacroKeys = ProfileDocument::keysKeepingDeviceMacro(profile);
+    }
     // A device class that applies a whole profile itself answers applied or failed.
     const int handled = context.device->getMouseConfig(profile);
     if (handled == KBaseDevice::ProfileApplied)
@@ -551,6 +655,22 @@ KConfigFileController::ProfileApply KConfigFileController::profileApply(const QS
     };
     apply.shown = [output] { showAppliedDpiFlags(*output); };
     return apply;
+}
+
+void KConfigFileController::showKeptMacroKeys(const TaskOutput& output)
+{
+    if (output.keptMacroKeys.isEmpty())
+        return;
+    QStringList names;
+    for (int key : output.keptMacroKeys) {
+        const QString name = ::getKeyStr(KKey(key));
+        names << (name.isEmpty() ? QString::number(key) : tr(qPrintable(name)));
+    }
+    qInfo().noquote() << "[Info] the profile holds no macro for" << names.join(QStringLiteral(", "))
+                      << "- the device keeps its own";
+    AppServices::instance()->showTips(AppServices::TipSuccess,
+                                      tr("The configuration holds no macro for %1: it keeps the one on the device")
+                                          .arg(names.join(QStringLiteral(", "))));
 }
 
 void KConfigFileController::showAppliedDpiFlags(const TaskOutput& output)
@@ -633,18 +753,29 @@ bool KConfigFileController::syncToFile(QString path, QJsonObject object)
 bool KConfigFileController::writeDocument(const QString& path, const QJsonObject& object, bool logOpen)
 {
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    // Unbuffered: a short write (disk full, size limit) must show in the count, the buffered path hides it.
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered);
+    QString reason;
+    const bool written = saveFileContents(path, bytes, &reason);
     if (logOpen)
-        qDebug() << (opened ? "[Success] initJsonObj" : "[Error] initJsonObj");
-    if (!opened || file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
-        qDebug() << "syncToFile error";
+        qDebug() << (written ? "[Success] initJsonObj" : "[Error] initJsonObj");
+    if (!written) {
+        // The file keeps what it held; the user learns which file and why.
+        t_writeFailure = tr("%1 could not be written: %2")
+                             .arg(QFileInfo(path).fileName(), reason);
+        qWarning().noquote() << "syncToFile error" << path << reason;
         return false;
     }
     qDebug() << "syncToFile success";
     return true;
+}
+
+QString KConfigFileController::takeWriteFailure()
+{
+    return std::exchange(t_writeFailure, QString());
+}
+
+QString KConfigFileController::failureText(const QString& message) const
+{
+    return m_taskWriteFailure.isEmpty() ? message : message + QLatin1String(": ") + m_taskWriteFailure;
 }
 
 bool KConfigFileController::isCurrentConfigVersion(QJsonObject object)

@@ -52,7 +52,17 @@ public:
     // when the model has no factory profile or no device is there.
     Q_INVOKABLE bool setDefaultConfig();
     Q_INVOKABLE bool setDefaultFlash(QString path = QString());
+    // Applies the profile at path to the device (the current profile, or one the user asked for again).
     Q_INVOKABLE void readConfigData(QString path);
+    // Applies the profile at path that the user chose: it becomes current (and is remembered for the device)
+    // only once the device took it, and profileApplied tells the pages. A file that is missing, empty,
+    // damaged or made for another model is refused with a tip that names it and says why; the current profile
+    // stays, the file is left as it is.
+    Q_INVOKABLE void applyProfile(QString path);
+    // Whether the profile at path can be applied to the current device; *reason says why not, for the user.
+    bool canUseProfile(const QString& path, QString* reason);
+    // Tells the user (and the log) that the profile at path is not used, and why.
+    void refuseProfile(const QString& path, const QString& reason);
     Q_INVOKABLE void saveMouseData(QString path, bool isRestore = true);
     Q_INVOKABLE void saveMouseData(QString path, int str, int key);
     Q_INVOKABLE void contrastMouseData(QString path);
@@ -124,12 +134,16 @@ public:
 
 signals:
     void sendSignalToUser();
+    // The profile at path, chosen by the user, is applied and is the current one now.
+    void profileApplied(QString path);
 
 public slots:
     // Shows the profile at path in the user-interface models; false when it cannot be read.
     bool getMouseType(QString path);
 
 private:
+    // Shows a profile document in the user-interface models.
+    void showProfile(const QJsonObject& profile);
     // What a routine needs, taken on the GUI thread when the routine starts: the device, its product id and
     // what the profile sections take from the user-interface models.
     struct TaskContext {
@@ -142,6 +156,7 @@ private:
         QString macroName;
         // The DPI levels switched on and the main light zone's switches.
         QVector<bool> dpiEnable;
+        QVector<int> dpiValues;  // the page's stage values, in place
         int shortCutModel = 0;
         int operatingMode = 0;
         int logoModel = 0;
@@ -151,11 +166,20 @@ private:
         int leftKeyMacro = 0;
         // Whether the device reports its current DPI stage (the layout's "hasCurrentDpi").
         bool hasCurrentDpi = true;
+        // Which effects of the main light have a speed and a brightness (the layout's, as the lighting page
+        // shows them); an effect past the lists counts as having both.
+        QVector<int> lightEffects;  // the effects, in the order of the two lists
+        QVector<bool> lightSpeedState;
+        QVector<bool> lightBrightnessState;
     };
     // What a routine hands back to its completion besides its bool: the DPI levels an apply switched on.
     struct TaskOutput {
         bool hasDpiEnable = false;
         QVector<bool> dpiEnable;
+        // The profile as the routine read and applied it, for the models: read and parsed on the pool.
+        QJsonObject profile;
+        // Macro keys the profile holds no macro for: left as the device holds them.
+        QList<int> keptMacroKeys;
     };
     struct Task {
         std::function<bool(const TaskContext&)> work;
@@ -168,6 +192,11 @@ private:
     static TaskContext snapshot();
     // Shows the DPI levels an apply switched on in the DPI model (GUI thread).
     static void showAppliedDpiFlags(const TaskOutput& output);
+    // Tells the user which macro keys an apply left as the device holds them (GUI thread).
+    void showKeptMacroKeys(const TaskOutput& output);
+    // The apply routine of readConfigData and applyProfile; makeCurrent: the profile becomes current once
+    // the device took it.
+    void applyToDevice(const QString& path, bool makeCurrent);
     void startNextTask();
     void taskFinished();
 
@@ -183,7 +212,7 @@ private:
     // Pieces of the save (KConfigFileController_save.cpp), shared by the whole and the one-section save
     // and by the comparison, which checks a profile against what a save would write.
     bool savePrologue(const QString& path, QJsonObject& profile, const TaskContext& context);
-    bool saveDpi(QJsonObject& profile, bool allEnabled, bool packFlags, const TaskContext& context);
+    bool saveDpi(QJsonObject& profile, bool allEnabled, const TaskContext& context);
     bool saveLight(QJsonObject& profile, int zone, bool fromDevice, int what, const TaskContext& context);
     bool saveKeys(QJsonObject& profile, bool isRestore, const TaskContext& context);
     bool saveKeySection(QJsonObject& profile, int key, const TaskContext& context);
@@ -203,11 +232,20 @@ private:
     static QString deviceName();
     static QString deviceVersion();
 
+    // Writes object to path (see syncToFile); a failure is logged with the file and the system's reason and
+    // kept for takeWriteFailure.
     bool writeDocument(const QString& path, const QJsonObject& object, bool logOpen);
+    // The text of the last failed write on this thread ("Name.json could not be written: No space left on
+    // device"), emptied; empty when none failed since the last call.
+    static QString takeWriteFailure();
+    // message, followed by why the running routine's write failed, if it did (in a routine's completion).
+    QString failureText(const QString& message) const;
 
     QMap<int, int> m_keyTransMap;
     QMap<int, int> m_funcTransMap;
     HWork m_work;
     QQueue<Task> m_tasks;
     bool m_taskRunning = false;
+    // Why the write of the routine whose completion runs failed; empty otherwise.
+    QString m_taskWriteFailure;
 };

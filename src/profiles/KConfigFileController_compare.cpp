@@ -7,6 +7,7 @@
 
 #include "hid/KBaseDevice.h"
 #include "models/keys/KKeyModelItem.h"
+#include "profiles/DpiStages.h"
 #include "profiles/ProfileDocument.h"
 
 #include <QDebug>
@@ -70,16 +71,19 @@ bool KConfigFileController::findDifference(const QString& path, const TaskContex
             return differs(QStringLiteral("contrastMouseConfig reportIndex"));
     }
 
-    // DPI values: the save keeps every level's value, switched on or not, and the apply writes them all.
+    // DPI stages: the profile keeps each stage in its place with its switch, the device its switched-on
+    // stages first; the apply stores them so.
     if (PD::isPresentSection(profile, PD::kDpi)) {
         const QVector<int> values = device->getDpiList();
         if (values.isEmpty())
             return unread("DPI list");
-        const QJsonArray levels = profile.value(PD::kDpi).toObject().value(PD::kDpiValue).toArray();
-        for (int j = 0; j < levels.size(); ++j) {
-            if (j >= values.size() || levels.at(j).toObject().value(PD::kCurrentValue).toInt() != values.at(j))
-                return differs(QStringLiteral("contrastMouseConfig dpiList"));
+        DpiStages::Stages stages;
+        for (const QJsonValue& level : profile.value(PD::kDpi).toObject().value(PD::kDpiValue).toArray()) {
+            stages.values << level.toObject().value(PD::kCurrentValue).toInt();
+            stages.enable << level.toObject().value(PD::kEnable).toBool(true);
         }
+        if (stages.values.size() > values.size() || !DpiStages::deviceHolds(values, device->getDpiStagesOn(), stages))
+            return differs(QStringLiteral("contrastMouseConfig dpiList"));
     }
 
     // The light zones: mode, then the mode's speed, brightness and colour (where the entry keeps one).
@@ -101,10 +105,15 @@ bool KConfigFileController::findDifference(const QString& path, const TaskContex
         // A mode without an entry has nothing more to compare (a save leaves it so).
         if (!PD::lightEntry(profile, zone == 0 ? PD::kLight : PD::kWheelLight, mode, &entry))
             continue;
+        // A main light effect without a speed or a brightness (the layout's) has nothing of it to compare: the
+        // device answers 0 for it, whatever the profile keeps.
+        const int listed = zone == 0 ? context.lightEffects.indexOf(mode) : -1;
+        const bool hasSpeed = listed < 0 || context.lightSpeedState.value(listed, true);
+        const bool hasBrightness = listed < 0 || context.lightBrightnessState.value(listed, true);
         const int speed = device->getLightSpeed(zone);
         if (speed == -1)
             return unread("light speed");
-        if (speed != entry.speed) {
+        if (hasSpeed && speed != entry.speed) {
             qDebug().noquote() << prefix + QStringLiteral("Speed") << entry.speed << "deivce" << speed;
             *difference = prefix + QStringLiteral("Speed");
             return true;
@@ -112,7 +121,7 @@ bool KConfigFileController::findDifference(const QString& path, const TaskContex
         const int brightness = device->getLightBrightness(zone);
         if (brightness == -1)
             return unread("light brightness");
-        if (brightness != entry.brightness) {
+        if (hasBrightness && brightness != entry.brightness) {
             qDebug().noquote() << prefix + QStringLiteral("Brightness") << entry.brightness << "deivce" << brightness;
             *difference = prefix + QStringLiteral("Brightness");
             return true;

@@ -62,6 +62,12 @@ bool KConfigFileController::getMouseType(QString path)
     QJsonObject profile;
     if (!initJsonObj(path, profile))
         return false;
+    showProfile(profile);
+    return true;
+}
+
+void KConfigFileController::showProfile(const QJsonObject& profile)
+{
     AppServices* app = AppServices::instance();
 
     if (KReportModel* report = app->getReportModel(); report && PD::isPresentSection(profile, PD::kReport)) {
@@ -85,8 +91,7 @@ bool KConfigFileController::getMouseType(QString path)
         // stage that is switched off shows the stage the device then uses.
         const int current = qBound(0, section.value(PD::kCurrentIndex).toInt(), enable.size());
         // A device that keeps no current stage shows none: the page would switch stages through it.
-        const KImageModel* image = app->getImageModel();
-        if (image && !image->hasCurrentDpi())
+        if (!KDpiModel::hasCurrentDpi())
             dpi->setCurrentIndex(-1);
         else
             dpi->setCurrentIndex(
@@ -188,5 +193,4 @@ bool KConfigFileController::getMouseType(QString path)
         if (logo->shortCutStrList().size() > 3)
             logo->setShortCutModel(3, true);
     }
-    return true;
 }

@@ -17,6 +17,7 @@
 #include "models/keys/KKeyModel.h"
 #include "models/keys/KKeyModelItem.h"
 #include "models/keys/KeyAssignmentRules.h"
+#include "profiles/DpiStages.h"
 #include "profiles/JsonFileReader.h"
 #include "profiles/ProfileDocument.h"
 
@@ -54,9 +55,6 @@ enum ProfileSection {
 
 // What a light save refreshes in the current mode's entry.
 enum LightPart { LightAll, LightSpeed, LightBrightness, LightColor };
-
-// How the "enable" flags of the DPI levels are chosen.
-enum DpiFlags { DpiAllOn, DpiPacked, DpiNonZero };
 
 // A macro file's object; false when there is no path or the file is no JSON object.
 bool readMacro(const QString& path, QJsonObject* macro)
@@ -112,28 +110,32 @@ bool KConfigFileController::savePrologue(const QString& path, QJsonObject& profi
     return true;
 }
 
-bool KConfigFileController::saveDpi(QJsonObject& profile, bool allEnabled, bool packFlags,
-                                    const TaskContext& context)
+bool KConfigFileController::saveDpi(QJsonObject& profile, bool allEnabled, const TaskContext& context)
 {
     const QVector<int> values = context.device->getDpiList();
     if (values.isEmpty())
         return false;
-    const DpiFlags flags = allEnabled ? DpiAllOn : packFlags ? DpiPacked : DpiNonZero;
-    // Packed: as many levels from the front are on as the user interface has switched on, wherever they are.
-    const int switchedOn = int(std::count(context.dpiEnable.cbegin(), context.dpiEnable.cend(), true));
+    // Each stage in its place with its switch, as the page shows it: the device lists its switched-on stages
+    // first (a stage switched off keeps its value and its place in the profile).
+    DpiStages::Stages stages = DpiStages::fromDevice(values, context.device->getDpiStagesOn(), context.dpiEnable,
+                                                     context.dpiValues);
+    if (allEnabled)
+        stages = DpiStages::Stages{values, QVector<bool>(values.size(), true)};
     QJsonArray levels;
-    for (int i = 0; i < values.size(); ++i) {
-        const bool on = flags == DpiAllOn ? true : flags == DpiPacked ? i < switchedOn : values.at(i) != 0;
-        levels.append(QJsonObject{{PD::kCurrentValue, values.at(i)}, {PD::kEnable, on}});
-    }
+    for (int i = 0; i < stages.values.size(); ++i)
+        levels.append(QJsonObject{{PD::kCurrentValue, stages.values.at(i)}, {PD::kEnable, bool(stages.enable.at(i))}});
     QJsonObject dpi = profile.value(PD::kDpi).toObject();
-    int current = context.device->getDpiIndex();
-    if (current == -1 && !context.hasCurrentDpi) {
+    // The device counts its current stage over the stages switched on; the profile over all of them.
+    const int deviceIndex = context.device->getDpiIndex();
+    int current = DpiStages::stageOfDeviceIndex(stages.enable, deviceIndex);
+    if (deviceIndex == -1 && !context.hasCurrentDpi) {
         // A device that keeps no current stage answers none: the profile keeps the stage it names.
         current = qBound(0, dpi.value(PD::kCurrentIndex).toInt(0), qMax(0, int(values.size()) - 1));
     }
-    if (current == -1)
+    if (deviceIndex == -1 && context.hasCurrentDpi)
         return false;
+    if (current == -1)
+        current = qBound(0, deviceIndex, qMax(0, int(values.size()) - 1));
     dpi.insert(PD::kDpiValue, levels);
     dpi.insert(PD::kCurrentIndex, current);
     profile.insert(PD::kDpi, dpi);
@@ -358,7 +360,6 @@ bool KConfigFileController::saveMouseConfig(const QString& path, bool isRestore,
     if (!savePrologue(path, profile, context))
         return false;
     KBaseDevice* device = context.device;
-    const int documentPid = profile.value(PD::kPid).toInt();
 
     if (PD::isPresentSection(profile, PD::kReport)) {
         const int rate = device->getReportRate();
@@ -366,7 +367,7 @@ bool KConfigFileController::saveMouseConfig(const QString& path, bool isRestore,
             return false;
         PD::replaceMember(profile, PD::kReport, QJsonObject{{PD::kIndex, rate}});
     }
-    if (PD::isPresentSection(profile, PD::kDpi) && !saveDpi(profile, isRestore, isPackedValuePid(documentPid), context))
+    if (PD::isPresentSection(profile, PD::kDpi) && !saveDpi(profile, isRestore, context))
         return false;
     if (PD::isPresentSection(profile, PD::kLightModel) && !saveLight(profile, 0, true, LightAll, context))
         return false;
@@ -405,7 +406,7 @@ bool KConfigFileController::saveMouseConfigItem(const QString& path, int section
     KBaseDevice* device = context.device;
     bool ok = true;
     switch (section) {
-    case SectionDpi: ok = saveDpi(profile, false, true, context); break;
+    case SectionDpi: ok = saveDpi(profile, false, context); break;
     case SectionKey: ok = saveKeySection(profile, key, context); break;
     case SectionLightSpeed: ok = saveLight(profile, 0, false, LightSpeed, context); break;
     case SectionLightBrightness: ok = saveLight(profile, 0, false, LightBrightness, context); break;

@@ -183,6 +183,24 @@ bool isMultiMacroEntry(const KeyEntry& entry)
         && !entry.value1.toObject().value(kMacroName).toString().isEmpty();
 }
 
+bool keepsDeviceMacro(const KeyEntry& entry)
+{
+    return entry.funcIndex == kFunctionMacro && !entry.value1.isObject();
+}
+
+QList<int> keysKeepingDeviceMacro(const QJsonObject& document)
+{
+    QVector<KeyEntry> entries;
+    QList<int> keys;
+    if (!keyEntries(document, &entries))
+        return keys;
+    for (const KeyEntry& entry : entries) {
+        if (keepsDeviceMacro(entry))
+            keys << entry.key;
+    }
+    return keys;
+}
+
 QString colorText(int red, int green, int blue)
 {
     auto channel = [](int value) { return QStringLiteral("%1").arg(qBound(0, value, kByteMax), 2, 16, QLatin1Char('0')); };

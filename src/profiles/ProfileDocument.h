@@ -128,6 +128,13 @@ QString compositeToValue(const QJsonValue& previous, int value1, int value2);
 // non-empty "macroName" together with the function Left.
 bool isMultiMacroEntry(const KeyEntry& entry);
 
+// A macro key whose profile holds no macro ("value1" is no object): a save that found no macro file for the
+// key, or one that leaves macros out (a restore). Such a key keeps what the device holds when the profile is
+// applied: the profile says nothing about its macro.
+bool keepsDeviceMacro(const KeyEntry& entry);
+// The keys of those entries, in document order.
+QList<int> keysKeepingDeviceMacro(const QJsonObject& document);
+
 // The colour text of a profile: six lower-case hexadecimal digits, red, green, blue.
 QString colorText(int red, int green, int blue);
 // The three numbers of a colour text (a leading '#' allowed); false unless it is six hexadecimal digits.

@@ -106,6 +106,10 @@ bool ProfileFieldApply::plan(const QJsonObject& profile, const Inputs& inputs, P
             const bool multiMacro = p == 0 && PD::isMultiMacroEntry(entry);
             if (p == 0 && !multiMacro && inputs.leftKeyMacro == kPressMacroMode)
                 plan.m_clearPressMacros = true;
+            if (PD::keepsDeviceMacro(entry)) {
+                qDebug() << "[Info] getMouseConfig: key" << entry.key << "keeps its macro: the profile holds none";
+                continue;
+            }
             if (entry.funcIndex == PD::kFunctionMacro) {
                 PD::Macro macro;
                 if (!PD::macroFromValue(entry.value1, &macro, &reason))
@@ -174,7 +178,7 @@ bool ProfileFieldApply::commit(KBaseDevice* device) const
         return false;
     if (m_hasReport && !device->setReportRate(m_report))
         return false;
-    if (m_hasDpi && (!device->setDpiIndex(m_dpiIndex) || !device->setDpiList(m_dpiValues)))
+    if (m_hasDpi && (!device->setDpiIndex(m_dpiIndex) || !device->setDpiStages(m_dpiValues, m_dpiEnable)))
         return false;
     if (m_hasLight) {
         if (!device->setLightModel(m_lightMode, 0) || !device->setLightSpeed(m_speed, 0)

@@ -6,6 +6,7 @@
 #include "sim/mouse/register/SimRegisterMouse.h"
 #include "sim/mouse/twocollection/SimTwoCollectionMouse.h"
 #include "sim/mouse/twopage/SimTwoPageMouse.h"
+#include "sim/receiver/SimReceiver.h"
 
 #include <QHash>
 
@@ -14,16 +15,25 @@
 namespace {
 
 constexpr quint32 kSimulatedBatteryReading = 0x2D5;
+constexpr int kSimulatedPollsBeforePaired = 3;
 
 // Emulators of a simulated run live as long as the process, as the bus does: the table is never destroyed, so
 // they stay reachable to the end (no emulator is torn down under a device thread at exit).
+QHash<quint16, SimEmulator*>& everyEmulator()
+{
+    static auto* const emulators = new QHash<quint16, SimEmulator*>;
+    return *emulators;
+}
+
 template <typename Emulator, typename Make>
 Emulator* processEmulator(quint16 pid, Make make)
 {
     static auto* const emulators = new QHash<quint16, Emulator*>;
     Emulator*& emulator = (*emulators)[pid];
-    if (!emulator)
+    if (!emulator) {
         emulator = make();
+        everyEmulator().insert(pid, emulator);
+    }
     return emulator;
 }
 
@@ -88,7 +98,25 @@ QString plugFeatureReportMouse(quint16 pid, SimBus* bus)
     return mouse->commandPath();
 }
 
+// A receiver with nothing paired: a mouse pairs with it in a few polls.
+QString plugReceiver(quint16 pid, SimBus* bus)
+{
+    SimReceiver* receiver = processEmulator<SimReceiver>(pid, [pid] {
+        auto* made = new SimReceiver(pid);
+        made->setPollsBeforePaired(kSimulatedPollsBeforePaired);
+        return made;
+    });
+    if (!receiver->isPlugged())
+        receiver->plug(bus);
+    return receiver->pairingPath();
+}
+
 } // namespace
+
+SimEmulator* simulatedEmulator(quint16 pid)
+{
+    return everyEmulator().value(pid);
+}
 
 QList<SimEmulatorFamily> simEmulatorFamilies()
 {
@@ -99,5 +127,6 @@ QList<SimEmulatorFamily> simEmulatorFamilies()
         {DeviceIds::Family::TwoPageMouse, &plugTwoPageMouse},
         {DeviceIds::Family::ProfileImageMouse, &plugTwoCollectionMouse},
         {DeviceIds::Family::FeatureReportMouse, &plugFeatureReportMouse},
+        {DeviceIds::Family::Receiver, &plugReceiver},
     };
 }

@@ -35,3 +35,7 @@ bool setupSimulation(const QString& deviceTypes);
 
 // The product ids plugged by the setup so far, in the order they were named.
 QList<quint16> simulatedProductIds();
+
+class SimEmulator;
+// The emulator the setup plugged for a product id (a test steers it); null when none was.
+SimEmulator* simulatedEmulator(quint16 pid);

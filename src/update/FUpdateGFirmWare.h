@@ -20,7 +20,8 @@ class QTimer;
 // sigProgress and exactly one sigUpdateRequest per update: 0 finished, 2 failed (also: the program could not be
 // started, a leftover could not be ended, the port could not be opened, the program never proved itself within
 // the connect deadline, the update passed its own deadline, or the connection dropped before an end),
-// 3 download failed. After the result Tessaly is ended and the server closed; nothing that arrives later counts.
+// 3 download failed, 4 the firmware file (or the maker's program) was missing or unusable. After the result
+// Tessaly is ended and the server closed; nothing that arrives later counts.
 //
 // Threads: GUI thread only.
 class FUpdateGFirmWare : public QObject

@@ -3,19 +3,24 @@
 #include "common/AnalyticsEvents.h"
 #include "common/AppServices.h"
 #include "common/ProgramFolders.h"
+#include "common/WholeFile.h"
 #include "firmware/FirmwareFile.h"
 #include "models/device/KImageModel.h"
 #include "platform/process/ProcessControl.h"
+#include "online/BoundedNetworkManager.h"
 #include "online/ReplyGuard.h"
 #include "profiles/FileHelpers.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFutureWatcher>
+#include <QHostInfo>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <unistd.h>
@@ -64,12 +69,32 @@ void HHttpDownload::setExitHook(std::function<void()> hook)
 
 void HHttpDownload::getSoftwareVersion(QString version, bool state)
 {
-    // Each answer carries the mark of its own question: the silent check at start and a page's check may be
-    // on their way at once.
-    QNetworkReply* reply =
-        postJson(DriverVersion, QJsonObject{{QStringLiteral("versionType"), version + QStringLiteral("-software")}});
-    if (reply)
-        reply->setProperty(kCloseIndexProperty, state);
+    // The server's name is looked up first, on the program's pool (the check runs at every start). A name that
+    // cannot be found is answered as a request that failed in transport, without starting the network stack and
+    // the encryption library it loads for the https address (about 4 MB), nor QHostInfo's own pool, whose thread
+    // would wake the idle program 30 s later to end; a name found waits in QHostInfo's cache for the request.
+    auto* lookup = new QFutureWatcher<QHostInfo>(this);
+    connect(lookup, &QFutureWatcher<QHostInfo>::finished, this, [this, lookup, version, state] {
+        const QHostInfo found = lookup->result();
+        lookup->deleteLater();
+        if (found.error() != QHostInfo::NoError) {
+            qDebug().noquote() << "[Error] request failed: the server's name" << found.hostName()
+                               << "cannot be found:" << found.errorString();
+            const QString message = codeMessage(-1);
+            emit sigRequestFinished(-1, message);
+            m_downloadUrl.clear();
+            emit sigReturnVersion(-1, message, QString(), QString(), state);
+            return;
+        }
+        // Each answer carries the mark of its own question: the silent check at start and a page's check may be
+        // on their way at once.
+        QNetworkReply* reply =
+            postJson(DriverVersion, QJsonObject{{QStringLiteral("versionType"), version + QStringLiteral("-software")}});
+        if (reply)
+            reply->setProperty(kCloseIndexProperty, state);
+    });
+    const QString host = QUrl(apiBase()).host();
+    lookup->setFuture(QtConcurrent::run([host] { return QHostInfo::fromName(host); }));
 }
 
 void HHttpDownload::getSoftwareVersion(QString version)
@@ -140,7 +165,7 @@ void HHttpDownload::downloadFile()
     }
 
     if (!m_downloads) {
-        m_downloads = new QNetworkAccessManager(this);
+        m_downloads = new BoundedNetworkManager(this);
         connect(m_downloads, &QNetworkAccessManager::sslErrors, this, &HHttpDownload::sslErrors);
     }
     QNetworkRequest request(url);
@@ -151,7 +176,7 @@ void HHttpDownload::downloadFile()
     emit progressValueChanged();
     emit progressMaxValueChanged();
     // Streamed into the file as it arrives, within the installer's size and time.
-    ReplyGuard* guard = ReplyGuard::watch(reply, ReplyGuard::limits(ReplyGuard::Kind::Installer), file);
+    ReplyGuard* guard = ReplyGuard::watchFile(reply, ReplyGuard::limits(ReplyGuard::Kind::Installer), file);
     connect(guard, &ReplyGuard::finished, this, [this, guard] { httpFinished(guard); });
     connect(reply, &QNetworkReply::downloadProgress, this, &HHttpDownload::slot_SaveProgress);
 }
@@ -159,6 +184,7 @@ void HHttpDownload::downloadFile()
 void HHttpDownload::failBeforeStart(const QString& why)
 {
     qDebug().noquote() << "[Error] the update is not downloaded:" << why;
+    m_outcome = DownloadFailed;
     progressValue = 0;
     emit progressValueChanged();
     // Told from the event loop: the progress popup opens right after it asked for the download, and hears it.
@@ -195,18 +221,33 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
     if (!reply || guard->parent() != reply)
         return;
     const QString path = fileName;
-    // A redirect, an error page, a body over the size limit or a transfer out of time is no installer.
+    // A redirect, an error page, a part, a body over the size limit or a transfer out of time is no installer.
     bool failed = !guard->succeeded();
+    QString why = guard->describe();
     // An installer is a program this system starts; a page or a message answered with success is none, and it
     // never takes the place of one.
     if (!failed && !FirmwareFile::startsAsProgram(guard->head())) {
         qDebug() << "[Error] the download is no program:" << guard->head().left(16);
+        why = QStringLiteral("no program");
+        failed = true;
+    }
+    // Whole to the byte: the size the server announced, every byte of it in the file, and no less than an
+    // installer can be.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!failed && file
+        && (!announced.isValid() || announced.toLongLong() != guard->received() || file->size() != guard->received()
+            || guard->received() < kMinimumInstallerBytes)) {
+        why = QStringLiteral("%1 bytes in the file, %2 received, %3 announced (at least %4 expected)")
+                  .arg(file->size())
+                  .arg(guard->received())
+                  .arg(announced.isValid() ? announced.toString() : QStringLiteral("none"))
+                  .arg(kMinimumInstallerBytes);
         failed = true;
     }
     if (file) {
         if (failed || httpRequestAborted)
             file->cancelWriting();
-        else if (!file->commit())
+        else if (!WholeFile::commit(*file, &why))
             failed = true;
         delete file;
         file = nullptr;
@@ -216,14 +257,17 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
         progressValue = 0;
         emit progressValueChanged();
     }
-    emit sig_SortFinished();
 
     if (httpRequestAborted) {
+        m_outcome = Cancelled;
+        emit sig_SortFinished();
         releaseReply();
         return;
     }
     if (failed) {
-        qDebug().noquote() << "download failed:" << guard->describe();
+        qDebug().noquote() << "download failed:" << why;
+        m_outcome = DownloadFailed;
+        emit sig_SortFinished();
         releaseReply();
         AppServices::instance()->sendEvent(QLatin1String(AnalyticsEvents::kDriverSoftware),
                                            QLatin1String(AnalyticsEvents::kSoftwareUpdateFailed),
@@ -235,12 +279,18 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
                                        QLatin1String(AnalyticsEvents::kSoftwareUpdate),
                                        QLatin1String(AnalyticsEvents::kSuccess));
 
+    // The end is told once the installer was started or could not be: a success is never shown for an update
+    // that then fails to start.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!shellRun(QStringLiteral("runas"), path)) {
         // Without a running installer, ending the program would leave the user with none.
+        m_outcome = InstallerNotStarted;
+        emit sig_SortFinished();
         AppServices::instance()->showTips(AppServices::TipFail, tr("The update installer could not be started"));
         return;
     }
+    m_outcome = InstallerStarted;
+    emit sig_SortFinished();
     const QString sorrel = QStringLiteral("%1%2").arg(ProgramFolders::programFolder(), QLatin1Char('/') + kSorrelName);
     qDebug() << "open:" << sorrel;
     shellRun(QStringLiteral("open"), sorrel);

@@ -18,7 +18,9 @@ class ReplyGuard;
 // the installer it names into the update folder with progress, and once it is whole starts it as the logged-in
 // user, opens the outside program Sorrel from the program folder and ends this program. The installer is
 // streamed into a QSaveFile as it arrives, within the installer's limits (ReplyGuard: size, deadline, progress
-// floor), and takes its place only when whole and when it begins as a program (ELF or "#!"). One download at a
+// floor), and takes its place only when whole (HTTP 200, exactly the Content-Length the server announced, at
+// least kMinimumInstallerBytes, every byte flushed to the disk without error) and when it begins as a program
+// (ELF or "#!"); otherwise the installer that lay there stays and nothing is started. One download at a
 // time; every download ends with one sig_SortFinished, also one that cannot start (no address, an address
 // without a file name, no folder); a cancelled or failed download leaves no partial file, and an installer that
 // cannot be started ends nothing: the user is told and keeps the program.
@@ -31,6 +33,8 @@ class HHttpDownload : public KNetBase
     Q_PROPERTY(int progressMaxValue READ getProgressMaxValue NOTIFY progressMaxValueChanged)
 public:
     static const QString kSorrelName;
+    // No installer is smaller.
+    static constexpr qint64 kMinimumInstallerBytes = 1024;
 
     explicit HHttpDownload(QObject* parent = nullptr);
     ~HHttpDownload() override;
@@ -43,6 +47,11 @@ public:
 
     // The installer to download next; a version answer sets it too.
     void setDownloadUrl(const QString& address) { m_downloadUrl = address; }
+
+    // How the last download ended, when sig_SortFinished told it.
+    enum Outcome { InstallerStarted = 0, DownloadFailed = 1, Cancelled = 2, InstallerNotStarted = 3 };
+    Q_ENUM(Outcome)
+    Q_INVOKABLE int lastOutcome() const { return m_outcome; }
 
     Q_INVOKABLE void getSoftwareVersion(QString version, bool state);
     Q_INVOKABLE void getSoftwareVersion(QString version);
@@ -92,4 +101,5 @@ private:
     QString m_downloadUrl;
     QString fileName;
     bool httpRequestAborted = false;
+    int m_outcome = DownloadFailed;
 };

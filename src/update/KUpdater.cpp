@@ -20,6 +20,16 @@ QString& programDownloadUrl()
     return url;
 }
 
+// The device type whose firmware the address is for; empty when the address is a program's or none.
+QString& downloadUrlFirmware()
+{
+    static QString versionType;
+    return versionType;
+}
+
+const char kRequestNumber[] = "corvaneRequest";
+const char kFirmwareOf[] = "corvaneFirmwareOf";
+
 struct Kind {
     int kind;
     QStringList models;
@@ -52,7 +62,15 @@ KUpdater::KUpdater(QObject* parent)
 {
     connect(&m_downloader, &FfileDownloader::downloaded, this, &KUpdater::slot_savefile);
     connect(this, &KNetBase::requestTimedOut, this, [this] {
+        // Only the latest request's time-out is an answer; the page asked about that one.
+        const QNetworkReply* reply = timedOutReply();
+        if (!reply || reply->property(kRequestNumber).toInt() != m_requests)
+            return;
+        programDownloadUrl().clear();
+        downloadUrlFirmware().clear();
+        m_answering = m_requests;
         emit sigReturnVersion(-1, tr("Network connection error, please try later"), QString(), QString());
+        m_answering = 0;
     });
 }
 
@@ -96,23 +114,29 @@ QString KUpdater::targetPath(int kind, const QString& model, const QString& devi
     }
 }
 
-void KUpdater::askVersion(const QString& versionType)
+void KUpdater::askVersion(const QString& versionType, const QString& firmwareOf)
 {
     qDebug() << "versionType:" << versionType;
-    postJson(DriverVersion, QJsonObject{{QStringLiteral("versionType"), versionType}});
+    const int number = ++m_requests;
+    QNetworkReply* reply = postJson(DriverVersion, QJsonObject{{QStringLiteral("versionType"), versionType}});
+    if (reply) {
+        reply->setProperty(kRequestNumber, number);
+        reply->setProperty(kFirmwareOf, firmwareOf);
+    }
 }
 
 void KUpdater::getSoftwareVersion(QString versionType)
 {
-    askVersion(versionType + QStringLiteral("-test-software"));
+    askVersion(versionType + QStringLiteral("-test-software"), QString());
 }
 
-void KUpdater::getFirmVersion(QString versionType)
+int KUpdater::getFirmVersion(QString versionType)
 {
     if (versionType == QLatin1String("QUENBY-8A"))
-        askVersion(QStringLiteral("QUENBY-8A-test-firmware"));
+        askVersion(QStringLiteral("QUENBY-8A-test-firmware"), versionType);
     else
-        askVersion(versionType + QStringLiteral("-firmware"));
+        askVersion(versionType + QStringLiteral("-firmware"), versionType);
+    return m_requests;
 }
 
 QString KUpdater::getDownLoadUrl()
@@ -120,22 +144,41 @@ QString KUpdater::getDownLoadUrl()
     return programDownloadUrl();
 }
 
+QString KUpdater::firmwareUrlFor(const QString& versionType) const
+{
+    if (versionType.isEmpty() || downloadUrlFirmware() != versionType)
+        return QString();
+    return programDownloadUrl();
+}
+
 void KUpdater::handleReply(QNetworkReply* reply, QByteArray body, int)
 {
+    const int number = reply->property(kRequestNumber).toInt();
+    // An answer overtaken by a later request (the user asked again, perhaps for another device) is no answer:
+    // neither its address nor its version may reach the device asked about now.
+    if (number != m_requests) {
+        qDebug() << "[Info] version answer to an earlier request dropped:" << number << "latest:" << m_requests;
+        return;
+    }
     // Every answer replaces the address; only one of success brings a new one: a refused answer's address
     // (or version) is never handed on.
     programDownloadUrl().clear();
+    downloadUrlFirmware().clear();
     if (reply->error() != QNetworkReply::NoError)
         KNetCommon::instance()->checkOnline();
     const Envelope envelope = parseEnvelope(reply, body);
+    m_answering = number;
     if (envelope.code != 0) {
         emit sigReturnVersion(envelope.code, codeMessage(envelope.code), QString(), QString());
+        m_answering = 0;
         return;
     }
     const QString version = envelope.data.value(QStringLiteral("version")).toString();
     const QString url = envelope.data.value(QStringLiteral("downloadUrl")).toString();
     programDownloadUrl() = url;
+    downloadUrlFirmware() = reply->property(kFirmwareOf).toString();
     emit sigReturnVersion(envelope.code, codeMessage(envelope.code), version, url);
+    m_answering = 0;
 }
 
 void KUpdater::slot_StartUpdateFirmWare()

@@ -34,9 +34,17 @@ public:
     static QString targetPath(int kind, const QString& model, const QString& device);
 
     Q_INVOKABLE void getSoftwareVersion(QString versionType);
-    Q_INVOKABLE void getFirmVersion(QString versionType);
+    // Asks for the device type's firmware; returns the request's number (answeredRequest names it in its answer).
+    Q_INVOKABLE int getFirmVersion(QString versionType);
     Q_INVOKABLE void slot_StartUpdateFirmWare();
     Q_INVOKABLE QString getDownLoadUrl();
+    // The address of the firmware last offered for the device type; empty when the last answer was for another
+    // device or the query failed: a firmware is never flashed into a device it was not offered for.
+    Q_INVOKABLE QString firmwareUrlFor(const QString& versionType) const;
+    // The number of the request whose answer sigReturnVersion is telling (0 while none is).
+    Q_INVOKABLE int answeredRequest() const { return m_answering; }
+    // The number of the latest request.
+    int latestRequest() const { return m_requests; }
 
 signals:
     void sigReturnVersion(int code, QString msg, QString version, QString path);
@@ -52,10 +60,13 @@ protected:
     void handleReply(QNetworkReply* reply, QByteArray body, int httpStatus) override;
 
 private:
-    void askVersion(const QString& versionType);
+    void askVersion(const QString& versionType, const QString& firmwareOf);
     void downloadFailed();
 
     FfileDownloader m_downloader;
     QPointer<HHttpDownload> m_selfUpdater;
     QMetaObject::Connection m_handOver;
+    // Requests are numbered; only the answer to the latest counts (an earlier one, late, is dropped whole).
+    int m_requests = 0;
+    int m_answering = 0;
 };

@@ -149,8 +149,21 @@ QByteArray progressMessage(ModelClass modelClass, int value, int total)
     return valueForm(QString::number(value), QString::number(total));
 }
 
+bool isFileFault(const QString& text)
+{
+    static const char* const kFileFaults[] = {"copyfile error", "exePath not found", "exe not found",
+                                              "exe access denied", "firmware file error"};
+    for (const char* fault : kFileFaults) {
+        if (text.contains(QLatin1String(fault), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 QByteArray statusMessage(ModelClass modelClass, int code, const QString& text)
 {
+    if (code == Failed && isFileFault(text))
+        return kFileError;
     if (text == QLatin1String(kDownloadFail) || text == QLatin1String(kInitError) || code == Failed)
         return text == QLatin1String(kDownloadFail) ? QByteArray(kDownloadFail) : QByteArray(kInitError);
     switch (modelClass) {
@@ -183,6 +196,8 @@ Result endResult(const QString& text)
         return DownloadFailed;
     if (text.contains(QLatin1String(kInitError)))
         return Failed;
+    if (text.contains(QLatin1String(kFileError)))
+        return FileFailed;
     return NoResult;
 }
 
@@ -196,6 +211,22 @@ StatusReader::Reading StatusReader::read(const QByteArray& bytes)
 
     const QString value = QStringLiteral("value:");
     const QString totle = QStringLiteral("totle:");
+    // The other models' progress is two bare numbers, position then total: a bootloader transfer is told too.
+    QStringList lines = received.split(kLineEnd);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.size() == 2) {
+        bool positionOk = false;
+        bool totalOk = false;
+        const int position = lines.at(0).toInt(&positionOk);
+        const int total = lines.at(1).toInt(&totalOk);
+        if (positionOk && totalOk && position >= 0 && total > 0) {
+            m_position = position;
+            m_total = total;
+            reading.progress.append({m_position, m_total});
+            return reading;
+        }
+    }
     for (const QString& line : received.split(kLineEnd)) {
         if (line.contains(value)) {
             m_position = numberAfter(line, value);

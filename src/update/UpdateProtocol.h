@@ -11,12 +11,14 @@
 //   job line     model ";" language ";" url        Latin-1, no terminator; the url may be empty (line ends in
 //                                                   ";") and may itself hold ";" (it is the rest of the line)
 //   progress     "value:" V "\r\n" "totle:" T "\r\n"  (Nordic and Hollis models; a Hollis total is 100)
-//                V "\r\n" T "\r\n"                      (other models: Corvane shows no progress for them)
+//                V "\r\n" T "\r\n"                      (other models: the bootloader transfer)
 //   start        "updatestart"                       (Nordic and Hollis models, after the library took the job)
 //   ends         "updateend"                         finished (result 0)
 //                "value:0\r\ntotle:successed update\r\n"   the Nordic success (result 0)
 //                "download fail"                     the firmware could not be downloaded (result 3)
-//                "initFwDevice error"                any failure (result 2)
+//                "firmware file error"               the firmware file (or the maker's program) is missing or
+//                                                    cannot be used (result 4)
+//                "initFwDevice error"                any other failure (result 2)
 //   echo         "1\r\n" job "\r\n"                  the received job, only logged by Corvane
 //
 // There is no framing: each arrival of data is read as one whole message. Both sides are built on the
@@ -36,13 +38,14 @@ constexpr quint16 kPort = 6666;
 quint16 port();
 
 // Results of an update as Corvane reports them to its page.
-enum Result { NoResult = -1, Finished = 0, Failed = 2, DownloadFailed = 3 };
+enum Result { NoResult = -1, Finished = 0, Failed = 2, DownloadFailed = 3, FileFailed = 4 };
 
 // Texts of the status pairs that Tessaly and the library use.
 inline const char* const kUpdateStart = "updatestart";
 inline const char* const kUpdateEnd = "updateend";
 inline const char* const kDownloadFail = "download fail";
 inline const char* const kInitError = "initFwDevice error";
+inline const char* const kFileError = "firmware file error";
 inline const char* const kNordicEnd = "farrantupdateend";
 inline const char* const kNordicSuccess = "successed update";
 inline const char* const kHollisFinish = "updateFinish";
@@ -89,8 +92,10 @@ enum class ModelClass { Neither, Nordic, Hollis };
 QByteArray progressMessage(ModelClass modelClass, int value, int total);
 // A result or an event (code, text): the library's results, Tessaly's own "updatestart", "download fail",
 // "initFwDevice error" and the echo. Empty when nothing goes out for it. A failure (code 2) of any model goes
-// out as "initFwDevice error".
+// out as "firmware file error" when the library's text blames the file, else as "initFwDevice error".
 QByteArray statusMessage(ModelClass modelClass, int code, const QString& text);
+// Whether a failure text of the library says that a file was at fault (the firmware, or the maker's program).
+bool isFileFault(const QString& text);
 
 // --- Corvane's reading ------------------------------------------------------------------------------------
 

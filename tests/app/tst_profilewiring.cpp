@@ -5,6 +5,7 @@
 #include "hid/KDeviceController.h"
 
 #include "KeyboardWindowFixture.h"
+#include "SanitizerReports.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ class TestProfileWiring : public QObject
 
 private:
     QTemporaryDir m_home;
+    SanitizerReports m_reports;
 
     QJsonObject start(const QByteArray& step)
     {
@@ -134,13 +136,14 @@ private:
         env.insert("XDG_CONFIG_HOME", m_home.filePath(".config"));
         env.insert("XDG_DATA_HOME", m_home.filePath(".local/share"));
         env.insert("TMPDIR", m_home.filePath("tmp"));
+        // The scene graph the test's own build draws with (the address build keeps the software one out: it leaks
+        // as the application object goes).
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_QUICK_BACKEND", "software");
         env.remove("CORVANE_SIMULATE");
         env.insert(kStepVariable, QString::fromLatin1(step));
         env.insert(kResultVariable, result);
         QDir().mkpath(m_home.filePath("tmp"));
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(m_reports.environment(env));
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setStandardOutputFile(m_home.filePath(QString::fromLatin1(step) + ".log"));
         program.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -149,10 +152,23 @@ private:
             program.waitForFinished();
             return QJsonObject{{"error", "the program did not end"}};
         }
+        // A run is judged by its end as well as by what it saw: a leak, a race or a fault its sanitizer found
+        // (in a sanitizer build), or an exit that is not the one its result asks for, fails it.
+        const QStringList reports = m_reports.take();
+        if (!reports.isEmpty())
+            return QJsonObject{{"error", reports.join('\n')}};
         QFile file(result);
         if (!file.open(QIODevice::ReadOnly))
             return QJsonObject{{"error", QString("the program wrote no result (exit %1)").arg(program.exitCode())}};
-        return QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject seen = QJsonDocument::fromJson(file.readAll()).object();
+        const int expectedExit = seen.contains("error") ? 1 : 0;
+        if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != expectedExit) {
+            return QJsonObject{{"error", QString("the program ended with %1 %2 after it saw: %3")
+                                             .arg(program.exitStatus() == QProcess::NormalExit ? "exit" : "signal")
+                                             .arg(program.exitCode())
+                                             .arg(QString::fromUtf8(QJsonDocument(seen).toJson()))}};
+        }
+        return seen;
     }
 
 private slots:

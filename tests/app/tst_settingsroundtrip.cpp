@@ -1,3 +1,4 @@
+#include "EmulatedDevices.h"
 #include "JsonFiles.h"
 #include "app/KAppCommon.h"
 #include "app/KAppManager.h"
@@ -28,6 +29,7 @@
 #include "platform/sys/PlatformTime.h"
 
 #include "LogCapture.h"
+#include "ProgramSession.h"
 #include "SimBusFixture.h"
 #include "TestWait.h"
 #include "WindowTestSupport.h"
@@ -73,161 +75,6 @@ enum Edit {
     Monochrome = 1 << 14,
 };
 constexpr int kEditCount = 15;
-
-// One device of a family on the simulated bus: a fresh emulator (factory state) plugged on demand, and what
-// the emulator decodes of what it received, field by field ("dpi", "stage", "report", "light", "keys",
-// "picture", "power"), as text a failure message can show.
-class Emulated
-{
-public:
-    virtual ~Emulated() = default;
-    virtual bool plugFresh(SimBus* bus) = 0;
-    virtual void unplug() = 0;
-    virtual QVariantMap decoded() const = 0;
-};
-
-QString join(const QList<int>& values)
-{
-    QStringList texts;
-    for (int v : values)
-        texts << QString::number(v);
-    return texts.join(QLatin1Char(','));
-}
-
-QString digest(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12));
-}
-
-template <typename Emulator>
-class EmulatedBase : public Emulated
-{
-public:
-    explicit EmulatedBase(std::function<Emulator*()> make) : m_make(std::move(make)) {}
-    bool plugFresh(SimBus* bus) override
-    {
-        m_emulator.reset(m_make());
-        return m_emulator->plug(bus);
-    }
-    void unplug() override { m_emulator.reset(); }
-
-protected:
-    std::function<Emulator*()> m_make;
-    std::unique_ptr<Emulator> m_emulator;
-};
-
-class EmulatedKeyboard : public EmulatedBase<SimQuenbyKeyboard>
-{
-public:
-    explicit EmulatedKeyboard(quint16 pid) : EmulatedBase([pid] { return new SimQuenbyKeyboard(pid); }) {}
-    QVariantMap decoded() const override
-    {
-        const SimQuenbyKeyboard& k = *m_emulator;
-        QStringList keys;
-        const QMap<int, SimKeyFunction> functions = k.keyFunctions();
-        for (auto it = functions.cbegin(); it != functions.cend(); ++it)
-            keys << QString::number(it.key()) + '=' + it.value().toString();
-        QStringList colours;
-        for (int key = KKeyKeyboardFirst; key <= KKeyLast; ++key)
-            colours << QString::fromLatin1(k.keyColorOfKey(key).toHex());
-        // The light registers of the model (the RGB model keeps its own, with a colour).
-        const QByteArray light = k.isRgb() ? k.memory(0xA081, 8) : k.memory(0xA041, 13);
-        return {{"keys", keys.join(' ')}, {"light", QString::fromLatin1(light.toHex())}, {"keyColours", colours.join(' ')}};
-    }
-};
-
-class EmulatedRegisterMouse : public EmulatedBase<SimRegisterMouse>
-{
-public:
-    explicit EmulatedRegisterMouse(quint16 pid) : EmulatedBase([pid] { return new SimRegisterMouse(pid); }) {}
-    QVariantMap decoded() const override
-    {
-        const SimRegisterMouse& m = *m_emulator;
-        QStringList keys;
-        for (int key = 0; key <= KKeyMouseLast; ++key)
-            keys << QString::number(key) + '=' + m.buttonFunction(key).toString();
-        const SimRegisterMouse::Colour c = m.zoneColour(0);
-        return {{"dpi", join(m.dpiStages())},
-                {"stage", QString("%1/%2").arg(m.dpiIndex()).arg(m.dpiHighestIndex())},
-                {"report", m.reportRateChoice()},
-                {"light", QString("%1 %2 %3 %4,%5,%6").arg(m.lightMode()).arg(m.lightSpeedCode()).arg(m.lightBrightness())
-                              .arg(c.r).arg(c.g).arg(c.b)},
-                {"keys", keys.join(' ')},
-                {"picture", digest(m.picture())},
-                {"power", m.powerSaving()}};
-    }
-};
-
-class EmulatedFeatureReportMouse : public EmulatedBase<SimFeatureReportMouse>
-{
-public:
-    explicit EmulatedFeatureReportMouse(quint16 pid) : EmulatedBase([pid] { return new SimFeatureReportMouse(pid); }) {}
-    QVariantMap decoded() const override
-    {
-        const SimFeatureReportMouse& m = *m_emulator;
-        QStringList keys;
-        for (int key = 0; key <= KKeyMouseLast; ++key)
-            keys << QString("%1=%2:%3").arg(key).arg(m.keyFunction(key)).arg(QString::fromLatin1(m.keyCode(key).toHex()));
-        return {{"dpi", join(m.dpiValues())},
-                {"stage", QString("%1 %2").arg(m.dpiStage()).arg(QString::fromLatin1(m.dpiPage().toHex()))},
-                {"report", m.reportInterval()},
-                {"light", QString("%1 %2 %3 %4").arg(m.lightEffect()).arg(m.lightParameter()).arg(m.lightFlag())
-                              .arg(join(m.colour()))},
-                {"keys", keys.join(' ')}};
-    }
-};
-
-class EmulatedTwoCollectionMouse : public EmulatedBase<SimTwoCollectionMouse>
-{
-public:
-    explicit EmulatedTwoCollectionMouse(quint16 pid) : EmulatedBase([pid] { return new SimTwoCollectionMouse(pid); }) {}
-    QVariantMap decoded() const override
-    {
-        const SimTwoCollectionMouse& m = *m_emulator;
-        QStringList keys;
-        // The key table: 16 codes of 4 bytes from image byte 332.
-        for (int entry = 0; entry < 16; ++entry) {
-            const SimTwoCollectionMouse::KeyCode code = m.keyAt(332 + 4 * entry);
-            keys << QString("%1=%2:%3:%4").arg(entry).arg(code.function).arg(code.mask).arg(code.usage);
-        }
-        QList<int> dpi;
-        for (int code : m.dpiCodes())
-            dpi << code * 50;
-        return {{"dpi", join(dpi)},
-                {"stage", join(dpi)},
-                {"report", m.reportRate()},
-                {"light", QString("%1 %2 %3 %4 | %5 %6 %7 %8")
-                              .arg(m.effectCode(0)).arg(m.brightness(0)).arg(m.speedByte(0)).arg(join(m.colour(0)))
-                              .arg(m.effectCode(1)).arg(m.brightness(1)).arg(m.speedByte(1)).arg(join(m.colour(1)))},
-                {"keys", keys.join(' ')},
-                {"picture", digest(m.pictureMemory())}};
-    }
-};
-
-class EmulatedTwoPageMouse : public EmulatedBase<SimTwoPageMouse>
-{
-public:
-    explicit EmulatedTwoPageMouse(quint16 pid)
-        : EmulatedBase([pid] { return new SimTwoPageMouse(pid, SimTwoPageMouse::dialectOf(pid)); })
-    {
-    }
-    QVariantMap decoded() const override
-    {
-        const SimTwoPageMouse& m = *m_emulator;
-        QStringList keys;
-        for (int key = 0; key <= KKeyMouseLast; ++key) {
-            const SimTwoPageMouse::KeyEntry e = m.keyEntry(key);
-            if (e.function != -2)
-                keys << QString("%1=%2:%3:%4").arg(key).arg(e.function).arg(e.mask).arg(e.usage);
-        }
-        return {{"dpi", join(m.dpiValues())},
-                {"stage", QString("%1/%2").arg(m.dpiStage()).arg(m.enableMask())},
-                {"report", m.reportRate()},
-                {"light", QString("%1 %2 %3 %4").arg(m.lightMode()).arg(m.lightSpeedByte()).arg(m.lightBrightness())
-                              .arg(join(m.colour()))},
-                {"keys", keys.join(' ')}};
-    }
-};
 
 // The device's fields an edit changes.
 QStringList fieldsOf(Edit edit)
@@ -317,61 +164,23 @@ class TestSettingsRoundTrip : public QObject
     Q_OBJECT
 
 private:
-    QQuickWindow* m_window = nullptr;
-    std::unique_ptr<LogCapture> m_log;
+    ProgramSession m_program;
     // The pictures opened in the OLED editor: a folder of this run's own, so runs side by side do not share one.
     QTemporaryDir m_pictures;
 
     UIManager* ui() const { return KAppManager::instance()->getUIManager(); }
     KConfigFileController* profiles() const { return KAppManager::instance()->getConfigFileController(); }
 
-    bool busy() const
-    {
-        return isShown(m_window, "HLoadDialog_new") || (profiles() && profiles()->hasPendingRoutines());
-    }
-    void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!busy(), 30000); }
+    bool busy() const { return m_program.busy(); }
+    void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!busy(), TestWait::kBoundMs); }
+    bool start() { return m_program.start(); }
+    QStringList quit() { return m_program.quit(); }
+    QString logTail() const { return m_program.logTail(); }
 
-    bool start()
-    {
-        m_log = std::make_unique<LogCapture>();
-        m_window = startMainWindow();
-        if (!m_window)
-            return false;
-        return QTest::qWaitFor(
-            [this] {
-                return KDeviceController::instance()->online() && !KAppModel::instance()->getConfigPath().isEmpty()
-                       && !busy();
-            },
-            30000);
-    }
 
-    QStringList quit()
-    {
-        m_window = nullptr;
-        QStringList faults = stopProgram(*m_log);
-        m_log.reset();
-        return faults;
-    }
 
     QString currentProfile() const { return profiles()->currentProfilePath(); }
 
-    // The program's last log lines, for a failure message.
-    QString logTail() const
-    {
-        if (!m_log)
-            return QString();
-        QStringList lines;
-        // Without the transfer dumps.
-        for (const QString& line : m_log->lines()) {
-            if (!line.startsWith('[') || line.startsWith("[E") || line.startsWith("[I"))
-                if (!line.contains("buffer") && !line.startsWith("-----"))
-                    lines << line;
-        }
-        QStringList tail = lines.mid(qMax(0, lines.size() - 14));
-        for (QString& line : tail)
-            line = line.left(110);
-        return "\n" + tail.join('\n');
-    }
 
     static QString macroFile()
     {
@@ -469,7 +278,7 @@ private:
             return true;
         case OledPicture: {
             // The OLED page: a picture opened in its editor, then "save to the mouse".
-            QObject* page = findOfType(m_window, "FPageOled");
+            QObject* page = findOfType(m_program.window(), "FPageOled");
             QObject* editor = page ? findOfType(page, "FPaintView") : nullptr;
             const QString picture = m_pictures.filePath(QStringLiteral("round-trip-picture.png"));
             return editor && writePicture(picture)
@@ -519,7 +328,7 @@ private slots:
     // A row that failed half-way leaves no program running for the next one.
     void cleanup()
     {
-        if (m_log)
+        if (m_program.running())
             quit();
     }
 
@@ -538,9 +347,7 @@ private slots:
         const double scale = Platform::sleepScale();
         Platform::setSleepScale(1.0);
         bus.bus()->setLatency(keyboard.busDeviceId(), 40);
-        m_log = std::make_unique<LogCapture>();
-        m_window = startMainWindow();
-        QVERIFY(m_window);
+        QVERIFY(m_program.open());
 
         QElapsedTimer applying;
         bool clicked = false;
@@ -550,21 +357,21 @@ private slots:
                 const bool pending = profiles() && profiles()->hasPendingRoutines();
                 if (pending && !applying.isValid())
                     applying.start();
-                if (pending && !isShown(m_window, "HLoadDialog_new"))
+                if (pending && !isShown(m_program.window(), "HLoadDialog_new"))
                     uncovered << QString::number(applying.elapsed()) + " ms";
                 // The user goes to the lighting page and clicks the wave effect while the apply runs.
-                QQuickItem* lighting = findItem(m_window, "pageKbLight");
+                QQuickItem* lighting = findItem(m_program.window(), "pageKbLight");
                 if (pending && (!lighting || !lighting->isVisible()))
-                    QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 5));
+                    QMetaObject::invokeMethod(m_program.window(), "updatewindow", Q_ARG(QVariant, 5));
                 if (pending && !clicked && applying.elapsed() > 2500) {
                     // The third entry of the effect list.
-                    QQuickItem* wave = findItem(m_window, "effect2");
+                    QQuickItem* wave = findItem(m_program.window(), "effect2");
                     if (wave && wave->isVisible()) {
-                        clickItem(m_window, wave);
+                        clickItem(m_program.window(), wave);
                         clicked = true;
                     }
                 }
-                return applying.isValid() && !pending && !isShown(m_window, "HLoadDialog_new");
+                return applying.isValid() && !pending && !isShown(m_program.window(), "HLoadDialog_new");
             },
             120000);
         Platform::setSleepScale(scale);
@@ -592,43 +399,54 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
-    // A keyboard at its factory state meets the profile its first start made from the factory profile: the two
+    // A device at its factory state meets the profile its first start made from the factory profile: the two
     // agree, so the program asks nothing (the RGB keyboard once left its factory in another effect and with its
-    // keys lit, and every new keyboard was met with "which to keep").
-    void factoryKeyboardMeetsItsFactoryProfile_data()
+    // keys lit, and the feature-report mouse kept a speed in its factory profile for an effect without one:
+    // every start met them with "which to keep").
+    void factoryDeviceMeetsItsFactoryProfile_data()
     {
         QTest::addColumn<int>("pid");
-        QTest::newRow("keyboard") << int(DeviceIds::kKeyboardWired);
-        QTest::newRow("RGB keyboard") << int(DeviceIds::kRgbKeyboard);
+        QTest::addColumn<std::shared_ptr<Emulated>>("device");
+        auto row = [](const char* name, quint16 pid, Emulated* device) {
+            QTest::newRow(name) << int(pid) << std::shared_ptr<Emulated>(device);
+        };
+        row("keyboard", DeviceIds::kKeyboardWired, new EmulatedKeyboard(DeviceIds::kKeyboardWired));
+        row("RGB keyboard", DeviceIds::kRgbKeyboard, new EmulatedKeyboard(DeviceIds::kRgbKeyboard));
+        row("register mouse", DeviceIds::kAbberly, new EmulatedRegisterMouse(DeviceIds::kAbberly));
+        row("wireless register mouse", DeviceIds::kAbberlyWireless,
+            new EmulatedRegisterMouse(DeviceIds::kAbberlyWireless));
+        row("feature-report mouse", DeviceIds::kDunmor, new EmulatedFeatureReportMouse(DeviceIds::kDunmor));
+        row("two-collection mouse", DeviceIds::kEdris, new EmulatedTwoCollectionMouse(DeviceIds::kEdris));
+        row("two-page mouse", DeviceIds::kUlverd, new EmulatedTwoPageMouse(DeviceIds::kUlverd));
     }
-    void factoryKeyboardMeetsItsFactoryProfile()
+    void factoryDeviceMeetsItsFactoryProfile()
     {
         QFETCH(int, pid);
+        QFETCH(std::shared_ptr<Emulated>, device);
         QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
         QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
         useSimulatedModels({quint16(pid)});
-        EmulatedKeyboard device{quint16(pid)};
-        QVERIFY(device.plugFresh(bus.bus()));
-        QVERIFY2(start(), "the program did not open the keyboard");
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), "the program did not open the device");
         const QString profile = currentProfile();
         QVERIFY(QFileInfo::exists(profile));
         QStringList faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 
-        device.unplug();
-        QVERIFY(device.plugFresh(bus.bus()));
-        QVERIFY2(start(), "the program did not open the keyboard again");
+        device->unplug();
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), "the program did not open the device again");
         QCOMPARE(currentProfile(), profile);
         // No question (its popup is made when the first question comes).
-        QVERIFY2(!isShown(m_window, "FSelectMouseConfig_new"), qPrintable(logTail()));
+        QVERIFY2(!isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()));
         QSignalSpy differs(profiles(), &KConfigFileController::sendSignalToUser);
         profiles()->contrastMouseData(profile);
         waitIdle();
         QVERIFY2(differs.isEmpty(), qPrintable(logTail()));
         faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        device.unplug();
+        device->unplug();
     }
 
     void everyEditSurvivesARestart_data()
@@ -696,7 +514,7 @@ private slots:
             if (edit & kProfileEdits)
                 QVERIFY2(QJsonDocument(readProfile(profile)).toJson() != profileBefore,
                          qPrintable(nameOf(edit) + ": the profile did not change"));
-            QVERIFY2(!m_log->contains("Failed to keep the current device configuration"),
+            QVERIFY2(!m_program.log()->contains("Failed to keep the current device configuration"),
                      qPrintable(nameOf(edit) + ": the profile save failed"));
             for (const QString& field : fieldsOf(edit))
                 expected.insert(field, device->decoded().value(field));
@@ -713,12 +531,12 @@ private slots:
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), "the program did not open the device again");
         QCOMPARE(currentProfile(), profile);
-        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_window, "FSelectMouseConfig_new"), qPrintable(logTail()), 20000);
-        QObject* choice = findOfType(m_window, "FSelectMouseConfig_new");
-        clickItem(m_window, findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()), 20000);
+        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
+        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
         QTRY_VERIFY(!choice->property("visible").toBool());
         waitIdle();
-        const QString errors = m_log->lines().filter("rror").join('\n');
+        const QString errors = m_program.log()->lines().filter("rror").join('\n');
         const QVariantMap applied = device->decoded();
         for (int bit = 0; bit < kEditCount; ++bit) {
             const Edit edit = Edit(1 << bit);
@@ -734,7 +552,7 @@ private slots:
         QSignalSpy differs(profiles(), &KConfigFileController::sendSignalToUser);
         profiles()->contrastMouseData(profile);
         waitIdle();
-        QVERIFY2(differs.isEmpty(), qPrintable(m_log->lines().mid(m_log->lines().size() - 20).join('\n')));
+        QVERIFY2(differs.isEmpty(), qPrintable(m_program.log()->lines().mid(m_program.log()->lines().size() - 20).join('\n')));
         faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         device->unplug();

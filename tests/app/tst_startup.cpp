@@ -7,6 +7,7 @@
 #include "platform/crash/BreakpadHandler.h"
 #include "LogCapture.h"
 #include "LocalHttpServer.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QDir>
@@ -74,11 +75,15 @@ private:
         }
     }
 
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
+
 private slots:
     void cleanup()
     {
         LogFile::setClock({});
         LogFile::setFolders(QString(), QString());
+        VERIFY_NO_SANITIZER_REPORTS(m_reports);
     }
 
     void switches_data()

@@ -60,6 +60,28 @@ void TestFirmwareFile::contents_data()
                                   << QByteArray("<html><body>Fehler: Datei nicht gefunden \xE4\xF6\xFC</body></html>")
                                   << Verdict::Text;
     QTest::newRow("json answer") << "Ashdown.mtp" << BrokenFirmware::jsonAnswer() << Verdict::Text;
+    // Text in any common encoding, with its mark or without, markup or plain.
+    QTest::newRow("latin-1 error") << "Nuc123.bin" << BrokenFirmware::latin1Text() << Verdict::Text;
+    QTest::newRow("windows-1252 error") << "newFirmware.MTP"
+                                        << QByteArray("\x93Datei\x94 nicht gefunden \x80 Fehler\r\n").repeated(8)
+                                        << Verdict::Text;
+    QTest::newRow("utf-16 page with its mark") << "Nuc123.bin" << BrokenFirmware::utf16Page() << Verdict::Text;
+    const QString message = QStringLiteral("Not Found: the requested file does not exist\r\n").repeated(4);
+    QTest::newRow("utf-16 text, little-endian, no mark")
+        << "boot.bin" << QByteArray(reinterpret_cast<const char*>(message.utf16()), message.size() * 2)
+        << Verdict::Text;
+    QByteArray bigEndian;
+    for (const QChar c : message)
+        bigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    QTest::newRow("utf-16 text, big-endian, no mark") << "Ashdown.mtp" << bigEndian << Verdict::Text;
+    QTest::newRow("utf-8 mark before binary") << "Nuc123.bin" << QByteArray("\xEF\xBB\xBF") + BrokenFirmware::image(200)
+                                              << Verdict::Text;
+    QTest::newRow("short page") << "Nuc123.bin" << QByteArray("<html>gone</html>") << Verdict::Text;
+    // Below the smallest image a model's flash takes, binary or not.
+    QTest::newRow("image of 63 bytes") << "Nuc123.bin" << BrokenFirmware::image(63) << Verdict::TooSmall;
+    QTest::newRow("image of 64 bytes") << "Nuc123.bin" << BrokenFirmware::image(64) << Verdict::Accepted;
+    QTest::newRow("package below the smallest archive")
+        << "NESBIT_Update.zip" << QByteArray("PK\x03\x04", 4) + BrokenFirmware::image(40) << Verdict::TooSmall;
     QTest::newRow("chinese text") << "newFirmware.MTP" << QString("服务器错误，请稍后再试\n").repeated(10).toUtf8()
                                   << Verdict::Text;
     // One byte that no text holds makes it binary.
@@ -89,8 +111,9 @@ void TestFirmwareFile::brokenFiles_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<Verdict>("verdict");
-    const QList<Verdict> verdicts = {Verdict::Missing, Verdict::Empty, Verdict::TooLarge,   Verdict::Text,
-                                     Verdict::Text,    Verdict::Text,  Verdict::NotRegular, Verdict::NotRegular};
+    const QList<Verdict> verdicts = {Verdict::Missing,    Verdict::Empty,      Verdict::TooLarge, Verdict::Text,
+                                     Verdict::Text,       Verdict::Text,       Verdict::NotRegular, Verdict::NotRegular,
+                                     Verdict::Text,       Verdict::Text,       Verdict::TooSmall};
     const QStringList cases = BrokenFirmware::cases();
     QCOMPARE(cases.size(), verdicts.size());
     for (int i = 0; i < cases.size(); ++i)

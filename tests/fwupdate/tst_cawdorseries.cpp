@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "Mirelle.h"
 #include "SimBusFixture.h"
+#include "TestWait.h"
 
 #include "common/DeviceIds.h"
 #include "firmware/IspProtocol.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,7 +88,7 @@ private slots:
 void TestCawdorSeries::flashesImages_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("40 bytes: the first packet alone") << 40;
+    QTest::newRow("64 bytes, the smallest image: one continuation") << 64;
     QTest::newRow("1000 bytes: 17 continuations") << 1000;
     QTest::newRow("1001 bytes: one more, 55 bytes of padding") << 1001;
     QTest::newRow("128 KiB") << Isp::kImageCapacity;
@@ -105,12 +107,18 @@ void TestCawdorSeries::flashesImages()
     QSignalSpy results(&updater, &HBaseDevice::sig_fwUpdateRequest);
     QSignalSpy progress(&updater, &HBaseDevice::sig_fwUpdateProgress);
     Platform::clearRecordedSleeps();
+    LogCapture logs;
     int pid = DeviceIds::kYarrin;
     QVERIFY(updater.startUpdate(&pid, QString()));
 
-    QCOMPARE(results.count(), 1);
+    WAIT_COMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 0);
     QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries refresh success!"));
+    // The transfer ran off the caller's (the GUI) thread, and its progress reached the window there.
+    const QList<const void*> transferThreads = logs.threadsOf("path:");
+    QCOMPARE(transferThreads.size(), 1);
+    QVERIFY(!transferThreads.contains(QThread::currentThread()));
+    WAIT_COMPARE(updater.window()->progressBar()->value(), size);
 
     // What the bootloader stored, and the zero padding of the last packet.
     const int packets = Isp::packetCount(size);
@@ -156,9 +164,9 @@ void TestCawdorSeries::oversizedImageIsRefused()
     QSignalSpy results(&updater, &HBaseDevice::sig_fwUpdateRequest);
     int pid = DeviceIds::kYarrin;
     updater.startUpdate(&pid, QString());
-    QCOMPARE(results.count(), 1);
+    WAIT_COMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 2);
-    QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries refresh error!"));
+    QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries firmware file error!"));
     QVERIFY(logs.contains("File to big!!!"));
     QCOMPARE(f.mouse.packetNumbers(), QList<quint32>());
 }
@@ -168,7 +176,7 @@ void TestCawdorSeries::brokenFirmwareLeavesTheMouseAlone_data()
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("log");
     const QStringList logs = {"file not exists!!!", "", "File to big!!!", "", "", "", "file open error!!!",
-                              "file open error!!!"};
+                              "file open error!!!", "", "", ""};
     const QStringList cases = BrokenFirmware::cases();
     QCOMPARE(cases.size(), logs.size());
     for (int i = 0; i < cases.size(); ++i)
@@ -196,9 +204,9 @@ void TestCawdorSeries::brokenFirmwareLeavesTheMouseAlone()
     updater.startUpdate(&pid, QString());
 
     QVERIFY(!watchdog.fired());
-    QCOMPARE(results.count(), 1);
+    WAIT_COMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 2);
-    QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries refresh error!"));
+    QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries firmware file error!"));
     if (!log.isEmpty())
         QVERIFY2(logs.contains(log), qPrintable(log));
     QCOMPARE(f.mouse.enterReports(), 0);
@@ -245,7 +253,7 @@ void TestCawdorSeries::transferFaults()
     int pid = DeviceIds::kYarrin;
     updater.startUpdate(&pid, QString());
 
-    QCOMPARE(results.count(), 1);
+    WAIT_COMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), success ? 0 : 2);
     for (const QString& line : logs)
         QVERIFY2(log.contains(line), qPrintable(line));
@@ -270,7 +278,7 @@ void TestCawdorSeries::deviceAlreadyInBootloader()
     Platform::clearRecordedSleeps();
     int pid = DeviceIds::kYarrin;
     QVERIFY(updater.startUpdate(&pid, QString()));
-    QCOMPARE(results.count(), 1);
+    WAIT_COMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 0);
     QCOMPARE(f.mouse.enterReports(), 0);
     QVERIFY(logs.contains("enterUpdateMode"));
@@ -288,7 +296,7 @@ void TestCawdorSeries::noDevice()
     Platform::clearRecordedSleeps();
     int pid = DeviceIds::kKelham;
     QVERIFY(updater.startUpdate(&pid, QString()));
-    QCOMPARE(results.count(), 1);
+    WAIT_COMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries refresh error!"));
     QVERIFY(logs.contains("enterBootLoad error!"));
     QCOMPARE(Platform::recordedSleeps(), (QList<int>{100, 100}));
@@ -301,7 +309,7 @@ void TestCawdorSeries::wirelessIdIsRefused()
     Mirelle mirelle;
     QSignalSpy results(&mirelle, &Mirelle::qt_updateFinished);
     QVERIFY(!mirelle.initFwDevice("YARRIN_WIRELESS", QString(), "en", f.folder.path()));
-    QCOMPARE(results.count(), 1);
+    WAIT_COMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 2);
     QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("wireless cannot perform firmware upgrade!!!"));
     QCOMPARE(f.mouse.enterReports(), 0);
@@ -318,7 +326,7 @@ void TestCawdorSeries::firmwareFolder()
         QSignalSpy results(&mirelle, &Mirelle::qt_updateFinished);
         QSignalSpy progress(&mirelle, &Mirelle::qt_updateProgress);
         QVERIFY(mirelle.initFwDevice("YARRIN", QString(), "en", f.folder.path()));
-        QCOMPARE(results.count(), 1);
+        WAIT_COMPARE(results.count(), 1);
         QCOMPARE(results.at(0).at(0).toInt(), 0);
         QCOMPARE(progress.last().at(0).toInt(), 300);
         QCOMPARE(progress.last().at(1).toInt(), 300);
@@ -330,9 +338,9 @@ void TestCawdorSeries::firmwareFolder()
     Mirelle mirelle;
     QSignalSpy results(&mirelle, &Mirelle::qt_updateFinished);
     QVERIFY(mirelle.initFwDevice("YARRIN", QString(), "en", QString()));
+    WAIT_COMPARE(results.count(), 1);
     QVERIFY(logs.contains(QCoreApplication::applicationDirPath() + "/Update/Local/YARRIN/Nuc123.bin"));
     QVERIFY(logs.contains("file not exists!!!"));
-    QCOMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 2);
 }
 
@@ -379,9 +387,12 @@ void TestCawdorSeries::replacedUpdaterIsReleased()
     f.writeImage(imageOf(60));
     f.mouse.plugBootloader();
     Mirelle mirelle;
+    QSignalSpy results(&mirelle, &Mirelle::qt_updateFinished);
     QVERIFY(mirelle.initFwDevice("YARRIN", QString(), "zh", f.folder.path()));
+    WAIT_COMPARE(results.count(), 1);
     f.mouse.plugBootloader();
     QVERIFY(mirelle.initFwDevice("YARRIN", QString(), "en", f.folder.path()));
+    WAIT_COMPARE(results.count(), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(windows().size(), 1);
     QCOMPARE(QCoreApplication::translate("HProcessBar", "series flash firmware"),

@@ -4,6 +4,7 @@
 #include "HUlverdSeries.h"
 #include "LogCapture.h"
 #include "Mirelle.h"
+#include "SanitizerReports.h"
 #include "SimBusFixture.h"
 
 #include "common/DeviceIds.h"
@@ -85,7 +86,10 @@ struct Stray {
 class TestFlashTools : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     void oakham_data();
     void oakham();
     void oakhamStartFailure();

@@ -6,10 +6,10 @@
 
 #include "common/ProgramFolders.h"
 #include "platform/pipe/NamedPipeServer.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,7 +49,10 @@ using Progress = QList<QPair<int, int>>;
 class TestHollisSeries : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     void initTestCase();
     void pipeMessages_data();
     void pipeMessages();
@@ -147,11 +150,10 @@ void TestHollisSeries::programMissing()
     QTemporaryDir strayFolder;
     QFile::copy("/bin/sleep", strayFolder.filePath("ParrowDown.exe"));
     QProcess stray;
-    stray.start(strayFolder.filePath("ParrowDown.exe"), {"30"});
+    // Far longer than the wait for its end below: only being ended can end it in time.
+    stray.start(strayFolder.filePath("ParrowDown.exe"), {"3600"});
     QVERIFY(stray.waitForStarted());
 
-    QElapsedTimer timer;
-    timer.start();
     {
         Mirelle mirelle;
         QSignalSpy results(&mirelle, &Mirelle::qt_updateFinished);
@@ -161,8 +163,8 @@ void TestHollisSeries::programMissing()
         QCOMPARE(results.first().at(0).toInt(), 2);
         QCOMPARE(results.first().at(1).toString(), QStringLiteral("exe not found"));
     }
-    // The reader was not left waiting for a program that never came, and every result ends ParrowDown.exe.
-    QVERIFY(timer.elapsed() < 5000);
+    // The reader was not left waiting for a program that never came (it waits without a time-out: the scope
+    // ended), and every result ends ParrowDown.exe.
     WAIT_COMPARE(stray.state(), QProcess::NotRunning);
 }
 

@@ -2,6 +2,7 @@
 #include "HCawdorSeries_Nordic.h"
 #include "LogCapture.h"
 #include "Mirelle.h"
+#include "SanitizerReports.h"
 #include "SimBusFixture.h"
 
 #include "common/DeviceIds.h"
@@ -63,7 +64,10 @@ QPair<int, QString> resultOf(QSignalSpy& spy)
 class TestNordicSeries : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     void outputLines_data();
     void outputLines();
     void flashes();

@@ -1,6 +1,8 @@
 #include "HProcessBar.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -30,6 +32,9 @@ void TestProcessBar::builtWindow()
     QVERIFY(bar.sliderLabel()->pixmap() && !bar.sliderLabel()->pixmap()->isNull());
     bar.getTitle("QUENBY-8A series flash firmware");
     QCOMPARE(bar.windowTitle(), QStringLiteral("QUENBY-8A series flash firmware"));
+    // Placed before it is shown: in the middle of the screen's available area, not at its corner.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(bar.pos(), QPoint(area.x() + (area.width() - 606) / 2, area.y() + (area.height() - 230) / 2));
 }
 
 void TestProcessBar::maximumTakenFromFirstNonzeroTotal()

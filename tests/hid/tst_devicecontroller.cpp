@@ -330,6 +330,11 @@ private slots:
             << int(EIO) << false
             << QStringList{"ZEPHRA could not be opened: " + KHID::systemErrorText(EIO), "plug it in again"};
         QTest::newRow("no answer") << 0 << true << QStringList{"ZEPHRA could not be opened: it did not answer"};
+        // A descriptor the backend refused is its own reason, not the system's text for the errno.
+        QTest::newRow("descriptor refused")
+            << int(EBADMSG) << false
+            << QStringList{"ZEPHRA could not be opened: its report descriptor was refused (collection not closed).",
+                           "plug it in again"};
     }
 
     void openFailureTellsWhy()
@@ -342,7 +347,9 @@ private slots:
         if (silent) {
             bench.bus->setNeverAnswer(bench.wired.busDeviceId(), true);
         } else {
-            bench.bus->setOpenError(bench.wired.busDeviceId(), error);
+            bench.bus->setOpenError(bench.wired.busDeviceId(), error,
+                                    error == EBADMSG ? QStringLiteral("its report descriptor was refused (collection not closed)")
+                                                     : QString());
             bench.step("failopen kb");
         }
         bench.step("start");

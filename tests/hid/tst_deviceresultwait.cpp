@@ -4,7 +4,6 @@
 #include "hid/HWork.h"
 #include "TestWait.h"
 
-#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTimer>
 #include <QtTest>
@@ -53,13 +52,16 @@ private slots:
         QCOMPARE(result, 7);
     }
 
+    // Without a device there is nothing to wait for: the wait returns before its event loop would run once.
     void endsWithoutADeviceAtAll()
     {
         DeviceResultWait wait(nullptr);
-        QElapsedTimer clock;
-        clock.start();
+        QObject context;
+        bool loopRan = false;
+        QTimer::singleShot(0, &context, [&loopRan] { loopRan = true; });
         QVERIFY(!wait.wait());
-        QVERIFY(clock.elapsed() < 100);
+        QVERIFY2(!loopRan, "the wait ran an event loop");
+        WAIT_VERIFY(loopRan);
     }
 
     // Unplugged or silent: the wait gives up, and the late result reaches a finisher that is gone.
@@ -70,17 +72,22 @@ private slots:
         QTest::newRow("time-out") << "silent";
     }
 
+    // The result is held back until the wait has ended, or until the test's bound: a wait that ended only because
+    // the result came reports it, and fails the check. Unplugged, the wait's own time-out is an hour away, so only
+    // the removal can end it.
     void endsWhenTheDeviceCannotAnswer()
     {
         QFETCH(QString, how);
+        const bool removed = how == QLatin1String("removed");
         CoreTestDevice* device = plug();
         QSemaphore release;
+        QObject context;
         HWork work;
         int late = 0;
         bool ended = true;
-        QElapsedTimer clock;
+        bool removedWhenEnded = false;
         {
-            DeviceResultWait wait(device, how == QLatin1String("silent") ? 150 : 10000);
+            DeviceResultWait wait(device, removed ? 3600 * 1000 : 150);
             work.run([&release] {
                 release.acquire();
                 return 1;
@@ -88,14 +95,17 @@ private slots:
                 late = value;
                 done();
             });
-            if (how == QLatin1String("removed"))
+            if (removed)
                 QTimer::singleShot(30, device, [device] { device->setRemoved(true); });
-            clock.start();
+            QTimer::singleShot(TestWait::kBoundMs, &context, [&release] { release.release(); });
             ended = wait.wait();
+            removedWhenEnded = device->isRemoved();
         }
-        QVERIFY(!ended);
-        QVERIFY2(clock.elapsed() < 2000, "the wait outlasted the device");
+        const int lateWhenEnded = late;
         release.release();
+        QVERIFY2(!ended, "the wait lasted until the result came");
+        QCOMPARE(removedWhenEnded, removed);
+        QCOMPARE(lateWhenEnded, 0);
         WAIT_COMPARE(late, 1);
     }
 };

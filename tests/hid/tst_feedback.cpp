@@ -6,10 +6,15 @@
 #include "app/HWarningDialog.h"
 #include "common/DeviceIds.h"
 #include "hid/HDeviceManager.h"
+#include "hid/khid/KUSBDevice.h"
 #include "models/device/KImageModel.h"
+#include "platform/hid/HidBackend.h"
 #include "RecordingServices.h"
+#include "SimBusFixture.h"
+#include "SimRecordingResponder.h"
 #include "TestWait.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -189,6 +194,56 @@ private slots:
         QTEST(warn.count(), "popups");
         QTEST(services.tips, "tips");
         QCOMPARE(warning.warningType(), int(HWarningDialog::OperationFailed));
+    }
+
+    // A wired device's failure tip names why the device's last request failed, as the transfer reported it;
+    // without a failed transfer (the device answered with an error status) it says only that it failed, and
+    // a failure the same channel made up for by a later transfer is not shown.
+    void failureTipNamesTheReason_data()
+    {
+        QTest::addColumn<int>("error");       // what the set feature request fails with; 0: nothing fails
+        QTest::addColumn<bool>("retried");    // a later request of the channel went through
+        QTest::addColumn<QString>("tip");
+        const QString failed = QStringLiteral("1:Setting failed. The device did not accept the change");
+        QTest::newRow("stalled") << EPIPE << false << failed + ": the device refused the request";
+        QTest::newRow("timed out") << ETIMEDOUT << false << failed + ": the device did not answer in time";
+        QTest::newRow("unplugged") << ENODEV << false << failed + ": the device was unplugged";
+        QTest::newRow("other reason") << EPROTO << false << failed + ": " + KHID::systemErrorText(EPROTO);
+        QTest::newRow("made up for") << EPIPE << true << failed;
+        QTest::newRow("no transfer failed") << 0 << false << failed;
+    }
+
+    void failureTipNamesTheReason()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, retried);
+        QFETCH(QString, tip);
+        SimBusFixture bus;
+        SimRecordingResponder firmware;
+        const int id = bus.plug({SimCollection::make(0xFF00, 0x01, 0, 0, 9, 5)}, {&firmware}, DeviceIds::kVendorId,
+                                DeviceIds::kKeyboardWired);
+        KHID::KUSBDevice channel;
+        QVERIFY(channel.initDevice(DeviceIds::kVendorId, DeviceIds::kKeyboardWired, 0x01, 0xFF00, quint16(9)));
+        KHID::KUSBDevice::takeLastFailure();
+        if (error)
+            bus->failNext(id, SimBus::Fault::SetFeature, 1, -1, error);
+        const quint8 payload[2] = {1, 2};
+        if (error)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\\[ERROR\\] hid: ")));
+        QCOMPARE(channel.sendFeature(payload, 2), error == 0);
+        if (retried)
+            QVERIFY(channel.sendFeature(payload, 2));
+
+        RecordingServices services;
+        KImageModel image;
+        services.setImageModel(&image);
+        QVERIFY(HDeviceManager::instance()->createDevice(int(DeviceIds::kKeyboardWired)));
+        HWarningDialog warning;
+        warning.startWarning(HWarningDialog::OperationFailed);
+        QCOMPARE(services.tips, QStringList{tip});
+        // Shown once: the next failure without a failed transfer says only that it failed.
+        warning.startWarning(HWarningDialog::OperationFailed);
+        QCOMPARE(services.tips.last(), QStringLiteral("1:Setting failed. The device did not accept the change"));
     }
 
     // The popup's retry asks the device behind the busy indicator: an answer closes the popup; without a

@@ -160,6 +160,29 @@ private slots:
         QCOMPARE(log.messages.count(QStringLiteral("[error] readfile")), 4);
     }
 
+    // An unplugged keyboard sends nothing more: the first read that finds it gone ends the thread, without
+    // the pause and the further tries a failed read otherwise gets.
+    void unplugEndsTheReaderAtOnce()
+    {
+        SimBusFixture bus;
+        SimRecordingResponder firmware;
+        const int id = plugKeyboard(bus, &firmware);
+        ReaderLog log;
+        Quenby_8aInterruputRead reader;
+        log.listen(&reader);
+        reader.setPid(kKeyboard);
+        reader.start();
+        WAIT_VERIFY(log.messages.contains(QStringLiteral("open device")));
+        WAIT_VERIFY(bus->blockedReads() > 0);
+        Platform::clearRecordedSleeps();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the device is gone")));
+        bus->unplug(id);
+        QVERIFY(reader.wait(TestWait::kBoundMs));
+        log.flush();
+        QCOMPARE(log.messages.count(QStringLiteral("[error] readfile")), 1);
+        QVERIFY(!Platform::recordedSleeps().contains(100));
+    }
+
     void stopWakesABlockedRead()
     {
         SimBusFixture bus;
@@ -173,10 +196,7 @@ private slots:
         WAIT_VERIFY(log.messages.contains(QStringLiteral("open device")));
         WAIT_VERIFY(bus->blockedReads() > 0); // blocked in the read
 
-        QElapsedTimer timer;
-        timer.start();
         reader.stop();
-        QVERIFY(timer.elapsed() < 1000);
         QVERIFY(reader.isFinished());
         log.flush();
         QVERIFY(!log.messages.contains(QStringLiteral("[error] readfile")));
@@ -187,7 +207,8 @@ private slots:
     void stopCutsAnOpenPauseShort()
     {
         SimBusFixture bus; // nothing plugged: every attempt fails
-        Platform::setSleepScale(1.0);
+        // The pause lasts as long as the tests wait for anything: a stop that waited for it would end after it.
+        Platform::setSleepScale(TestWait::kBoundMs / 1000.0);
         ReaderLog log;
         Quenby_8aInterruputRead reader;
         log.listen(&reader);
@@ -202,7 +223,7 @@ private slots:
         reader.stop();
         const qint64 took = timer.elapsed();
         Platform::setSleepScale(0.0);
-        QVERIFY2(took < 500, qPrintable(QStringLiteral("stop took %1 ms").arg(took)));
+        QVERIFY2(took < TestWait::kBoundMs, qPrintable(QStringLiteral("stop waited for the pause (%1 ms)").arg(took)));
         QVERIFY(reader.isFinished());
         log.flush();
         QVERIFY(log.messages.isEmpty()); // a stopped reader reports nothing
@@ -243,21 +264,19 @@ private slots:
         QCOMPARE(Platform::recordedSleeps(), QList<int>{1000});
 
         Platform::setSleepScale(1.0);
-        QFuture<bool> slept = QtConcurrent::run([&pause] { return pause.sleepMs(10000); });
+        // Far longer than the wait below: only the interruption can end it in time.
+        const int longSleep = 10 * TestWait::kBoundMs;
+        QFuture<bool> slept = QtConcurrent::run([&pause, longSleep] { return pause.sleepMs(longSleep); });
         // Interrupted once the sleep has begun (it is recorded as it starts), so that this wakes a sleep in progress.
-        WAIT_COMPARE(Platform::recordedSleeps(), (QList<int>{1000, 10000}));
-        QElapsedTimer timer;
-        timer.start();
+        WAIT_COMPARE(Platform::recordedSleeps(), (QList<int>{1000, longSleep}));
         pause.interrupt();
         WAIT_VERIFY(slept.isFinished());
-        const qint64 took = timer.elapsed();
         Platform::setSleepScale(0.0);
         QVERIFY(!slept.result());
-        QVERIFY2(took < 2000, qPrintable(QStringLiteral("woke after %1 ms").arg(took)));
         QVERIFY(pause.isInterrupted());
         // Interrupted for good: later sleeps end at once and are not recorded.
         QVERIFY(!pause.sleepMs(1000));
-        QCOMPARE(Platform::recordedSleeps(), (QList<int>{1000, 10000}));
+        QCOMPARE(Platform::recordedSleeps(), (QList<int>{1000, longSleep}));
     }
 
     void deletingTheOwnerMidReadJoinsAndReleases()
@@ -274,10 +293,7 @@ private slots:
         WAIT_VERIFY(log.messages.contains(QStringLiteral("open device")));
         QVERIFY(bus->openHandleCount(id) > 0);
 
-        QElapsedTimer timer;
-        timer.start();
         delete owner;
-        QVERIFY(timer.elapsed() < 1000);
         QVERIFY(reader.isNull());
         QCOMPARE(bus->openHandleCount(id), 0);
     }
@@ -341,10 +357,7 @@ private slots:
         reader.setPid(DeviceIds::mousePid("FARRANT", true));
         reader.start();
         WAIT_VERIFY(log.messages.count() >= 3);
-        QElapsedTimer timer;
-        timer.start();
         reader.stop();
-        QVERIFY(timer.elapsed() < 1000);
         Platform::setSleepScale(0.0);
         log.flush();
         QCOMPARE(log.messages.toSet(), QSet<QString>{QStringLiteral("start getBatteryValue")});

@@ -9,6 +9,7 @@
 #include "TestWait.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <atomic>
@@ -337,6 +338,73 @@ private slots:
         expected.append(QByteArray(65 - expected.size(), '\0'));
         QCOMPARE(bus()->transcript().constLast().bytes, expected);   // all R bytes go out
         QCOMPARE(vendor().outputs(), QList<QByteArray>{expected});
+    }
+
+    // Reports of different lengths in one collection each go at their own id's length; a caller reads the
+    // report with zeros up to the interface's length, as before.
+    void reportsGoAtTheirIdsLength()
+    {
+        SimRecordingResponder responder;
+        m_bus->plug({SimCollection::make(0xFF02, 0x01, 0, 0, 0)
+                         .withReport(HidReportKind::Feature, 1, 8)
+                         .withReport(HidReportKind::Feature, 2, 64)
+                         .withReport(HidReportKind::Output, 3, 33)
+                         .withReport(HidReportKind::Output, 4, 9)
+                         .withReport(HidReportKind::Input, 6, 17)
+                         .withReport(HidReportKind::Input, 7, 5)},
+                    {&responder}, kVid, kPid, 4);
+        KUSBDevice device;
+        QVERIFY(device.initDevice(kVid, kPid, 0x01, 0xFF02, quint16(64)));
+        const BYTE payload[3] = {0xA1, 0xA2, 0xA3};
+
+        QVERIFY(device.sendFeature(BYTE(1), payload, 3));
+        QVERIFY(device.sendFeature(BYTE(2), payload, 3));
+        QCOMPARE(responder.features(), (QList<QByteArray>{bytes({1, 0xA1, 0xA2, 0xA3, 0, 0, 0, 0}),
+                                                          bytes({2, 0xA1, 0xA2, 0xA3}) + QByteArray(60, '\0')}));
+        QVERIFY(device.sendOutputReport(BYTE(4), payload, 3));
+        QVERIFY(device.sendOutputReport(BYTE(3), payload, 3));
+        QCOMPARE(responder.outputs().first(), bytes({4, 0xA1, 0xA2, 0xA3, 0, 0, 0, 0, 0}));
+        QCOMPARE(responder.outputs().last().size(), 33);
+
+        responder.setInputReply(7, bytes({7, 0x71, 0x72, 0x73, 0x74}));
+        QByteArray in(32, char(0xEE));
+        QVERIFY(device.readInputReport(BYTE(7), reinterpret_cast<BYTE*>(in.data()), 20));
+        QCOMPARE(in.left(20), bytes({7, 0x71, 0x72, 0x73, 0x74}) + QByteArray(12, '\0') + QByteArray(3, char(0xEE)));
+        QCOMPARE(bus()->transcript().constLast().bytes.size(), 5);   // asked at its own length
+
+        // A payload longer than its report holds, or a report the collection does not have, goes nowhere.
+        const int sent = bus()->transcript().size();
+        QVERIFY(!device.sendFeature(BYTE(1), payload, 3 + 5));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has no feature report 9")));
+        QVERIFY(!device.sendFeature(BYTE(9), payload, 3));
+        QCOMPARE(device.lastStatus().error(), EINVAL);
+        QCOMPARE(bus()->transcript().size(), sent);
+    }
+
+    // Once a transfer finds the device unplugged, the channel tries nothing more until it is opened again.
+    void unpluggedChannelStopsTrying()
+    {
+        KUSBDevice device;
+        openVendor(device);
+        bus()->unplug(m_first);
+        bus()->clearTranscript();
+        const BYTE payload[2] = {1, 2};
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the device is gone")));
+        QVERIFY(!device.sendFeature(payload, 2));
+        QVERIFY(device.isGone());
+        QCOMPARE(device.lastStatus().error(), ENODEV);
+        QCOMPARE(bus()->transcript().size(), 1);
+
+        BYTE buffer[65] = {};
+        DWORD count = 0;
+        QVERIFY(!device.sendOutputReport(BYTE(4), payload, 2));
+        QVERIFY(!device.readFeature(buffer, sizeof buffer));
+        QVERIFY(!device.readInputReport(BYTE(4), buffer, sizeof buffer));
+        QVERIFY(!device.writeData(buffer, 65, &count));
+        QVERIFY(!device.readData(buffer, 65, &count, 0));
+        QCOMPARE(device.lastStatus().error(), ENODEV);
+        QCOMPARE(KHID::lastTransferStatus().error(), ENODEV);
+        QCOMPARE(bus()->transcript().size(), 1);
     }
 
     void everyOperationFailsWhenNotOpened()

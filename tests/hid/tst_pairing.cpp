@@ -133,6 +133,43 @@ private slots:
         QCOMPARE(packet.left(6), QByteArray::fromHex("a18f01800000"));
     }
 
+    // Which receivers a pairing tries, by the device the window shows.
+    void receiversByCurrentDevice_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<quint16>>("receivers");
+        const QList<quint16> both{DeviceIds::kReceiver, DeviceIds::kReceiverNordic};
+        QTest::newRow("keyboard") << int(DeviceIds::kKeyboardWired) << QList<quint16>{};
+        QTest::newRow("wired mouse") << int(DeviceIds::kAbberly) << QList<quint16>{};
+        QTest::newRow("nothing") << 0 << QList<quint16>{};
+        QTest::newRow("receiver") << int(DeviceIds::kReceiverNordic)
+                                  << QList<quint16>{DeviceIds::kReceiverNordic, DeviceIds::kReceiver};
+        QTest::newRow("wireless mouse through the receiver")
+            << int(DeviceIds::kAbberlyWireless) << both + QList<quint16>{DeviceIds::kAbberlyWireless};
+        QTest::newRow("wireless mouse outside the receiver range") << int(DeviceIds::kYarrinWireless) << both;
+    }
+
+    void receiversByCurrentDevice()
+    {
+        QFETCH(int, current);
+        QTEST(FPairing::receiversFor(current), "receivers");
+    }
+
+    // The window shows the wireless mouse, not its receiver: the plugged receiver pairs it.
+    void wirelessMouseShownPairsThePluggedReceiver()
+    {
+        KDeviceController::instance()->deviceWatcher()->setCurrentPid(DeviceIds::kAbberlyWireless);
+        m_receiver->setPollsBeforePaired(2);
+        FPairing pairing;
+        QSignalSpy outcome(&pairing, &FPairing::sigFinishState);
+        pairing.pairingStart();
+        QVERIFY(finished(pairing, outcome));
+        QCoreApplication::processEvents();
+        QCOMPARE(outcome.size(), 1);
+        QCOMPARE(outcome.first().at(0).toBool(), true);
+        QVERIFY(m_receiver->isPaired());
+    }
+
     void notAReceiver()
     {
         KDeviceController::instance()->deviceWatcher()->setCurrentPid(DeviceIds::kKeyboardWired);

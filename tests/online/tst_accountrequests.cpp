@@ -88,11 +88,11 @@ private slots:
         // Success without a token is no log-in.
         QTest::newRow("no token") << 200 << QByteArray(R"({"code":0,"data":{"nickname":"Nick"}})")
                                   << QByteArray("X-Other") << QStringList() << int(KNetLogin::kLoginFailed);
-        // A redirect is a failure, whatever its body says.
+        // A redirect is a failure, whatever its body says: the server's, not the network's.
         QTest::newRow("302 saying success") << 302 << QByteArray(R"({"code":0,"data":{"nickname":"Nick"}})")
-                                            << QByteArray("Authorization") << QStringList() << -1;
+                                            << QByteArray("Authorization") << QStringList() << KNetBase::kServerError;
         QTest::newRow("500 saying success") << 500 << QByteArray(R"({"code":0,"data":{"nickname":"Nick"}})")
-                                            << QByteArray("Authorization") << QStringList() << -1;
+                                            << QByteArray("Authorization") << QStringList() << KNetBase::kServerError;
     }
     // Only code 0 with a token stores the login; the token comes from the header in any spelling; nothing secret
     // is logged.
@@ -120,6 +120,54 @@ private slots:
         QVERIFY(!log.contains("tok-9"));
         QVERIFY(!log.contains("s3cret-pw"));
         QVERIFY(!log.contains("old-token"));
+    }
+
+    void tokens_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("headers"); // one Authorization header each
+        QTest::addColumn<int>("code");
+        const QByteArray longest = QByteArray("eyJhbGciOiJIUzI1NiJ9.") + QByteArray(2048 - 21, 'a');
+        QTest::newRow("2048 characters") << QList<QByteArray>{longest} << 0;
+        QTest::newRow("2049 characters") << QList<QByteArray>{longest + 'a'} << int(KNetLogin::kLoginFailed);
+        QTest::newRow("60 KiB") << QList<QByteArray>{QByteArray(60 * 1024, 'a')} << int(KNetLogin::kLoginFailed);
+        // Beyond the bound of an answer's head: not even an answer.
+        QTest::newRow("3 MiB") << QList<QByteArray>{QByteArray(3 * 1024 * 1024, 'a')} << -1;
+        QTest::newRow("a scheme word") << QList<QByteArray>{"Bearer tok-9"} << int(KNetLogin::kLoginFailed);
+        QTest::newRow("a control character") << QList<QByteArray>{"tok\x01-9"} << int(KNetLogin::kLoginFailed);
+        QTest::newRow("not ASCII") << QList<QByteArray>{"t\xC3\xB6k-9"} << int(KNetLogin::kLoginFailed);
+        QTest::newRow("two tokens") << QList<QByteArray>{"tok-1", "tok-2"} << int(KNetLogin::kLoginFailed);
+    }
+    // A token is short printable ASCII: anything else is no log-in, and nothing of it is stored.
+    void tokens()
+    {
+        QFETCH(QList<QByteArray>, headers);
+        QFETCH(int, code);
+        RecordingServices services;
+        services.token = QStringLiteral("old-token");
+        QList<QPair<QByteArray, QByteArray>> fields;
+        for (const QByteArray& value : headers)
+            fields.append(qMakePair(QByteArray("Authorization"), value));
+        m_server->scriptJson("/v1/user/login", R"({"code":0,"data":{"nickname":"N"}})", fields);
+        KNetLogin client;
+        QSignalSpy results(&client, &KNetBase::sigRequestFinished);
+        client.login("a@b.c", "pw");
+        WAIT_COMPARE(results.count(), 1);
+        QCOMPARE(results.first().at(0).toInt(), code);
+        QCOMPARE(services.logins.size(), code == 0 ? 1 : 0);
+        QCOMPARE(services.token, code == 0 ? QString::fromLatin1(headers.first()) : QStringLiteral("old-token"));
+    }
+
+    // A stored value that is no token (an earlier version took any) does not go out with the requests.
+    void storedValueThatIsNoTokenIsNotSent()
+    {
+        RecordingServices services;
+        services.token = QString(3000, QLatin1Char('a'));
+        m_server->scriptJson("/v1/user/updatePassword", R"({"code":0})");
+        KNetUpdatePwd client;
+        QSignalSpy results(&client, &KNetBase::sigRequestFinished);
+        client.updatePwd("old", "new");
+        WAIT_COMPARE(results.count(), 1);
+        QVERIFY(!m_server->requests().value(0).hasHeader("Authorization"));
     }
 
     void twoLoginsStoreTheSecondEmail()

@@ -169,7 +169,8 @@ private slots:
             const QByteArray name = names[step].toUtf8();
             QTest::addRow("%s, refused", name.constData()) << step << QString("refused") << QString("1:Login timeout");
             QTest::addRow("%s, timed out", name.constData()) << step << QString("silent") << network;
-            QTest::addRow("%s, HTTP error", name.constData()) << step << QString("http500") << network;
+            QTest::addRow("%s, HTTP error", name.constData())
+                << step << QString("http500") << QString("1:The server could not answer the request, please try later");
             QTest::addRow("%s, not JSON", name.constData()) << step << QString("html") << network;
         }
         QTest::newRow("profile upload, no path")

@@ -220,6 +220,24 @@ private slots:
         QCOMPARE(m_keyboard->keyboard()->registerValue(SimQuenby::kRegLightMode), 3u);
     }
 
+    // The server refuses the macros but keeps the profiles: the profiles come back, and the one tip says the
+    // macros did not.
+    void macrosRefusedProfilesRestored()
+    {
+        scriptBackups(QByteArray(), zip({{"Default configuration.json", restoredProfile()}}));
+        m_server->script(kMacroQuery, LocalHttpServer::jsonReply("{\"code\":1,\"msg\":\"failed\"}"));
+        const QMap<QString, QByteArray> macroFiles = snapshot(macros());
+        m_restore->downloadCloud();
+        WAIT_COMPARE(m_changed->count(), 1);
+        QVERIFY(!m_restore->isRunning());
+        QCOMPARE(m_finished->count(), 0);
+        QCOMPARE(readFileBytes(profiles() + "/Default configuration.json"), restoredProfile());
+        QCOMPARE(m_keyboard->keyboard()->registerValue(SimQuenby::kRegLightMode), 3u);
+        QCOMPARE(snapshot(macros()), macroFiles);
+        QCOMPARE(m_services->tips, QStringList{"2:The profiles were restored, the macros were not: Failed"});
+        QCOMPARE(m_services->open(), 0);
+    }
+
     // Every early end: one error tip, sig_finish, nothing changed in either folder.
     void endsEarly_data()
     {

@@ -68,7 +68,7 @@ private slots:
         RecordingServices services;
         TestClient client;
         QSignalSpy results(&client, &KNetBase::sigRequestFinished);
-        services.token = QStringLiteral("tök-1");
+        services.token = QStringLiteral("tok-1");
         client.postJson(KNetBase::ApiType(id), QJsonObject{{"a", 1}});
         services.token.clear(); // logged out: the next request carries no token
         client.postJson(KNetBase::ApiType(id), QJsonObject{{"a", 2}});
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(requests[0].body, QByteArray("{\"a\":1}"));
         QCOMPARE(requests[0].hasHeader("Authorization"), authorized);
         if (authorized)
-            QCOMPARE(requests[0].header("Authorization"), QString("tök-1").toUtf8());
+            QCOMPARE(requests[0].header("Authorization"), QByteArray("tok-1"));
         QVERIFY(!requests[1].hasHeader("Authorization"));
     }
 
@@ -108,7 +108,8 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("-2") << -2 << "System busy";
+        QTest::newRow("-3") << -3 << "System busy";
+        QTest::newRow("-2") << -2 << "The server could not answer the request, please try later";
         QTest::newRow("-1") << -1 << "Network connection error, please try later";
         QTest::newRow("0") << 0 << "Successful";
         QTest::newRow("7") << 7 << "Lack of necessary parameters";
@@ -145,7 +146,7 @@ private slots:
         QTest::newRow("code fraction") << 200 << QByteArray(R"({"code":0.5})") << false << -1;
         QTest::newRow("array") << 200 << QByteArray(R"([0])") << false << -1;
         QTest::newRow("not json") << 200 << QByteArray("<html>hi</html>") << false << -1;
-        QTest::newRow("http 500") << 500 << QByteArray(R"({"code":0})") << false << -1;
+        QTest::newRow("http 500") << 500 << QByteArray(R"({"code":0})") << false << int(KNetBase::kServerError);
         QTest::newRow("refused") << 200 << QByteArray() << true << -1;
     }
     void parsing()

@@ -13,6 +13,9 @@
 
 #include <memory>
 
+// Xlib's macros (None, Bool, Status, ...) would clash with Qt's names: its header comes last.
+#include <X11/Xlib.h>
+
 using namespace Platform;
 
 namespace {
@@ -229,11 +232,18 @@ private slots:
         QVERIFY(!backend.writePointerSpeed(10));
     }
 
-    // The real X server of the test run: whatever its pointers, asking never fails the program.
+    // The real X server of the test run: whatever its pointers, asking never fails the program. The server knows
+    // the property's name (as one with a libinput driver does), so that its pointers are listed and each is asked
+    // for the property: every reply the asking allocates is freed (a sanitizer build checks).
     void xinputOnThisDisplay()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("no X display in this run");
+        Display* server = XOpenDisplay(nullptr);
+        QVERIFY(server);
+        const auto closeServer = qScopeGuard([server] { XCloseDisplay(server); });
+        QVERIFY(XInternAtom(server, "libinput Accel Speed", False) != None);
+        XSync(server, False);
         auto property = xinputAccelProperty();
         if (!property)
             QSKIP("the display has no XInput 2");

@@ -1,6 +1,7 @@
 #include "common/DeviceIds.h"
 #include "DescriptorFixture.h"
 #include "hid/khid/KHidFunctions.h"
+#include "hid/khid/KUSBDevice.h"
 #include "platform/hid/DeviceNotification.h"
 #include "platform/hid/HidrawBackend.h"
 #include "TestWait.h"
@@ -14,9 +15,12 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -151,15 +155,29 @@ public:
 };
 
 // Hands out one end of a message socket pair in place of a hidraw node, so that report boundaries, poll and
-// hang-up behave as on the device; the test plays the device on the other end.
+// hang-up behave as on the device; the test plays the device on the other end. A socket knows no hidraw
+// requests: the control requests and the writes go through a shim that plays the device's answers.
 class SocketHidraw : public KHID::HidrawBackend
 {
 public:
+    // One answer of the device to a control request or a write, in order; none left: the request is done
+    // in full (a get keeps the id byte and zeros).
+    struct Answer {
+        int error = 0;           // the errno the call fails with
+        int length = -1;         // the bytes the kernel says went through; -1: all of them
+        QByteArray reply;        // what a get request hands back
+    };
+
     ~SocketHidraw() override
     {
         for (int fd : qAsConst(peers))
             ::close(fd);
     }
+
+    QList<Answer> answers;
+    // Every control request that reached the node: its number (_IOC_NR) and the bytes handed to the kernel.
+    QList<QPair<int, QByteArray>> controls;
+    int writes = 0;
 
     void send(const QByteArray& report, int peer = -1)
     {
@@ -171,6 +189,32 @@ public:
     QStringList opened;
 
 protected:
+    int ioctlNode(int fd, unsigned long request, quint8* buffer) override
+    {
+        Q_UNUSED(fd)
+        const int size = int(_IOC_SIZE(request));
+        controls.append({int(_IOC_NR(request)), QByteArray(reinterpret_cast<const char*>(buffer), size)});
+        const Answer answer = answers.isEmpty() ? Answer() : answers.takeFirst();
+        if (answer.error) {
+            errno = answer.error;
+            return -1;
+        }
+        std::memcpy(buffer + 1, answer.reply.constData(), size_t(qMin(answer.reply.size(), size - 1)));
+        return answer.length < 0 ? size : answer.length;
+    }
+
+    ssize_t writeNode(int fd, const quint8* buffer, size_t length) override
+    {
+        ++writes;
+        const Answer answer = answers.isEmpty() ? Answer() : answers.takeFirst();
+        if (answer.error) {
+            errno = answer.error;
+            return -1;
+        }
+        const ssize_t n = ::send(fd, buffer, length, MSG_NOSIGNAL);
+        return n < 0 || answer.length < 0 ? n : answer.length;
+    }
+
     int openNode(const QString& devicePath, int flags) override
     {
         opened << devicePath;
@@ -326,11 +370,11 @@ private slots:
         backend.send(QByteArray::fromHex("0401"));
         QVERIFY(!backend.read(vendor, buffer, 64, &got, 0));
 
-        // The device going away ends the read at once.
+        // The device going away ends the read at once, not at its time-out.
         ::close(backend.peers.takeFirst());
         timer.restart();
-        QVERIFY(!backend.read(vendor, buffer, sizeof buffer, &got, 5000));
-        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(!backend.read(vendor, buffer, sizeof buffer, &got, TestWait::kBoundMs));
+        QVERIFY2(timer.elapsed() < TestWait::kBoundMs, "the read lasted until its time-out");
         backend.close(vendor);
     }
 
@@ -399,19 +443,225 @@ private slots:
         QByteArray received(128, 0);
         QCOMPARE(::read(backend.peers.first(), received.data(), size_t(received.size())), ssize_t(65));
         QCOMPARE(received.left(65), report);
-        // A socket is no hidraw node: the feature request fails and says so.
-        quint8 feature[8] = {4};
-        QVERIFY(!backend.setFeature(h, feature, sizeof feature));
-        QVERIFY(!backend.getFeature(h, feature, sizeof feature));
+        // Feature requests go to the node as hidraw requests of the report's size.
+        quint8 feature[8] = {4, 0x11};
+        QVERIFY(backend.setFeature(h, feature, sizeof feature));
+        QCOMPARE(backend.controls.constLast(), qMakePair(int(_IOC_NR(HIDIOCSFEATURE(0))), QByteArray::fromHex("0411000000000000")));
+        backend.answers << SocketHidraw::Answer{0, -1, QByteArray::fromHex("2122")};
+        QVERIFY(backend.getFeature(h, feature, sizeof feature));
+        QCOMPARE(backend.controls.constLast().first, int(_IOC_NR(HIDIOCGFEATURE(0))));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(feature), 3), QByteArray::fromHex("042122"));
+        // Below two bytes the kernel refuses a transfer: it is not attempted.
+        const int requests = backend.controls.size();
+        QCOMPARE(backend.setFeature(h, feature, 1).error(), EINVAL);
+        QCOMPARE(backend.getFeature(h, feature, 1).error(), EINVAL);
+        QCOMPARE(backend.getInputReport(h, feature, 0).error(), EINVAL);
+        QCOMPARE(backend.write(h, feature, 1, &written).error(), EINVAL);
+        QCOMPARE(backend.controls.size(), requests);
+        QCOMPARE(backend.writes, 1);
         backend.close(h);
 
         // An attributes-only handle touches no node and transfers nothing.
         const HANDLE attributes = backend.open(kKeyboardVendor, HidAccess::None);
         QVERIFY(attributes != INVALID_HANDLE_VALUE);
         QCOMPARE(backend.opened.size(), 1);
-        QVERIFY(!backend.write(attributes, feature, sizeof feature, &written));
-        QVERIFY(!backend.read(attributes, reinterpret_cast<quint8*>(report.data()), 65, &written, 0));
+        QCOMPARE(backend.write(attributes, feature, sizeof feature, &written).error(), EBADF);
+        QCOMPARE(backend.read(attributes, reinterpret_cast<quint8*>(report.data()), 65, &written, 0).error(), EBADF);
         backend.close(attributes);
+    }
+
+    // Through the device layer, each report goes to the node at its own id's length (the id byte and the
+    // report's bytes, as the descriptor gives them), not at the interface's largest.
+    void reportsGoAtTheirOwnLength()
+    {
+        SysfsTree tree;
+        tree.addUsbDevice(QStringLiteral("1-6"), 1, "0100", "Lengths");
+        // Feature reports 1 (7 bytes) and 2 (63), output reports 3 (32) and 4 (8).
+        tree.addUsbHidraw(QStringLiteral("hidraw6"), QStringLiteral("1-6"), 0, 0x3A7E, 0x6D15,
+                          QByteArray::fromHex("0600FF0901A10175088501950709 01B102850295 3F0901B102"
+                                              "8503952009019102850495080901 9102C0"));
+        SocketHidraw backend;
+        backend.setRoots(tree.classRoot(), tree.deviceRoot());
+        BackendInUse inUse(&backend);
+        KHID::KUSBDevice device;
+        QVERIFY(device.initDevice(0x3A7E, 0x6D15, 0x01, 0xFF00, quint16(0)));
+        QCOMPARE(device.deviceDetail().capabilities.featureReportByteLength, quint16(64));
+        QCOMPARE(device.deviceDetail().capabilities.outputReportByteLength, quint16(33));
+        const int setFeature = int(_IOC_NR(HIDIOCSFEATURE(0)));
+        const quint8 payload[7] = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+
+        QVERIFY(device.sendFeature(1, payload, 3));
+        QCOMPARE(backend.controls.constLast(), qMakePair(setFeature, QByteArray::fromHex("01a1a2a300000000")));
+        QVERIFY(device.sendFeature(payload, 7));   // the interface's report id is 1, its first value's
+        QCOMPARE(backend.controls.constLast().second, QByteArray::fromHex("01a1a2a3a4a5a6a7"));
+        QVERIFY(device.sendFeature(2, payload, 3));
+        QCOMPARE(backend.controls.constLast().second.size(), 64);
+
+        QVERIFY(device.sendOutputReport(4, payload, 2));
+        QVERIFY(device.sendOutputReport(3, payload, 2));
+        QByteArray received(128, '\0');
+        QCOMPARE(::read(backend.peers.first(), received.data(), size_t(received.size())), ssize_t(9));
+        QCOMPARE(received.left(9), QByteArray::fromHex("04a1a2000000000000"));
+        QCOMPARE(::read(backend.peers.first(), received.data(), size_t(received.size())), ssize_t(33));
+
+        // A get asks for the report at its length; the caller sees it with zeros up to the interface's length.
+        backend.answers << SocketHidraw::Answer{0, -1, QByteArray::fromHex("b1b2b3b4b5b6b7")};
+        QByteArray out(70, char(0xEE));
+        QVERIFY(device.readFeature(1, reinterpret_cast<quint8*>(out.data()), 64));
+        QCOMPARE(backend.controls.constLast(), qMakePair(int(_IOC_NR(HIDIOCGFEATURE(0))), QByteArray::fromHex("0100000000000000")));
+        QCOMPARE(out, QByteArray::fromHex("01b1b2b3b4b5b6b7") + QByteArray(56, '\0') + QByteArray(6, char(0xEE)));
+
+        // A report the descriptor does not give, or a payload its report cannot hold, is not sent.
+        const int requests = backend.controls.size();
+        QVERIFY(!device.sendFeature(9, payload, 3));
+        QCOMPARE(device.lastStatus().error(), EINVAL);
+        QVERIFY(!device.sendFeature(1, payload, 8));
+        QVERIFY(!device.sendOutputReport(5, payload, 2));
+        QCOMPARE(backend.controls.size(), requests);
+        QCOMPARE(backend.writes, 2);
+    }
+
+    // The system's reason of a failed transfer reaches the device layer: the channel's status, the thread's
+    // last status and the note for the user's tip, with a log line that names it. An unplugged device ends
+    // the channel's work: nothing more is tried. A refused request leaves the channel usable.
+    void transferErrorsReachTheDeviceLayer_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("answerError");
+        QTest::addColumn<int>("answerLength");   // -1: the whole report
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("logged");     // what the warning says
+
+        QTest::newRow("stalled set feature") << "set" << EPIPE << -1 << EPIPE << false << KHID::systemErrorText(EPIPE);
+        QTest::newRow("set feature timed out") << "set" << ETIMEDOUT << -1 << ETIMEDOUT << false
+                                               << KHID::systemErrorText(ETIMEDOUT);
+        QTest::newRow("set feature, device gone") << "set" << ENODEV << -1 << ENODEV << true
+                                                  << KHID::systemErrorText(ENODEV);
+        QTest::newRow("output report, I/O error") << "output" << EIO << -1 << EIO << true << KHID::systemErrorText(EIO);
+        QTest::newRow("stalled output report") << "output" << EPIPE << -1 << EPIPE << false << KHID::systemErrorText(EPIPE);
+        QTest::newRow("short feature reply") << "get" << 0 << 5 << EPROTO << false << "5 of 8 bytes";
+        QTest::newRow("short input report reply") << "input" << 0 << 10 << EPROTO << false << "10 of 65 bytes";
+        QTest::newRow("one-byte write") << "write1" << 0 << -1 << EINVAL << false << KHID::systemErrorText(EINVAL);
+        QTest::newRow("read of an unplugged device") << "read" << 0 << -1 << ENODEV << true << KHID::systemErrorText(ENODEV);
+    }
+
+    void transferErrorsReachTheDeviceLayer()
+    {
+        QFETCH(QString, op);
+        QFETCH(int, answerError);
+        QFETCH(int, answerLength);
+        QFETCH(int, error);
+        QFETCH(bool, gone);
+        QFETCH(QString, logged);
+
+        SysfsTree tree;
+        buildStandardTree(tree);
+        SocketHidraw backend;
+        backend.setRoots(tree.classRoot(), tree.deviceRoot());
+        BackendInUse inUse(&backend);
+        KHID::KUSBDevice device;
+        QVERIFY(device.initDevice(0x3A7E, 0x5C21, 0x01, 0xFF00, quint16(0)));   // feature 4: 8, in/out 4: 65
+        QCOMPARE(device.deviceDetail().devicePath, kKeyboardVendor);
+        KHID::KUSBDevice::takeLastFailure();
+        backend.answers << SocketHidraw::Answer{answerError, answerLength, QByteArray()};
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(logged)));
+        quint8 buffer[128] = {4, 0x42};
+        KHID::DWORD count = 0;
+        bool ok = true;
+        if (op == "set")
+            ok = device.sendFeature(4, buffer + 1, 1);
+        else if (op == "get")
+            ok = device.readFeature(4, buffer, sizeof buffer);
+        else if (op == "output")
+            ok = device.sendOutputReport(4, buffer + 1, 1);
+        else if (op == "input")
+            ok = device.readInputReport(4, buffer, sizeof buffer);
+        else if (op == "write1")
+            ok = device.writeData(buffer, 1, &count);
+        else {
+            ::close(backend.peers.takeLast());   // the read handle's device side goes away
+            ok = device.readData(buffer, sizeof buffer, &count, 5000);
+        }
+        QVERIFY(!ok);
+        QCOMPARE(device.lastStatus().error(), error);
+        QCOMPARE(KHID::lastTransferStatus().error(), error);
+        QCOMPARE(device.isGone(), gone);
+        const KHID::KUSBDevice::Failure failure = KHID::KUSBDevice::takeLastFailure();
+        QCOMPARE(failure.path, kKeyboardVendor);
+        QCOMPARE(failure.status.error(), error);
+        if (error == EPROTO)
+            QVERIFY(failure.status.isShortReply());
+        if (op == "write1")
+            QCOMPARE(backend.writes, 0);   // never tried
+
+        // Gone, the channel tries nothing more; a refused request leaves it working.
+        const int requests = backend.controls.size();
+        const int writes = backend.writes;
+        const bool next = device.sendFeature(4, buffer + 1, 1);
+        QCOMPARE(next, !gone);
+        QCOMPARE(backend.controls.size(), requests + (gone ? 0 : 1));
+        QCOMPARE(backend.writes, writes);
+        if (gone) {
+            QVERIFY(!device.sendOutputReport(4, buffer + 1, 1));
+            QCOMPARE(backend.writes, writes);
+            QCOMPARE(device.lastStatus().error(), ENODEV);
+            // Only a new open starts afresh.
+            QVERIFY(device.close());
+            QVERIFY(device.open());
+            QVERIFY(!device.isGone());
+        }
+    }
+
+    // A device whose feature reports carry ids while its input report does not: the input report comes
+    // without an id byte, so the reader puts the 0 in front and keeps the report's first byte.
+    void unnumberedInputBesideNumberedFeatures()
+    {
+        SysfsTree tree;
+        tree.addUsbDevice(QStringLiteral("1-8"), 1, "0100", "Mixed");
+        tree.addUsbHidraw(QStringLiteral("hidraw8"), QStringLiteral("1-8"), 0, 0x3A7E, 0x6D16,
+                          QByteArray::fromHex("05010902A101750895030930810285059507 0931B102C0"));
+        SocketHidraw backend;
+        backend.setRoots(tree.classRoot(), tree.deviceRoot());
+        const HANDLE h = backend.open(QStringLiteral("\\\\?\\hid#vid_3a7e&pid_6d16#hidraw8"), HidAccess::Read);
+        QVERIFY(h != INVALID_HANDLE_VALUE);
+        backend.send(QByteArray::fromHex("010203"));
+        QByteArray buffer(16, char(0x55));
+        quint32 got = 0;
+        QVERIFY(backend.read(h, reinterpret_cast<quint8*>(buffer.data()), quint32(buffer.size()), &got, 1000));
+        QCOMPARE(buffer.left(int(got)), QByteArray::fromHex("00010203"));
+        backend.close(h);
+    }
+
+    // A descriptor the kernel accepts opens; one it refuses gives its own reason, not "no such device".
+    void refusedDescriptorIsItsOwnReason()
+    {
+        SysfsTree tree;
+        buildStandardTree(tree);
+        // Collections nested twenty deep, as the kernel's own collection test nests them.
+        QByteArray deep = QByteArray::fromHex("0600FF0901");
+        for (int i = 0; i < 20; ++i)
+            deep += QByteArray::fromHex("A102");
+        deep += QByteArray::fromHex("750895018102") + QByteArray(20, char(0xC0));
+        tree.addUsbDevice(QStringLiteral("1-9"), 1, "0100", "Deep");
+        tree.addUsbHidraw(QStringLiteral("hidraw9"), QStringLiteral("1-9"), 0, 0x3A7E, 0x6D17, deep);
+        SocketHidraw backend;
+        backend.setRoots(tree.classRoot(), tree.deviceRoot());
+        const QString deepPath = QStringLiteral("\\\\?\\hid#vid_3a7e&pid_6d17#hidraw9");
+        QVERIFY(backend.enumerate().contains(deepPath));
+        const HANDLE h = backend.open(deepPath, HidAccess::ReadWrite);
+        QVERIFY(h != INVALID_HANDLE_VALUE);
+        backend.close(h);
+
+        KHID::clearOpenFailure();
+        const QString broken = QStringLiteral("\\\\?\\hid#vid_3a7e&pid_6d12#hidraw2");
+        QCOMPARE(backend.open(broken, HidAccess::ReadWrite), INVALID_HANDLE_VALUE);
+        const KHID::HidOpenFailure failure = KHID::lastOpenFailure();
+        QCOMPARE(failure.path, broken);
+        QCOMPARE(failure.error, EBADMSG);
+        QVERIFY2(failure.reason == QStringLiteral("its report descriptor was refused (collection not closed)"),
+                 qPrintable(failure.reason));
     }
 
     // Arrivals name every collection of the new node; a removal repeats the paths announced for the node,

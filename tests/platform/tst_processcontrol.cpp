@@ -1,4 +1,5 @@
 #include "platform/process/ProcessControl.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,10 @@ int releaseAndExit()
 class TestProcessControl : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     void releasedProgramOutlivesTheProcess();
     void testRunsSeeOnlyTheirOwnPrograms();
 };

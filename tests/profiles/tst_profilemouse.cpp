@@ -271,6 +271,8 @@ void TestProfileMouse::oneChangeIsFound_data()
                                << "contrastMouseConfig dpiList";
     QTest::newRow("DPI levels missing") << StateChange([](StateTestDevice::State& s) { s.dpi.removeLast(); })
                                         << "contrastMouseConfig dpiList";
+    QTest::newRow("DPI stage switched off") << StateChange([](StateTestDevice::State& s) { s.dpiOn -= 1; })
+                                            << "contrastMouseConfig dpiList";
     QTest::newRow("main colour") << StateChange([](StateTestDevice::State& s) { s.rgb[0]["g"] = 0; })
                                  << "contrastMouseConfig lightColor";
     QTest::newRow("wheel speed") << StateChange([](StateTestDevice::State& s) { s.speed[1] = 0; })
@@ -323,17 +325,29 @@ void TestProfileMouse::dpiFlagsOnSave_data()
 {
     QTest::addColumn<int>("pid");
     QTest::addColumn<bool>("isRestore");
-    QTest::addColumn<QVector<bool>>("shown");
-    QTest::addColumn<QVector<int>>("values");
+    QTest::addColumn<QVector<bool>>("shown");      // the page's switches
+    QTest::addColumn<QVector<int>>("values");      // as the mouse lists them: its switched-on stages first
+    QTest::addColumn<int>("deviceOn");             // how many the mouse has on (-1: it cannot tell)
+    QTest::addColumn<QVector<int>>("written");     // in the profile, each stage in its place
     QTest::addColumn<QVector<bool>>("saved");
-    // Packed-value models keep as many levels on, from the front, as the user interface shows switched on.
-    QTest::newRow("packed") << int(DeviceIds::kDallow) << false << QVector<bool> {false, true, false, true}
-                            << QVector<int> {800, 1600, 2400, 3200} << QVector<bool> {true, true, false, false};
-    // Other models switch on the levels with a value.
-    QTest::newRow("by value") << int(DeviceIds::kBalsom) << false << QVector<bool> {false, true, false, true}
-                              << QVector<int> {800, 0, 2400, 0} << QVector<bool> {true, false, true, false};
-    QTest::newRow("restore") << int(DeviceIds::kDallow) << true << QVector<bool> {false, false, false, false}
-                             << QVector<int> {800, 0, 2400, 0} << QVector<bool> {true, true, true, true};
+    QTest::addColumn<int>("current");              // the mouse's stage 1 (of those on) in the profile's count
+    const QVector<bool> onOffOnOff{false, true, false, true};
+    // A mouse that keeps the values of the stages switched off: every stage back in its place.
+    QTest::newRow("off stages kept") << int(DeviceIds::kDallow) << false << onOffOnOff
+                                     << QVector<int>{1600, 3200, 800, 2400} << 2 << QVector<int>{800, 1600, 2400, 3200}
+                                     << onOffOnOff << 3;
+    // A mouse that keeps 0 for them: their values are the page's, as the user set them.
+    QTest::newRow("off stages as 0") << int(DeviceIds::kBalsom) << false << onOffOnOff
+                                     << QVector<int>{1600, 3200, 0, 0} << -1 << QVector<int>{500, 1600, 1500, 3200}
+                                     << onOffOnOff << 3;
+    // The mouse has another number of stages on than the page shows (set elsewhere): its own order stands.
+    QTest::newRow("the mouse's own count") << int(DeviceIds::kDallow) << false << onOffOnOff
+                                           << QVector<int>{1600, 3200, 800, 2400} << 3
+                                           << QVector<int>{1600, 3200, 800, 2400}
+                                           << QVector<bool>{true, true, true, false} << 1;
+    QTest::newRow("restore") << int(DeviceIds::kDallow) << true << QVector<bool>{false, false, false, false}
+                             << QVector<int>{800, 0, 2400, 0} << -1 << QVector<int>{800, 0, 2400, 0}
+                             << QVector<bool>{true, true, true, true} << 1;
 }
 
 void TestProfileMouse::dpiFlagsOnSave()
@@ -342,26 +356,28 @@ void TestProfileMouse::dpiFlagsOnSave()
     QFETCH(bool, isRestore);
     QFETCH(QVector<bool>, shown);
     QFETCH(QVector<int>, values);
-    QFETCH(QVector<bool>, saved);
+    QFETCH(int, deviceOn);
     QVERIFY(writeObject(mPath, mouseProfile(pid)));
     QVERIFY(plug(pid));
     StateTestDevice::State state = unwrittenParts();
     state.dpi = values;
+    state.dpiOn = deviceOn;
     state.dpiIndex = 1;
     mDevice->setState(state);
     mDpi->setEnable(shown);
+    mDpi->setValues({500, 1000, 1500, 2000});
     QCOMPARE(run([&] { mController->saveMouseData(mPath, isRestore); }),
              QStringList {"0:Successfully reserved the current device configuration"});
     const QJsonObject dpi = readObject(mPath).value("dpi").toObject();
-    QCOMPARE(dpi.value("currentIndex").toInt(), 1);
+    QTEST(dpi.value("currentIndex").toInt(), "current");
     QVector<bool> flags;
     QVector<int> written;
     for (const QJsonValue& level : dpi.value("dpiValue").toArray()) {
         flags << level.toObject().value("enable").toBool();
         written << level.toObject().value("currentValue").toInt();
     }
-    QCOMPARE(written, values);
-    QCOMPARE(flags, saved);
+    QTEST(written, "written");
+    QTEST(flags, "saved");
 }
 
 // A mouse whose layout has no current stage answers none (-1): a DPI save keeps the stage the profile names

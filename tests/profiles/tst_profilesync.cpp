@@ -6,6 +6,7 @@
 #include "devices/keyboard/Quenby8aKeyTable.h"
 #include "hid/HDeviceManager.h"
 #include "hid/KBaseDevice.h"
+#include "hid/KDeviceController.h"
 #include "hid/HWork.h"
 #include "models/device/FKeyLightModel.h"
 #include "models/device/FKeyLightModelItem.h"
@@ -495,9 +496,14 @@ void TestProfileSync::profileShownInModels()
     QSignalSpy levelSpy(light14, &FKeyLightModelItem::brightnessChanged);
     QSignalSpy typeSpy(byKey.value(kComboKey), &KKeyModelItem::typeChanged);
 
-    // A device that reports its current stage (without one the page shows none).
+    // A device that reports its current stage (without one the page shows none): its layout says so.
     mImage->setHasCurrentDpi(true);
-    QVERIFY(mController->getMouseType(mPath));
+    KBaseDevice* device = KDeviceController::instance()->currentDevice();
+    QVERIFY(device && device->getLayout());
+    device->getLayout()->insert(QStringLiteral("hasCurrentDpi"), true);
+    const bool shown = mController->getMouseType(mPath);
+    device->getLayout()->insert(QStringLiteral("hasCurrentDpi"), false);
+    QVERIFY(shown);
     QCOMPARE(report.currentReport(), 2);
     QCOMPARE(reportSpy.count(), 2);
     QCOMPARE(dpi.values(), (QVector<int> {400, 800, 1200, 1600, 2000}));

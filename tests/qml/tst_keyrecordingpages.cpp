@@ -220,6 +220,82 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
+    // Keys recorded on the macro page while Shift, Ctrl or Alt is held, as X11 delivers them: the key goes down
+    // as what the modifier makes of it ("!", "@", "?") and comes up as itself once the modifier is up. The
+    // saved macro pairs every press with its release by usage: no key is left held, no release dropped.
+    void modifiersHeldWhileRecording()
+    {
+        focus(findItem(pageEditor(), "captureArea"));
+        events()->resetMacroList();
+        const int shift = 50, ctrl = 37, alt = 64;
+        auto send = [this](QEvent::Type type, int qtKey, int nativeCode, Qt::KeyboardModifiers modifiers) {
+            QKeyEvent event(type, qtKey, modifiers, quint32(nativeCode), 0, 0);
+            QGuiApplication::sendEvent(m_window, &event);
+        };
+        const auto down = QEvent::KeyPress;
+        const auto up = QEvent::KeyRelease;
+        // Shift+1, 2, Ctrl+C
+        send(down, Qt::Key_Shift, shift, Qt::NoModifier);
+        send(down, Qt::Key_Exclam, 10, Qt::ShiftModifier);
+        send(up, Qt::Key_Shift, shift, Qt::ShiftModifier);
+        send(up, Qt::Key_1, 10, Qt::NoModifier);
+        send(down, Qt::Key_2, 11, Qt::NoModifier);
+        send(up, Qt::Key_2, 11, Qt::NoModifier);
+        send(down, Qt::Key_Control, ctrl, Qt::NoModifier);
+        send(down, Qt::Key_C, 54, Qt::ControlModifier);
+        send(up, Qt::Key_C, 54, Qt::ControlModifier);
+        send(up, Qt::Key_Control, ctrl, Qt::ControlModifier);
+        // Shift held over "/" and "-", let go first; Alt over ";".
+        send(down, Qt::Key_Shift, shift, Qt::NoModifier);
+        send(down, Qt::Key_Question, 61, Qt::ShiftModifier);
+        send(down, Qt::Key_Underscore, 20, Qt::ShiftModifier);
+        send(up, Qt::Key_Shift, shift, Qt::ShiftModifier);
+        send(up, Qt::Key_Slash, 61, Qt::NoModifier);
+        send(up, Qt::Key_Minus, 20, Qt::NoModifier);
+        send(down, Qt::Key_Alt, alt, Qt::NoModifier);
+        send(down, Qt::Key_Semicolon, 47, Qt::AltModifier);
+        send(up, Qt::Key_Alt, alt, Qt::AltModifier);
+        send(up, Qt::Key_Semicolon, 47, Qt::NoModifier);
+        const QStringList recorded = recordedKeys();
+        QCOMPARE(recorded.size(), 20);
+
+        // Recording stopped, then saved, as the user does.
+        clickItem(m_window, findItem(pageEditor(), "recordButton"));
+        QTRY_VERIFY(!pageEditor()->property("mRecoding").toBool());
+        QQuickItem* saveButton = findItem(findItem(m_window, "page7"), "save");
+        clickItem(m_window, saveButton);
+        const QString path = macroRoot() + "/Keys.json";
+        auto content = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QJsonArray saved;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     saved = QJsonDocument::fromJson(content()).object().value("list").toArray();
+                     return saved.size() >= 20;
+                 }, 20000),
+                 content().constData());
+        QStringList keys;
+        QMap<int, int> held;
+        for (const QJsonValue& value : saved) {
+            const QJsonObject event = value.toObject();
+            if (event.value("type").toInt() != 0)
+                continue;
+            const int usage = event.value("value1").toInt();
+            const bool isUp = event.value("isUp").toBool();
+            keys << QString::number(usage) + (isUp ? "-" : "+");
+            held[usage] += isUp ? -1 : 1;
+            QVERIFY2(held.value(usage) >= 0, qPrintable(keys.join(' ')));
+        }
+        // Saved as recorded: every release where it was, none added at the end.
+        QCOMPARE(keys, recorded);
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            QVERIFY2(it.value() == 0, qPrintable(QString("usage %1 stays held: ").arg(it.key()) + keys.join(' ')));
+        // The page records again for the cases below.
+        clickItem(m_window, findItem(pageEditor(), "recordButton"));
+        QTRY_VERIFY(pageEditor()->property("mRecoding").toBool());
+    }
+
     void everyLayoutKey_data()
     {
         QTest::addColumn<int>("qtKey");

@@ -56,6 +56,15 @@ private:
         return shown;
     }
 
+    // The pages made, by object name (without the finders, which would make everything).
+    QStringList madePages() const
+    {
+        QStringList made;
+        for (QQuickItem* item : findItem(m_window, "pageArea")->childItems())
+            made << item->objectName();
+        return made;
+    }
+
     // The busy indicator takes no input: a user waits for it, and so do the clicks here.
     bool busy() const { return isShown(m_window, "HLoadDialog_new"); }
 
@@ -104,16 +113,13 @@ private slots:
     // At start the window holds the start page and the busy indicator, which showed while the keyboard was read;
     // the other pages, the numbered popups (the mask behind dialogs among them) and the popups of the program's
     // other signals (the device picker, the question of a device that matches no profile) wait until they are
-    // reached. The profile page may be there too: it follows the profile list the device's profile layer
-    // announces at start, and names the current profile in the user label. Looked at without the finders, which
-    // would make everything.
+    // reached. The profile list the device's profile layer announces at start names the current profile in the
+    // user label without making the profile page. Looked at without the finders, which would make everything.
     void startMakesOnlyTheStartPage()
     {
-        QStringList pages;
-        for (QQuickItem* item : findItem(m_window, "pageArea")->childItems())
-            pages << item->objectName();
-        pages.removeAll("page1");
-        QCOMPARE(pages, QStringList{"pageKbSetting"});
+        QCOMPARE(madePages(), QStringList{"pageKbSetting"});
+        WAIT_COMPARE(findItem(m_window, "userLabel")->property("mMenuTitle").toString(),
+                     QString("Default configuration"));
         QStringList popups;
         for (const QVariant& made : m_window->property("mPopups").toList()) {
             if (QObject* object = made.value<QObject*>())
@@ -229,6 +235,28 @@ private slots:
         WAIT_COMPARE(shownPages(), QStringList{shown});
         QCOMPARE(m_window->property("mRecord").toInt(), index);
         QVERIFY(entry(index)->property("checked").toBool());
+    }
+
+    // A page the user left goes a few seconds later, once no page was changed meanwhile, and is made again when
+    // the user comes back; the keyboard's own page stays, and so does the macro page, which holds the folder and
+    // the macro being edited.
+    void leftPagesAreReleased()
+    {
+        click(entry(5));
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
+        click(entry(7));
+        WAIT_COMPARE(shownPages(), QStringList{"page7"});
+        click(entry(3));
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
+        WAIT_VERIFY(!madePages().contains("pageKbLight"));
+        QVERIFY(madePages().contains("page7"));
+        QVERIFY(madePages().contains("pageKbSetting"));
+        QCOMPARE(shownPages(), QStringList{"pageKbSetting"});
+        click(entry(5));
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
+        QVERIFY(findItem(page("pageKbLight"), "kbDeviceLightPanel")->isVisible());
+        click(entry(3));
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
     }
 
     void personalCentreAsksToLogIn()

@@ -5,6 +5,7 @@
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 
 #include "KeyboardWindowFixture.h"
+#include "LogCapture.h"
 #include "QuickTree.h"
 #include "TipRecorder.h"
 #include "WindowTestSupport.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -278,6 +280,103 @@ private slots:
         WAIT_COMPARE(m_keyboard->keyFunctions(), factory.keyFunctions());
         QVERIFY(tips.waitFor("Factory settings restored successfully"));
         QVERIFY(hasProfile("Work"));
+    }
+
+    // A profile that cannot be used is refused at its click: a damaged one, an empty one and one made for
+    // another model. The tip names it and says why, the current profile stays current (its card marked, the
+    // header naming it) and remembered over a restart, and the file is left as it is.
+    void refusesProfilesThatCannotBeUsed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QFile factory(folder() + "/Default configuration.json");
+        QVERIFY(factory.open(QIODevice::ReadOnly));
+        const QByteArray whole = factory.readAll();
+        QFile other(":/common/Ulverd/UlverdDefaultConfig.json");
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QTest::newRow("damaged") << "Broken" << whole.left(whole.size() / 2) << "the file is damaged (";
+        QTest::newRow("empty") << "Empty" << QByteArray() << "the file is empty";
+        QTest::newRow("another model") << "Other" << other.readAll() << "it was made for the ULVERD";
+    }
+
+    void refusesProfilesThatCannotBeUsed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        waitIdle();
+        const QString current = KAppModel::instance()->getConfigPath();
+        QVERIFY(!current.isEmpty());
+        const QString path = folder() + "/" + name + ".json";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        TipRecorder tips;
+        // The page reads the folder again when it is shown.
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
+        showPage();
+        QQuickItem* refused = nullptr;
+        WAIT_VERIFY((refused = card(name)) != nullptr);
+        click(findItem(refused, "cardArea"));
+        const QString prefix = "The configuration " + name + " cannot be used: " + reason;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     for (const QString& tip : tips.shown()) {
+                         if (tip.startsWith(prefix))
+                             return true;
+                     }
+                     return false;
+                 }, TestWait::kBoundMs),
+                 qPrintable(tips.shown().join(" | ")));
+        waitIdle();
+        QCOMPARE(KAppModel::instance()->getConfigPath(), current);
+        QVERIFY(!findItem(refused, "currentMark")->isVisible());
+        QVERIFY(findItem(card(QFileInfo(current).completeBaseName()), "currentMark")->isVisible());
+        QCOMPARE(findItem(m_window, "userLabel")->property("mConfigName").toString(),
+                 QFileInfo(current).completeBaseName());
+        QVERIFY(!tips.shown().contains("Successfully read the current configuration page"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+        file.close();
+
+        // Remembered: the next start takes the same profile.
+        QStringList faults = m_fixture.stop();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        m_window = m_fixture.start(DeviceIds::kKeyboardWired);
+        QVERIFY(m_window);
+        m_keyboard = m_fixture.keyboard();
+        waitIdle();
+        QCOMPARE(KAppModel::instance()->getConfigPath(), current);
+        QVERIFY(QFile::exists(path));
+    }
+
+    // The profile remembered for the keyboard was damaged while the program was not running: the next start
+    // says so and takes the default profile in its place, leaving the damaged file as it is.
+    void damagedRememberedProfileAtStart()
+    {
+        waitIdle();
+        // A profile of the user's, current and remembered.
+        const QString current = QStringLiteral("Remembered.json");
+        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + current));
+        KAppModel::instance()->setMouseConfig(current, true);
+        QStringList faults = m_fixture.stop();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QFile file(folder() + "/" + current);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"lightModel\": {\"index\"");
+        file.close();
+
+        m_window = m_fixture.start(DeviceIds::kKeyboardWired);
+        QVERIFY(m_window);
+        m_keyboard = m_fixture.keyboard();
+        waitIdle();
+        QCOMPARE(KAppModel::instance()->getConfigPath(), QString("Default configuration.json"));
+        const LogCapture* log = m_fixture.log();
+        QVERIFY2(log->contains("[Error] the profile cannot be used:"), qPrintable(log->lines().join('\n').right(2000)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("{\"lightModel\": {\"index\""));
     }
 };
 

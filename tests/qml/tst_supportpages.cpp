@@ -50,26 +50,6 @@ bool click(QQuickWindow* window, QQuickItem* item)
     return true;
 }
 
-// The types of the numbered popups open now.
-QStringList openPopups(QObject* window)
-{
-    QStringList open;
-    for (const QVariant& popup : window->property("mPopups").toList()) {
-        QObject* object = popup.value<QObject*>();
-        if (object && object->property("visible").toBool())
-            open << typeOf(object);
-    }
-    return open;
-}
-
-void closePopups(QObject* window)
-{
-    for (const QVariant& popup : window->property("mPopups").toList()) {
-        if (QObject* object = popup.value<QObject*>())
-            QMetaObject::invokeMethod(object, "close");
-    }
-}
-
 } // namespace
 
 // The support page, the personal centre and the device popups in the real window on the simulated keyboard,
@@ -172,13 +152,12 @@ private slots:
     }
 
     // The firmware check asks the server for the device's firmware and compares the answer with the device's
-    // own version; it is offered only for a wireless device, and the simulated keyboard is wired. An answer
-    // the page did not ask for opens nothing.
+    // own version; the wired keyboard is offered it. An answer the page did not ask for opens nothing.
     void firmwareVersionAnswers()
     {
         showPage("page8", 8);
         QQuickItem* page = item("page8");
-        QVERIFY(!itemIn("page8", "checkFirmware")->isVisible());
+        QVERIFY(itemIn("page8", "checkFirmware")->isVisible());
         const QString deviceVersion = contextObject("g_image")->property("deviceVersion").toString();
         QVERIFY(QMetaObject::invokeMethod(contextObject("g_updater"), "sigReturnVersion", Q_ARG(int, 0),
                                           Q_ARG(QString, "ok"), Q_ARG(QString, "9.9.9"), Q_ARG(QString, QString())));
@@ -190,7 +169,7 @@ private slots:
         WAIT_COMPARE(openPopups(m_window), QStringList{"HCheckFirmware_new"});
         WAIT_VERIFY(!busy(m_window));
         closePopups(m_window);
-        m_server->scriptJson(kVersionPath, versionReply(0, deviceVersion + "1"));
+        m_server->scriptJson(kVersionPath, versionReply(0, "999999"));
         QVERIFY(QMetaObject::invokeMethod(page, "checkFirmware"));
         WAIT_COMPARE(openPopups(m_window), QStringList{"HFirmwareUpdate_new"});
         WAIT_VERIFY(!busy(m_window));
@@ -373,7 +352,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("flash failed") << 2 << "Firmware upgrade failed, please re-plug the device and try again";
-        QTest::newRow("download failed") << 3 << "Network connection error, please try later";
+        QTest::newRow("download failed") << 3 << "The firmware could not be downloaded, please try again later";
+        QTest::newRow("file at fault") << 4 << "The firmware file is missing or damaged, please download it again";
     }
 
     void firmwareFailureIsNotANetworkError()

@@ -214,6 +214,26 @@ private slots:
         for (const QList<QVariant>& args : shownTips)
             QVERIFY2(args.at(1).toString() != QLatin1String("finished!!!"), "a failed download was shown as finished");
     }
+
+    // A whole download whose installer cannot be started: the user is told so, and never that it finished.
+    void installerThatCannotStartIsNoSuccess()
+    {
+        LocalHttpServer::Reply reply;
+        reply.body = QByteArray("#!/nonexistent/interpreter\n") + QByteArray(5000, 'x');
+        m_server->script("/Unstartable.run", reply);
+        QObject* tips = KAppManager::instance()->getUIManager()->getEngine()->rootContext()
+                            ->contextProperty("h_suspension").value<QObject*>();
+        QSignalSpy shownTips(tips, SIGNAL(sigShowTips(int, QString)));
+        startDownload("/Unstartable.run");
+        WAIT_VERIFY(!shown("HProgressBar_new"));
+        WAIT_VERIFY(!shownTips.isEmpty());
+        QTest::qWait(200);
+        QStringList texts;
+        for (const QList<QVariant>& args : shownTips)
+            texts << args.at(1).toString();
+        QCOMPARE(texts, QStringList{"The update installer could not be started"});
+        QCOMPARE(m_exits, 0);
+    }
 };
 
 QTEST_MAIN(TestUpdatePopups)

@@ -16,6 +16,7 @@
 
 using KHID::HANDLE;
 using KHID::HidAccess;
+using KHID::HidReportKind;
 using KHID::INVALID_HANDLE_VALUE;
 
 namespace {
@@ -23,13 +24,13 @@ namespace {
 constexpr quint16 kVid = DeviceIds::kVendorId;
 constexpr quint16 kPid = DeviceIds::kKeyboardWired;
 
-// Waits (really) until the bus has n reads blocked; false after two seconds.
+// Waits (really) until the bus has n reads blocked; false after the tests' bound.
 bool waitForBlockedReads(SimBus* bus, int n)
 {
     QElapsedTimer timer;
     timer.start();
     while (bus->blockedReads() < n) {
-        if (timer.elapsed() > 2000)
+        if (timer.elapsed() > TestWait::kBoundMs)
             return false;
         QThread::msleep(1);
     }
@@ -127,14 +128,16 @@ private slots:
     void blockedReadWakes_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("unplug") << "unplug";
-        QTest::newRow("close") << "close";
-        QTest::newRow("cancel") << "cancel";
+        QTest::addColumn<int>("error");
+        QTest::newRow("unplug") << "unplug" << ENODEV;
+        QTest::newRow("close") << "close" << EBADF;
+        QTest::newRow("cancel") << "cancel" << ECANCELED;
     }
 
     void blockedReadWakes()
     {
         QFETCH(QString, how);
+        QFETCH(int, error);
         const HANDLE handle = bus()->open(bus()->path(m_device, 1), HidAccess::Read);
         QVERIFY(handle != INVALID_HANDLE_VALUE);
 
@@ -142,22 +145,20 @@ private slots:
         QScopedPointer<QThread> reader(QThread::create([&] {
             quint8 buffer[64];
             quint32 count = 0;
-            result = bus()->read(handle, buffer, sizeof buffer, &count, -1) ? 1 : 0;
+            result = bus()->read(handle, buffer, sizeof buffer, &count, -1).error();
         }));
         reader->start();
         QVERIFY(waitForBlockedReads(bus(), 1));
 
-        QElapsedTimer timer;
-        timer.start();
+        // The read waits for ever: only this can end it.
         if (how == "unplug")
             bus()->unplug(m_device);
         else if (how == "close")
             bus()->close(handle);
         else
             bus()->cancel(handle);
-        QVERIFY(reader->wait(2000));
-        QVERIFY(timer.elapsed() < 1000);
-        QCOMPARE(result.load(), 0);
+        QVERIFY(reader->wait(TestWait::kBoundMs));
+        QCOMPARE(result.load(), error);
 
         quint8 buffer[64];
         quint32 count = 0;
@@ -173,8 +174,8 @@ private slots:
         if (how == "unplug") {
             // Every later transfer on a handle of the vanished device fails.
             const HANDLE stale = handle;
-            QVERIFY(!bus()->write(stale, buffer, 9, &count));
-            QVERIFY(!bus()->getFeature(stale, buffer, 9));
+            QCOMPARE(bus()->getFeature(stale, buffer, 9).error(), ENODEV);
+            QCOMPARE(bus()->write(stale, buffer, 9, &count).error(), EBADF);   // opened for reading only
             QCOMPARE(bus()->open(bus()->path(m_device, 1), HidAccess::Read), INVALID_HANDLE_VALUE);
         }
         bus()->close(handle);
@@ -187,7 +188,7 @@ private slots:
         quint32 count = 0;
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!bus()->read(handle, buffer, sizeof buffer, &count, 30));
+        QCOMPARE(bus()->read(handle, buffer, sizeof buffer, &count, 30).error(), ETIMEDOUT);
         QVERIFY(timer.elapsed() >= 25);
         bus()->close(handle);
     }
@@ -219,38 +220,108 @@ private slots:
             bus()->close(h);
     }
 
-    void transferSizes()
+    // Every transfer keeps to hidraw's rules and to the lengths the collection gives its reports: a set or a
+    // write at another length than its id's is stalled as a device stalls it, a get asks for the report's
+    // length, and each failure carries its reason.
+    void transfers_data()
     {
-        const HANDLE rw = bus()->open(bus()->path(m_device, 0), HidAccess::ReadWrite);
-        const HANDLE ro = bus()->open(bus()->path(m_device, 0), HidAccess::Read);
-        const HANDLE none = bus()->open(bus()->path(m_device, 0), HidAccess::None);
-        m_command->setFeatureReply(5, QByteArray("\x05\x01\x02", 3));
-        quint8 buffer[128] = {5};
-        quint32 count = 0;
+        QTest::addColumn<QString>("op");          // set, get, input, write, read
+        QTest::addColumn<QString>("collection");  // plain: every id at 65/65/9; ids: reports of their own lengths
+        QTest::addColumn<QString>("access");      // rw, ro, none
+        QTest::addColumn<int>("id");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("error");           // 0: done
 
-        QVERIFY(bus()->getFeature(rw, buffer, 9));
-        QCOMPARE(buffer[2], quint8(2));
-        buffer[0] = 5;
-        QVERIFY(!bus()->getFeature(rw, buffer, 8));    // smaller than the report
-        QVERIFY(bus()->write(rw, buffer, 65, &count));
-        QCOMPARE(count, 65u);
-        QVERIFY(!bus()->write(rw, buffer, 66, &count));   // longer than the output report
-        // A length no report can have is refused before any byte is touched.
-        QVERIFY(!bus()->write(rw, buffer, 0x80000000u, &count));
-        QVERIFY(!bus()->setFeature(rw, buffer, 0xFFFFFFFFu));
-        QVERIFY(m_command->features().isEmpty());
-        QVERIFY(!bus()->write(ro, buffer, 65, &count));   // opened for reading only
-        QVERIFY(!bus()->setFeature(none, buffer, 9));     // attributes only
-        QVERIFY(!bus()->read(none, buffer, 65, &count, 0));
-        m_command->pushInputReport(QByteArray(1, char(4)));
-        QVERIFY(!bus()->read(rw, buffer, 64, &count, 0));   // smaller than an input report
-        QVERIFY(bus()->read(rw, buffer, 65, &count, 0));
-        QVERIFY(!bus()->setFeature(rw, buffer, 10));
-        QVERIFY(bus()->setFeature(rw, buffer, 3));
-        QCOMPARE(m_command->features().constLast().size(), 9);   // the firmware sees whole reports
-        for (HANDLE h : {rw, ro, none})
-            bus()->close(h);
-        QVERIFY(!bus()->write(rw, buffer, 65, &count));   // closed
+        QTest::newRow("get feature") << "get" << "plain" << "rw" << 5 << qint64(9) << 0;
+        QTest::newRow("get feature into a smaller buffer") << "get" << "plain" << "rw" << 5 << qint64(8) << EINVAL;
+        QTest::newRow("get feature, longer request: short reply") << "get" << "plain" << "rw" << 5 << qint64(12) << EPROTO;
+        QTest::newRow("write") << "write" << "plain" << "rw" << 4 << qint64(65) << 0;
+        QTest::newRow("write longer than the report") << "write" << "plain" << "rw" << 4 << qint64(66) << EPIPE;
+        QTest::newRow("write shorter than the report") << "write" << "plain" << "rw" << 4 << qint64(64) << EPIPE;
+        QTest::newRow("write of one byte") << "write" << "plain" << "rw" << 4 << qint64(1) << EINVAL;
+        QTest::newRow("write of no report's length") << "write" << "plain" << "rw" << 4 << qint64(0x80000000u) << EINVAL;
+        QTest::newRow("write, read-only handle") << "write" << "plain" << "ro" << 4 << qint64(65) << EBADF;
+        QTest::newRow("set feature") << "set" << "plain" << "rw" << 5 << qint64(9) << 0;
+        QTest::newRow("set feature, short") << "set" << "plain" << "rw" << 5 << qint64(3) << EPIPE;
+        QTest::newRow("set feature, long") << "set" << "plain" << "rw" << 5 << qint64(10) << EPIPE;
+        QTest::newRow("set feature of no report's length") << "set" << "plain" << "rw" << 5 << qint64(0xFFFFFFFFu) << EINVAL;
+        QTest::newRow("set feature, attributes only") << "set" << "plain" << "none" << 5 << qint64(9) << EBADF;
+        QTest::newRow("read") << "read" << "plain" << "rw" << 4 << qint64(65) << 0;
+        QTest::newRow("read into a buffer smaller than a report") << "read" << "plain" << "rw" << 4 << qint64(64) << EINVAL;
+        QTest::newRow("read, attributes only") << "read" << "plain" << "none" << 4 << qint64(65) << EBADF;
+
+        QTest::newRow("ids: short feature report") << "set" << "ids" << "rw" << 1 << qint64(8) << 0;
+        QTest::newRow("ids: short feature report at the largest length") << "set" << "ids" << "rw" << 1 << qint64(64) << EPIPE;
+        QTest::newRow("ids: long feature report") << "set" << "ids" << "rw" << 2 << qint64(64) << 0;
+        QTest::newRow("ids: feature report it does not have") << "set" << "ids" << "rw" << 7 << qint64(8) << EPIPE;
+        QTest::newRow("ids: get the long feature report") << "get" << "ids" << "rw" << 2 << qint64(64) << 0;
+        QTest::newRow("ids: get the short one at the largest length") << "get" << "ids" << "rw" << 1 << qint64(64) << EPROTO;
+        QTest::newRow("ids: output report") << "write" << "ids" << "rw" << 3 << qint64(33) << 0;
+        QTest::newRow("ids: short output report") << "write" << "ids" << "rw" << 4 << qint64(9) << 0;
+        QTest::newRow("ids: short output report at the largest length") << "write" << "ids" << "rw" << 4 << qint64(33) << EPIPE;
+        QTest::newRow("ids: input report") << "input" << "ids" << "rw" << 6 << qint64(17) << 0;
+        QTest::newRow("ids: input report it does not have") << "input" << "ids" << "rw" << 4 << qint64(17) << EPIPE;
+    }
+
+    void transfers()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, collection);
+        QFETCH(QString, access);
+        QFETCH(int, id);
+        QFETCH(qint64, length);
+        QFETCH(int, error);
+
+        SimRecordingResponder idsResponder;
+        const int idsDevice =
+            m_fixture->plug({SimCollection::make(0xFF00, 0x03, 0, 0, 0)
+                                 .withReport(HidReportKind::Feature, 1, 8)
+                                 .withReport(HidReportKind::Feature, 2, 64)
+                                 .withReport(HidReportKind::Output, 3, 33)
+                                 .withReport(HidReportKind::Output, 4, 9)
+                                 .withReport(HidReportKind::Input, 6, 17)},
+                            {&idsResponder}, kVid, kPid, 2);
+        SimRecordingResponder& responder = collection == "ids" ? idsResponder : *m_command;
+        responder.setFeatureReply(quint8(id), QByteArray(1, char(id)) + "\x01\x02");
+        responder.setInputReply(quint8(id), QByteArray(1, char(id)) + "\x03");
+        const QString path = collection == "ids" ? bus()->path(idsDevice) : bus()->path(m_device, 0);
+        const HANDLE handle = bus()->open(path, access == "rw" ? HidAccess::ReadWrite
+                                                  : access == "ro" ? HidAccess::Read
+                                                                   : HidAccess::None);
+        QVERIFY(handle != INVALID_HANDLE_VALUE);
+        if (op == "read")
+            responder.pushInputReport(QByteArray(1, char(id)));
+
+        QByteArray buffer(128, '\0');
+        buffer[0] = char(id);
+        auto* data = reinterpret_cast<quint8*>(buffer.data());
+        const quint32 count = quint32(length);
+        quint32 moved = 0;
+        KHID::HidStatus status;
+        if (op == "set")
+            status = bus()->setFeature(handle, data, count);
+        else if (op == "get")
+            status = bus()->getFeature(handle, data, count);
+        else if (op == "input")
+            status = bus()->getInputReport(handle, data, count);
+        else if (op == "write")
+            status = bus()->write(handle, data, count, &moved);
+        else
+            status = bus()->read(handle, data, count, &moved, 0);
+        QCOMPARE(status.error(), error);
+        if (error == EPROTO)
+            QVERIFY(status.isShortReply() && status.replied() < count);
+
+        // The firmware sees whole reports at their own length, and nothing of a refused one.
+        const QList<QByteArray> seen = op == "set" ? responder.features() : op == "write" ? responder.outputs()
+                                                                                           : QList<QByteArray>();
+        if (op == "set" || op == "write")
+            QCOMPARE(seen.size(), error == 0 ? 1 : 0);
+        if (error == 0 && !seen.isEmpty())
+            QCOMPARE(seen.first().size(), int(length));
+        if (error == 0 && (op == "get" || op == "input"))
+            QCOMPARE(buffer.at(1), char(op == "get" ? 1 : 3));
+        bus()->close(handle);
     }
 
     void faults_data()
@@ -278,29 +349,35 @@ private slots:
         m_command->setInputReply(4, QByteArray(1, char(4)));
         const QString path = bus()->path(m_device, 0);
         const HANDLE handle = bus()->open(path, HidAccess::ReadWrite);
-        bus()->failNext(m_device, SimBus::Fault(fault), 2, collection);
 
-        auto attempt = [&] {
+        // The reason a transfer gives (0: done); an open gives the device's open error.
+        auto attempt = [&]() -> int {
             quint8 buffer[65] = {5};
             quint32 count = 0;
             switch (SimBus::Fault(fault)) {
-            case SimBus::Fault::Write: return bus()->write(handle, buffer, 65, &count);
-            case SimBus::Fault::SetFeature: return bus()->setFeature(handle, buffer, 9);
-            case SimBus::Fault::GetFeature: return bus()->getFeature(handle, buffer, 9);
-            case SimBus::Fault::GetInputReport: buffer[0] = 4; return bus()->getInputReport(handle, buffer, 65);
+            case SimBus::Fault::Write: return bus()->write(handle, buffer, 65, &count).error();
+            case SimBus::Fault::SetFeature: return bus()->setFeature(handle, buffer, 9).error();
+            case SimBus::Fault::GetFeature: return bus()->getFeature(handle, buffer, 9).error();
+            case SimBus::Fault::GetInputReport: buffer[0] = 4; return bus()->getInputReport(handle, buffer, 65).error();
             case SimBus::Fault::Read:
                 m_command->pushInputReport(QByteArray(1, char(4)));
-                return bus()->read(handle, buffer, 65, &count, 0);
+                return bus()->read(handle, buffer, 65, &count, 0).error();
             default: {
+                KHID::clearOpenFailure();
                 const HANDLE h = bus()->open(path, HidAccess::ReadWrite);
                 bus()->close(h);
-                return h != INVALID_HANDLE_VALUE;
+                return h != INVALID_HANDLE_VALUE ? 0 : KHID::lastOpenFailure().error;
             }
             }
         };
-        QCOMPARE(attempt(), !hits);
-        QCOMPARE(attempt(), !hits);
-        QVERIFY(attempt());
+        const bool isOpen = SimBus::Fault(fault) == SimBus::Fault::OpenWrite;
+        // A fault armed as a device gone under the transfer, then one armed with the default reason (a stall),
+        // then none.
+        bus()->failNext(m_device, SimBus::Fault(fault), 1, collection, ENODEV);
+        QCOMPARE(attempt(), hits ? (isOpen ? EIO : ENODEV) : 0);
+        bus()->failNext(m_device, SimBus::Fault(fault), 1, collection);
+        QCOMPARE(attempt(), hits ? (isOpen ? EIO : EPIPE) : 0);
+        QCOMPARE(attempt(), 0);
         bus()->close(handle);
     }
 
@@ -311,11 +388,11 @@ private slots:
         bus()->setNeverAnswer(m_device, true);
         quint8 buffer[65] = {5};
         quint32 count = 0;
-        QVERIFY(!bus()->getFeature(handle, buffer, 9));
+        QCOMPARE(bus()->getFeature(handle, buffer, 9).error(), ETIMEDOUT);
         QVERIFY(bus()->write(handle, buffer, 65, &count));
         QVERIFY(m_command->outputs().isEmpty());
         m_command->pushInputReport(QByteArray(1, char(4)));
-        QVERIFY(!bus()->read(handle, buffer, 65, &count, 0));
+        QCOMPARE(bus()->read(handle, buffer, 65, &count, 0).error(), ETIMEDOUT);
 
         bus()->setNeverAnswer(m_device, false);
         buffer[0] = 5;

@@ -13,7 +13,8 @@ namespace BrokenFirmware {
 
 QStringList cases()
 {
-    return {"missing", "empty", "oversize", "html page", "json answer", "text", "fifo", "folder"};
+    return {"missing", "empty", "oversize", "html page", "json answer", "text",
+            "fifo",    "folder", "latin-1 text", "utf-16 page", "tiny image"};
 }
 
 QByteArray image(int size)
@@ -33,6 +34,36 @@ QByteArray htmlPage()
     page += "</body>\n";
     Q_ASSERT(page.size() == 326);
     return page;
+}
+
+QByteArray latin1Text()
+{
+    // An error of a server in Latin-1: no markup, no byte order mark, and not UTF-8 ("\xE4" stands alone).
+    QByteArray text = "Fehler 404: Die angeforderte Datei wurde auf diesem Server nicht gefunden.\r\n"
+                      "Bitte pr\xFC"
+                      "fen Sie die Adresse und versuchen Sie es sp\xE4ter erneut.\r\n";
+    while (text.size() < 264)
+        text += "Grund: Datei ist nicht verf\xFC"
+                "gbar. ";
+    text.truncate(262);
+    text += "\r\n";
+    Q_ASSERT(text.size() == 264);
+    return text;
+}
+
+QByteArray utf16Page()
+{
+    // The HTML page in UTF-16, little-endian with its byte order mark, as some servers answer.
+    const QString page = QStringLiteral("<!DOCTYPE html><html><head><title>404</title></head><body>"
+                                        "<p>Die Datei wurde nicht gefunden.</p></body></html>\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : page) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    while (bytes.size() < 350)
+        bytes.append(" \0", 2);
+    return bytes;
 }
 
 QByteArray jsonAnswer()
@@ -61,6 +92,12 @@ bool make(const QString& path, const QString& which, qint64 maxBytes)
         bytes = jsonAnswer();
     else if (which == QLatin1String("text"))
         bytes = QByteArray("firmware version 2.1\r\n").repeated(20);
+    else if (which == QLatin1String("latin-1 text"))
+        bytes = latin1Text();
+    else if (which == QLatin1String("utf-16 page"))
+        bytes = utf16Page();
+    else if (which == QLatin1String("tiny image"))
+        bytes = image(40);
     else if (which != QLatin1String("empty"))
         return false;
     QFile file(path);

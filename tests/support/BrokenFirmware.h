@@ -11,7 +11,8 @@
 namespace BrokenFirmware {
 
 // The cases by name: "missing", "empty", "oversize" (one byte over maxBytes), "html page", "json answer",
-// "text", "fifo", "folder".
+// "text", "fifo", "folder", "latin-1 text" (a plain-text error in ISO-8859-1), "utf-16 page" (an HTML page in
+// UTF-16 with its byte order mark), "tiny image" (a binary file of 40 bytes, below any model's image).
 QStringList cases();
 
 // Puts the case at path (its folder made first); false when it could not be made.
@@ -22,6 +23,10 @@ QByteArray image(int size);
 
 // The answer a web server gives where a firmware was asked for: a 326-byte HTML page.
 QByteArray htmlPage();
+// A 264-byte plain-text error in ISO-8859-1 (not UTF-8, no markup).
+QByteArray latin1Text();
+// A 350-byte HTML page in UTF-16 (little-endian, with its byte order mark).
+QByteArray utf16Page();
 // An error answer of the web API.
 QByteArray jsonAnswer();
 

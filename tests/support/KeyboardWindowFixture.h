@@ -29,6 +29,8 @@ public:
     QStringList faults() const;
 
     SimQuenbyKeyboard* keyboard() const { return m_keyboard.get(); }
+    // What the program logged since start; null while it does not run.
+    const LogCapture* log() const { return m_log.get(); }
     QQuickWindow* window() const { return m_window; }
 
 private:

@@ -26,7 +26,19 @@ QByteArray headOf(const LocalHttpServer::Reply& reply, const QByteArray& framing
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
     for (const auto& h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
-    return head + framing + "\r\n\r\n";
+    return framing.isEmpty() ? head + "\r\n" : head + framing + "\r\n\r\n";
+}
+
+// Writes more of what block repeats as the peer reads: never much more than a few blocks wait in the socket.
+void keepSending(QTcpSocket* socket, const QByteArray& block)
+{
+    QPointer<QTcpSocket> guard(socket);
+    auto topUp = [guard, block] {
+        while (guard && guard->state() == QAbstractSocket::ConnectedState && guard->bytesToWrite() < 4 * block.size())
+            guard->write(block);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }
 
 } // namespace
@@ -199,8 +211,24 @@ void LocalHttpServer::answer(QTcpSocket* socket, const Request& request)
         sendEndless(socket, reply);
         return;
     }
+    if (reply.flood != Flood::None) {
+        sendFlood(socket, reply);
+        return;
+    }
     if (reply.trickleMs > 0) {
         sendTrickle(socket, reply);
+        return;
+    }
+    if (reply.lastBytesLater > 0) {
+        const int split = qMax(0, reply.body.size() - reply.lastBytesLater);
+        socket->write(headOf(reply, "Content-Length: " + QByteArray::number(reply.body.size())));
+        socket->write(reply.body.left(split));
+        QPointer<QTcpSocket> guard(socket);
+        const QByteArray rest = reply.body.mid(split);
+        QTimer::singleShot(200, this, [guard, rest] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                guard->write(rest);
+        });
         return;
     }
     if (reply.delayMs > 0) {
@@ -229,7 +257,7 @@ int LocalHttpServer::releaseHeld()
 
 void LocalHttpServer::sendReply(QTcpSocket* socket, const Reply& reply)
 {
-    socket->write(headOf(reply, "Content-Length: " + QByteArray::number(reply.body.size())));
+    socket->write(headOf(reply, reply.rawFraming ? QByteArray() : "Content-Length: " + QByteArray::number(reply.body.size())));
     if (reply.closeAfterBytes >= 0) {
         socket->write(reply.body.left(reply.closeAfterBytes));
         socket->flush();
@@ -254,6 +282,27 @@ void LocalHttpServer::sendEndless(QTcpSocket* socket, const Reply& reply)
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
     topUp();
+}
+
+void LocalHttpServer::sendFlood(QTcpSocket* socket, const Reply& reply)
+{
+    QByteArray status = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
+    switch (reply.flood) {
+    case Flood::HeaderLines: {
+        socket->write(status);
+        QByteArray block;
+        for (int i = 0; block.size() < 16 * 1024; ++i)
+            block += "X-Flood-" + QByteArray::number(i) + ": " + QByteArray(100, 'x') + "\r\n";
+        keepSending(socket, block);
+        return;
+    }
+    case Flood::HeaderLine:
+        socket->write(status + "X-Endless: ");
+        keepSending(socket, QByteArray(16 * 1024, 'a'));
+        return;
+    case Flood::Continues: keepSending(socket, QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(600)); return;
+    case Flood::None: break;
+    }
 }
 
 void LocalHttpServer::sendTrickle(QTcpSocket* socket, const Reply& reply)

@@ -16,8 +16,8 @@ class QTcpSocket;
 
 // A small HTTP/1.1 server for tests: listens on 127.0.0.1 with a port the system picks, answers each request
 // by the reply scripted for its path (status, headers, body, a delay, silence, an answer held back until the test
-// releases it, or a close in the middle of the
-// body, an endless body, a body that trickles) and records every request it reads. Requests are read with bounds (head and body sizes); a request over
+// releases it, or a close in the middle of the body, an endless body, a body that trickles, a head that never
+// ends, a framing of the script's own) and records every request it reads. Requests are read with bounds (head and body sizes); a request over
 // them is answered 413 and recorded as oversize. Unscripted paths get 404 with an empty body.
 //
 // Threads: lives on the test's thread; everything arrives through its event loop.
@@ -25,6 +25,10 @@ class LocalHttpServer : public QObject
 {
     Q_OBJECT
 public:
+    // A head that never ends, sent as fast as the peer reads it: header lines one after the other, one header
+    // line that never ends, or "100 Continue" answers one after the other.
+    enum class Flood { None, HeaderLines, HeaderLine, Continues };
+
     struct Reply
     {
         int status = 200;
@@ -36,6 +40,9 @@ public:
         bool endless = false;     // a chunked body that never ends, sent as fast as the peer reads it
         int trickleMs = 0;        // > 0: the body one byte at a time, this far apart
         bool held = false;        // kept back until releaseHeld(): a reply as late as the test wants
+        bool rawFraming = false;  // the scripted headers frame the body (no Content-Length of the server's own)
+        int lastBytesLater = 0;   // > 0: the body's last this many bytes go out after a pause, in one piece
+        Flood flood = Flood::None;
     };
     struct Part
     {
@@ -92,6 +99,7 @@ private:
     static void sendReply(QTcpSocket* socket, const Reply& reply);
     void sendEndless(QTcpSocket* socket, const Reply& reply);
     void sendTrickle(QTcpSocket* socket, const Reply& reply);
+    void sendFlood(QTcpSocket* socket, const Reply& reply);
     static QList<Part> splitMultipart(const QByteArray& contentType, const QByteArray& body);
 
     QTcpServer m_server;

@@ -135,8 +135,34 @@ bool SimSettingsMouse::onSetFeature(const QByteArray& report)
     }
 }
 
+void SimSettingsMouse::holdAnswers()
+{
+    QMutexLocker lock(&m_gateMutex);
+    m_held = true;
+}
+
+void SimSettingsMouse::releaseAnswers()
+{
+    QMutexLocker lock(&m_gateMutex);
+    m_held = false;
+    m_gateOpened.wakeAll();
+}
+
+int SimSettingsMouse::answersWaiting() const
+{
+    QMutexLocker lock(&m_gateMutex);
+    return m_waiting;
+}
+
 bool SimSettingsMouse::onGetFeature(quint8 reportId, QByteArray& report)
 {
+    {
+        QMutexLocker gate(&m_gateMutex);
+        ++m_waiting;
+        while (m_held)
+            m_gateOpened.wait(&m_gateMutex);
+        --m_waiting;
+    }
     QMutexLocker lock(&m_mutex);
     if (reportId != kReportId || m_pendingReply.isEmpty())
         return false;

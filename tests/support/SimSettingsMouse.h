@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QVector>
+#include <QWaitCondition>
 
 // The firmware side of the settings mouse (SettingsMouseProtocol.h): a register space that decodes what the
 // host writes into DPI stages, the current stage, the report rate and per-key colours and brightness, so
@@ -37,6 +38,11 @@ public:
     // Writes touching [first, last] fail from now on; refuseNone() lifts it.
     void refuseWrites(int first, int last);
     void refuseNone();
+    // While held, a read's answer waits inside the mouse until releaseAnswers() (a device that is slow to answer,
+    // for as long as the test needs). answersWaiting() counts the reads held right now.
+    void holdAnswers();
+    void releaseAnswers();
+    int answersWaiting() const;
     // The first register of every write applied, in order (the newest SimHistory::kDefaultLimit).
     QList<int> writtenRegisters() const;
     void clearWrites();
@@ -52,4 +58,9 @@ private:
     SimHistory<int> m_written;
     int m_refusedFirst = -1;
     int m_refusedLast = -1;
+    // The answer gate (its own lock: a held answer waits without holding m_mutex).
+    mutable QMutex m_gateMutex;
+    QWaitCondition m_gateOpened;
+    bool m_held = false;
+    int m_waiting = 0;
 };

@@ -114,6 +114,24 @@ bool StateTestDevice::setDpiList(const QVector<int>& values)
     return true;
 }
 
+bool StateTestDevice::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
+{
+    QVector<int> on;
+    QVector<int> off;
+    for (int i = 0; i < values.size(); ++i)
+        (i >= enable.size() || enable.at(i) ? on : off) << values.at(i);
+    QMutexLocker lock(&m_mutex);
+    m_state.dpi = on + off;
+    m_state.dpiOn = on.size();
+    return true;
+}
+
+int StateTestDevice::getDpiStagesOn()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state.dpiOn;
+}
+
 bool StateTestDevice::setReportRate(const int& rate)
 {
     QMutexLocker lock(&m_mutex);

@@ -15,7 +15,8 @@ class StateTestDevice : public CoreTestDevice
 public:
     struct State {
         int reportRate = 0;
-        QVector<int> dpi;
+        QVector<int> dpi;   // as a mouse lists them: the switched-on stages first
+        int dpiOn = -1;     // how many of them are on; -1: the device cannot tell
         int dpiIndex = 0;
         int lightMode[2] = {0, 0};
         int speed[2] = {0, 0};
@@ -50,6 +51,9 @@ public:
 
     bool setDpiIndex(const int& index) override;
     bool setDpiList(const QVector<int>& values) override;
+    // Stores the stages as the mice do: the switched-on ones first, then the others.
+    bool setDpiStages(const QVector<int>& values, const QVector<bool>& enable) override;
+    int getDpiStagesOn() override;
     bool setReportRate(const int& rate) override;
     bool setLightModel(const int& mode, int zone) override;
     bool setLightSpeed(const int& speed, int zone) override;

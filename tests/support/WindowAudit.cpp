@@ -607,6 +607,8 @@ public:
                 miss("navigation entry " + QString::number(n));
                 continue;
             }
+            // A page not made yet is made in slices first: the one shown until then stays.
+            static_cast<void>(QTest::qWaitFor([&] { return m_window->property("mShownPage").toInt() == n; }, 5000));
             idle();
             const QString page = shownPage();
             check("page " + page);
@@ -634,9 +636,11 @@ public:
                 panel = candidate;
         }
         QQuickItem* key = panel ? findItem(panel, keyName) : nullptr;
-        // The dialog of the page shown: other pages have dialogs of the same name.
-        QObject* dialog = findObject(findItem(m_window, shownPage()), dialogName);
-        if (!click(key) || !dialog || !QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000)) {
+        // The dialog of the page shown (other pages have dialogs of the same name), made by the click if not before.
+        const auto findDialog = [&] { return findObject(findItem(m_window, shownPage()), dialogName); };
+        QObject* dialog = nullptr;
+        if (!click(key) || !QTest::qWaitFor([&] { return (dialog = findDialog()) != nullptr; }, 5000)
+            || !QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000)) {
             miss("the dialog " + dialogName);
             return;
         }

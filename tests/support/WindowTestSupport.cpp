@@ -182,6 +182,25 @@ void makeEverything(QObject* window)
         QMetaObject::invokeMethod(window, dialog);
 }
 
+QStringList openPopups(QObject* window)
+{
+    QStringList open;
+    for (const QVariant& entry : window->property("mPopups").toList()) {
+        QObject* object = entry.value<QObject*>();
+        if (object && object->property("visible").toBool())
+            open << typeOf(object);
+    }
+    return open;
+}
+
+void closePopups(QObject* window)
+{
+    for (const QVariant& entry : window->property("mPopups").toList()) {
+        if (QObject* object = entry.value<QObject*>())
+            QMetaObject::invokeMethod(object, "close");
+    }
+}
+
 QStringList qmlFaults(const LogCapture& log)
 {
     QStringList faults;
@@ -221,6 +240,9 @@ QQuickWindow* startMainWindow()
     const QList<QObject*> roots = KAppManager::instance()->getUIManager()->getEngine()->rootObjects();
     auto* window = roots.size() == 1 ? qobject_cast<QQuickWindow*>(roots.first()) : nullptr;
     if (!window || !QTest::qWaitForWindowExposed(window, TestWait::kBoundMs))
+        return nullptr;
+    // The devices are looked for once the window has shown its first frame.
+    if (!QTest::qWaitFor([] { return KAppManager::instance()->isStartFinished(); }, TestWait::kBoundMs))
         return nullptr;
     return window;
 }

@@ -36,6 +36,10 @@ QQuickItem* page(QObject* window, int n);
 QObject* popup(QObject* window, int n);
 // The numbers that hold a popup, in order.
 QList<int> popupNumbers(QObject* window);
+// The documents of the numbered popups open now ("HLogin_new"), in their numbers' order.
+QStringList openPopups(QObject* window);
+// Closes every numbered popup that was made.
+void closePopups(QObject* window);
 // Makes every page of the device shown, every popup and every full-window panel of the main window.
 void makeEverything(QObject* window);
 // Whether a popup's grey lies over the whole window now (every modal popup of the window lays one behind itself).
@@ -53,7 +57,8 @@ void waitForLayout(QQuickWindow* window);
 void clickItem(QQuickWindow* window, QQuickItem* item);
 // Ends the program started by startMainWindow; the QML faults logged while it ran.
 QStringList stopProgram(const LogCapture& log);
-// Starts the program (KAppManager init and start) and returns its main window, exposed; null on failure.
+// Starts the program (KAppManager init and start) and returns its main window, exposed, once the devices were
+// looked for (after the window's first frame); null on failure.
 QQuickWindow* startMainWindow();
 // An object the engine hands the documents by name ("g_image").
 QObject* contextObject(const QString& name);

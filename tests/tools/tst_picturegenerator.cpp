@@ -1,4 +1,5 @@
 #include "QmlSourceScan.h"
+#include "SanitizerReports.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -91,12 +92,15 @@ QSet<QString> listedByTree()
 class TestPictureGenerator : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 
 private:
     QTemporaryDir m_tree;
     QJsonObject m_manifest;
 
 private slots:
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     // The pictures of the real tree, drawn once into a folder of this test.
     void initTestCase()
     {

@@ -8,6 +8,7 @@
 #include "platform/sys/PlatformTime.h"
 #include "update/FUpdateGFirmWare.h"
 #include "update/UpdateProtocol.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QProcess>
@@ -60,6 +61,8 @@ const QString kEvent = QStringLiteral("device_firmware/firmware_udpate/");
 class TestFirmwareUpdateDriver : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
     void initTestCase();
     void init();
@@ -109,6 +112,7 @@ void TestFirmwareUpdateDriver::cleanup()
     delete m_launcher;
     ProgramFolders::setProgramFolder(QString());
     m_folder.reset();
+    VERIFY_NO_SANITIZER_REPORTS(m_reports);
 }
 
 bool TestFirmwareUpdateDriver::programGone()
@@ -138,8 +142,10 @@ void TestFirmwareUpdateDriver::scriptedRuns_data()
     QTest::newRow("failure") << QStringList{"initFwDevice error"} << true << Progress{} << 2;
     QTest::newRow("leaves before an end") << QStringList{"value:5\\r\\ntotle:100\\r\\n"} << false
                                           << Progress{{5, 0}, {5, 100}} << 2;
+    // A bootloader model's progress is two bare numbers.
     QTest::newRow("bare numbers then end") << QStringList{"0\\r\\n30000\\r\\n", "updateend"} << true
-                                           << Progress{} << 0;
+                                           << Progress{{0, 30000}} << 0;
+    QTest::newRow("the firmware file at fault") << QStringList{"firmware file error"} << true << Progress{} << 4;
 }
 
 void TestFirmwareUpdateDriver::scriptedRuns()

@@ -1,6 +1,7 @@
 #include "BrokenFirmware.h"
 #include "FakeProgram.h"
 #include "LogCapture.h"
+#include "SanitizerReports.h"
 #include "SimBusFixture.h"
 
 #include "common/DeviceIds.h"
@@ -12,7 +13,6 @@
 #include "update/HFarrantYarrinSeries_FirmWare.h"
 #include "TestWait.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -48,7 +48,10 @@ Q_DECLARE_METATYPE(SimCawdorMouse::Faults)
 class TestProgramBootloaders : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     void bootloaderTransfer_data();
     void bootloaderTransfer();
     void bootloaderOfTheOtherPageIsNotTaken();
@@ -176,13 +179,23 @@ void TestProgramBootloaders::cancelCutsASilentTransferShort()
     const QString path = writeImage(dir, imageOf(100));
     HFarrantYarrinSeries_FirmWare updater;
     QSignalSpy results(&updater, &HFarrantYarrinSeries_FirmWare::sigUpdateResult);
-    QElapsedTimer timer;
-    timer.start();
     QFuture<void> transfer = QtConcurrent::run([&] { updater.slot_Update(path); });
     WAIT_VERIFY(bus->blockedReads() > 0);
     updater.cancel();
     transfer.waitForFinished();
-    QVERIFY(timer.elapsed() < HFarrantYarrinSeries_FirmWare::kReadTimeoutMs);
+    // The cancel reached the waiting read (which the bus then ends at once), and no read came after the one it
+    // ended (none at all when that read had just run out): the transfer did not go on with its retries.
+    const SimTranscript transcript = bus->transcript();
+    int cancelled = -1;
+    int readsAfter = 0;
+    for (int i = 0; i < transcript.size(); ++i) {
+        if (transcript.at(i).op == SimTransfer::Cancel && cancelled < 0)
+            cancelled = i;
+        else if (cancelled >= 0 && transcript.at(i).op == SimTransfer::Read)
+            ++readsAfter;
+    }
+    QVERIFY2(cancelled >= 0, "the waiting read was not cancelled");
+    QVERIFY2(readsAfter <= 1, qPrintable(QString("%1 reads after the cancel").arg(readsAfter)));
     QCOMPARE(results.count(), 1);
     QVERIFY(!results.first().first().toBool());
 }

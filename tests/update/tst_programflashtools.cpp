@@ -4,6 +4,7 @@
 #include "update/FOakhamSeries_FirmWare.h"
 #include "update/FRushtonSeries_FirmWare.h"
 #include "update/HUlverdSeries_FirmWarre.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QSignalSpy>
@@ -41,7 +42,10 @@ int resultOf(QSignalSpy& spy)
 class TestProgramFlashTools : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
+    void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     void rushtonPassesTheExitCode_data();
     void rushtonPassesTheExitCode();
     void rushtonClosing();

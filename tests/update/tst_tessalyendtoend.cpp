@@ -2,6 +2,7 @@
 #include "FakeProgram.h"
 #include "LocalHttpServer.h"
 #include "RecordingServices.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include "common/ProgramFolders.h"
@@ -57,6 +58,8 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 class TestTessalyEndToEnd : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
     void initTestCase();
     void init();
@@ -113,6 +116,7 @@ void TestTessalyEndToEnd::cleanup()
     delete m_services;
     ProgramFolders::setProgramFolder(QString());
     m_folder.reset();
+    VERIFY_NO_SANITIZER_REPORTS(m_reports);
 }
 
 bool TestTessalyEndToEnd::tessalyGone()
@@ -211,6 +215,12 @@ void TestTessalyEndToEnd::downloadIsNoFirmware_data()
         << "QUENBY_8A/QUENBY-8A_Update.exe" << BrokenFirmware::jsonAnswer();
     QTest::newRow("page for a Nordic package") << "NESBIT"
                                                << "NESBIT/NESBIT_Update.zip" << BrokenFirmware::htmlPage();
+    // Text in another encoding than UTF-8 is text all the same.
+    QTest::newRow("latin-1 text for a Cawdor mouse") << "YARRIN"
+                                                     << "YARRIN/Nuc123.bin" << BrokenFirmware::latin1Text();
+    QTest::newRow("utf-16 page for an Oakham mouse")
+        << "HARLO"
+        << "HARLO/new_version/newFirmware.MTP" << BrokenFirmware::utf16Page();
 }
 
 // An answer with success that is no firmware of the model's kind ends in "download fail": the file saved before
@@ -267,13 +277,23 @@ void TestTessalyEndToEnd::cawdorMouseOnTheSimulatedBus()
     QVERIFY(resultAt > heldAt);
 }
 
-// The library's failure for a model of no list reaches Corvane as a failure, not as two bare lines it ignores.
+// The library's failure for a model of no list reaches Corvane as a failure, not as two bare lines it ignores;
+// a firmware file that is none is told as the file's fault, not the mouse's.
 void TestTessalyEndToEnd::cawdorMouseMissing()
 {
-    QVERIFY(writeFile(programFolder() + "/Update/Local/YARRIN/Nuc123.bin", QByteArray(3000, 'n')));
+    QByteArray image;
+    for (int i = 0; i < 3000; ++i)
+        image.append(char(i * 7));
+    QVERIFY(writeFile(programFolder() + "/Update/Local/YARRIN/Nuc123.bin", image));
     // No such mouse is attached (the ids are ours alone).
     QCOMPARE(runUpdate("YARRIN", QString()), QList<int>{2});
     QCOMPARE(m_services->tips, QStringList{"1:updateFirm fail"});
+    QVERIFY(tessalyGone());
+
+    m_services->tips.clear();
+    QVERIFY(writeFile(programFolder() + "/Update/Local/YARRIN/Nuc123.bin", QByteArray(3000, 'n')));
+    QCOMPARE(runUpdate("YARRIN", QString()), QList<int>{int(UpdateProtocol::FileFailed)});
+    QCOMPARE(m_services->tips, QStringList());
     QVERIFY(tessalyGone());
 }
 

@@ -1,8 +1,12 @@
 #include "ArchiveFixtures.h"
 #include "BrokenFirmware.h"
+#include "CompressionBomb.h"
 #include "JsonFiles.h"
 #include "LocalHttpServer.h"
+#include "LogCapture.h"
+#include "PeakMemory.h"
 #include "RecordingServices.h"
+#include "SanitizerReports.h"
 
 #include "common/ProgramFolders.h"
 #include "models/device/KImageModel.h"
@@ -10,6 +14,7 @@
 #include "online/FfileDownloader.h"
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
+#include "online/KNetDownloadConfig.h"
 #include "online/KNetLogin.h"
 #include "online/ReplyGuard.h"
 #include "online/analytics/GAnalytics.h"
@@ -18,6 +23,7 @@
 #include "update/HHttpDownload.h"
 #include "update/KUpdater.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -25,14 +31,49 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
-enum class Client { Login, VersionQuery, Downloader, FirmwareDownload, SelfUpdate, CloudRestore, Analytics, Tessaly };
-enum class Misbehaviour { Malformed, WrongShape, ErrorBody, Redirect, Endless, Trickle, Cut, Silence, Html };
+enum class Client {
+    Login,
+    VersionQuery,
+    CloudQuery,
+    Downloader,
+    FirmwareDownload,
+    SelfUpdate,
+    CloudRestore,
+    Analytics,
+    Tessaly
+};
+enum class Misbehaviour {
+    Malformed,
+    WrongShape,
+    ErrorBody,
+    Redirect,
+    Endless,
+    Trickle,
+    Cut,
+    Silence,
+    Html,
+    GzipBomb,
+    DeflateBomb,
+    Partial,
+    TwoLengths,
+    HeaderFlood,
+    EndlessHeaderLine,
+    EndlessContinue,
+    LongToken,
+    ChunkAllOnes,
+    ChunkManyDigits,
+    ChunkLetters,
+    ChunkNegative
+};
 
 const QList<QPair<Client, const char*>> kClients = {
     {Client::Login, "log-in"},           {Client::VersionQuery, "version query"},
-    {Client::Downloader, "downloader"},  {Client::FirmwareDownload, "firmware download"},
+    {Client::CloudQuery, "cloud query"}, {Client::Downloader, "downloader"},
+    {Client::FirmwareDownload, "firmware download"},
     {Client::SelfUpdate, "self-update"}, {Client::CloudRestore, "cloud restore"},
     {Client::Analytics, "analytics"},    {Client::Tessaly, "Tessaly's download"},
 };
@@ -47,15 +88,46 @@ const QList<QPair<Misbehaviour, const char*>> kMisbehaviours = {
     {Misbehaviour::Cut, "cut connection"},
     {Misbehaviour::Silence, "silence"},
     {Misbehaviour::Html, "HTML page"},
+    {Misbehaviour::GzipBomb, "gzip bomb"},
+    {Misbehaviour::DeflateBomb, "deflate bomb"},
+    {Misbehaviour::Partial, "206 to a request without a range"},
+    {Misbehaviour::TwoLengths, "two lengths"},
+    {Misbehaviour::HeaderFlood, "header flood"},
+    {Misbehaviour::EndlessHeaderLine, "endless header line"},
+    {Misbehaviour::EndlessContinue, "endless 100 Continue"},
+    {Misbehaviour::LongToken, "3 MiB token"},
+    {Misbehaviour::ChunkAllOnes, "chunk size ffffffffffffffff"},
+    {Misbehaviour::ChunkManyDigits, "chunk size of 41 digits"},
+    {Misbehaviour::ChunkLetters, "chunk size zz"},
+    {Misbehaviour::ChunkNegative, "chunk size -1"},
 };
+
+// The faults an answer shows by itself: each is told at once, never waited out to a deadline.
+bool toldByTheAnswer(Misbehaviour how)
+{
+    return how >= Misbehaviour::GzipBomb;
+}
+
+bool isQuery(Client client)
+{
+    return client == Client::Login || client == Client::VersionQuery || client == Client::CloudQuery;
+}
 
 // The short limits of this test: every client must end well within the test's patience.
 constexpr int kDeadlineMs = 3000;
 constexpr int kWindowMs = 500;
 constexpr int kRestTimeoutMs = 1500;
+// Every client ends within its deadline; this test waits far longer before it calls one hung.
+constexpr int kPatienceMs = 30000;
 constexpr qint64 kCap = 256 * 1024;
 // What may lie in Qt's buffer and the socket beyond what a guard holds.
 constexpr qint64 kSlack = 2 * ReplyGuard::kReadBuffer;
+// What a process may grow by during a transfer beyond its cap: the allocator's and the libraries' own (Tessaly's
+// counted from its first moments, its start-up included).
+constexpr qint64 kMemorySlackKiB = 32 * 1024;
+constexpr qint64 kTessalyMemorySlackKiB = 128 * 1024;
+// The compression bombs inflate to this much (about a thousandth of it goes over the wire).
+constexpr qint64 kBombBytes = 512LL * 1024 * 1024;
 
 const QByteArray kPath = "/files/Setup.run";
 
@@ -68,8 +140,28 @@ QByteArray successAnswer(const QString& address)
         .toUtf8();
 }
 
-LocalHttpServer::Reply misbehave(Misbehaviour how, const QString& address)
+// A file each downloading client would take as whole: a program (the installer) that is binary (a firmware image).
+QByteArray wholeFile()
 {
+    return QByteArray("\x7F" "ELF\x02\x01\x01", 7) + BrokenFirmware::image(4993);
+}
+
+// A chunked body whose first chunk size is sizeLine; the connection closes after it.
+LocalHttpServer::Reply chunked(const QByteArray& sizeLine, const QByteArray& data)
+{
+    LocalHttpServer::Reply reply;
+    reply.rawFraming = true;
+    reply.headers = {{"Transfer-Encoding", "chunked"}};
+    reply.body = sizeLine + "\r\n" + data + "\r\n0\r\n\r\n";
+    reply.closeAfterBytes = reply.body.size();
+    return reply;
+}
+
+LocalHttpServer::Reply misbehave(Misbehaviour how, const QString& address, Client client)
+{
+    // What the client would take if the fault went unseen: a success answer for a query, a whole file for a
+    // download.
+    const QByteArray good = isQuery(client) ? successAnswer(address) : wholeFile();
     LocalHttpServer::Reply reply;
     switch (how) {
     case Misbehaviour::Malformed: reply.body = "{\"code\":0,\"data\":{\"filePath\":"; break;
@@ -91,8 +183,54 @@ LocalHttpServer::Reply misbehave(Misbehaviour how, const QString& address)
         break;
     case Misbehaviour::Silence: reply.silent = true; break;
     case Misbehaviour::Html: reply.body = BrokenFirmware::htmlPage(); break;
+    case Misbehaviour::GzipBomb:
+    case Misbehaviour::DeflateBomb:
+        reply.headers = {{"Content-Encoding", how == Misbehaviour::GzipBomb ? "gzip" : "deflate"}};
+        reply.body = CompressionBomb::zeros(how == Misbehaviour::GzipBomb ? CompressionBomb::Coding::Gzip
+                                                                           : CompressionBomb::Coding::Deflate,
+                                            kBombBytes);
+        break;
+    case Misbehaviour::Partial:
+        // Half of it, or all of an answer, under a status that says it is a part.
+        reply.status = 206;
+        reply.headers = {{"Authorization", "tok-partial"},
+                         {"Content-Range", "bytes 0-" + QByteArray::number(good.size() / 2 - 1) + '/'
+                                               + QByteArray::number(good.size())}};
+        reply.body = isQuery(client) ? good : good.left(good.size() / 2);
+        break;
+    case Misbehaviour::TwoLengths:
+        reply.rawFraming = true;
+        reply.headers = {{"Authorization", "tok-lengths"},
+                         {"Content-Length", QByteArray::number(good.size() / 2)},
+                         {"Content-Length", QByteArray::number(good.size())}};
+        reply.body = good;
+        break;
+    case Misbehaviour::HeaderFlood: reply.flood = LocalHttpServer::Flood::HeaderLines; break;
+    case Misbehaviour::EndlessHeaderLine: reply.flood = LocalHttpServer::Flood::HeaderLine; break;
+    case Misbehaviour::EndlessContinue: reply.flood = LocalHttpServer::Flood::Continues; break;
+    case Misbehaviour::LongToken:
+        reply.headers = {{"Authorization", QByteArray(3 * 1024 * 1024, 'A')}};
+        reply.body = good;
+        break;
+    case Misbehaviour::ChunkAllOnes: return chunked("ffffffffffffffff", good);
+    case Misbehaviour::ChunkManyDigits: return chunked(QByteArray("1234567890").repeated(4) + '1', good);
+    case Misbehaviour::ChunkLetters: return chunked("zz", good);
+    case Misbehaviour::ChunkNegative: return chunked("-1", good);
     }
     return reply;
+}
+
+// Qt's HTTP engine runs a thread of its own ("QNetworkAccessManager thread"); clearing or deleting a manager
+// waits on the GUI thread for it while it is busy. No client starts one.
+bool networkThreadRuns()
+{
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile name(tasks.next() + QStringLiteral("/comm"));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccess"))
+            return true;
+    }
+    return false;
 }
 
 // A whole answer of 200 that a plain downloader takes as the file it was asked for; every other client refuses it.
@@ -112,6 +250,8 @@ Q_DECLARE_METATYPE(Misbehaviour)
 class TestTransferLimits : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
     void initTestCase();
     void init();
@@ -124,8 +264,12 @@ private:
     struct Outcome {
         int results = 0;
         bool failed = false;
+        bool timedOut = false; // a query's own time-out spoke
+        qint64 grownKiB = 0;   // Tessaly's growth, from its first moments
     };
     Outcome run(Client client, const QString& address);
+    template <typename Query, typename Signal>
+    QList<QVariant> ask(Query& query, Signal result, const std::function<void()>& send, Outcome* outcome);
     Outcome runTessaly(const QString& address);
     QString firmwareTarget() const { return m_folder->path() + "/Update/Local/YARRIN/Nuc123.bin"; }
     QString installerTarget() const { return ProgramFolders::updateRoot() + "/YARRIN/sort_version/Setup.run"; }
@@ -195,6 +339,7 @@ void TestTransferLimits::cleanup()
     QDir(ProgramFolders::configLocation()).removeRecursively();
     m_folder.reset();
     m_server.reset();
+    VERIFY_NO_SANITIZER_REPORTS(m_reports);
 }
 
 QMap<QString, QByteArray> TestTransferLimits::files() const
@@ -232,11 +377,16 @@ void TestTransferLimits::misbehavingServer()
     m_server->script("/v1/driver/config2/get", LocalHttpServer::jsonReply(located));
     const QByteArray misbehavingPath = client == Client::Login ? QByteArray("/v1/user/login")
         : client == Client::VersionQuery                       ? QByteArray("/v1/driver/version")
+        : client == Client::CloudQuery                         ? QByteArray("/v1/driver/config2/get")
                                                                : kPath;
-    m_server->script(misbehavingPath, misbehave(misbehaviour, served));
+    m_server->script(misbehavingPath, misbehave(misbehaviour, served, client));
 
     const QMap<QString, QByteArray> before = files();
+    LogCapture logs;
+    PeakMemory::resetPeak();
+    const qint64 residentBefore = PeakMemory::residentKiB();
     const Outcome outcome = client == Client::Tessaly ? runTessaly(served) : run(client, served);
+    const qint64 grownKiB = PeakMemory::peakKiB() - residentBefore;
     QCOMPARE(outcome.results, 1);
     const bool whole = deliversWholeBody(misbehaviour);
     if (client == Client::Downloader)
@@ -244,6 +394,17 @@ void TestTransferLimits::misbehavingServer()
     else if (client != Client::Analytics)
         QVERIFY(outcome.failed);
     QVERIFY2(ReplyGuard::highestHeld() <= kCap + kSlack, qPrintable(QString::number(ReplyGuard::highestHeld())));
+    // Whatever held it (Qt's threads included), the process grew by no more than the cap and its slack.
+    QVERIFY2(grownKiB <= kCap / 1024 + kMemorySlackKiB, qPrintable(QStringLiteral("%1 KiB").arg(grownKiB)));
+    QVERIFY2(outcome.grownKiB <= kCap / 1024 + kTessalyMemorySlackKiB,
+             qPrintable(QStringLiteral("Tessaly: %1 KiB").arg(outcome.grownKiB)));
+    if (toldByTheAnswer(misbehaviour)) {
+        // Told from the answer, at once: no deadline, progress floor or query time-out had to end it.
+        QVERIFY(!outcome.timedOut);
+        QVERIFY(!logs.contains(QStringLiteral("past its deadline")));
+        QVERIFY(!logs.contains(QStringLiteral("below its progress floor")));
+    }
+    QVERIFY(!networkThreadRuns());
     const QMap<QString, QByteArray> after = files();
     QCOMPARE(after.keys(), before.keys());
     QCOMPARE(after, before);
@@ -252,33 +413,28 @@ void TestTransferLimits::misbehavingServer()
 
 TestTransferLimits::Outcome TestTransferLimits::run(Client client, const QString& address)
 {
-    // Every client ends within its deadline; this test waits far longer before it calls one hung.
-    constexpr int kPatienceMs = 30000;
     Outcome outcome;
     switch (client) {
     case Client::Login: {
         KNetLogin login;
-        login.setTimeouts(kRestTimeoutMs, kRestTimeoutMs);
-        QSignalSpy results(&login, &KNetBase::sigRequestFinished);
-        login.login("user@example.com", "secret");
-        results.wait(kPatienceMs);
-        QTest::qWait(kWindowMs);
-        outcome.results = results.count();
-        outcome.failed = !results.isEmpty() && results.first().at(0).toInt() != 0;
+        const QList<QVariant> result =
+            ask(login, &KNetBase::sigRequestFinished, [&login] { login.login("user@example.com", "secret"); }, &outcome);
         // Nothing of a failed log-in is kept.
-        if (outcome.failed && !m_services->logins.isEmpty())
-            outcome.failed = false;
+        outcome.failed = !result.isEmpty() && result.at(0).toInt() != 0 && m_services->logins.isEmpty();
         break;
     }
     case Client::VersionQuery: {
         KUpdater updater;
-        updater.setTimeouts(kRestTimeoutMs, kRestTimeoutMs);
-        QSignalSpy results(&updater, &KUpdater::sigReturnVersion);
-        updater.getFirmVersion("YARRIN");
-        results.wait(kPatienceMs);
-        QTest::qWait(kWindowMs);
-        outcome.results = results.count();
-        outcome.failed = !results.isEmpty() && results.first().at(0).toInt() != 0 && updater.getDownLoadUrl().isEmpty();
+        const QList<QVariant> result =
+            ask(updater, &KUpdater::sigReturnVersion, [&updater] { updater.getFirmVersion("YARRIN"); }, &outcome);
+        outcome.failed = !result.isEmpty() && result.at(0).toInt() != 0 && updater.getDownLoadUrl().isEmpty();
+        break;
+    }
+    case Client::CloudQuery: {
+        KNetDownloadConfig query;
+        const QList<QVariant> result =
+            ask(query, &KNetDownloadConfig::sigDownloadRequest, [&query] { query.downloadConfig("YARRIN"); }, &outcome);
+        outcome.failed = !result.isEmpty() && result.at(0).toInt() != 0 && result.at(2).toString().isEmpty();
         break;
     }
     case Client::Downloader: {
@@ -358,16 +514,46 @@ TestTransferLimits::Outcome TestTransferLimits::run(Client client, const QString
     return outcome;
 }
 
+// A query of the web API: its first result (the later ones counted), and whether its own time-out spoke.
+template <typename Query, typename Signal>
+QList<QVariant> TestTransferLimits::ask(Query& query, Signal result, const std::function<void()>& send, Outcome* outcome)
+{
+    query.setTimeouts(kRestTimeoutMs, kRestTimeoutMs);
+    QSignalSpy results(&query, result);
+    QSignalSpy timedOut(&query, &KNetBase::requestTimedOut);
+    send();
+    results.wait(kPatienceMs);
+    QTest::qWait(kWindowMs);
+    outcome->results = results.count();
+    outcome->timedOut = !timedOut.isEmpty();
+    return results.value(0);
+}
+
 // The firmware popup's update with a download address: Tessaly downloads, and Corvane hears one result.
 TestTransferLimits::Outcome TestTransferLimits::runTessaly(const QString& address)
 {
     Outcome outcome;
     FUpdateGFirmWare driver;
     QSignalSpy results(&driver, &FUpdateGFirmWare::sigUpdateRequest);
+    // Tessaly's memory, watched from its first moments until Corvane ends it: the high-water mark stays.
+    qint64 firstKiB = -1;
+    qint64 peakKiB = -1;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const qint64 pid = Platform::findProcessId(FUpdateGFirmWare::kProgramName);
+        const qint64 peak = pid > 0 ? PeakMemory::peakKiB(pid) : -1;
+        if (peak < 0)
+            return;
+        if (firstKiB < 0)
+            firstKiB = PeakMemory::residentKiB(pid);
+        peakKiB = qMax(peakKiB, peak);
+    });
+    watch.start(10);
     driver.setDownloadUrl(address);
     driver.stateUpdateFirm("YARRIN");
     results.wait(60000);
     QTest::qWait(300);
+    outcome.grownKiB = firstKiB < 0 ? 0 : peakKiB - firstKiB;
     outcome.results = results.count();
     outcome.failed = !results.isEmpty() && results.first().at(0).toInt() == 3;
     return outcome;

@@ -109,7 +109,7 @@ void TestUpdateProtocol::progressNeverEnds_data()
     QTest::addColumn<ModelClass>("modelClass");
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<Progress>("progress");
-    QTest::newRow("neither 0 of T") << ModelClass::Neither << QByteArray("0\r\n30000\r\n") << Progress{};
+    QTest::newRow("neither 0 of T") << ModelClass::Neither << QByteArray("0\r\n30000\r\n") << Progress{{0, 30000}};
     QTest::newRow("nordic 0 of T") << ModelClass::Nordic << QByteArray("value:0\r\ntotle:30000\r\n")
                                    << Progress{{0, 0}, {0, 30000}};
     QTest::newRow("hollis 37") << ModelClass::Hollis << QByteArray("value:37\r\ntotle:100\r\n")
@@ -147,6 +147,10 @@ void TestUpdateProtocol::reading_data()
     QTest::newRow("failure") << QByteArray("initFwDevice error") << Progress{} << Failed << "initFwDevice error";
     QTest::newRow("not a number") << QByteArray("value:x7\r\n") << Progress{{0, 0}} << NoResult << "value:x7";
     QTest::newRow("no key") << QByteArray("1\r\nZEPHRA;en;\r\n") << Progress{} << NoResult << "1ZEPHRA;en;";
+    QTest::newRow("bootloader progress") << QByteArray("1200\r\n30000\r\n") << Progress{{1200, 30000}} << NoResult
+                                         << "120030000";
+    QTest::newRow("a failure's code and text") << QByteArray("1\r\nfile open error\r\n") << Progress{} << NoResult
+                                               << "1file open error";
     QTest::newRow("empty read") << QByteArray() << Progress{} << NoResult << "";
 }
 

@@ -9,10 +9,12 @@
 #include "online/KNetCommon.h"
 #include "update/HHttpDownload.h"
 #include "update/KUpdater.h"
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,6 +49,8 @@ QByteArray readFile(const QString& path)
 class TestVersionAndDownload : public QObject
 {
     Q_OBJECT
+    // What the programs started here reported (in a sanitizer build) is the test's fault too.
+    SanitizerReports m_reports;
 private slots:
     void initTestCase();
     void init();
@@ -64,6 +68,7 @@ private slots:
     void noAddressFinishesAtOnce();
     void selfUpdateVersion();
     void selfUpdateChecksAtOnce();
+    void serverNameNotFound();
     void selfUpdateSucceeds();
     void selfUpdateFailures_data();
     void selfUpdateFailures();
@@ -113,6 +118,7 @@ void TestVersionAndDownload::cleanup()
     QDir(ProgramFolders::updateRoot()).removeRecursively();
     m_folder.reset();
     m_server.reset();
+    VERIFY_NO_SANITIZER_REPORTS(m_reports);
 }
 
 bool TestVersionAndDownload::giveAddress(KUpdater& updater, const QString& url)
@@ -140,7 +146,10 @@ void TestVersionAndDownload::versionTypes()
     KUpdater updater;
     m_server->scriptJson(kVersionPath, versionReply("http://127.0.0.1:1/f.bin"));
     QSignalSpy answered(&updater, &KUpdater::sigReturnVersion);
-    firmware ? updater.getFirmVersion(argument) : updater.getSoftwareVersion(argument);
+    if (firmware)
+        updater.getFirmVersion(argument);
+    else
+        updater.getSoftwareVersion(argument);
     QVERIFY(answered.wait(TestWait::kBoundMs));
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_server->requests().first().path, kVersionPath);
@@ -252,6 +261,8 @@ void TestVersionAndDownload::firmwareDownloads_data()
     // What a server answers with success is no firmware for being long enough.
     QTest::newRow("html page with 200") << "YARRIN" << 200 << BrokenFirmware::htmlPage() << false << false;
     QTest::newRow("json answer with 200") << "YARRIN" << 200 << BrokenFirmware::jsonAnswer() << false << false;
+    QTest::newRow("latin-1 text with 200") << "YARRIN" << 200 << BrokenFirmware::latin1Text() << false << false;
+    QTest::newRow("utf-16 page with 200") << "YARRIN" << 200 << BrokenFirmware::utf16Page() << false << false;
     QTest::newRow("larger than the mouse takes")
         << "YARRIN" << 200 << BrokenFirmware::image(128 * 1024 + 1) << false << false;
     QTest::newRow("unwritable target") << "YARRIN" << 200 << BrokenFirmware::image(400) << true << false;
@@ -348,6 +359,45 @@ void TestVersionAndDownload::selfUpdateChecksAtOnce()
     QCOMPARE(answered.at(1).at(4).toBool(), true);
 }
 
+// A server whose name cannot be found: each check is answered as a network failure, carrying its own mark, and
+// the network stack (and the encryption library it loads for an https address) was never started for it. An
+// address left from an earlier answer goes.
+void TestVersionAndDownload::serverNameNotFound()
+{
+    m_server->scriptJson(kVersionPath, versionReply("http://127.0.0.1:1/Setup.run", "1.3.0"));
+    HHttpDownload download;
+    QSignalSpy answered(&download, &HHttpDownload::sigReturnVersion);
+    QSignalSpy finished(&download, &KNetBase::sigRequestFinished);
+    download.getSoftwareVersion("ZephraLUMEN");
+    QVERIFY(answered.wait(TestWait::kBoundMs));
+    const int requests = m_server->requests().size();
+    QVERIFY(download.findChildren<QNetworkAccessManager*>().size() == 1);
+    HHttpDownload offline;
+    QSignalSpy offlineAnswered(&offline, &HHttpDownload::sigReturnVersion);
+    QSignalSpy offlineFinished(&offline, &KNetBase::sigRequestFinished);
+    offline.setDownloadUrl("http://127.0.0.1:1/Old.run");
+    // A name no resolver is asked for: it cannot even be looked up.
+    KNetBase::setApiBase(QStringLiteral("https://bad..host"));
+    offline.getSoftwareVersion("ZephraLUMEN-Start", true);
+    offline.getSoftwareVersion("ZephraLUMEN", false);
+    WAIT_COMPARE(offlineAnswered.count(), 2);
+    QCOMPARE(offlineFinished.count(), 2);
+    QCOMPARE(offlineFinished.at(0).at(0).toInt(), -1);
+    for (const QList<QVariant>& answer : offlineAnswered) {
+        QCOMPARE(answer.at(0).toInt(), -1);
+        QCOMPARE(answer.at(1).toString(), KNetBase::codeMessage(-1));
+        QCOMPARE(answer.at(2).toString(), QString());
+    }
+    QCOMPARE(offlineAnswered.at(0).at(4).toBool(), true);
+    QCOMPARE(offlineAnswered.at(1).at(4).toBool(), false);
+    QVERIFY(offline.findChildren<QNetworkAccessManager*>().isEmpty());
+    QCOMPARE(m_server->requests().size(), requests);
+    // Nothing to download after a failed check.
+    QSignalSpy ended(&offline, &HHttpDownload::sig_SortFinished);
+    offline.downloadFile();
+    WAIT_COMPARE(ended.count(), 1);
+}
+
 // The version query hands the address to the self-updater, which downloads the installer, starts it, opens
 // Sorrel and ends the program.
 void TestVersionAndDownload::selfUpdateSucceeds()
@@ -387,12 +437,15 @@ void TestVersionAndDownload::selfUpdateFailures_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("event");
     QTest::addColumn<QStringList>("tips");
-    QTest::newRow("network error") << "cut" << "driver_software/software_udpate/fail" << QStringList();
-    QTest::newRow("redirect") << "redirect" << "driver_software/software_udpate/fail" << QStringList();
+    QTest::addColumn<int>("outcome");
+    const int failed = HHttpDownload::DownloadFailed;
+    QTest::newRow("network error") << "cut" << "driver_software/software_udpate/fail" << QStringList() << failed;
+    QTest::newRow("redirect") << "redirect" << "driver_software/software_udpate/fail" << QStringList() << failed;
     // A page answered with success is no installer: it never takes an installer's place.
-    QTest::newRow("html page") << "html" << "driver_software/software_udpate/fail" << QStringList();
+    QTest::newRow("html page") << "html" << "driver_software/software_udpate/fail" << QStringList() << failed;
     QTest::newRow("installer cannot start") << "not a program" << "driver_software/software_update/success"
-                                            << QStringList{"1:The update installer could not be started"};
+                                            << QStringList{"1:The update installer could not be started"}
+                                            << int(HHttpDownload::InstallerNotStarted);
 }
 
 void TestVersionAndDownload::selfUpdateFailures()
@@ -412,10 +465,15 @@ void TestVersionAndDownload::selfUpdateFailures()
     m_server->script("/Setup.run", reply);
     HHttpDownload download;
     download.setDownloadUrl(m_server->url("/Setup.run"));
+    // The end is told with how it ended: the popup shows a success only for an installer that started.
+    int outcomeWhenTold = -1;
+    connect(&download, &HHttpDownload::sig_SortFinished, this,
+            [&] { outcomeWhenTold = download.lastOutcome(); });
     QSignalSpy finished(&download, &HHttpDownload::sig_SortFinished);
     download.downloadFile();
     QVERIFY(finished.wait(TestWait::kBoundMs));
     QTest::qWait(100);
+    QTEST(outcomeWhenTold, "outcome");
     QCOMPARE(m_exits, 0);
     QVERIFY(!FakeProgram::hasRun(m_folder->path() + "/Sorrel"));
     QFETCH(QString, event);

@@ -35,6 +35,7 @@ struct FDeviceQuenby_8a::ApplyPlan {
     bool writeKeys = false;
     QByteArray keyTable;
     QList<MacroKey> macros;
+    QSet<int> keptMacroKeys;  // keys that keep the macro the keyboard holds
     bool writeKeyLights = false;
     QByteArray brightnessTable;
     QByteArray brightnessLevels;
@@ -124,6 +125,16 @@ bool FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* plan, 
             }
             const int function = entry.funcIndex;
             KKeyCode code;
+            if (PD::keepsDeviceMacro(entry)) {
+                // The profile holds no macro for the key: it keeps the code (and the slot) it holds now.
+                qDebug() << "[Info] getMouseConfig: key" << entry.key << "keeps its macro: the profile holds none";
+                QMutexLocker lock(&m_stateLock);
+                const KKeyCode held = m_image.keyCode(pos);
+                putCode(plan->keyTable, pos, held);
+                if (held.type == KKeyCode::kMacro)
+                    plan->keptMacroKeys.insert(entry.key);
+                continue;
+            }
             if (function == KFuncMacro) {
                 PD::Macro macro;
                 if (!PD::macroFromValue(entry.value1, &macro, &error))
@@ -156,7 +167,7 @@ bool FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* plan, 
             }
             putCode(plan->keyTable, pos, code);
         }
-        if (plan->macros.size() > kMacroSlots)
+        if (plan->macros.size() + plan->keptMacroKeys.size() > kMacroSlots)
             return refuse("[Error] getMouseConfig checkMacroId", QStringLiteral("more macro keys than slots"));
     }
 
@@ -218,7 +229,7 @@ bool FDeviceQuenby_8a::commitProfile(ApplyPlan& plan, Refusal* refusal)
                 macroKeys.insert(m.key);
             QMutexLocker lock(&m_stateLock);
             for (auto it = m_macroSlots.begin(); it != m_macroSlots.end(); ++it) {
-                if (!macroKeys.contains(it.value()))
+                if (!macroKeys.contains(it.value()) && !plan.keptMacroKeys.contains(it.value()))
                     it.value() = -1;
             }
         }

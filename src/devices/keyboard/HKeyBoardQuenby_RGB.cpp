@@ -594,7 +594,14 @@ const char* HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPl
         if (entry < keys.size()) {
             const PD::KeyEntry& item = keys.at(entry);
             const int function = item.funcIndex;
-            if (function == KFuncMacro) {
+            if (PD::keepsDeviceMacro(item)) {
+                // The profile holds no macro for the key: it keeps what the keyboard holds, slot and all.
+                qDebug() << "[Info] getMouseConfig: key" << key << "keeps its macro: the profile holds none";
+                code = cache.at(position);
+                const bool slotHeld = code.type == KKeyCode::kMacro && code.code < Rgb::kMacroSlots;
+                if (slotHeld && !plan->keptSlots.contains(code.code))
+                    plan->keptSlots.insert(code.code, key);
+            } else if (function == KFuncMacro) {
                 PD::Macro macro;
                 if (!PD::macroFromValue(item.value1, &macro, &error))
                     return refuse("[Error] getMouseConfig setMacro", error);

@@ -17,6 +17,8 @@ struct KHidDetail {
     QString productName;
     HidCaps capabilities;
     QList<HidValueCaps> featureValueCaps;
+    // Each report's own length, per kind and id; the capabilities hold the largest of each kind.
+    HidReportLengths reportLengths;
 
     // The interface's report id: that of the first feature value capability, 0 when there is none.
     quint8 reportId() const { return featureValueCaps.isEmpty() ? 0 : featureValueCaps.first().reportId; }

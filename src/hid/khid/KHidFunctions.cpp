@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QLoggingCategory>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,15 @@ namespace KHID {
 namespace {
 
 constexpr int kMaxFeatureValueCaps = 10;
+
+thread_local HidStatus t_lastStatus;
+
+// Notes the outcome of a transfer for lastTransferStatus() and gives whether it succeeded.
+bool settle(const HidStatus& status)
+{
+    t_lastStatus = status;
+    return status.ok();
+}
 
 void printOut(const char* text)
 {
@@ -37,9 +47,11 @@ template <typename Transfer>
 bool reportTransfer(HANDLE handle, const BYTE* buffer, DWORD length, Transfer transfer)
 {
     HidBackend* backend = hidBackend();
-    if (!backend || handle == INVALID_HANDLE_VALUE || !buffer)
-        return false;
-    if (!transfer(*backend))
+    if (!backend || handle == INVALID_HANDLE_VALUE)
+        return settle(HidStatus::failure(EBADF));
+    if (!buffer)
+        return settle(HidStatus::failure(EINVAL));
+    if (!settle(transfer(*backend)))
         return false;
     printBuffer(buffer, int(length), 8);
     return true;
@@ -80,6 +92,7 @@ bool getHidDetail(const QString& path, KHidDetail& detail)
     detail.capabilities = info.caps;
     // The capabilities are read into a fixed table of ten entries; the rest are not reported.
     detail.featureValueCaps = info.featureValueCaps.mid(0, kMaxFeatureValueCaps);
+    detail.reportLengths = info.reportLengths;
     return true;
 }
 
@@ -141,9 +154,11 @@ bool writeDataToHandle(HANDLE handle, const BYTE* buffer, DWORD length, DWORD* w
     DWORD count = 0;
     if (written)
         *written = 0;
-    if (!backend || handle == INVALID_HANDLE_VALUE || !buffer)
-        return false;
-    if (!backend->write(handle, buffer, length, &count))
+    if (!backend || handle == INVALID_HANDLE_VALUE)
+        return settle(HidStatus::failure(EBADF));
+    if (!buffer)
+        return settle(HidStatus::failure(EINVAL));
+    if (!settle(backend->write(handle, buffer, length, &count)))
         return false;
     if (written)
         *written = count;
@@ -157,9 +172,11 @@ bool readDataFromHandle(HANDLE handle, BYTE* buffer, DWORD length, DWORD* read, 
     DWORD count = 0;
     if (read)
         *read = 0;
-    if (!backend || handle == INVALID_HANDLE_VALUE || !buffer)
-        return false;
-    if (!backend->read(handle, buffer, length, &count, timeoutMs))
+    if (!backend || handle == INVALID_HANDLE_VALUE)
+        return settle(HidStatus::failure(EBADF));
+    if (!buffer)
+        return settle(HidStatus::failure(EINVAL));
+    if (!settle(backend->read(handle, buffer, length, &count, timeoutMs)))
         return false;
     if (read)
         *read = count;
@@ -170,9 +187,9 @@ bool readDataFromHandle(HANDLE handle, BYTE* buffer, DWORD length, DWORD* read, 
 bool writeChunksToHandle(HANDLE handle, const BYTE* data, DWORD total, DWORD pieceSize)
 {
     if (total == 0)
-        return true;
+        return settle(HidStatus());
     if (!data || pieceSize == 0)
-        return false;
+        return settle(HidStatus::failure(EINVAL));
     // 64-bit offset: the last step may pass the end of a run close to 4 GiB.
     for (quint64 offset = 0; offset < total; offset += pieceSize) {
         const DWORD left = DWORD(total - offset);
@@ -193,15 +210,25 @@ bool writeChunksToHandle(HANDLE handle, const BYTE* data, DWORD total, DWORD pie
 bool readChunksFromHandle(HANDLE handle, BYTE* buffer, DWORD pieceSize, DWORD count)
 {
     if (count == 0)
-        return true;
+        return settle(HidStatus());
     if (!buffer || pieceSize == 0)
-        return false;
+        return settle(HidStatus::failure(EINVAL));
     for (DWORD i = 0; i < count; ++i) {
         DWORD read = 0;
         if (!readDataFromHandle(handle, buffer + std::size_t(i) * pieceSize, pieceSize, &read))
             return false;
     }
     return true;
+}
+
+HidStatus lastTransferStatus()
+{
+    return t_lastStatus;
+}
+
+void setLastTransferStatus(const HidStatus& status)
+{
+    t_lastStatus = status;
 }
 
 void printBuffer(const BYTE* bytes, int length, int perLine)

@@ -4,6 +4,7 @@
 // All of them block and run on the caller's thread; they go through the process's HID backend.
 
 #include "hid/khid/KHidDetail.h"
+#include "platform/hid/HidStatus.h"
 #include "platform/hid/HidTypes.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ void closeHandle(HANDLE handle);
 void cancelHandleIo(HANDLE handle);
 
 // Transfers on an opened handle. buffer[0] is the report id. Each successful transfer is dumped to the
-// debug log with printBuffer(..., 8).
+// debug log with printBuffer(..., 8). Each one leaves its outcome in lastTransferStatus().
 bool sendFeatureToHandle(HANDLE handle, const BYTE* buffer, DWORD length);
 bool readFeatureFromHandle(HANDLE handle, BYTE* buffer, DWORD length);
 bool sendOutputReportToHandle(HANDLE handle, const BYTE* buffer, DWORD length);
@@ -47,6 +48,12 @@ bool readDataFromHandle(HANDLE handle, BYTE* buffer, DWORD length, DWORD* read, 
 bool writeChunksToHandle(HANDLE handle, const BYTE* data, DWORD total, DWORD pieceSize);
 // count reads of pieceSize bytes, stored one after another in buffer (count * pieceSize bytes).
 bool readChunksFromHandle(HANDLE handle, BYTE* buffer, DWORD pieceSize, DWORD count);
+
+// The outcome of the calling thread's last transfer, as the system's last-error value is kept: success, or
+// the system's reason it failed (ENODEV once the device is gone, EPIPE for a stalled request, ...). The
+// device layer sets it too when it refuses a transfer without trying it.
+HidStatus lastTransferStatus();
+void setLastTransferStatus(const HidStatus& status);
 
 // The dump of a transfer; nothing is formatted while debug output is switched off.
 void printBuffer(const BYTE* bytes, int length, int perLine);

@@ -1,13 +1,31 @@
 #include "hid/khid/KUSBDevice.h"
 
 #include "hid/khid/KHidFunctions.h"
+#include "platform/hid/HidBackend.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 namespace KHID {
+namespace {
+
+// The failure note of takeLastFailure, and the channel that made it.
+QMutex g_failureMutex;
+KUSBDevice::Failure g_failure;
+const KUSBDevice* g_failureChannel = nullptr;
+
+const char* operationName(int operation)
+{
+    static const char* const names[] = {"set feature report", "get feature report", "output report",
+                                        "get input report", "write", "read"};
+    return operation >= 0 && operation < int(sizeof names / sizeof *names) ? names[operation] : "transfer";
+}
+
+} // namespace
 
 KUSBDevice::KUSBDevice(QObject* parent)
     : QObject(parent)
@@ -22,6 +40,9 @@ KUSBDevice::~KUSBDevice()
     qDebug() << "~USBDevice";
     if (m_opened)
         close();
+    QMutexLocker lock(&g_failureMutex);
+    if (g_failureChannel == this)
+        g_failureChannel = nullptr;
 }
 
 bool KUSBDevice::initDeviceMatching(const std::function<bool(const KHidDetail&)>& matches)
@@ -72,6 +93,8 @@ bool KUSBDevice::open()
 {
     if (m_opened)
         return false;
+    m_gone.store(false);
+    setStatus(HidStatus());
     // The report lengths come from the device; every transfer stages a whole report in a fixed buffer.
     const HidCaps& caps = m_detail.capabilities;
     if (caps.inputReportByteLength > kBufferSize || caps.outputReportByteLength > kBufferSize
@@ -100,6 +123,7 @@ bool KUSBDevice::close()
     m_writeHandle = INVALID_HANDLE_VALUE;
     m_readHandle = INVALID_HANDLE_VALUE;
     m_opened = false;
+    m_gone.store(false);
     return true;
 }
 
@@ -110,77 +134,83 @@ bool KUSBDevice::sendFeature(const BYTE* payload, quint32 length)
 
 bool KUSBDevice::sendFeature(const BYTE& reportId, const BYTE* payload, quint32 length)
 {
-    const quint32 r = m_detail.capabilities.featureReportByteLength;
-    if (!m_opened || !payload || length == 0 || length >= r)
-        return false;
+    const BYTE id = reportId;
+    const quint32 r = reportLength(HidReportKind::Feature, id);
+    if (!m_opened || !payload || length == 0)
+        return refuse(EINVAL);
+    if (r == 0)
+        return noSuchReport(HidReportKind::Feature, id);
+    if (length >= r)
+        return refuse(EINVAL);
     std::memset(m_sendBuffer, 0, r);
-    m_sendBuffer[0] = reportId;
+    m_sendBuffer[0] = id;
     std::memcpy(m_sendBuffer + 1, payload, length);
-    return sendFeatureToHandle(m_writeHandle, m_sendBuffer, r);
+    return transfer(Operation::SetFeature, id, [&] { return sendFeatureToHandle(m_writeHandle, m_sendBuffer, r); });
 }
 
 bool KUSBDevice::readFeature(BYTE* out, quint32 outSize)
 {
-    const quint32 r = m_detail.capabilities.featureReportByteLength;
-    if (!m_opened || !out || r == 0 || outSize < r - 1)
+    const quint32 f = m_detail.capabilities.featureReportByteLength;
+    if (!m_opened || !out || f == 0 || outSize < f - 1)
+        return refuse(EINVAL);
+    BYTE report[kBufferSize];
+    if (!readFeature(m_detail.reportId(), report, f))
         return false;
-    std::memset(m_receiveBuffer, 0, r);
-    m_receiveBuffer[0] = m_detail.reportId();
-    if (!readFeatureFromHandle(m_readHandle, m_receiveBuffer, r))
-        return false;
-    std::memcpy(out, m_receiveBuffer + 1, r - 1);
+    std::memcpy(out, report + 1, f - 1);
     return true;
 }
 
 bool KUSBDevice::readFeature(const BYTE& reportId, BYTE* out, quint32 outSize)
 {
-    const quint32 r = m_detail.capabilities.featureReportByteLength;
-    if (!m_opened || !out || r == 0 || outSize < r)
+    const quint32 f = m_detail.capabilities.featureReportByteLength;
+    if (!m_opened || !out || f == 0 || outSize < f)
+        return refuse(EINVAL);
+    if (!requestReport(HidReportKind::Feature, reportId, f))
         return false;
-    std::memset(m_receiveBuffer, 0, r);
-    m_receiveBuffer[0] = reportId;
-    if (!readFeatureFromHandle(m_readHandle, m_receiveBuffer, r))
-        return false;
-    std::memcpy(out, m_receiveBuffer, r);
+    std::memcpy(out, m_receiveBuffer, f);
     return true;
 }
 
 bool KUSBDevice::writeData(const BYTE* buffer, quint32 length, DWORD* written)
 {
     if (!m_opened)
-        return false;
-    return writeDataToHandle(m_writeHandle, buffer, length, written);
+        return refuse(EBADF);
+    return transfer(Operation::Write, buffer && length ? buffer[0] : 0,
+                    [&] { return writeDataToHandle(m_writeHandle, buffer, length, written); });
 }
 
 bool KUSBDevice::readData(BYTE* buffer, quint32 length, DWORD* read, int timeoutMs)
 {
     if (!m_opened)
-        return false;
-    return readDataFromHandle(m_readHandle, buffer, length, read, timeoutMs);
+        return refuse(EBADF);
+    return transfer(
+        Operation::Read, buffer && length ? buffer[0] : 0,
+        [&] { return readDataFromHandle(m_readHandle, buffer, length, read, timeoutMs); }, timeoutMs);
 }
 
 bool KUSBDevice::sendOutputReport(const BYTE& reportId, const BYTE* payload, quint32 length)
 {
-    const quint32 r = m_detail.capabilities.outputReportByteLength;
+    const BYTE id = reportId;
+    const quint32 r = reportLength(HidReportKind::Output, id);
+    if (m_opened && r == 0 && m_detail.capabilities.outputReportByteLength > 0)
+        return noSuchReport(HidReportKind::Output, id);
     if (!m_opened || r == 0 || length > r - 1 || (length > 0 && !payload))
-        return false;
+        return refuse(EINVAL);
     std::memset(m_sendBuffer, 0, r);
-    m_sendBuffer[0] = reportId;
+    m_sendBuffer[0] = id;
     if (length > 0)
         std::memcpy(m_sendBuffer + 1, payload, length);
-    return sendOutputReportToHandle(m_writeHandle, m_sendBuffer, r);
+    return transfer(Operation::OutputReport, id, [&] { return sendOutputReportToHandle(m_writeHandle, m_sendBuffer, r); });
 }
 
 bool KUSBDevice::readInputReport(const BYTE& reportId, BYTE* out, quint32 length)
 {
-    const quint32 r = m_detail.capabilities.inputReportByteLength;
-    if (!m_opened || !out || r == 0)
+    const quint32 in = m_detail.capabilities.inputReportByteLength;
+    if (!m_opened || !out || in == 0)
+        return refuse(EINVAL);
+    if (!requestReport(HidReportKind::Input, reportId, in))
         return false;
-    std::memset(m_receiveBuffer, 0, r);
-    m_receiveBuffer[0] = reportId;
-    if (!readInputReportToHandle(m_readHandle, m_receiveBuffer, r))
-        return false;
-    std::memcpy(out, m_receiveBuffer, qMin(length, r));
+    std::memcpy(out, m_receiveBuffer, qMin(length, in));
     return true;
 }
 
@@ -223,7 +253,8 @@ bool KUSBDevice::writeReportChunks(const BYTE* payload, quint32 total, quint32 c
         const quint64 offset = i * chunk;
         std::memcpy(report + 1, payload + offset, qMin<quint64>(chunk, total - offset));
     }
-    return writeChunksToHandle(m_writeHandle, m_receiveBuffer, DWORD(runLength), chunk + 1);
+    return transfer(Operation::Write, m_detail.reportId(),
+                    [&] { return writeChunksToHandle(m_writeHandle, m_receiveBuffer, DWORD(runLength), chunk + 1); });
 }
 
 bool KUSBDevice::readReportChunks(BYTE* out, quint32 chunk, quint32 count)
@@ -234,7 +265,8 @@ bool KUSBDevice::readReportChunks(BYTE* out, quint32 chunk, quint32 count)
     if (runLength > kBufferSize)
         return false;
     std::memset(m_receiveBuffer, 0, std::size_t(runLength));
-    if (!readChunksFromHandle(m_readHandle, m_receiveBuffer, chunk + 1, count))
+    if (!transfer(Operation::Read, m_detail.reportId(),
+                  [&] { return readChunksFromHandle(m_readHandle, m_receiveBuffer, chunk + 1, count); }))
         return false;
     for (quint32 i = 0; i < count; ++i)
         std::memcpy(out + std::size_t(i) * chunk, m_receiveBuffer + std::size_t(i) * (chunk + 1) + 1, chunk);
@@ -274,6 +306,117 @@ bool KUSBDevice::isOpened() const
 void KUSBDevice::printDeviceDetail() const
 {
     printHidDetail(m_detail);
+}
+
+quint32 KUSBDevice::reportLength(HidReportKind kind, quint8 id) const
+{
+    const quint32 length = KHID::reportLength(m_detail.capabilities, m_detail.reportLengths, kind, id);
+    // Every report is staged in a fixed buffer; a record that claims more has nothing this channel can move.
+    return length <= kBufferSize ? length : 0;
+}
+
+HidStatus KUSBDevice::lastStatus() const
+{
+    QMutexLocker lock(&m_statusMutex);
+    return m_lastStatus;
+}
+
+void KUSBDevice::setStatus(const HidStatus& status)
+{
+    QMutexLocker lock(&m_statusMutex);
+    m_lastStatus = status;
+}
+
+bool KUSBDevice::refuse(int error)
+{
+    const HidStatus status = m_gone.load() ? HidStatus::failure(ENODEV) : HidStatus::failure(error);
+    setStatus(status);
+    setLastTransferStatus(status);
+    return false;
+}
+
+bool KUSBDevice::requestReport(HidReportKind kind, quint8 id, quint32 span)
+{
+    const quint32 r = reportLength(kind, id);
+    if (r == 0)
+        return noSuchReport(kind, id);
+    std::memset(m_receiveBuffer, 0, span);
+    m_receiveBuffer[0] = id;
+    if (kind == HidReportKind::Feature)
+        return transfer(Operation::GetFeature, id, [&] { return readFeatureFromHandle(m_readHandle, m_receiveBuffer, r); });
+    return transfer(Operation::GetInputReport, id,
+                    [&] { return readInputReportToHandle(m_readHandle, m_receiveBuffer, r); });
+}
+
+bool KUSBDevice::noSuchReport(HidReportKind kind, quint8 id)
+{
+    static const char* const kinds[] = {"input", "output", "feature"};
+    qWarning().noquote() << QStringLiteral("[ERROR] hid: %1 has no %2 report %3; nothing sent")
+                                .arg(m_detail.devicePath, QLatin1String(kinds[int(kind)]))
+                                .arg(id);
+    return refuse(EINVAL);
+}
+
+bool KUSBDevice::transfer(Operation operation, quint8 reportId, const std::function<bool()>& call, int timeoutMs)
+{
+    if (m_gone.load())
+        return refuse(ENODEV);
+    const bool ok = call();
+    const HidStatus status = ok ? HidStatus() : lastTransferStatus();
+    setStatus(status);
+    if (ok) {
+        QMutexLocker lock(&g_failureMutex);
+        if (g_failureChannel == this) {
+            g_failure = Failure();
+            g_failureChannel = nullptr;
+        }
+        return true;
+    }
+    const bool isRead = operation == Operation::Read;
+    if (isRead && (status.error() == ECANCELED || (status.error() == ETIMEDOUT && timeoutMs == 0)))
+        return false;
+
+    const QString what = QString::fromLatin1(operationName(int(operation)));
+    if (status.deviceGone()) {
+        m_gone.store(true);
+        qWarning().noquote() << "[ERROR] hid: the device is gone (" + status.text() + "), its work ends:"
+                             << m_detail.devicePath;
+    } else {
+        qWarning().noquote() << QStringLiteral("[ERROR] hid: %1 (report id %2) failed on %3: %4")
+                                    .arg(what)
+                                    .arg(reportId)
+                                    .arg(m_detail.devicePath, status.text());
+    }
+    if (!isRead || timeoutMs >= 0) {
+        QMutexLocker lock(&g_failureMutex);
+        g_failure = {m_detail.devicePath, what, status};
+        g_failureChannel = this;
+    }
+    return false;
+}
+
+KUSBDevice::Failure KUSBDevice::takeLastFailure()
+{
+    QMutexLocker lock(&g_failureMutex);
+    const Failure failure = g_failure;
+    g_failure = Failure();
+    g_failureChannel = nullptr;
+    return failure;
+}
+
+QString KUSBDevice::failureText(const HidStatus& status)
+{
+    if (status.ok())
+        return QString();
+    if (status.isShortReply())
+        return tr("the device answered %1 of %2 bytes").arg(status.replied()).arg(status.expected());
+    if (status.deviceGone())
+        return tr("the device was unplugged");
+    if (status.error() == EPIPE)
+        return tr("the device refused the request");
+    if (status.error() == ETIMEDOUT)
+        return tr("the device did not answer in time");
+    return systemErrorText(status.error());
 }
 
 } // namespace KHID

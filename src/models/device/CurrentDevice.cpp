@@ -12,6 +12,15 @@ KBaseDevice* CurrentDevice::writable()
     return device && !device->isRemoved() ? device : nullptr;
 }
 
+bool CurrentDevice::layoutFlag(const QString& name, bool fallback)
+{
+    KBaseDevice* device = writable();
+    const QJsonObject* layout = device ? device->getLayout() : nullptr;
+    if (!layout || !layout->contains(name))
+        return fallback;
+    return layout->value(name).toBool();
+}
+
 void CurrentDevice::readLayout(HWork& work, KBaseDevice* device, std::function<void(QJsonObject)> done)
 {
     work.run([device] { return *device->getLayout(); }, [done = std::move(done)](QJsonObject layout) {

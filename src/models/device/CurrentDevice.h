@@ -19,4 +19,10 @@ KBaseDevice* writable();
 // the document is empty (a resource that is missing or did not parse).
 void readLayout(HWork& work, KBaseDevice* device, std::function<void(QJsonObject)> done);
 
+// A flag of the current device's layout ("hasCurrentDpi", "hasOled"), from the document the device holds from
+// its creation on; fallback when there is no device or its layout does not name the flag. The device view model
+// reads the same flags on the pool once the device has opened, too late for the models that read the device at
+// its opening.
+bool layoutFlag(const QString& name, bool fallback);
+
 } // namespace CurrentDevice

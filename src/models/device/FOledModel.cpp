@@ -6,6 +6,7 @@
 #include "common/ProgramFolders.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
+#include "models/device/CurrentDevice.h"
 #include "models/device/KImageModel.h"
 #include "models/device/ImageFiles.h"
 #include "models/device/LightPreset.h"
@@ -117,8 +118,9 @@ void FOledModel::readAndWait(int (KBaseDevice::*read)(), const std::function<voi
 
 void FOledModel::deviceDataChange()
 {
+    // The layout's own flag: the device view model reads it only after this first reading.
     KImageModel* image = AppServices::instance()->getImageModel();
-    if (!currentDevice() || !image || !image->hasOLED())
+    if (!currentDevice() || !image || !CurrentDevice::layoutFlag(QStringLiteral("hasOled"), image->hasOLED()))
         return;
 
     QPointer<FOledModel> self(this);
@@ -245,5 +247,10 @@ bool FOledModel::tranBase64toBmp(QString data, QString url)
 
     const QImage screen = picture.scaled(kScreenWidth, kScreenHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_Mono);
-    return saveImageFile(screen, target);
+    QString why;
+    if (!saveImageFile(screen, target, nullptr, &why)) {
+        qDebug().noquote() << "[Error] the picture is not saved:" << target << why;
+        return false;
+    }
+    return true;
 }

@@ -194,11 +194,13 @@ bool FPaintView::savePicture(QString path)
         target = FOledModel::pictureFilePath();
         QDir().mkpath(ProgramFolders::profileRoot());
     }
-    if (saveImageFile(renderPicture(), target, "BMP")) {
+    QString why;
+    if (saveImageFile(renderPicture(), target, "BMP", &why)) {
         qDebug() << "save widget screen succed";
         return true;
     }
     qDebug() << "save widget screen failed";
+    qDebug().noquote() << "[Error] the picture is not saved:" << target << why;
     return false;
 }
 

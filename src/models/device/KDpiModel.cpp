@@ -6,6 +6,7 @@
 #include "hid/KBaseDevice.h"
 #include "models/device/CurrentDevice.h"
 #include "models/device/KImageModel.h"
+#include "profiles/DpiStages.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -65,20 +66,15 @@ int KDpiModel::deviceIndexOfStage(int stage) const
 
 int KDpiModel::stageOfDeviceIndex(int deviceIndex) const
 {
-    if (deviceIndex < 0)
-        return -1;
-    int seen = 0;
-    for (int stage = 0; stage < m_enable.size(); ++stage) {
-        if (m_enable.at(stage) && seen++ == deviceIndex)
-            return stage;
-    }
-    return -1;
+    return DpiStages::stageOfDeviceIndex(m_enable, deviceIndex);
 }
 
 bool KDpiModel::hasCurrentDpi()
 {
+    // From the current device's layout: the device view model has it only later, and until then would say no
+    // for every device (the first stage a profile or the device names would be dropped).
     const KImageModel* image = AppServices::instance()->getImageModel();
-    return image && image->hasCurrentDpi();
+    return CurrentDevice::layoutFlag(QStringLiteral("hasCurrentDpi"), image && image->hasCurrentDpi());
 }
 
 // --- reading the device ----------------------------------------------------------------------------------------
@@ -313,7 +309,8 @@ bool KDpiModel::setDpi(int index, int value, bool write)
         if (!device || index >= list.size())
             return done(false);
         list[index] = v;
-        m_work.run(&KBaseDevice::setDpiList, device, list, done);
+        // With the switches the page shows now, as they go with the values (not a copy the device took earlier).
+        m_work.run(&KBaseDevice::setDpiStages, device, list, m_enable, done);
     });
     return true;
 }
@@ -378,7 +375,7 @@ void KDpiModel::stageSwitchFailed(const char* log, int stage, bool kept)
 
 void KDpiModel::writeStageList(KBaseDevice* device, int stage, bool kept)
 {
-    m_work.run(&KBaseDevice::setDpiList, device, m_values, [this, device, stage, kept](bool ok) {
+    m_work.run(&KBaseDevice::setDpiStages, device, m_values, m_enable, [this, device, stage, kept](bool ok) {
         if (!ok)
             return stageSwitchFailed("[ERROR] selectDpi->setDpiList", stage, kept);
         readBackCurrentStage(device);
@@ -387,8 +384,12 @@ void KDpiModel::writeStageList(KBaseDevice* device, int stage, bool kept)
 
 void KDpiModel::readBackCurrentStage(KBaseDevice* device)
 {
-    m_work.run([device] { return device->getDpiIndex(); }, [this](int index) {
-        if (index >= 0) {
+    // A device that keeps no current stage shows none, whatever its image holds in that place.
+    const bool keepsStage = hasCurrentDpi();
+    m_work.run([device] { return device->getDpiIndex(); }, [this, keepsStage](int index) {
+        if (!keepsStage) {
+            m_currentIndex = -1;
+        } else if (index >= 0) {
             const int stage = stageOfDeviceIndex(index);
             m_currentIndex = stage >= 0 ? stage : 0;
         }

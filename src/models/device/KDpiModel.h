@@ -110,8 +110,11 @@ public slots:
     // Range, step, type, allowed values and number of stages from a layout document.
     void slot_uiModelChange(QJsonObject obj);
 
-private:
+public:
+    // Whether the current device keeps a current stage (its layout's "hasCurrentDpi").
     static bool hasCurrentDpi();
+
+private:
     void resizeStages();
     // Makes QML re-read one stage's value (or the current stage) by passing through a value it cannot hold.
     void refreshValue(int index, int value);

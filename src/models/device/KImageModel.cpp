@@ -3,7 +3,6 @@
 #include "common/AppServices.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
-#include "models/device/CurrentDevice.h"
 #include "platform/sys/PlatformTime.h"
 
 #include <QDebug>
@@ -70,7 +69,16 @@ void KImageModel::deviceDataChange()
     if (!device)
         return;
     m_device = device;
-    CurrentDevice::readLayout(m_work, device, [this](QJsonObject layout) { emit sig_uiModelChange(layout); });
+    // The device settles before the pages are rebuilt from its document: the pool thread waits, not the window.
+    m_work.run(
+        [device] {
+            Platform::sleepMs(kLayoutSettleMs);
+            return *device->getLayout();
+        },
+        [this](QJsonObject layout) {
+            if (!layout.isEmpty())
+                emit sig_uiModelChange(layout);
+        });
 }
 
 KBaseDevice* KImageModel::boundDevice() const
@@ -115,7 +123,6 @@ void KImageModel::slot_uiModelChange(QJsonObject layout)
 {
     if (layout.isEmpty())
         return;
-    Platform::sleepMs(kLayoutSettleMs);
 
     m_deviceName = text(layout, "deviceName");
     emit deviceNameChanged();

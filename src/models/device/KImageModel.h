@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hid/HWork.h"
+#include "models/ScriptMaps.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -17,31 +18,33 @@ class KBaseDevice;
 // follows the wired/wireless connection of the device. Other models read deviceName (the profile folder),
 // deviceType, maxMacroLength, hasCurrentDpi, hasOLED and isWireLess from here.
 //
-// Every WRITE accessor only stores; the model's own code emits the NOTIFY signals.
+// Every WRITE accessor only stores; the model's own code emits the NOTIFY signals. The maps reach the documents as
+// one frozen script object each, made once per change (ScriptMaps); the documents do not write them.
 //
 // Threads: GUI thread only. The layout and firmware reads run on the pool through the model's HWork and
-// come back here. Owned by the UI manager.
+// come back here, the layout after the device's settling pause, which the pool thread waits out. Owned by the UI
+// manager.
 class KImageModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString deviceName READ deviceName WRITE setDeviceName NOTIFY deviceNameChanged)
     Q_PROPERTY(bool hasOLED READ hasOLED WRITE setHasOLED NOTIFY hasOLEDChanged)
     Q_PROPERTY(QString deviceVersion READ deviceVersion WRITE setVersion NOTIFY versionChanged)
-    Q_PROPERTY(QVariantMap keyImgMap READ keyImgMap WRITE setKeyImgMap NOTIFY keyImgMapChanged)
-    Q_PROPERTY(QVariantMap keyXMap READ keyXMap WRITE setKeyXMap NOTIFY keyXMapChanged)
-    Q_PROPERTY(QVariantMap keyYMap READ keyYMap WRITE setKeyYMap NOTIFY keyYMapChanged)
-    Q_PROPERTY(QVariantMap keyLeftMap READ keyLeftMap WRITE setKeyLeftMap NOTIFY keyLeftMapChanged)
-    Q_PROPERTY(QVariantMap keyNameMap READ keyNameMap WRITE setKeyNameMap NOTIFY keyNameMapChanged)
-    Q_PROPERTY(QVariantMap keyWidthMap READ keyWidthMap WRITE setKeyWidthMap NOTIFY keyWidthMapChanged)
-    Q_PROPERTY(QVariantMap keyHeightMap READ keyHeightMap WRITE setKeyHeightMap NOTIFY keyHeightMapChanged)
-    Q_PROPERTY(QVariantMap lightImgMap READ lightImgMap WRITE setLightImgMap NOTIFY lightImgMapChanged)
-    Q_PROPERTY(QVariantMap lightLeftMap READ lightLeftMap WRITE setLightLeftMap NOTIFY lightLeftMapChanged)
-    Q_PROPERTY(QVariantMap lightKeyXMap READ lightKeyXMap WRITE setLightKeyXMap NOTIFY lightKeyXMapChanged)
-    Q_PROPERTY(QVariantMap lightKeyYMap READ lightKeyYMap WRITE setLightKeyYMap NOTIFY lightKeyYMapChanged)
-    Q_PROPERTY(QVariantMap lightKeyWidthMap READ lightKeyWidthMap WRITE setLightKeyWidthMap NOTIFY lightKeyWidthMapChanged)
-    Q_PROPERTY(QVariantMap lightKeyHeightMap READ lightKeyHeightMap WRITE setLightKeyHeightMap NOTIFY lightKeyHeightMapChanged)
-    Q_PROPERTY(QVariantMap lightEffectWidthMap READ lightEffectWidthMap WRITE setLightEffectWidthMap NOTIFY lightEffectWidthMapChanged)
-    Q_PROPERTY(QVariantMap lightEffectHeightMap READ lightEffectHeightMap WRITE setLightEffectHeightMap NOTIFY lightEffectHeightMapChanged)
+    Q_PROPERTY(QVariant keyImgMap READ keyImgMapForScripts NOTIFY keyImgMapChanged)
+    Q_PROPERTY(QVariant keyXMap READ keyXMapForScripts NOTIFY keyXMapChanged)
+    Q_PROPERTY(QVariant keyYMap READ keyYMapForScripts NOTIFY keyYMapChanged)
+    Q_PROPERTY(QVariant keyLeftMap READ keyLeftMapForScripts NOTIFY keyLeftMapChanged)
+    Q_PROPERTY(QVariant keyNameMap READ keyNameMapForScripts NOTIFY keyNameMapChanged)
+    Q_PROPERTY(QVariant keyWidthMap READ keyWidthMapForScripts NOTIFY keyWidthMapChanged)
+    Q_PROPERTY(QVariant keyHeightMap READ keyHeightMapForScripts NOTIFY keyHeightMapChanged)
+    Q_PROPERTY(QVariant lightImgMap READ lightImgMapForScripts NOTIFY lightImgMapChanged)
+    Q_PROPERTY(QVariant lightLeftMap READ lightLeftMapForScripts NOTIFY lightLeftMapChanged)
+    Q_PROPERTY(QVariant lightKeyXMap READ lightKeyXMapForScripts NOTIFY lightKeyXMapChanged)
+    Q_PROPERTY(QVariant lightKeyYMap READ lightKeyYMapForScripts NOTIFY lightKeyYMapChanged)
+    Q_PROPERTY(QVariant lightKeyWidthMap READ lightKeyWidthMapForScripts NOTIFY lightKeyWidthMapChanged)
+    Q_PROPERTY(QVariant lightKeyHeightMap READ lightKeyHeightMapForScripts NOTIFY lightKeyHeightMapChanged)
+    Q_PROPERTY(QVariant lightEffectWidthMap READ lightEffectWidthMapForScripts NOTIFY lightEffectWidthMapChanged)
+    Q_PROPERTY(QVariant lightEffectHeightMap READ lightEffectHeightMapForScripts NOTIFY lightEffectHeightMapChanged)
     Q_PROPERTY(QString keyBaseImg READ keyBaseImg WRITE setKeyBaseImg NOTIFY keyBaseImgChanged)
     Q_PROPERTY(QString keyboardKeyBaseImg READ keyboardKeyBaseImg WRITE setKeyboardKeyBaseImg NOTIFY keyboardKeyBaseImgChanged)
     Q_PROPERTY(int keyImgX READ keyImgX WRITE setKeyImgX NOTIFY keyImgXChanged)
@@ -109,6 +112,22 @@ public:
     int maxMacroLength() const { return m_maxMacroLength; }
     bool hasShortCut() const { return m_hasShortCut; }
     QString oledImg() const { return m_oledImg; }
+    // The maps as the documents read them: one frozen script object each (see ScriptMaps).
+    QVariant keyImgMapForScripts() const { return m_scriptMaps.read(this, m_keyImgMap); }
+    QVariant keyXMapForScripts() const { return m_scriptMaps.read(this, m_keyXMap); }
+    QVariant keyYMapForScripts() const { return m_scriptMaps.read(this, m_keyYMap); }
+    QVariant keyLeftMapForScripts() const { return m_scriptMaps.read(this, m_keyLeftMap); }
+    QVariant keyNameMapForScripts() const { return m_scriptMaps.read(this, m_keyNameMap); }
+    QVariant keyWidthMapForScripts() const { return m_scriptMaps.read(this, m_keyWidthMap); }
+    QVariant keyHeightMapForScripts() const { return m_scriptMaps.read(this, m_keyHeightMap); }
+    QVariant lightImgMapForScripts() const { return m_scriptMaps.read(this, m_lightImgMap); }
+    QVariant lightLeftMapForScripts() const { return m_scriptMaps.read(this, m_lightLeftMap); }
+    QVariant lightKeyXMapForScripts() const { return m_scriptMaps.read(this, m_lightKeyXMap); }
+    QVariant lightKeyYMapForScripts() const { return m_scriptMaps.read(this, m_lightKeyYMap); }
+    QVariant lightKeyWidthMapForScripts() const { return m_scriptMaps.read(this, m_lightKeyWidthMap); }
+    QVariant lightKeyHeightMapForScripts() const { return m_scriptMaps.read(this, m_lightKeyHeightMap); }
+    QVariant lightEffectWidthMapForScripts() const { return m_scriptMaps.read(this, m_lightEffectWidthMap); }
+    QVariant lightEffectHeightMapForScripts() const { return m_scriptMaps.read(this, m_lightEffectHeightMap); }
 
     void setDeviceName(const QString& value) { m_deviceName = value; }
     void setHasOLED(bool value) { m_hasOLED = value; }
@@ -215,6 +234,7 @@ private:
     KBaseDevice* boundDevice() const;
 
     HWork m_work;
+    ScriptMaps m_scriptMaps;
     // The device the layout and firmware readers are bound to.
     QPointer<KBaseDevice> m_device;
 

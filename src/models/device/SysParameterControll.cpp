@@ -28,14 +28,51 @@ bool SysParameterControll::readDesktop()
     Platform::SystemMouseSettings* settings = Platform::systemMouseSettings();
     m_speedOffered = settings->offersPointerSpeed();
     m_linesOffered = settings->offersWheelLines();
-    if (m_speedOffered && !settings->readPointerSpeed(&m_mouseSpeed))
-        qDebug() << "[Error] get sensitivity failed";
-    if (m_linesOffered) {
-        if (!settings->readWheelLines(&m_wheelScrollLine))
-            qDebug() << "[Error] get sensitivity failed";
+    readSpeed();
+    if (readLines())
         m_wheelScrollType = m_wheelScrollLine == kPageScroll ? kScrollByPages : kScrollByLines;
+    return true;
+}
+
+bool SysParameterControll::readSpeed()
+{
+    // A desktop without the setting has nothing to read: that is no failure.
+    if (!m_speedOffered)
+        return false;
+    if (!Platform::systemMouseSettings()->readPointerSpeed(&m_mouseSpeed)) {
+        qDebug() << "[Error] get sensitivity failed";
+        return false;
     }
     return true;
+}
+
+bool SysParameterControll::readLines()
+{
+    if (!m_linesOffered)
+        return false;
+    if (!Platform::systemMouseSettings()->readWheelLines(&m_wheelScrollLine)) {
+        qDebug() << "[Error] get sensitivity failed";
+        return false;
+    }
+    return true;
+}
+
+void SysParameterControll::refresh()
+{
+    if (readDesktop())
+        return;
+    const int speed = m_mouseSpeed;
+    const int lines = m_wheelScrollLine;
+    const int type = m_wheelScrollType;
+    readSpeed();
+    if (readLines())
+        m_wheelScrollType = m_wheelScrollLine == kPageScroll ? kScrollByPages : kScrollByLines;
+    if (m_mouseSpeed != speed)
+        emit MouseSpeedChanged();
+    if (m_wheelScrollLine != lines)
+        emit WheelScrollLineChanged();
+    if (m_wheelScrollType != type)
+        emit WheelScrollTypeChanged();
 }
 
 bool SysParameterControll::MouseSpeedOffered()
@@ -58,20 +95,17 @@ int SysParameterControll::WheelScrollType()
 
 int SysParameterControll::MouseSpeed()
 {
-    // The first reading has just asked the desktop.
-    if (readDesktop() && m_speedOffered)
-        return m_mouseSpeed;
-    if (!Platform::systemMouseSettings()->readPointerSpeed(&m_mouseSpeed))
-        qDebug() << "[Error] get sensitivity failed";
+    // Unless the first reading has just asked the desktop.
+    if (!readDesktop())
+        readSpeed();
     return m_mouseSpeed;
 }
 
 int SysParameterControll::WheelScrollLine()
 {
     // Unless the first reading has just asked the desktop.
-    const bool justRead = readDesktop() && m_linesOffered;
-    if (!justRead && !Platform::systemMouseSettings()->readWheelLines(&m_wheelScrollLine))
-        qDebug() << "[Error] get sensitivity failed";
+    if (!readDesktop())
+        readLines();
     setWheelScrollType(m_wheelScrollLine == kPageScroll ? kScrollByPages : kScrollByLines);
     return m_wheelScrollLine;
 }

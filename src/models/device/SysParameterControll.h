@@ -7,7 +7,7 @@
 // backend, installed before this object is first asked; the pages offer only the settings the backend has
 // (MouseSpeedOffered, WheelScrollLineOffered). The object keeps the last speed, line count and scroll type read
 // or written. It reads the desktop when it is first asked (a property, a read or a write), not when it is made:
-// it is made at start, and its page may never be shown.
+// it is made at start, and its page may never be shown; refresh reads it again each time the page is shown.
 //
 // Threads: GUI thread only. One per process (instance()), created by the application manager at start-up.
 class SysParameterControll : public QObject
@@ -34,7 +34,7 @@ public:
     explicit SysParameterControll(QObject* parent = nullptr);
     ~SysParameterControll() override;
 
-    // Each read asks the system; a failed read keeps (and returns) the previous value.
+    // Each read asks the system where it has the setting; a failed read keeps (and returns) the previous value.
     Q_INVOKABLE int MouseSpeed();
     // Also sets the scroll type from the count.
     Q_INVOKABLE int WheelScrollLine();
@@ -48,6 +48,9 @@ public:
     Q_INVOKABLE void setWheelScrollLine(int value);
     // Stores and announces; the system is not touched.
     Q_INVOKABLE void setWheelScrollType(int type);
+    // Reads the desktop's settings again and announces what changed outside the program (the page calls it
+    // whenever it is shown: QML re-reads a property only when told).
+    Q_INVOKABLE void refresh();
 
 signals:
     void MouseSpeedChanged();
@@ -57,6 +60,9 @@ signals:
 private:
     // The first reading of the desktop, once: true when it read now.
     bool readDesktop();
+    // One setting from the desktop into its member, where the desktop has it; true when read.
+    bool readSpeed();
+    bool readLines();
 
     bool m_desktopRead = false;
     bool m_speedOffered = false;

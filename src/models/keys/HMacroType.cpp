@@ -1,5 +1,6 @@
 #include "models/keys/HMacroType.h"
 
+#include "models/keys/KMacroList.h"
 #include "models/keys/MacroDocument.h"
 #include "models/keys/MacroPlayType.h"
 #include "profiles/FileHelpers.h"
@@ -195,24 +196,30 @@ void HMacroType::initFromFile(QString path)
     qInfo() << "[INFO] 1.refresh list";
 }
 
-void HMacroType::saveToFile(QString path)
+bool HMacroType::saveToFile(QString path)
 {
     // The file also holds the event list, written by the recording list: update the settings in place.
     QJsonObject object;
-    const MacroReadResult read = readMacroDocument(path, &object);
+    QString error;
+    const MacroReadResult read = readMacroDocument(path, &object, &error);
     if (read == MacroReadResult::Unreadable || read == MacroReadResult::Unparsable) {
         qWarning() << "[Error] write macro json error";
-        return;
+        KMacroList::tellMacroFailure(path, KMacroList::tr("This macro could not be saved:"),
+                                     KMacroList::readFailureText(int(read), error));
+        return false;
     }
     object.insert(kKeyIgnoreTime, m_ignoreTime);
     object.insert(kKeyPlayType, m_currentIndex);
     object.insert(kKeyTimes, m_value);
     object.insert(kKeyMacroName, m_macroName);
-    if (!writeMacroDocument(path, object)) {
+    QString reason;
+    if (!writeMacroDocument(path, object, &reason)) {
         qWarning() << "[Error] write macro json error";
-        return;
+        KMacroList::tellMacroFailure(path, KMacroList::tr("This macro could not be saved:"), reason);
+        return false;
     }
     qInfo() << "[INFO] save file successful!";
+    return true;
 }
 
 bool HMacroType::saveFileName(QString path, QString fileName)

@@ -46,7 +46,9 @@ public:
 
 public slots:
     void initFromFile(QString path);
-    void saveToFile(QString path);
+    // Writes the play settings into the macro file; false, with a tip naming the file and the reason, when
+    // the file is damaged or cannot be written (it is left as it was).
+    bool saveToFile(QString path);
 
 signals:
     void currentIndexChanged();

@@ -3,6 +3,7 @@
 #include "hid/HWork.h"
 #include "models/keys/KMacroItem.h"
 #include "models/keys/MacroPlayType.h"
+#include "models/ScriptMaps.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -35,8 +36,10 @@ class KKeyModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList keyList READ getKeyList WRITE setKeyList NOTIFY keyListChanged)
-    Q_PROPERTY(QVariantMap functionsMap READ getFunctionsMap WRITE setFunctionsMap NOTIFY functionsMapChanged)
-    Q_PROPERTY(QVariantMap orginFuncMap READ getOrginFuncMap WRITE setOrginFuncMap NOTIFY orginFuncMapChanged)
+    // The maps reach the documents as one frozen script object each, made once per change (ScriptMaps): the key
+    // page reads them once per key.
+    Q_PROPERTY(QVariant functionsMap READ functionsMapForScripts NOTIFY functionsMapChanged)
+    Q_PROPERTY(QVariant orginFuncMap READ orginFuncMapForScripts NOTIFY orginFuncMapChanged)
     Q_PROPERTY(QVariantList keyValueList READ getKeyValueList WRITE setKeyValueList NOTIFY keyValueListChanged)
 
 public:
@@ -83,6 +86,8 @@ public:
     QVariantList getKeyList() const { return keyList; }
     QVariantMap getFunctionsMap() const { return functionsMap; }
     QVariantMap getOrginFuncMap() const { return orginFuncMap; }
+    QVariant functionsMapForScripts() const { return scriptMaps.read(this, functionsMap); }
+    QVariant orginFuncMapForScripts() const { return scriptMaps.read(this, orginFuncMap); }
     QVariantList getKeyValueList() const { return keyValueList; }
     QMap<int, QString> getKeyMacroMap() const { return keyMacroMap; }
     int getDefinedMacroIndex() const { return definedMacroIndex; }
@@ -179,6 +184,7 @@ private:
     QVariantMap functionsMap;
     QMap<int, QString> keyMacroMap;
     QVariantMap orginFuncMap;
+    ScriptMaps scriptMaps;
     QVariantList keyValueList;
     std::unique_ptr<KeyboardHook> hook;
     HWork work;

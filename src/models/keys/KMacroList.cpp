@@ -4,8 +4,10 @@
 #include "models/device/KImageModel.h"
 #include "models/keys/KKey.h"
 #include "models/keys/MacroDocument.h"
+#include "models/keys/MacroPresses.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 #include <QStringList>
@@ -24,36 +26,6 @@ QString buttonText(int button)
     case 3: return QStringLiteral("Mouse_Right");
     default: return QString();
     }
-}
-
-// Walks the events from the last to the first and pairs each press with a later release of the same text.
-// A press that no later release ends gets a release appended at the end of the list (flag true). Returns,
-// for each text whose release no press precedes, the row of its earliest such release.
-QMap<QString, int> pairPresses(QVector<KMacroItem>& events, QVector<bool>* flags)
-{
-    QMap<QString, int> released; // text -> row of the release seen last in the walk, i.e. the earliest
-    QStringList paired;
-    for (int row = events.size() - 1; row >= 0; --row) {
-        const KMacroItem event = events.at(row);
-        if (event.isUp) {
-            released.insert(event.text, row);
-            paired.removeAll(event.text);
-            continue;
-        }
-        if (!released.contains(event.text) && !paired.contains(event.text) && !event.text.isEmpty()) {
-            KMacroItem release = event;
-            release.isUp = true;
-            events.append(release);
-            if (flags)
-                flags->append(true);
-            paired.append(event.text);
-        }
-        if (released.contains(event.text) && !paired.contains(event.text)) {
-            released.remove(event.text);
-            paired.append(event.text);
-        }
-    }
-    return released;
 }
 
 void removeRow(QVector<KMacroItem>& events, QVector<bool>& flags, int row)
@@ -90,7 +62,7 @@ KMacroItem KMacroList::buildItem(int type, int value1, int value2, bool isUp)
 
 QVector<KMacroItem> KMacroList::completed(QVector<KMacroItem> events)
 {
-    pairPresses(events, nullptr);
+    pairMacroPresses(events);
     return events;
 }
 
@@ -102,7 +74,11 @@ bool KMacroList::tidy(QVector<KMacroItem>& events, QVector<bool>& flags)
         return false;
     }
     const int original = events.size();
-    const QMap<QString, int> stray = pairPresses(events, &flags);
+    const QList<int> stray = pairMacroPresses(events);
+    // The releases appended count as changes: the editor marks them.
+    flags.resize(events.size());
+    for (int row = original; row < events.size(); ++row)
+        flags[row] = true;
 
     QSet<int> remove;
     for (int row = 0; row < original; ++row) {
@@ -214,17 +190,42 @@ int KMacroList::getItemType(int index) const
 
 // --- the macro file --------------------------------------------------------------------------------------
 
+QString KMacroList::readFailureText(int result, const QString& errorText)
+{
+    switch (MacroReadResult(result)) {
+    case MacroReadResult::Missing: return tr("the file is missing");
+    case MacroReadResult::Unreadable: return tr("the file cannot be opened");
+    case MacroReadResult::Empty: return tr("the file is empty");
+    case MacroReadResult::Unparsable: return tr("the file is damaged (%1)").arg(errorText);
+    case MacroReadResult::Ok: break;
+    }
+    return QString();
+}
+
+void KMacroList::tellMacroFailure(const QString& path, const QString& what, const QString& reason)
+{
+    qWarning().noquote() << "[Error] macro file" << what << path << reason;
+    AppServices::instance()->showTips(AppServices::TipFail,
+                                      what + QLatin1Char(' ') + QFileInfo(path).completeBaseName()
+                                          + QLatin1String(": ") + reason);
+}
+
 void KMacroList::initFromFile(QString path)
 {
     QJsonObject document;
-    switch (readMacroDocument(path, &document)) {
+    QString error;
+    const MacroReadResult read = readMacroDocument(path, &document, &error);
+    switch (read) {
     case MacroReadResult::Missing:
     case MacroReadResult::Unreadable:
+    case MacroReadResult::Unparsable:
+        // Shown empty, and said why: the file stays as it is (a save refuses it too).
         clearItems();
         qWarning() << "[Error] open macro json error";
+        tellMacroFailure(path, tr("This macro cannot be read:"), readFailureText(int(read), error));
         return;
     case MacroReadResult::Empty:
-    case MacroReadResult::Unparsable:
+        clearItems();
         return;
     case MacroReadResult::Ok:
         break;
@@ -249,22 +250,19 @@ void KMacroList::initFromFile(QString path)
     qInfo() << "[INFO] refresh list";
 }
 
-void KMacroList::saveToFile(QString path)
+bool KMacroList::saveToFile(QString path)
 {
     QJsonObject document;
     QString error;
-    switch (readMacroDocument(path, &document, &error)) {
-    case MacroReadResult::Missing:
-    case MacroReadResult::Unreadable:
-    case MacroReadResult::Empty:
-        // Only a macro file that exists with its play settings takes the events.
-        qWarning() << "[Error] 1.write macro json error";
-        return;
-    case MacroReadResult::Unparsable:
-        qWarning().noquote() << "open error!" << error;
-        return;
-    case MacroReadResult::Ok:
-        break;
+    const MacroReadResult read = readMacroDocument(path, &document, &error);
+    if (read != MacroReadResult::Ok) {
+        // Only a macro file that exists with its play settings takes the events; a damaged one is kept.
+        if (read == MacroReadResult::Unparsable)
+            qWarning().noquote() << "open error!" << error;
+        else
+            qWarning() << "[Error] 1.write macro json error";
+        tellMacroFailure(path, tr("This macro could not be saved:"), readFailureText(int(read), error));
+        return false;
     }
     m_document = document;
 
@@ -282,8 +280,12 @@ void KMacroList::saveToFile(QString path)
     for (const KMacroItem& event : qAsConst(m_items))
         list.append(event.toJson());
     m_document.insert(kListKey, list);
-    if (writeMacroDocument(path, m_document))
-        qInfo() << "[INFO]  1.save file successful!";
-    else
+    QString reason;
+    if (!writeMacroDocument(path, m_document, &reason)) {
         qWarning() << "[Error] 1.write macro json error";
+        tellMacroFailure(path, tr("This macro could not be saved:"), reason);
+        return false;
+    }
+    qInfo() << "[INFO]  1.save file successful!";
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/keys/KMacroItem.h"
+#include "models/keys/MacroDocument.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -61,11 +62,19 @@ public slots:
     bool insertItemAt(int type, int value1, int value2 = 0, bool isUp = false, int index = -1);
     void deleteItemAt(int index);
     void clearItems();
-    // Reads the events of the macro file; a file that cannot be parsed changes nothing.
+    // Reads the events of the macro file. A file that cannot be read or parsed leaves the list empty and the
+    // user is told which file and why; the file is left as it is.
     void initFromFile(QString path);
     // Tidies the events and writes them as the "list" of the macro file, keeping its other keys. A file that
-    // is missing, empty or unreadable gets nothing.
-    void saveToFile(QString path);
+    // is missing, empty, unreadable or damaged gets nothing; false, with a tip that names the file and the
+    // reason, when nothing was written.
+    bool saveToFile(QString path);
+
+public:
+    // Why a macro file could not be read, for the user: the result of readMacroDocument and its parser text.
+    static QString readFailureText(int result, const QString& errorText);
+    // Tells the user (and the log) that the macro file at path was not read or written, and why.
+    static void tellMacroFailure(const QString& path, const QString& what, const QString& reason);
 
 private:
     static int maxLength();

@@ -41,7 +41,8 @@ MacroReadResult readMacroDocument(const QString& path, QJsonObject* object, QStr
     return MacroReadResult::Ok;
 }
 
-bool writeMacroDocument(const QString& path, const QJsonObject& object)
+bool writeMacroDocument(const QString& path, const QJsonObject& object, QString* reason)
 {
-    return saveFileContents(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return saveFileContents(path, QJsonDocument(object).toJson(QJsonDocument::Indented), reason);
 }
+

@@ -12,5 +12,6 @@ enum class MacroReadResult { Missing, Unreadable, Empty, Unparsable, Ok };
 // never be overwritten, since that would destroy whatever it holds; errorText (when given) receives the
 // parser's text for Unparsable.
 MacroReadResult readMacroDocument(const QString& path, QJsonObject* object, QString* errorText = nullptr);
-// Writes the document indented; the old file is replaced only once the whole new document is on disk.
-bool writeMacroDocument(const QString& path, const QJsonObject& object);
+// Writes the document indented; the old file is replaced only once the whole new document is on disk. On
+// failure *reason (when given) holds the system's reason.
+bool writeMacroDocument(const QString& path, const QJsonObject& object, QString* reason = nullptr);

@@ -2,6 +2,8 @@
 
 #include "common/AppServices.h"
 #include "common/ProgramFolders.h"
+#include "common/SettingsFile.h"
+#include "online/BoundedNetworkManager.h"
 #include "online/ReplyGuard.h"
 #include "platform/sys/PlatformTime.h"
 
@@ -97,14 +99,16 @@ QString GAnalytics::Private::loadId(const QString& key, const QString& fallback,
 {
     const QString path = idFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings settings(path, QSettings::IniFormat);
+    SettingsFile settings(path);
     QString id = settings.value(key).toString();
     *created = id.isEmpty();
     if (id.isEmpty()) {
-        // A file that cannot be written keeps nothing: the id serves this run, the next makes its own.
+        // A file that cannot be written keeps nothing (and what it held before): the id serves this run, the
+        // next makes its own.
         id = fallback.isEmpty() ? QUuid::createUuid().toString() : fallback;
         settings.setValue(key, id);
-        settings.sync();
+        if (!settings.commit())
+            logMessage(GAnalytics::Error, QStringLiteral("the id file is not written: ") + settings.lastError());
     }
     return id;
 }
@@ -113,9 +117,10 @@ void GAnalytics::Private::storeId(const QString& key, const QString& id) const
 {
     const QString path = idFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings settings(path, QSettings::IniFormat);
+    SettingsFile settings(path);
     settings.setValue(key, id);
-    settings.sync();
+    if (!settings.commit())
+        logMessage(GAnalytics::Error, QStringLiteral("the id file is not written: ") + settings.lastError());
 }
 
 QString GAnalytics::Private::buildUserAgent() const
@@ -212,7 +217,7 @@ void GAnalytics::Private::postMessage()
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
 
     if (!networkManager)
-        networkManager = new QNetworkAccessManager(this);
+        networkManager = new BoundedNetworkManager(this);
     QNetworkReply* reply = networkManager->post(request, body);
     inFlight = reply;
     // The answer says nothing the tracker needs beyond its status: it is read as it comes and dropped, up to

@@ -85,6 +85,8 @@ struct Prepared {
 Prepared g_prepared;
 std::atomic<int> g_crashingThread{0};
 bool g_installed = false;
+// The system's reason for the first write of the dump that failed (0 while none did).
+int g_writeError = 0;
 
 pid_t currentThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
@@ -95,8 +97,11 @@ bool writeAll(int fd, const void* data, size_t size, off_t offset)
         const ssize_t n = pwrite(fd, bytes, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (g_writeError == 0)
+                g_writeError = n < 0 ? errno : EIO;
             return false;
+        }
         bytes += n;
         size -= static_cast<size_t>(n);
         offset += n;
@@ -414,8 +419,10 @@ bool writeDump(int signal, const siginfo_t* info, const ucontext_t* uc, pid_t th
 {
     using namespace Minidump;
     const int fd = openat(g_prepared.folderFd, g_prepared.fileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        g_writeError = errno;
         return false;
+    }
     bool ok = true;
 
     const size_t regionCount = readRegions();
@@ -573,9 +580,32 @@ bool writeDump(int signal, const siginfo_t* info, const ucontext_t* uc, pid_t th
         ok = writeAll(fd, batch, n * sizeof(MemoryInfo),
                       memoryInfoRva + sizeof(MemoryInfoListHeader) + static_cast<uint32_t>(i * sizeof(MemoryInfo)));
     }
-    if (close(fd) != 0)
+    if (close(fd) != 0) {
+        if (g_writeError == 0)
+            g_writeError = errno;
         ok = false;
+    }
+    // A cut dump is no dump (a full disk, most often): it is not left behind for a reader to stumble on.
+    if (!ok)
+        unlinkat(g_prepared.folderFd, g_prepared.fileName, 0);
     return ok;
+}
+
+// The system's reason in words, without the C library's tables (strerror is no call for a signal handler).
+const char* reasonText(int error)
+{
+    switch (error) {
+    case ENOSPC: return "No space left on device";
+    case EDQUOT: return "Disk quota exceeded";
+    case EFBIG: return "File too large";
+    case EIO: return "Input/output error";
+    case EROFS: return "Read-only file system";
+    case EACCES:
+    case EPERM: return "Permission denied";
+    case EEXIST: return "File exists";
+    case ENOENT: return "No such file or directory";
+    default: return "write error";
+    }
 }
 
 void writeLine(const char* line)
@@ -613,6 +643,11 @@ void onSignal(int signal, siginfo_t* info, void* rawContext)
 
     const bool written = writeDump(signal, info, static_cast<const ucontext_t*>(rawContext), thread);
     writeLine(written ? g_prepared.successLine : g_prepared.failureLine);
+    if (!written) {
+        writeLine("the minidump is not written: ");
+        writeLine(reasonText(g_writeError));
+        writeLine("\n");
+    }
 
     for (int s : kSignals)
         ::signal(s, SIG_DFL);

@@ -15,10 +15,10 @@ QMutex g_openFailureMutex;
 HidOpenFailure g_openFailure;
 } // namespace
 
-void noteOpenFailure(const QString& path, int error)
+void noteOpenFailure(const QString& path, int error, const QString& reason)
 {
     QMutexLocker lock(&g_openFailureMutex);
-    g_openFailure = {path, error};
+    g_openFailure = {path, error, reason};
 }
 
 HidOpenFailure lastOpenFailure()

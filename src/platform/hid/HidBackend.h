@@ -5,6 +5,7 @@
 // paths (HidPath.h), report lengths that count the id byte, and reads that deliver only the collection's
 // own input reports, id byte first, padded to the collection's input report length.
 
+#include "platform/hid/HidStatus.h"
 #include "platform/hid/HidTypes.h"
 
 #include <QStringList>
@@ -34,18 +35,23 @@ public:
     virtual HANDLE open(const QString& path, HidAccess access) = 0;
     virtual void close(HANDLE handle) = 0;
 
+    // Transfers give the system's reason when they fail (HidStatus): ENODEV or EIO once the device is gone,
+    // EPIPE for a request the device stalled, ETIMEDOUT for one it never answered, EINVAL for a length no
+    // report can have (a transfer below 2 bytes is never attempted).
+
     // buffer[0] is the report id; length counts it.
-    virtual bool setFeature(HANDLE handle, const quint8* buffer, quint32 length) = 0;
-    // buffer[0] holds the requested report id on entry; on success the report, id byte first.
-    virtual bool getFeature(HANDLE handle, quint8* buffer, quint32 length) = 0;
-    virtual bool getInputReport(HANDLE handle, quint8* buffer, quint32 length) = 0;
+    virtual HidStatus setFeature(HANDLE handle, const quint8* buffer, quint32 length) = 0;
+    // buffer[0] holds the requested report id on entry; on success the report, id byte first. A reply
+    // shorter than length fails as a short reply.
+    virtual HidStatus getFeature(HANDLE handle, quint8* buffer, quint32 length) = 0;
+    virtual HidStatus getInputReport(HANDLE handle, quint8* buffer, quint32 length) = 0;
 
     // Output report as written by the caller (id byte first).
-    virtual bool write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written) = 0;
+    virtual HidStatus write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written) = 0;
 
-    // Blocks until an input report of the handle's collection arrives, the handle is cancelled or closed,
-    // the device goes away, or timeoutMs passes (negative: no time-out). False in every case but the first.
-    virtual bool read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs = -1) = 0;
+    // Blocks until an input report of the handle's collection arrives, the handle is cancelled (ECANCELED) or
+    // closed (EBADF), the device goes away (ENODEV), or timeoutMs passes (ETIMEDOUT; negative: no time-out).
+    virtual HidStatus read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs = -1) = 0;
 
     // Wakes every read blocked on the handle; they return false. Later reads block again.
     virtual void cancel(HANDLE handle) = 0;
@@ -56,13 +62,15 @@ public:
 };
 
 // The last interface that could not be opened, and the system's reason (an errno value; 0 when the backend
-// knows none). Backends note their failed opens; the device layer reads it to tell the user why a device
-// stays closed. Safe from any thread.
+// knows none), or a reason of its own when the system had none to give (a report descriptor that was refused
+// names what is wrong with it). Backends note their failed opens; the device layer reads it to tell the user
+// why a device stays closed. Safe from any thread.
 struct HidOpenFailure {
     QString path;
     int error = 0;
+    QString reason;
 };
-void noteOpenFailure(const QString& path, int error);
+void noteOpenFailure(const QString& path, int error, const QString& reason = QString());
 HidOpenFailure lastOpenFailure();
 void clearOpenFailure();
 // The system's text for an errno value, in the user's locale.

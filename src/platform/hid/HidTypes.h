@@ -4,6 +4,7 @@
 // the invalid handle, the capabilities of one top-level collection and one feature value capability.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -47,6 +48,28 @@ struct HidValueCaps {
     qint32 logicalMax = 0;
 };
 
+enum class HidReportKind : quint8 { Input = 0, Output = 1, Feature = 2 };
+constexpr int kHidReportKinds = 3;
+
+// The byte length of each report of one top-level collection, per kind and report id, as it travels through
+// the HID layer: the id byte (0 for a device that numbers no reports of that kind) and the report's own bytes.
+// Reports of one id may differ in length from those of another; each goes at its own length.
+//
+// A kind without any entry declares no ids: every report of that kind has the collection's length
+// (HidCaps). A kind with entries has exactly those reports.
+struct HidReportLengths {
+    QMap<quint8, quint16> byId[kHidReportKinds];
+
+    QMap<quint8, quint16>& of(HidReportKind kind) { return byId[int(kind)]; }
+    const QMap<quint8, quint16>& of(HidReportKind kind) const { return byId[int(kind)]; }
+};
+
+// The collection's largest report of a kind, id byte included; 0 when it has none of that kind.
+quint16 capsReportLength(const HidCaps& caps, HidReportKind kind);
+// The length of report id of that kind, id byte included: from lengths when they declare the kind's ids
+// (0 for an id they do not declare), otherwise the collection's length.
+quint16 reportLength(const HidCaps& caps, const HidReportLengths& lengths, HidReportKind kind, quint8 id);
+
 // Everything enumeration knows about one top-level collection.
 struct HidInterfaceInfo {
     QString path;
@@ -56,6 +79,7 @@ struct HidInterfaceInfo {
     QString productName;
     HidCaps caps;
     QList<HidValueCaps> featureValueCaps;
+    HidReportLengths reportLengths;
 };
 
 } // namespace KHID

@@ -12,10 +12,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <climits>
-#include <functional>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/hidraw.h>
@@ -28,8 +28,10 @@ namespace KHID {
 namespace {
 
 constexpr quint16 kBusUsb = 0x0003;
-// Largest transfer we pass to the kernel: a report of the largest size we accept, plus its id byte.
+// The transfers the kernel takes: a report of the largest size it accepts, plus its id byte (16 KiB), and at
+// least the id byte and one more; it answers EINVAL to anything else, so such a transfer is not attempted.
 constexpr quint32 kMaxTransfer = ReportDescriptor::kMaxReportBytes + 1;
+constexpr quint32 kMinTransfer = 2;
 constexpr qint64 kMaxAttributeBytes = 4096;
 // While another reader on the same handle still holds a cancellation that is not ours, we wait on the
 // device alone in slices this long, so that we neither spin nor miss our own cancellation for long.
@@ -64,13 +66,19 @@ bool readNumber(const QString& file, int base, uint* value)
     return ok;
 }
 
-int retryOnInterrupt(const std::function<int()>& call)
+template <typename Call>
+auto retryOnInterrupt(const Call& call) -> decltype(call())
 {
-    int r;
+    decltype(call()) r;
     do {
         r = call();
     } while (r < 0 && errno == EINTR);
     return r;
+}
+
+bool transferLengthOk(const quint8* buffer, quint32 length)
+{
+    return buffer && length >= kMinTransfer && length <= kMaxTransfer;
 }
 
 } // namespace
@@ -78,13 +86,15 @@ int retryOnInterrupt(const std::function<int()>& call)
 struct HidrawBackend::NodeReport {
     QList<HidInterfaceInfo> interfaces;
     ReportDescriptor descriptor;
+    // Why the node's descriptor was refused; empty when it was not read or was accepted.
+    QString refusal;
 };
 
 struct HidrawBackend::Handle {
     int fd = -1;
     int wakeFd = -1;
     bool readable = false;
-    bool usesReportIds = false;
+    bool inputNumbered = false;
     QList<quint8> inputReportIds;
     quint16 inputLength = 0;
 
@@ -188,8 +198,13 @@ bool HidrawBackend::describe(const QString& node, NodeReport* report) const
                                          ReportDescriptor::kMaxDescriptorBytes + 1);
     report->descriptor = ReportDescriptor::parse(raw);
     if (!report->descriptor.isValid()) {
-        qDebug().noquote() << "[Error] hidraw:" << node << "report descriptor rejected:"
-                           << report->descriptor.errorString();
+        report->refusal = report->descriptor.errorString();
+        // Nodes are described at every enumeration: say it once per node and reason, not at each look.
+        QMutexLocker lock(&m_mutex);
+        if (!m_refusalsTold.contains(node + report->refusal)) {
+            m_refusalsTold.insert(node + report->refusal);
+            qWarning().noquote() << "[Error] hidraw:" << node << "report descriptor rejected:" << report->refusal;
+        }
         return false;
     }
 
@@ -235,6 +250,7 @@ bool HidrawBackend::describe(const QString& node, NodeReport* report) const
         info.productName = product;
         info.caps = collections[i].caps;
         info.featureValueCaps = collections[i].featureValueCaps;
+        info.reportLengths = collections[i].reportLengths;
         report->interfaces.append(info);
     }
     return true;
@@ -282,12 +298,27 @@ int HidrawBackend::openNode(const QString& devicePath, int flags)
     return retryOnInterrupt([&] { return ::open(name.constData(), flags); });
 }
 
+int HidrawBackend::ioctlNode(int fd, unsigned long request, quint8* buffer)
+{
+    return ::ioctl(fd, request, buffer);
+}
+
+ssize_t HidrawBackend::writeNode(int fd, const quint8* buffer, size_t length)
+{
+    return ::write(fd, buffer, length);
+}
+
 HANDLE HidrawBackend::open(const QString& path, HidAccess access)
 {
     const QString node = nodeOfPath(path);
     NodeReport report;
     if (!describe(node, &report)) {
-        noteOpenFailure(path, ENODEV);
+        // A descriptor the kernel took but we cannot read is its own reason, not a missing device.
+        if (!report.refusal.isEmpty())
+            noteOpenFailure(path, EBADMSG,
+                            QStringLiteral("its report descriptor was refused (%1)").arg(report.refusal));
+        else
+            noteOpenFailure(path, ENODEV);
         return INVALID_HANDLE_VALUE;
     }
     const QString wanted = path.toLower();
@@ -301,7 +332,7 @@ HANDLE HidrawBackend::open(const QString& path, HidAccess access)
 
     auto handle = std::make_shared<Handle>();
     const HidTopLevelCollection& tlc = report.descriptor.collections().at(index);
-    handle->usesReportIds = report.descriptor.usesReportIds();
+    handle->inputNumbered = report.descriptor.isNumbered(HidReportKind::Input);
     handle->inputReportIds = tlc.inputReportIds;
     handle->inputLength = tlc.caps.inputReportByteLength;
 
@@ -355,61 +386,77 @@ std::shared_ptr<HidrawBackend::Handle> HidrawBackend::find(HANDLE handle) const
     return m_handles.value(handle);
 }
 
-bool HidrawBackend::control(HANDLE handle, unsigned long request, quint8* buffer, quint32 length)
+HidStatus HidrawBackend::control(HANDLE handle, unsigned long request, quint8* buffer, quint32 length, bool reply)
 {
     const std::shared_ptr<Handle> h = find(handle);
-    if (!h || h->fd < 0 || !buffer || length == 0 || length > kMaxTransfer)
-        return false;
-    return retryOnInterrupt([&] { return ::ioctl(h->fd, request, buffer); }) >= 0;
+    if (!h || h->fd < 0)
+        return HidStatus::failure(EBADF);
+    if (!transferLengthOk(buffer, length))
+        return HidStatus::failure(EINVAL);
+    const int r = retryOnInterrupt([&] { return ioctlNode(h->fd, request, buffer); });
+    if (r < 0)
+        return HidStatus::failure(errno);
+    // The kernel answers with the bytes that went through, id byte included; fewer than the report holds is
+    // a reply the caller cannot use (the rest of its buffer would be stale).
+    if (quint32(r) < length && reply)
+        return HidStatus::shortReply(quint32(r), length);
+    return HidStatus();
 }
 
-bool HidrawBackend::setFeature(HANDLE handle, const quint8* buffer, quint32 length)
+HidStatus HidrawBackend::setFeature(HANDLE handle, const quint8* buffer, quint32 length)
 {
-    if (!buffer || length == 0 || length > kMaxTransfer)
-        return false;
+    if (!transferLengthOk(buffer, length))
+        return find(handle) ? HidStatus::failure(EINVAL) : HidStatus::failure(EBADF);
     // The kernel takes the report in a writable buffer; never hand it the caller's const one.
     QByteArray copy(reinterpret_cast<const char*>(buffer), int(length));
-    return control(handle, HIDIOCSFEATURE(length), reinterpret_cast<quint8*>(copy.data()), length);
+    return control(handle, HIDIOCSFEATURE(length), reinterpret_cast<quint8*>(copy.data()), length, false);
 }
 
-bool HidrawBackend::getFeature(HANDLE handle, quint8* buffer, quint32 length)
+HidStatus HidrawBackend::getFeature(HANDLE handle, quint8* buffer, quint32 length)
 {
-    return control(handle, HIDIOCGFEATURE(length), buffer, length);
+    return control(handle, HIDIOCGFEATURE(length), buffer, length, true);
 }
 
-bool HidrawBackend::getInputReport(HANDLE handle, quint8* buffer, quint32 length)
+HidStatus HidrawBackend::getInputReport(HANDLE handle, quint8* buffer, quint32 length)
 {
-    return control(handle, HIDIOCGINPUT(length), buffer, length);
+    return control(handle, HIDIOCGINPUT(length), buffer, length, true);
 }
 
-bool HidrawBackend::write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written)
+HidStatus HidrawBackend::write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written)
 {
     if (written)
         *written = 0;
     const std::shared_ptr<Handle> h = find(handle);
-    if (!h || h->fd < 0 || !buffer || length == 0 || length > kMaxTransfer)
-        return false;
-    const ssize_t n = retryOnInterrupt([&] { return int(::write(h->fd, buffer, length)); });
+    if (!h || h->fd < 0)
+        return HidStatus::failure(EBADF);
+    if (!transferLengthOk(buffer, length))
+        return HidStatus::failure(EINVAL);
+    const ssize_t n = retryOnInterrupt([&] { return writeNode(h->fd, buffer, length); });
     if (n < 0)
-        return false;
+        return HidStatus::failure(errno);
     if (written)
         *written = quint32(n);
-    return true;
+    if (quint32(n) < length)
+        return HidStatus::shortReply(quint32(n), length);
+    return HidStatus();
 }
 
-bool HidrawBackend::read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs)
+HidStatus HidrawBackend::read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs)
 {
     if (read)
         *read = 0;
     const std::shared_ptr<Handle> h = find(handle);
-    if (!h || !h->readable || !buffer || h->inputLength == 0 || length < h->inputLength)
-        return false;
+    if (!h || !h->readable)
+        return HidStatus::failure(EBADF);
+    // As on Windows, the caller's buffer must hold a whole input report of the collection.
+    if (!buffer || h->inputLength == 0 || length < h->inputLength)
+        return HidStatus::failure(EINVAL);
 
     quint64 generation;
     {
         QMutexLocker lock(&h->mutex);
         if (h->closed)
-            return false;
+            return HidStatus::failure(EBADF);
         if (h->readers == 0) {
             quint64 stale;
             while (::read(h->wakeFd, &stale, sizeof stale) > 0) {
@@ -430,7 +477,8 @@ bool HidrawBackend::read(HANDLE handle, quint8* buffer, quint32 length, quint32*
     const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                   : QDeadlineTimer(timeoutMs);
     bool watchWake = true;
-    quint8 raw[kMaxTransfer + 1];
+    // Every report of the node arrives here, also the longest one of another collection.
+    std::vector<quint8> raw(kMaxTransfer + 1);
     for (;;) {
         int wait = deadline.isForever() ? -1 : int(qMin<qint64>(deadline.remainingTime(), INT_MAX));
         if (!watchWake)
@@ -440,16 +488,18 @@ bool HidrawBackend::read(HANDLE handle, quint8* buffer, quint32 length, quint32*
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return HidStatus::failure(errno);
         }
         {
             QMutexLocker lock(&h->mutex);
-            if (h->closed || h->generation != generation)
-                return false;
+            if (h->closed)
+                return HidStatus::failure(EBADF);
+            if (h->generation != generation)
+                return HidStatus::failure(ECANCELED);
         }
         if (r == 0) {
             if (deadline.hasExpired())
-                return false;
+                return HidStatus::failure(ETIMEDOUT);
             watchWake = true;
             continue;
         }
@@ -469,29 +519,29 @@ bool HidrawBackend::read(HANDLE handle, quint8* buffer, quint32 length, quint32*
             watchWake = true;
         }
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
-            return false;  // the device went away
+            return HidStatus::failure(ENODEV);  // the device went away
         if (!(fds[0].revents & POLLIN))
             continue;
 
-        // Unnumbered devices send no id byte; the layer above always sees one.
-        const int offset = h->usesReportIds ? 0 : 1;
+        // Unnumbered input reports come without an id byte; the layer above always sees one.
+        const int offset = h->inputNumbered ? 0 : 1;
         raw[0] = 0;
-        const ssize_t n = ::read(h->fd, raw + offset, kMaxTransfer + 1 - offset);
+        const ssize_t n = ::read(h->fd, raw.data() + offset, raw.size() - size_t(offset));
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR)
                 continue;  // another reader of this handle took the report
-            return false;
+            return HidStatus::failure(errno);
         }
         if (n == 0)
-            return false;
+            return HidStatus::failure(ENODEV);
         if (!h->inputReportIds.contains(raw[0]))
             continue;  // a report of another collection of the same interface
         const quint32 got = qMin<quint32>(quint32(n + offset), h->inputLength);
-        std::memcpy(buffer, raw, got);
+        std::memcpy(buffer, raw.data(), got);
         std::memset(buffer + got, 0, h->inputLength - got);
         if (read)
             *read = h->inputLength;
-        return true;
+        return HidStatus();
     }
 }
 

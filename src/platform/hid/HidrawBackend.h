@@ -9,9 +9,12 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <memory>
+
+#include <sys/types.h>
 
 namespace KHID {
 
@@ -40,17 +43,20 @@ public:
     bool queryInterface(const QString& path, HidInterfaceInfo& info) override;
     HANDLE open(const QString& path, HidAccess access) override;
     void close(HANDLE handle) override;
-    bool setFeature(HANDLE handle, const quint8* buffer, quint32 length) override;
-    bool getFeature(HANDLE handle, quint8* buffer, quint32 length) override;
-    bool getInputReport(HANDLE handle, quint8* buffer, quint32 length) override;
-    bool write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written) override;
-    bool read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs = -1) override;
+    HidStatus setFeature(HANDLE handle, const quint8* buffer, quint32 length) override;
+    HidStatus getFeature(HANDLE handle, quint8* buffer, quint32 length) override;
+    HidStatus getInputReport(HANDLE handle, quint8* buffer, quint32 length) override;
+    HidStatus write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written) override;
+    HidStatus read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs = -1) override;
     void cancel(HANDLE handle) override;
 
 protected:
-    // Opens a device node with open(2) flags; returns the descriptor or -1. Tests replace it to hand out
-    // one end of a socket pair in place of a character device.
+    // The calls that reach a device node, as open(2), ioctl(2) and write(2): a result below 0 sets errno.
+    // Tests replace them to hand out one end of a socket pair in place of a character device and to play
+    // the device's side of the control requests, which a socket does not know.
     virtual int openNode(const QString& devicePath, int flags);
+    virtual int ioctlNode(int fd, unsigned long request, quint8* buffer);
+    virtual ssize_t writeNode(int fd, const quint8* buffer, size_t length);
 
 private:
     struct Handle;
@@ -58,12 +64,13 @@ private:
 
     bool describe(const QString& node, NodeReport* report) const;
     std::shared_ptr<Handle> find(HANDLE handle) const;
-    bool control(HANDLE handle, unsigned long request, quint8* buffer, quint32 length);
+    HidStatus control(HANDLE handle, unsigned long request, quint8* buffer, quint32 length, bool reply);
 
     mutable QMutex m_mutex;
     QString m_classRoot;
     QString m_deviceRoot;
     QHash<HANDLE, std::shared_ptr<Handle>> m_handles;
+    mutable QSet<QString> m_refusalsTold;   // node and reason of every refused descriptor logged so far
     HANDLE m_nextHandle = 1;
 };
 

@@ -38,7 +38,9 @@ enum LocalTag : quint8 { kLocalUsage = 0x0, kLocalUsageMin = 0x1, kLocalUsageMax
 constexpr quint32 kMainConstant = 0x01;
 constexpr quint32 kMainVariable = 0x02;
 
-enum ReportKind { kInput, kOutput, kFeature, kKindCount };
+// Indexes of HidReportLengths::byId and the like.
+enum ReportKind { kInput = int(HidReportKind::Input), kOutput = int(HidReportKind::Output),
+                  kFeature = int(HidReportKind::Feature), kKindCount = kHidReportKinds };
 
 struct GlobalState {
     quint16 usagePage = 0;
@@ -76,7 +78,7 @@ struct LocalState {
 
 struct CollectionBuilder {
     HidTopLevelCollection tlc;
-    QMap<quint8, quint32> bits[kKindCount];  // report id -> bits of that report
+    QMap<quint8, quint32> bits[kKindCount];  // report id -> bits of that report inside this collection
 };
 
 quint16 toU16(quint32 value)
@@ -84,13 +86,11 @@ quint16 toU16(quint32 value)
     return static_cast<quint16>(qMin<quint32>(value, std::numeric_limits<quint16>::max()));
 }
 
-quint16 byteLength(const QMap<quint8, quint32>& reports)
+// Every report is read and written with its id byte in front, also when the device numbers none (hidraw
+// takes a 0 off before the device sees it).
+quint16 byteLength(quint32 bits)
 {
-    quint32 largest = 0;
-    for (quint32 bits : reports)
-        largest = qMax(largest, bits);
-    // Every report is read and written with its id byte in front, also when the device numbers none.
-    return largest ? toU16((largest + 7) / 8 + 1) : 0;
+    return bits ? toU16((bits + 7) / 8 + 1) : 0;
 }
 
 class Parser
@@ -105,7 +105,7 @@ public:
     bool run();
 
     QString error;
-    bool usesReportIds = false;
+    bool numbered[kKindCount] = {false, false, false};
     QList<HidTopLevelCollection> collections;
 
 private:
@@ -123,6 +123,7 @@ private:
         return size == 4 ? value : (quint32(m_global.usagePage) << 16) | (value & 0xFFFF);
     }
     void applyLateUsagePage();
+    void finishCollections();
 
     const quint8* m_data;
     int m_size;
@@ -131,6 +132,8 @@ private:
     LocalState m_local;
     int m_depth = 0;
     CollectionBuilder m_current;
+    QList<CollectionBuilder> m_finished;
+    QMap<quint8, quint32> m_reportBits[kKindCount];  // report id -> bits of that report, whole descriptor
 };
 
 bool Parser::run()
@@ -181,17 +184,43 @@ bool Parser::run()
             ok = localItem(tag, value, size);
             break;
         default:
-            ok = fail(QStringLiteral("reserved item type at %1").arg(pos - 1 - size));
-            break;
+            break;  // reserved item type: skipped, as the kernel does
         }
         if (!ok)
             return false;
     }
     if (m_depth != 0)
         return fail(QStringLiteral("collection not closed"));
-    if (collections.isEmpty())
+    if (m_finished.isEmpty())
         return fail(QStringLiteral("no top-level collection"));
+    finishCollections();
     return true;
+}
+
+// A report's length is known only once every field of the descriptor was seen: a later collection, or fields
+// outside every collection, may add to a report id that an earlier collection uses.
+void Parser::finishCollections()
+{
+    for (CollectionBuilder& builder : m_finished) {
+        HidTopLevelCollection& tlc = builder.tlc;
+        quint16* caps[] = {&tlc.caps.inputReportByteLength, &tlc.caps.outputReportByteLength,
+                           &tlc.caps.featureReportByteLength};
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            *caps[kind] = 0;
+            for (auto it = builder.bits[kind].cbegin(); it != builder.bits[kind].cend(); ++it) {
+                const quint16 length = byteLength(m_reportBits[kind].value(it.key()));
+                if (length == 0)
+                    continue;
+                tlc.reportLengths.byId[kind].insert(it.key(), length);
+                *caps[kind] = qMax(*caps[kind], length);
+            }
+        }
+        for (auto it = builder.bits[kInput].cbegin(); it != builder.bits[kInput].cend(); ++it) {
+            if (it.value() > 0)
+                tlc.inputReportIds.append(it.key());
+        }
+        collections.append(tlc);
+    }
 }
 
 // Some devices declare the Usage Page after the usages it qualifies ("Usage 1, Usage Page 0xFF00,
@@ -223,11 +252,8 @@ bool Parser::mainItem(quint8 tag, quint32 value)
     applyLateUsagePage();
     switch (tag) {
     case kMainCollection:
-        if (m_depth >= ReportDescriptor::kMaxCollectionDepth)
-            return fail(QStringLiteral("collections nested too deep"));
+        // Depth and count need no bound of their own: each collection costs descriptor bytes.
         if (m_depth == 0) {
-            if (collections.size() >= ReportDescriptor::kMaxTopLevelCollections)
-                return fail(QStringLiteral("too many top-level collections"));
             m_current = CollectionBuilder();
             const quint32 usage = m_local.count() ? m_local.first() : (quint32(m_global.usagePage) << 16);
             m_current.tlc.caps.usagePage = static_cast<quint16>(usage >> 16);
@@ -239,17 +265,8 @@ bool Parser::mainItem(quint8 tag, quint32 value)
     case kMainEndCollection:
         if (m_depth == 0)
             return fail(QStringLiteral("end of a collection that was not opened"));
-        if (--m_depth == 0) {
-            HidCaps& caps = m_current.tlc.caps;
-            caps.inputReportByteLength = byteLength(m_current.bits[kInput]);
-            caps.outputReportByteLength = byteLength(m_current.bits[kOutput]);
-            caps.featureReportByteLength = byteLength(m_current.bits[kFeature]);
-            for (auto it = m_current.bits[kInput].cbegin(); it != m_current.bits[kInput].cend(); ++it) {
-                if (it.value() > 0)
-                    m_current.tlc.inputReportIds.append(it.key());
-            }
-            collections.append(m_current.tlc);
-        }
+        if (--m_depth == 0)
+            m_finished.append(m_current);
         break;
     case kMainInput:
         ok = reportItem(kInput, value);
@@ -269,15 +286,20 @@ bool Parser::mainItem(quint8 tag, quint32 value)
 
 bool Parser::reportItem(ReportKind kind, quint32 flags)
 {
-    // Fields outside every collection belong to no interface.
-    if (m_depth == 0)
-        return true;
-
+    // The report of this kind and id grows by the field wherever it stands; the kernel refuses a report
+    // beyond its buffer.
     const quint32 bits = m_global.reportSize * m_global.reportCount;  // both bounded, cannot overflow
-    quint32& total = m_current.bits[kind][m_global.reportId];
+    quint32& total = m_reportBits[kind][m_global.reportId];
     if (total + bits > ReportDescriptor::kMaxReportBytes * 8)
         return fail(QStringLiteral("report %1 is too large").arg(m_global.reportId));
     total += bits;
+    if (m_global.reportId != 0)
+        numbered[kind] = true;
+
+    // Fields outside every collection belong to no interface.
+    if (m_depth == 0)
+        return true;
+    m_current.bits[kind][m_global.reportId] += bits;
 
     if (flags & kMainConstant)
         return true;  // padding: counts toward the length, is no capability
@@ -345,7 +367,6 @@ bool Parser::globalItem(quint8 tag, quint32 value, qint32 signedValue)
         if (value == 0 || value > 0xFF)
             return fail(QStringLiteral("report id %1 out of range").arg(value));
         m_global.reportId = static_cast<quint8>(value);
-        usesReportIds = true;
         break;
     case kGlobalPush:
         if (m_globalStack.size() >= ReportDescriptor::kMaxGlobalStackDepth)
@@ -399,7 +420,8 @@ ReportDescriptor ReportDescriptor::parse(const QByteArray& descriptor)
         return result;
     }
     result.m_valid = true;
-    result.m_usesReportIds = parser.usesReportIds;
+    for (int kind = 0; kind < kKindCount; ++kind)
+        result.m_numbered[kind] = parser.numbered[kind];
     result.m_collections = parser.collections;
     return result;
 }

@@ -15,13 +15,16 @@
 
 using KHID::HANDLE;
 using KHID::HidAccess;
+using KHID::HidReportKind;
+using KHID::HidStatus;
 using KHID::INVALID_HANDLE_VALUE;
 
 namespace {
 
 // No HID report is longer (report lengths are 16-bit); anything more is a caller's length gone wrong and
-// must not reach the byte copies below.
+// must not reach the byte copies below. Below two bytes hidraw refuses a transfer, and so does the bus.
 constexpr quint32 kMaxReportLength = 0xFFFF;
+constexpr quint32 kMinReportLength = 2;
 
 qint64 monotonicNs()
 {
@@ -50,8 +53,14 @@ struct SimBus::Device {
     QStringList paths;
     int latencyMs = 0;
     bool neverAnswer = false;
+    int firmwareCalls = 0;
     int openError = EIO;          // the system's reason a failed open gives
-    QHash<quint32, int> faults;   // (fault, collection + 1) -> remaining count
+    QString openFailureReason;    // and the backend's own, when it has one
+    struct Armed {
+        int count = 0;
+        int error = EPIPE;
+    };
+    QHash<quint32, Armed> faults;   // (fault, collection + 1) -> remaining count and the reason given
 
     static quint32 faultKey(Fault fault, int collection) { return (quint32(fault) << 16) | quint32(collection + 1); }
 };
@@ -256,17 +265,24 @@ int SimBus::openHandleCount(int deviceId) const
     return count;
 }
 
+int SimBus::firmwareCalls(int deviceId) const
+{
+    QMutexLocker lock(&m_mutex);
+    const Device* device = m_devices.value(deviceId);
+    return device ? device->firmwareCalls : 0;
+}
+
 int SimBus::blockedReads() const
 {
     QMutexLocker lock(&m_mutex);
     return m_blockedReads;
 }
 
-void SimBus::failNext(int deviceId, Fault fault, int count, int collection)
+void SimBus::failNext(int deviceId, Fault fault, int count, int collection, int error)
 {
     QMutexLocker lock(&m_mutex);
     if (Device* device = m_devices.value(deviceId))
-        device->faults[Device::faultKey(fault, collection)] = qMax(0, count);
+        device->faults[Device::faultKey(fault, collection)] = {qMax(0, count), error != 0 ? error : EPIPE};
 }
 
 void SimBus::setLatency(int deviceId, int ms)
@@ -276,11 +292,13 @@ void SimBus::setLatency(int deviceId, int ms)
         device->latencyMs = qMax(0, ms);
 }
 
-void SimBus::setOpenError(int deviceId, int error)
+void SimBus::setOpenError(int deviceId, int error, const QString& reason)
 {
     QMutexLocker lock(&m_mutex);
-    if (Device* device = m_devices.value(deviceId))
+    if (Device* device = m_devices.value(deviceId)) {
         device->openError = error;
+        device->openFailureReason = reason;
+    }
 }
 
 void SimBus::setNeverAnswer(int deviceId, bool on)
@@ -332,16 +350,16 @@ void SimBus::record(SimTransfer::Op op, bool ok, int deviceId, int collection, H
     m_transcript.append(t);
 }
 
-bool SimBus::takeFault(Device& device, int collection, Fault fault)
+int SimBus::takeFault(Device& device, int collection, Fault fault)
 {
     for (int c : {collection, -1}) {
         auto it = device.faults.find(Device::faultKey(fault, c));
-        if (it != device.faults.end() && it.value() > 0) {
-            --it.value();
-            return true;
+        if (it != device.faults.end() && it.value().count > 0) {
+            --it.value().count;
+            return it.value().error;
         }
     }
-    return false;
+    return 0;
 }
 
 void SimBus::waitLatency(HANDLE handle) const
@@ -392,6 +410,7 @@ bool SimBus::queryInterface(const QString& path, KHID::HidInterfaceInfo& info)
         info.caps.numberLinkCollectionNodes = 1;
         info.caps.numberFeatureValueCaps = quint16(c.featureValueCaps.size());
         info.featureValueCaps = c.featureValueCaps;
+        info.reportLengths = c.reportLengths;
         return true;
     }
     return false;
@@ -405,9 +424,9 @@ HANDLE SimBus::open(const QString& path, HidAccess access)
         if (collection < 0)
             continue;
         const Fault fault = access == HidAccess::Read ? Fault::OpenRead : Fault::OpenWrite;
-        if (access != HidAccess::None && takeFault(*device, collection, fault)) {
+        if (access != HidAccess::None && takeFault(*device, collection, fault) != 0) {
             record(SimTransfer::Open, false, device->id, collection, INVALID_HANDLE_VALUE, QByteArray());
-            KHID::noteOpenFailure(device->paths.at(collection), device->openError);
+            KHID::noteOpenFailure(device->paths.at(collection), device->openError, device->openFailureReason);
             return INVALID_HANDLE_VALUE;
         }
         auto h = QSharedPointer<Handle>::create();
@@ -445,10 +464,13 @@ void SimBus::cancel(HANDLE handle)
     m_inputArrived.wakeAll();
 }
 
-bool SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 length)
+HidStatus SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 length)
 {
-    if (!buffer || length == 0 || length > kMaxReportLength)
-        return false;
+    const SimTransfer::Op op = kind == Control::SetFeature ? SimTransfer::SetFeature
+        : kind == Control::GetFeature                     ? SimTransfer::GetFeature
+                                                          : SimTransfer::GetInputReport;
+    if (!buffer || length < kMinReportLength || length > kMaxReportLength)
+        return HidStatus::failure(EINVAL);
     waitLatency(handle);
 
     QMutexLocker fw(&m_firmwareMutex);
@@ -456,9 +478,6 @@ bool SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 length
     int deviceId = -1;
     int collection = -1;
     int reportLength = 0;
-    const SimTransfer::Op op = kind == Control::SetFeature ? SimTransfer::SetFeature
-        : kind == Control::GetFeature                     ? SimTransfer::GetFeature
-                                                          : SimTransfer::GetInputReport;
     const QByteArray sent = kind == Control::SetFeature ? QByteArray(reinterpret_cast<const char*>(buffer), int(length))
                                                         : QByteArray(1, char(buffer[0]));
     {
@@ -468,7 +487,7 @@ bool SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 length
         if (!device || h->access == HidAccess::None) {
             if (h)
                 record(op, false, h->deviceId, h->collection, handle, QByteArray());
-            return false;
+            return HidStatus::failure(!h || h->access == HidAccess::None ? EBADF : ENODEV);
         }
         deviceId = h->deviceId;
         collection = h->collection;
@@ -476,25 +495,40 @@ bool SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 length
         const Fault fault = kind == Control::SetFeature ? Fault::SetFeature
             : kind == Control::GetFeature             ? Fault::GetFeature
                                                       : Fault::GetInputReport;
-        reportLength = kind == Control::GetInputReport ? c.inputReportByteLength : c.featureReportByteLength;
-        // A buffer smaller than the report is refused, as is a set longer than it.
-        const bool sizeOk = reportLength > 0
-            && (kind == Control::SetFeature ? length <= quint32(reportLength) : length >= quint32(reportLength));
-        const bool unanswered = device->neverAnswer && kind != Control::SetFeature;
-        if (!sizeOk || unanswered || takeFault(*device, collection, fault)) {
-            record(op, false, deviceId, collection, handle, kind == Control::SetFeature ? sent : QByteArray());
-            return false;
+        reportLength = c.lengthOf(kind == Control::GetInputReport ? HidReportKind::Input : HidReportKind::Feature,
+                                  buffer[0]);
+        const QByteArray failed = kind == Control::SetFeature ? sent : QByteArray();
+        // A report the collection does not have, or a set at another length than the report's, is stalled as
+        // the device stalls it. A get asks for the report's length: the reply to a longer request is short, a
+        // shorter request cannot hold the reply.
+        if (reportLength == 0 || (kind == Control::SetFeature && length != quint32(reportLength))) {
+            record(op, false, deviceId, collection, handle, failed);
+            return HidStatus::failure(EPIPE);
+        }
+        if (kind != Control::SetFeature && length < quint32(reportLength)) {
+            record(op, false, deviceId, collection, handle, failed);
+            return HidStatus::failure(EINVAL);
+        }
+        if (device->neverAnswer && kind != Control::SetFeature) {
+            record(op, false, deviceId, collection, handle, failed);
+            return HidStatus::failure(ETIMEDOUT);
+        }
+        if (const int error = takeFault(*device, collection, fault)) {
+            record(op, false, deviceId, collection, handle, failed);
+            return HidStatus::failure(error);
         }
         responder = device->responders.value(collection);
         if (device->neverAnswer)
             responder = nullptr;
+        if (responder)
+            ++device->firmwareCalls;
     }
 
     bool ok = true;
     QByteArray report;
     if (kind == Control::SetFeature) {
         if (responder)
-            ok = responder->onSetFeature(padded(sent, reportLength));
+            ok = responder->onSetFeature(sent);
     } else {
         report = QByteArray(reportLength, '\0');
         report[0] = char(buffer[0]);
@@ -509,30 +543,34 @@ bool SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 length
     QMutexLocker lock(&m_mutex);
     record(op, ok, deviceId, collection, handle,
            kind == Control::SetFeature ? sent : (ok ? report : QByteArray()));
-    return ok;
+    if (!ok)
+        return HidStatus::failure(EPIPE);   // the firmware refused it
+    if (kind != Control::SetFeature && length > quint32(reportLength))
+        return HidStatus::shortReply(quint32(reportLength), length);
+    return HidStatus();
 }
 
-bool SimBus::setFeature(HANDLE handle, const quint8* buffer, quint32 length)
+HidStatus SimBus::setFeature(HANDLE handle, const quint8* buffer, quint32 length)
 {
     return control(handle, Control::SetFeature, const_cast<quint8*>(buffer), length);
 }
 
-bool SimBus::getFeature(HANDLE handle, quint8* buffer, quint32 length)
+HidStatus SimBus::getFeature(HANDLE handle, quint8* buffer, quint32 length)
 {
     return control(handle, Control::GetFeature, buffer, length);
 }
 
-bool SimBus::getInputReport(HANDLE handle, quint8* buffer, quint32 length)
+HidStatus SimBus::getInputReport(HANDLE handle, quint8* buffer, quint32 length)
 {
     return control(handle, Control::GetInputReport, buffer, length);
 }
 
-bool SimBus::write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written)
+HidStatus SimBus::write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written)
 {
     if (written)
         *written = 0;
-    if (!buffer || length == 0 || length > kMaxReportLength)
-        return false;
+    if (!buffer || length < kMinReportLength || length > kMaxReportLength)
+        return HidStatus::failure(EINVAL);
     waitLatency(handle);
 
     QMutexLocker fw(&m_firmwareMutex);
@@ -540,7 +578,6 @@ bool SimBus::write(HANDLE handle, const quint8* buffer, quint32 length, quint32*
     SimResponder* responder = nullptr;
     int deviceId = -1;
     int collection = -1;
-    int reportLength = 0;
     {
         QMutexLocker lock(&m_mutex);
         const QSharedPointer<Handle> h = m_handles.value(handle);
@@ -548,48 +585,66 @@ bool SimBus::write(HANDLE handle, const quint8* buffer, quint32 length, quint32*
         if (!device || h->access != HidAccess::ReadWrite) {
             if (h)
                 record(SimTransfer::Write, false, h->deviceId, h->collection, handle, sent);
-            return false;
+            return HidStatus::failure(!h || h->access != HidAccess::ReadWrite ? EBADF : ENODEV);
         }
         deviceId = h->deviceId;
         collection = h->collection;
-        reportLength = device->desc.collections.at(collection).outputReportByteLength;
-        if (length > quint32(reportLength) || takeFault(*device, collection, Fault::Write)) {
+        // An output report goes at its own id's length, or the device stalls it.
+        const quint16 reportLength = device->desc.collections.at(collection).lengthOf(HidReportKind::Output, buffer[0]);
+        if (reportLength == 0 || length != reportLength) {
             record(SimTransfer::Write, false, deviceId, collection, handle, sent);
-            return false;
+            return HidStatus::failure(EPIPE);
+        }
+        if (const int error = takeFault(*device, collection, Fault::Write)) {
+            record(SimTransfer::Write, false, deviceId, collection, handle, sent);
+            return HidStatus::failure(error);
         }
         responder = device->neverAnswer ? nullptr : device->responders.value(collection);
+        if (responder)
+            ++device->firmwareCalls;
     }
-    const bool ok = !responder || responder->onOutput(padded(sent, reportLength));
+    const bool ok = !responder || responder->onOutput(sent);
     if (ok && written)
         *written = length;
     QMutexLocker lock(&m_mutex);
     record(SimTransfer::Write, ok, deviceId, collection, handle, sent);
-    return ok;
+    return ok ? HidStatus() : HidStatus::failure(EPIPE);
 }
 
-bool SimBus::read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs)
+HidStatus SimBus::read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs)
 {
     if (read)
         *read = 0;
     QMutexLocker lock(&m_mutex);
     const QSharedPointer<Handle> h = m_handles.value(handle);
     if (!h)
-        return false;
+        return HidStatus::failure(EBADF);
     Device* device = m_devices.value(h->deviceId);
-    // As on Windows, the caller's buffer must hold a whole input report of the collection.
-    const quint32 inputLength = device ? device->desc.collections.at(h->collection).inputReportByteLength : 0;
-    if (!buffer || inputLength == 0 || length < inputLength || h->access == HidAccess::None || h->gone
-        || takeFault(*device, h->collection, Fault::Read)) {
+    const auto fail = [&](int error) {
         record(SimTransfer::Read, false, h->deviceId, h->collection, handle, QByteArray());
-        return false;
-    }
+        return HidStatus::failure(error);
+    };
+    if (h->gone || !device)
+        return fail(ENODEV);
+    if (h->access == HidAccess::None)
+        return fail(EBADF);
+    // As on Windows, the caller's buffer must hold a whole input report of the collection.
+    const quint32 inputLength = device->desc.collections.at(h->collection).inputReportByteLength;
+    if (!buffer || inputLength == 0 || length < inputLength)
+        return fail(EINVAL);
+    if (const int error = takeFault(*device, h->collection, Fault::Read))
+        return fail(error);
     const quint64 generation = h->cancelGeneration;
     QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
     while (h->queue.isEmpty()) {
-        if (h->closed || h->gone || h->cancelGeneration != generation || deadline.hasExpired()) {
-            record(SimTransfer::Read, false, h->deviceId, h->collection, handle, QByteArray());
-            return false;
-        }
+        if (h->closed)
+            return fail(EBADF);
+        if (h->gone)
+            return fail(ENODEV);
+        if (h->cancelGeneration != generation)
+            return fail(ECANCELED);
+        if (deadline.hasExpired())
+            return fail(ETIMEDOUT);
         ++m_blockedReads;
         m_inputArrived.wait(&m_mutex, deadline);
         --m_blockedReads;
@@ -600,7 +655,7 @@ bool SimBus::read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, 
     if (read)
         *read = count;
     record(SimTransfer::Read, true, h->deviceId, h->collection, handle, report);
-    return true;
+    return HidStatus();
 }
 
 void SimBus::deliverInput(int deviceId, int collection, const QByteArray& report)

@@ -18,6 +18,8 @@
 #include <QSharedPointer>
 #include <QWaitCondition>
 
+#include <cerrno>
+
 class SimBus : public QObject, public KHID::HidBackend, public Platform::SerialPortBackend
 {
     Q_OBJECT
@@ -68,17 +70,23 @@ public:
     // False once the device was unplugged (also by a reset); ids are never given out again.
     bool isPlugged(int deviceId) const;
     int openHandleCount(int deviceId) const;
+    // How many transfers of the device reached its firmware (a responder of it was called); a transfer the
+    // bus refused (a wrong length, a fault, a gone device) never does.
+    int firmwareCalls(int deviceId) const;
     // Reads waiting for an input report right now (tests wait for a reader thread to block).
     int blockedReads() const;
 
-    // Fault injection. collection -1 applies to every collection of the device.
-    void failNext(int deviceId, Fault fault, int count = 1, int collection = -1);
-    // The system's reason (an errno value) the device's failed opens give; EIO unless set.
-    void setOpenError(int deviceId, int error);
+    // Fault injection. collection -1 applies to every collection of the device. A failed transfer gives the
+    // system's reason error: EPIPE by default (the device stalled the request); ENODEV or EIO play a device
+    // that went away under the transfer.
+    void failNext(int deviceId, Fault fault, int count = 1, int collection = -1, int error = EPIPE);
+    // The system's reason (an errno value) the device's failed opens give; EIO unless set. A reason text
+    // plays a backend's own (a report descriptor it refused).
+    void setOpenError(int deviceId, int error, const QString& reason = QString());
     // Every transfer of the device first waits this long through the platform sleep hook.
     void setLatency(int deviceId, int ms);
-    // The device stops answering: control reads fail (as a timed-out request does), writes are accepted but
-    // not delivered, and reads get no reports from it.
+    // The device stops answering: control reads fail with ETIMEDOUT, writes are accepted but not delivered,
+    // and reads get no reports from it.
     void setNeverAnswer(int deviceId, bool on);
 
     // Operations the transcript keeps before the oldest is dropped: a firmware image's transfer several times
@@ -98,16 +106,19 @@ public:
     static bool checkNoInterleaving(const SimTranscript& transcript, QString* why = nullptr,
                                     bool ignoreReads = true);
 
-    // HidBackend
+    // HidBackend. Transfers keep to the rules of hidraw and of a device: below 2 bytes EINVAL without I/O, a
+    // set or a write at another length than its report id's fails as the device stalls it (EPIPE), a get of
+    // a report longer than it fails as a short reply, a gone device gives ENODEV.
     QStringList enumerate() override;
     bool queryInterface(const QString& path, KHID::HidInterfaceInfo& info) override;
     KHID::HANDLE open(const QString& path, KHID::HidAccess access) override;
     void close(KHID::HANDLE handle) override;
-    bool setFeature(KHID::HANDLE handle, const quint8* buffer, quint32 length) override;
-    bool getFeature(KHID::HANDLE handle, quint8* buffer, quint32 length) override;
-    bool getInputReport(KHID::HANDLE handle, quint8* buffer, quint32 length) override;
-    bool write(KHID::HANDLE handle, const quint8* buffer, quint32 length, quint32* written) override;
-    bool read(KHID::HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs = -1) override;
+    KHID::HidStatus setFeature(KHID::HANDLE handle, const quint8* buffer, quint32 length) override;
+    KHID::HidStatus getFeature(KHID::HANDLE handle, quint8* buffer, quint32 length) override;
+    KHID::HidStatus getInputReport(KHID::HANDLE handle, quint8* buffer, quint32 length) override;
+    KHID::HidStatus write(KHID::HANDLE handle, const quint8* buffer, quint32 length, quint32* written) override;
+    KHID::HidStatus read(KHID::HANDLE handle, quint8* buffer, quint32 length, quint32* read,
+                         int timeoutMs = -1) override;
     void cancel(KHID::HANDLE handle) override;
     // Passes on deviceArrived and deviceRemoved.
     KHID::HidHotplugEvents* hotplugEvents() override { return &m_hotplugEvents; }
@@ -128,8 +139,9 @@ private:
     void forgetResponder(SimResponder* responder);
 
     enum class Control { SetFeature, GetFeature, GetInputReport };
-    bool control(KHID::HANDLE handle, Control kind, quint8* buffer, quint32 length);
-    bool takeFault(Device& device, int collection, Fault fault);
+    KHID::HidStatus control(KHID::HANDLE handle, Control kind, quint8* buffer, quint32 length);
+    // The error of an armed fault of this kind, spending it; 0 when none is armed.
+    int takeFault(Device& device, int collection, Fault fault);
     void record(SimTransfer::Op op, bool ok, int deviceId, int collection, KHID::HANDLE handle,
                 const QByteArray& bytes);
     // Sleeps the device's latency (through the platform sleep hook) before a transfer.

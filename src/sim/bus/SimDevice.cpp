@@ -20,3 +20,35 @@ SimCollection SimCollection::make(quint16 usagePage, quint16 usage, quint16 inpu
     }
     return c;
 }
+
+quint16& SimCollection::capsLength(KHID::HidReportKind kind)
+{
+    switch (kind) {
+    case KHID::HidReportKind::Input:
+        return inputReportByteLength;
+    case KHID::HidReportKind::Output:
+        return outputReportByteLength;
+    case KHID::HidReportKind::Feature:
+        break;
+    }
+    return featureReportByteLength;
+}
+
+SimCollection& SimCollection::withReport(KHID::HidReportKind kind, quint8 id, quint16 length)
+{
+    QMap<quint8, quint16>& ids = reportLengths.of(kind);
+    if (ids.isEmpty())
+        capsLength(kind) = 0;
+    ids.insert(id, length);
+    capsLength(kind) = qMax(capsLength(kind), length);
+    return *this;
+}
+
+quint16 SimCollection::lengthOf(KHID::HidReportKind kind, quint8 id) const
+{
+    KHID::HidCaps caps;
+    caps.inputReportByteLength = inputReportByteLength;
+    caps.outputReportByteLength = outputReportByteLength;
+    caps.featureReportByteLength = featureReportByteLength;
+    return KHID::reportLength(caps, reportLengths, kind, id);
+}

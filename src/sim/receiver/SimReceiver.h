@@ -39,6 +39,8 @@ public:
 
     // False when already plugged; the destructor unplugs.
     bool plug(SimBus* bus);
+    // The pairing collection's path; empty when unplugged.
+    QString pairingPath() const { return collectionPath(0); }
 
     // How many status queries in pairing mode answer "searching" before one answers "paired".
     void setPollsBeforePaired(int polls);

@@ -7,11 +7,13 @@
 #include "devices/keyboard/Quenby8aProtocol.h"
 #include "devices/keyboard/Quenby8aTransport.h"
 #include "hid/khid/KUSBDevice.h"
+#include "platform/hid/HidBackend.h"
 #include "platform/sys/PlatformTime.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 #include "TestWait.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -135,6 +137,47 @@ private slots:
         m_bus->bus()->failNext(m_keyboard->busDeviceId(), SimBus::Fault::Write, 1);
         QVERIFY(m_transport.writeRegister(Quenby8a::kRegLogoMode, QByteArray(1, '\x01')));
         QCOMPARE(Platform::recordedSleeps(), hundreds(1));
+    }
+
+    // A keyboard unplugged under an exchange ends it at once: no retries, no waits, nothing more on the bus;
+    // one that stalls a send is tried again as before.
+    void unpluggedKeyboardEndsTheExchangeAtOnce_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<int>("transfers");   // what reached the bus, the failed one included
+        QTest::newRow("write, unplugged at the send") << int(SimBus::Fault::Write) << ENODEV << false << 1;
+        QTest::newRow("write, I/O error at the status read") << int(SimBus::Fault::GetInputReport) << EIO << false << 2;
+        QTest::newRow("read, unplugged at the send") << int(SimBus::Fault::Write) << ENODEV << true << 1;
+        QTest::newRow("write, stalled send") << int(SimBus::Fault::Write) << EPIPE << false << 3;
+    }
+
+    void unpluggedKeyboardEndsTheExchangeAtOnce()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, error);
+        QFETCH(bool, read);
+        QFETCH(int, transfers);
+        SimBus* bus = m_bus->bus();
+        const bool gone = error != EPIPE;
+        bus->failNext(m_keyboard->busDeviceId(), SimBus::Fault(fault), gone ? 1 : 3, -1, error);
+        bus->clearTranscript();
+        if (!gone)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(KHID::systemErrorText(EPIPE))));
+        else
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the device is gone"));
+        const bool ok = read ? !m_transport.readRegister(Quenby8a::kRegLogoMode, 1).isEmpty()
+                             : m_transport.writeBulk(Quenby8a::kRegKeyTable, pattern(512), QStringLiteral("[error]write keyFunction"));
+        QVERIFY(!ok);
+        QCOMPARE(bus->transcript().size(), transfers);
+        QCOMPARE(m_channel->isGone(), gone);
+        if (!gone)
+            return;
+        // Only the status wait that came before the failed read; nothing after the device went away.
+        QCOMPARE(Platform::recordedSleeps(), fault == int(SimBus::Fault::GetInputReport) ? hundreds(1) : QList<int>());
+        QVERIFY(!m_transport.writeRegister(Quenby8a::kRegLogoMode, QByteArray(1, '\x01')));
+        QCOMPARE(bus->transcript().size(), transfers);
     }
 
     void withoutChannel()

@@ -625,8 +625,9 @@ void TestTwoCollectionMouse::codecRoundTrip()
             if (!encode(dialect, function, quint8(p1), quint8(p2), &code))
                 continue;
             int expected = function;
-            if (function == KFuncDisable)
-                expected = KFuncNull;
+            // The empty code sends nothing: it reads as the button switched off, whichever of the two wrote it.
+            if (function == KFuncNull)
+                expected = KFuncDisable;
             else if (function == KFuncKeyCombination)
                 expected = KFuncKeyboardKey;
             else if (dialect == Dialect::Root && function == KFuncSideRollerUp)
@@ -669,7 +670,7 @@ void TestTwoCollectionMouse::keyDecoding_data()
     QTest::newRow("its code elsewhere is the mode switch") << false << b(8, 0, 3, 0) << 5 << 43;
     QTest::newRow("wheel forward") << false << b(4, 0, 1, 0) << 11 << 37;
     QTest::newRow("wheel back") << false << b(4, 0, 2, 0) << 12 << 38;
-    QTest::newRow("nothing") << false << b(0, 0, 0, 0) << 3 << 0;
+    QTest::newRow("nothing") << false << b(0, 0, 0, 0) << 3 << -1;
     QTest::newRow("ctrl") << false << b(0, 1, 4, 0) << 3 << 32;
     QTest::newRow("win") << false << b(0, 8, 4, 0) << 3 << 35;
     QTest::newRow("show desktop") << false << b(0, 8, 7, 0) << 3 << 4;
@@ -697,7 +698,9 @@ void TestTwoCollectionMouse::keyDecoding()
     QCOMPARE(EdrisKeyCodec::decode(orlan ? EdrisKeyCodec::Dialect::Orlan : EdrisKeyCodec::Dialect::Root, code, key),
              function);
     // The emulator plays the same function for it.
-    QCOMPARE(Sim::decodeKey(bytes, key, quint16(orlan ? kOrlan : kEdris)).function, function == 0 && bytes.at(0) ? -2 : function);
+    // (The mouse plays nothing, 0, for the empty code the program reads as switched off.)
+    QCOMPARE(Sim::decodeKey(bytes, key, quint16(orlan ? kOrlan : kEdris)).function,
+             function == KFuncDisable ? 0 : function == 0 && bytes.at(0) ? -2 : function);
 }
 
 void TestTwoCollectionMouse::keysReadBackOnTheirButton_data()

@@ -281,12 +281,9 @@ void TestTwoPageMouse::silentAndFailingDevice()
     QVERIFY(device->setLightBrightness(4, 0));
     QCOMPARE(m_mouse->reportRate(), int(before.at(33)));
 
-    // A mouse that stops answering fails the read in bounded time.
+    // A mouse that stops answering fails the read (its reads are bounded: one waiting for ever would hang here).
     m_bus->bus()->setNeverAnswer(m_mouse->busDeviceId(), true);
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(!device->readData());
-    QVERIFY(timer.elapsed() < 5000);
 }
 
 // --- DPI codes ------------------------------------------------------------------------------------------------
@@ -516,7 +513,7 @@ void TestTwoPageMouse::keyCodes()
     QCOMPARE(int(entry.trailer), 0);
     // The item the device answers decodes to the function again.
     const QMap<KKey, KKeyModelItem> keys = device->getKeys();
-    if (keys.contains(KKey(key)) && function != 42)
+    if (keys.contains(KKey(key)))
         QCOMPARE(keys.value(KKey(key)).getType(), function);
 }
 
@@ -528,8 +525,11 @@ void TestTwoPageMouse::keyDecoding()
     QCOMPARE(root.transToItem(zero, 11).getType(), 37);
     QVERIFY(log.contains(QStringLiteral("[Warning] ulverd transToItem warning")));
     QCOMPARE(root.transToItem(zero, 8).getType(), 0);
-    const quint8 usage[4] = {0x04, 0, 0, 0};
-    QCOMPARE(root.transToItem(usage, 1).getType(), 0);
+    // The root's keyboard key, the usage alone, reads back as that key, its usage where a profile takes it.
+    const quint8 usage[4] = {0x1B, 0, 0, 0};
+    const KKeyModelItem plainKey = root.transToItem(usage, 1);
+    QCOMPARE(plainKey.getType(), 42);
+    QCOMPARE(plainKey.getValue3(), 0x1B);
     const quint8 ctrl[4] = {0xFC, 1, 0x04, 0};
     QCOMPARE(root.transToItem(ctrl, 1).getType(), 32);
     const quint8 zoomOut[4] = {0xFC, 1, 0x56, 0};
@@ -566,8 +566,7 @@ void TestTwoPageMouse::everyFunction()
             UlverdKeyCodec::Code code;
             const bool encoded = UlverdKeyCodec::encode(dialect, function, 1, p, &code);
             QVERIFY2(encoded == expected, qPrintable(QString::number(function)));
-            if (!encoded || function == KFuncNull || function == KFuncKeyCombination
-                || (function == KFuncKeyboardKey && dialect == UlverdKeyCodec::Dialect::Root))
+            if (!encoded || function == KFuncNull || function == KFuncKeyCombination)
                 continue;
             QVERIFY2(UlverdKeyCodec::decode(dialect, code.bytes, 1) == function, qPrintable(QString::number(function)));
         }

@@ -5,11 +5,9 @@
 #include "hid/HWork.h"
 #include "models/device/KDpiModel.h"
 #include "models/device/KImageModel.h"
-#include "platform/sys/PlatformTime.h"
 #include "sim/bus/SimBus.h"
 #include "TestWait.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
@@ -639,24 +637,36 @@ private slots:
         settle();
     }
 
-    // A device that goes away while the model waits for its stage does not hold the user interface.
+    // A device that goes away while the model waits for its stage does not hold the user interface: the mouse
+    // keeps its answer until the model's wait has ended, and the answer that still comes is not taken. (That the
+    // wait ends on the removal and not on its time-out is tst_deviceresultwait's to show.)
     void removalEndsTheWaitForTheStage()
     {
         SettingsMouseFixture mouse(mouseLayout());
         QVERIFY(mouse.device());
         DpiBench bench;
         bench.dpi.setCurrentIndex(4);
-        mouse.bus()->setLatency(mouse.busId(), 600);
-        Platform::setSleepScale(1.0);
+        mouse.mouse()->holdAnswers();
         SettingsMouseDevice* device = mouse.device();
-        QTimer::singleShot(50, [device] { device->setRemoved(true); });
+        QObject context;
+        // Removed once the request is at the mouse.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+            if (mouse.mouse()->answersWaiting() > 0 && !device->isRemoved())
+                device->setRemoved(true);
+        });
+        poll.start(5);
+        // The answer is released at the test's bound at the latest: a wait that took it fails below.
+        QTimer::singleShot(TestWait::kBoundMs, &context, [&mouse] { mouse.mouse()->releaseAnswers(); });
 
-        QElapsedTimer clock;
-        clock.start();
         bench.dpi.currentIndexChange();
-        QVERIFY2(clock.elapsed() < 500, "the wait outlasted the device");
+        const int waitingWhenEnded = mouse.mouse()->answersWaiting();
+        const bool removedWhenEnded = device->isRemoved();
+        poll.stop();
+        mouse.mouse()->releaseAnswers();
+        QVERIFY2(removedWhenEnded, "the wait ended before the device went away");
+        QCOMPARE(waitingWhenEnded, 1);
         QCOMPARE(bench.dpi.currentIndex(), 4);
-        Platform::setSleepScale(0.0);
         settle();
         // The answer that still came is not taken: the device it describes is gone.
         QCOMPARE(bench.dpi.currentIndex(), 4);

@@ -10,7 +10,11 @@
 #include "platform/sys/PlatformTime.h"
 #include "TestWait.h"
 
+#include <QJsonArray>
 #include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -371,6 +375,56 @@ private slots:
         QCOMPARE(spies.emitted(), QStringList());
         QCOMPARE(model.deviceName(), QStringLiteral("TESTMOUSE"));
         QCOMPARE(model.keyXMap().size(), 3);
+    }
+
+    // What a page reads of the maps, key by key: the values of the document, one and the same object at every read
+    // until the map changes (a page of a hundred keys read every map anew once per key), and the new values once
+    // it has changed.
+    void documentsReadEachMapAsOneObject()
+    {
+        CoreTestDevice* device = plugTestDevice(fixture(QStringLiteral("mouse-one-zone.json")));
+        KImageModel model;
+        load(model);
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("g_image"), &model);
+        QQmlComponent reader(&engine);
+        reader.setData("import QtQml 2.12\n"
+                       "QtObject {\n"
+                       "  function read() {\n"
+                       "    var first = g_image.keyXMap\n"
+                       "    return { x: g_image.keyXMap[\"0\"], y: g_image.keyYMap[\"2\"], same: first === g_image.keyXMap,\n"
+                       "             keys: Object.keys(first).length }\n"
+                       "  }\n"
+                       "}",
+                       QUrl());
+        std::unique_ptr<QObject> object(reader.create());
+        QVERIFY2(object, qPrintable(reader.errorString()));
+        const auto read = [&object] {
+            QVariant answer;
+            QMetaObject::invokeMethod(object.get(), "read", Q_RETURN_ARG(QVariant, answer));
+            return answer.toMap();
+        };
+        QVariantMap seen = read();
+        QCOMPARE(seen.value("x").toInt(), model.keyXMap().value("0").toInt());
+        QCOMPARE(seen.value("y").toInt(), model.keyYMap().value("2").toInt());
+        QCOMPARE(seen.value("keys").toInt(), 3);
+        QVERIFY(seen.value("same").toBool());
+
+        // A document of another layout: its first key lies elsewhere.
+        QJsonObject moved = fixture(QStringLiteral("mouse-one-zone.json"));
+        QJsonObject key = moved.value("key").toObject();
+        QJsonArray buttons = key.value("keyBtn").toArray();
+        QJsonObject first = buttons.at(0).toObject();
+        first.insert("x", first.value("x").toInt() + 100);
+        buttons.replace(0, first);
+        key.insert("keyBtn", buttons);
+        moved.insert("key", key);
+        device->setLayout(moved);
+        load(model);
+        seen = read();
+        QCOMPARE(seen.value("x").toInt(), model.keyXMap().value("0").toInt());
+        QVERIFY(seen.value("same").toBool());
+        QVERIFY(model.keyXMap().value("0").toInt() >= 100);
     }
 
     // A device kind without a picture updates the flags only; the previous picture stays.

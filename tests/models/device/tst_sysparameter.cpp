@@ -287,7 +287,46 @@ private slots:
         controll.setMouseSpeed(15);
         QCOMPARE(speedSpy.count(), 0);
         QCOMPARE(controll.property("MouseSpeed").toInt(), 10);
+        QCOMPARE(controll.property("WheelScrollLine").toInt(), 3);
+        controll.refresh();
         QVERIFY(services.events.isEmpty());
+        // Nothing failed: the desktop simply has no such setting.
+        QVERIFY(!logs.contains(QStringLiteral("[Error] get sensitivity failed")));
+    }
+
+    // The page asks again each time it is shown: what changed outside the program since is announced, each
+    // value once; what did not change is not.
+    void refreshFollowsTheDesktop_data()
+    {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("speedSignals");
+        QTest::addColumn<int>("lineSignals");
+        QTest::addColumn<int>("typeSignals");
+        QTest::newRow("unchanged") << 10 << 3 << 0 << 0 << 0;
+        QTest::newRow("speed") << 16 << 3 << 1 << 0 << 0;
+        QTest::newRow("lines") << 10 << 7 << 0 << 1 << 0;
+        QTest::newRow("pages") << 4 << -1 << 1 << 1 << 1;
+    }
+
+    void refreshFollowsTheDesktop()
+    {
+        QFETCH(int, speed);
+        QFETCH(int, lines);
+        DesktopSettings file;
+        SysParameterControll controll;
+        QCOMPARE(controll.MouseSpeed(), 10);
+        QSignalSpy speedSpy(&controll, &SysParameterControll::MouseSpeedChanged);
+        QSignalSpy linesSpy(&controll, &SysParameterControll::WheelScrollLineChanged);
+        QSignalSpy typeSpy(&controll, &SysParameterControll::WheelScrollTypeChanged);
+        file.pointerSpeed = speed;
+        file.wheelLines = lines;
+        controll.refresh();
+        QTEST(int(speedSpy.count()), "speedSignals");
+        QTEST(int(linesSpy.count()), "lineSignals");
+        QTEST(int(typeSpy.count()), "typeSignals");
+        QCOMPARE(controll.property("MouseSpeed").toInt(), speed);
+        QCOMPARE(controll.property("WheelScrollLine").toInt(), lines);
     }
 };
 

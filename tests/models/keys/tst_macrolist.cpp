@@ -4,6 +4,7 @@
 #include "RecordingServices.h"
 
 #include "common/ProgramFolders.h"
+#include "devices/MacroEventFilter.h"
 #include "models/device/KImageModel.h"
 #include "models/keys/HMacroName.h"
 #include "models/keys/HMacroType.h"
@@ -278,6 +279,70 @@ private slots:
         QCOMPARE(flags.size(), events.size());
     }
 
+    // Keys recorded while Shift, Ctrl or Alt is held come with the text (and Qt key) of what the modifiers make
+    // of them: "1" goes down as "!" and comes up as "1" once Shift is up. Each press still meets its own
+    // release, by usage: nothing is appended, nothing dropped, and every key is up at the end. A list of
+    // strokes: Qt key, native (set-1) scan code, released.
+    void recordingWithModifiers_data()
+    {
+        struct Stroke {
+            int qtKey;
+            int scanCode;
+            bool up;
+        };
+        using Strokes = QVector<Stroke>;
+        QTest::addColumn<QVariantList>("strokes");
+        auto row = [](const char* name, const Strokes& strokes) {
+            QVariantList list;
+            for (const Stroke& s : strokes)
+                list << QVariant(QVariantList{s.qtKey, s.scanCode, s.up});
+            QTest::newRow(name) << list;
+        };
+        const Stroke shiftDown{Qt::Key_Shift, 42, false}, shiftUp{Qt::Key_Shift, 42, true};
+        const Stroke ctrlDown{Qt::Key_Control, 29, false}, ctrlUp{Qt::Key_Control, 29, true};
+        const Stroke altDown{Qt::Key_Alt, 56, false}, altUp{Qt::Key_Alt, 56, true};
+        row("Shift+1, 2, Ctrl+C",
+            {shiftDown, {Qt::Key_Exclam, 2, false}, shiftUp, {Qt::Key_1, 2, true}, {Qt::Key_2, 3, false},
+             {Qt::Key_2, 3, true}, ctrlDown, {Qt::Key_C, 46, false}, {Qt::Key_C, 46, true}, ctrlUp});
+        row("Shift held over digits and punctuation",
+            {shiftDown, {Qt::Key_At, 3, false}, {Qt::Key_At, 3, true}, {Qt::Key_Question, 53, false},
+             {Qt::Key_Underscore, 12, false}, shiftUp, {Qt::Key_Slash, 53, true}, {Qt::Key_Minus, 12, true}});
+        row("Ctrl+Shift over a digit, let go in another order",
+            {ctrlDown, shiftDown, {Qt::Key_NumberSign, 4, false}, ctrlUp, shiftUp, {Qt::Key_3, 4, true}});
+        row("Alt held over punctuation",
+            {altDown, {Qt::Key_Semicolon, 39, false}, {Qt::Key_Comma, 51, false}, altUp,
+             {Qt::Key_Semicolon, 39, true}, {Qt::Key_Comma, 51, true}});
+        row("Shift pressed after the key",
+            {{Qt::Key_9, 10, false}, shiftDown, {Qt::Key_ParenLeft, 10, true}, shiftUp});
+    }
+
+    void recordingWithModifiers()
+    {
+        QFETCH(QVariantList, strokes);
+        KMacroList list;
+        for (const QVariant& stroke : strokes) {
+            const QVariantList s = stroke.toList();
+            QVERIFY(list.insertItemAt(kKey, s.at(0).toInt(), s.at(1).toInt(), s.at(2).toBool(), -1));
+        }
+        QVector<KMacroItem> events = list.items();
+        QVector<bool> flags = list.changeFlags();
+        QVERIFY(KMacroList::tidy(events, flags));
+        QCOMPARE(describe(events), describe(list.items()));
+        // Every press is matched by a later release of the same usage.
+        QMap<int, int> held;
+        for (const KMacroItem& event : events) {
+            QVERIFY2(event.value1 != 0, qPrintable("no usage for " + event.text));
+            held[event.value1] += event.isUp ? -1 : 1;
+            QVERIFY2(held.value(event.value1) >= 0, qPrintable("released before it was pressed: " + event.text));
+        }
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            QVERIFY2(it.value() == 0, qPrintable(QString("usage %1 stays held").arg(it.key())));
+        // The device classes pair the same way before they write a macro.
+        QVector<KMacroItem> written = list.items();
+        QVERIFY(filterMacroEvents(written));
+        QCOMPARE(describe(written), describe(list.items()));
+    }
+
     void emptyListTidiesToNothing()
     {
         LogCapture log;
@@ -402,17 +467,28 @@ private slots:
         QCOMPARE(list.changeFlags(), QVector<bool>(4, false));
         QVERIFY(log.contains("[INFO] refresh list"));
 
-        // A file that cannot be parsed changes nothing; one that cannot be opened empties the list.
+        // A file that cannot be parsed or opened shows as no events, and the user is told which and why; a save
+        // then leaves the damaged file as it is and says so.
         const QString broken = folder->filePath("broken.json");
         writeFile(broken, "{\"list\": [");
+        services->tips.clear();
         list.initFromFile(broken);
-        QCOMPARE(list.size(), 4);
-        QCOMPARE(reset.size(), 1);
-        list.initFromFile(folder->filePath("missing.json"));
         QCOMPARE(list.size(), 0);
         QCOMPARE(list.changeFlags().size(), 0);
         QCOMPARE(reset.size(), 2);
+        QCOMPARE(services->tips.size(), 1);
+        QVERIFY2(services->tips.first().startsWith("1:This macro cannot be read: broken: the file is damaged ("),
+                 qPrintable(services->tips.first()));
+        QVERIFY(list.insertItemAt(kDelay, 1));
+        QVERIFY(!list.saveToFile(broken));
+        QCOMPARE(readFileBytes(broken), QByteArray("{\"list\": ["));
+        QVERIFY2(services->tips.last().startsWith("1:This macro could not be saved: broken: the file is damaged ("),
+                 qPrintable(services->tips.last()));
+        list.initFromFile(folder->filePath("missing.json"));
+        QCOMPARE(list.size(), 0);
+        QCOMPARE(list.changeFlags().size(), 0);
         QVERIFY(log.contains("[Error] open macro json error"));
+        QVERIFY(services->tips.last().endsWith("missing: the file is missing"));
     }
 
     // --- the list model -------------------------------------------------------------------------------------

@@ -25,10 +25,14 @@ QVector<int> HDeviceKinloch::getDpiList()
 
 bool HDeviceKinloch::setDpiList(const QVector<int>& values)
 {
+    return setDpiStages(values, m_session.uiState().dpiEnable);
+}
+
+bool HDeviceKinloch::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
+{
     MouseOperation op(m_session);
     if (!op.isHeld())
         return false;
-    const QVector<bool> enable = op.ui().dpiEnable;
     if (values.size() > enable.size()) {
         qDebug() << "[ERROR] setDpiList: more values than stage switches" << values.size() << enable.size();
         return false;

@@ -15,6 +15,7 @@ public:
 
     QVector<int> getDpiList() override;
     bool setDpiList(const QVector<int>& values) override;
+    bool setDpiStages(const QVector<int>& values, const QVector<bool>& enable) override;
     int setMacro(bool ignoreDelay, const MacroPlayType& playType, const QVector<KMacroItem>& items, QVariant times,
                  const int& slot) override;
 };

@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 using namespace Dunmor;
 
 namespace {
@@ -188,10 +190,23 @@ bool KDeviceDunmor::writeDpiPage(const QVector<quint8>& codes)
 
 bool KDeviceDunmor::setDpiList(const QVector<int>& values)
 {
+    return setDpiStages(values, m_session.uiState().dpiEnable);
+}
+
+int KDeviceDunmor::getDpiStagesOn()
+{
+    // The page holds the switched-on stages only.
+    const QVector<int> values = getDpiList();
+    if (values.isEmpty())
+        return -1;
+    return int(std::count_if(values.cbegin(), values.cend(), [](int value) { return value != 0; }));
+}
+
+bool KDeviceDunmor::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
+{
     MouseOperation op(m_session);
     if (!op.isHeld())
         return false;
-    const QVector<bool> enable = op.ui().dpiEnable;
     if (values.size() > enable.size()) {
         qDebug() << "[ERROR] setDpiList: more values than stage switches" << values.size() << enable.size();
         return false;

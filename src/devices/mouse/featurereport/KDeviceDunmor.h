@@ -47,6 +47,8 @@ public:
     int getMacroBufferSize() override;
     bool setDpiIndex(const int& index) override;
     bool setDpiList(const QVector<int>& values) override;
+    bool setDpiStages(const QVector<int>& values, const QVector<bool>& enable) override;
+    int getDpiStagesOn() override;
     bool setReportRate(const int& rate) override;
     bool setLightModel(const int& mode, int zone) override;
     bool setLightSpeed(const int& speed, int zone) override;

@@ -458,6 +458,13 @@ QByteArray KDeviceFarrant_Nordic::configImage() const
 
 // --- getters ----------------------------------------------------------------------------------------------------
 
+int KDeviceFarrant_Nordic::getDpiStagesOn()
+{
+    MouseOperation op(m_session);
+    const int highest = op.isHeld() ? readByte(kRegDpiHighestIndex, true) : -1;
+    return highest == -1 ? -1 : highest + 1;
+}
+
 int KDeviceFarrant_Nordic::getDpiIndex()
 {
     MouseOperation op(m_session);
@@ -619,6 +626,11 @@ bool KDeviceFarrant_Nordic::setDpiIndex(const int& index)
 
 bool KDeviceFarrant_Nordic::setDpiList(const QVector<int>& values)
 {
+    return setDpiStages(values, m_session.uiState().dpiEnable);
+}
+
+bool KDeviceFarrant_Nordic::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
+{
     const int stages = dpiStageCount();
     if (values.isEmpty() || values.size() > stages)
         return false;
@@ -628,7 +640,6 @@ bool KDeviceFarrant_Nordic::setDpiList(const QVector<int>& values)
 
     // Enabled stages first, then the others, each as a word of 50 DPI; a stage the DPI model holds no switch
     // for counts as enabled. The highest selectable index follows the seven stage slots.
-    const QVector<bool>& enable = op.ui().dpiEnable;
     QVector<int> enabled;
     QVector<int> disabled;
     for (int i = 0; i < values.size(); ++i) {

@@ -67,6 +67,8 @@ public:
     int readConfigByte() override;
     bool setDpiIndex(const int& index) override;
     bool setDpiList(const QVector<int>& values) override;
+    bool setDpiStages(const QVector<int>& values, const QVector<bool>& enable) override;
+    int getDpiStagesOn() override;
     bool setReportRate(const int& rate) override;
     bool writeReportRate(const int& rate) override;
     bool setLightModel(const int& mode, int zone) override;

@@ -64,8 +64,10 @@ int decode(Dialect dialect, const KKeyCode& code, int key)
     const quint8 b1 = code.param1, b2 = code.code, b3 = code.param2;
     switch (code.type) {
     case 0:
+        // The empty code sends nothing: the button is switched off (Disable and Null are stored alike, and
+        // Null would put the button's own function back when a saved profile is applied).
         if (b1 == 0 && b2 == 0 && b3 == 0)
-            return KFuncNull;
+            return KFuncDisable;
         if (b1 == 0)
             return key == 8 && b2 == (orlan ? kOrlanCustomButton2Code : kRootCustomButton2Code) ? KFuncCustomButton2
                                                                                               : KFuncKeyboardKey;

@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 using namespace Edris;
 
 namespace {
@@ -380,12 +382,24 @@ void FDeviceEdris::storeDpi(QByteArray& p, const QVector<int>& values)
 
 bool FDeviceEdris::setDpiList(const QVector<int>& values)
 {
+    return setDpiStages(values, m_session.uiState().dpiEnable);
+}
+
+int FDeviceEdris::getDpiStagesOn()
+{
+    // A stage switched off holds 0 (see planDpi).
+    const QVector<int> values = getDpiList();
+    return int(std::count_if(values.cbegin(), values.cend(), [](int value) { return value != 0; }));
+}
+
+bool FDeviceEdris::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
+{
     MouseOperation op(m_session);
     if (!op.isHeld())
         return false;
     QVector<int> stored;
     QMap<int, int> defaults;
-    if (!planDpi(values, op.ui().dpiEnable, &stored, &defaults))
+    if (!planDpi(values, enable, &stored, &defaults))
         return false;
     QByteArray next = profile();
     storeDpi(next, stored);

@@ -59,6 +59,8 @@ public:
     int getMacroBufferSize() override { return Edris::kMacroBufferSize; }
     bool setDpiIndex(const int&) override { return false; }
     bool setDpiList(const QVector<int>& values) override;
+    bool setDpiStages(const QVector<int>& values, const QVector<bool>& enable) override;
+    int getDpiStagesOn() override;
     bool setReportRate(const int& rate) override;
     bool setLightModel(const int& effect, int zone) override;
     bool setLightSpeed(const int& speed, int zone) override;

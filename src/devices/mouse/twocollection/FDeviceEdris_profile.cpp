@@ -88,7 +88,8 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
         next[kReportRateByte] = char(plan->report);
     }
 
-    // DPI stages: each element's value goes to its stage.
+    // DPI stages: stored as setDpiList stores them, the switched-on stages first; the models keep each stage
+    // in its place, with its value also when it is switched off.
     if (document.contains(PD::kDpi)) {
         const QJsonArray stages = document.value(PD::kDpi).toObject().value(PD::kDpiValue).toArray();
         if (stages.size() > m_model.stages)
@@ -101,7 +102,13 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
             plan->enable << stage.value(PD::kEnable).toBool();
             plan->values << value.toInt();
         }
-        storeDpi(next, plan->values);
+        QVector<int> stored;
+        QMap<int, int> defaults;
+        if (!plan->enable.contains(true) || !planDpi(plan->values, plan->enable, &stored, &defaults))
+            return refuse("[Error] getMouseConfig setDpiList");
+        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+            plan->values[it.key()] = it.value();
+        storeDpi(next, stored);
         plan->hasDpi = true;
     }
 
@@ -157,7 +164,11 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
             const int key = entry.key;
             const int function = entry.funcIndex;
             KeyChange change;
-            if (function == KFuncMacro && entry.value1.isObject()) {
+            if (PD::keepsDeviceMacro(entry)) {
+                qDebug() << "[Info] getMouseConfig: key" << key << "keeps its macro: the profile holds none";
+                continue;
+            }
+            if (function == KFuncMacro) {
                 PD::Macro macro;
                 ApplyPlan::MacroWrite write;
                 const int place = placeOf(key);
@@ -232,6 +243,11 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
                 qDebug() << "[Info] setCompositeKey" << "KKeyFunction:" << function << "key:" << key;
                 if (!planCompositeKey(next, ui.keyList, key, function, mask, usage, &change))
                     return refuse("[Error] getMouseConfig setCompositeKey");
+            } else if (function == KFuncKeyboardKey) {
+                // A keyboard key: its usage is the entry's value, as the save writes it (no modifier).
+                if (!PD::isInteger(entry.value1)
+                    || !planCompositeKey(next, ui.keyList, key, function, 0, entry.value1.toInt(), &change))
+                    return refuse("[Error] setKeyboardKey error");
             } else {
                 qDebug() << "[Info] setFunction " << "KKeyFunction:" << function << "key:" << key;
                 const int mask = PD::isInteger(entry.value1) ? entry.value1.toInt() : 0;

@@ -213,6 +213,16 @@ int HDeviceUlverd::getDpiIndex()
     return quint8(m_image.at(kDpiStageByte));
 }
 
+int HDeviceUlverd::getDpiStagesOn()
+{
+    QMutexLocker lock(&m_stateLock);
+    // The mask switches on the first stages, one bit each.
+    int on = 0;
+    for (quint8 mask = quint8(m_image.at(kDpiEnableMaskByte)); mask; mask >>= 1)
+        on += mask & 1;
+    return on;
+}
+
 QVector<int> HDeviceUlverd::getDpiList()
 {
     const QByteArray current = image();
@@ -264,11 +274,16 @@ bool HDeviceUlverd::planDpi(const QVector<int>& values, const QVector<bool>& ena
 
 bool HDeviceUlverd::setDpiList(const QVector<int>& values)
 {
+    return setDpiStages(values, m_session.uiState().dpiEnable);
+}
+
+bool HDeviceUlverd::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
+{
     MouseOperation op(m_session);
     if (!op.isHeld())
         return false;
     QByteArray next = image();
-    if (!planDpi(values, op.ui().dpiEnable, -1, next)) {
+    if (!planDpi(values, enable, -1, next)) {
         qDebug() << "[Error] setDpiList" << values;
         return false;
     }

@@ -34,7 +34,12 @@ KKeyModelItem HDeviceUlverd::transToItem(const quint8* code, int key) const
     item.setValue2(code[1]);
     item.setValue3(code[2]);
     item.setValue4(code[3]);
-    item.setType(UlverdKeyCodec::decode(m_dialect, code, key), false, QString());
+    const int function = UlverdKeyCodec::decode(m_dialect, code, key);
+    // A keyboard key holds its usage in value3, as a combination's code does and as the profile keeps it (the
+    // root's code holds the usage alone, in byte 0).
+    if (function == KFuncKeyboardKey)
+        item.setValue3(UlverdKeyCodec::keyboardUsage(m_dialect, code));
+    item.setType(function, false, QString());
     item.setTxt(QString());
     return item;
 }

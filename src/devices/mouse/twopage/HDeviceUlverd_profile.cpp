@@ -166,6 +166,10 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
             const int key = entry.key;
             const int function = entry.funcIndex;
             KeyChange change;
+            if (PD::keepsDeviceMacro(entry)) {
+                qDebug() << "[Info] getMouseConfig: key" << key << "keeps its macro: the profile holds none";
+                continue;
+            }
             if (function == KFuncMacro) {
                 PD::Macro macro;
                 ApplyPlan::MacroKey m;
@@ -209,7 +213,7 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
                     || !planFunction(next, plan->slotTable, key, function, mask, usage, &change))
                     return refuse("[Error] getMouseConfig setCompositeKey");
                 qDebug() << "[Info] setCompositeKey" << "KKeyFunction:" << function << "key:" << key;
-            } else if (locked() && function == KFuncKeyboardKey) {
+            } else if (function == KFuncKeyboardKey) {
                 if (!entry.value1.isDouble()
                     || !planFunction(next, plan->slotTable, key, function, 0, entry.value1.toInt(), &change))
                     return refuse("[Error] setKeyboardKey error");

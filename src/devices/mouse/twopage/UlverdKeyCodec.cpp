@@ -54,6 +54,13 @@ bool isCombination(int function)
     return function == KFuncKeyCombination || isModifierFunction(function);
 }
 
+// The root's keyboard key: a HID usage alone, below the named codes (the encoder writes it so).
+bool isPlainUsage(Dialect dialect, const quint8* code)
+{
+    return dialect == Dialect::Root && code[0] != 0 && code[0] < kFirstNamedCode && code[1] == 0 && code[2] == 0
+        && code[3] == 0;
+}
+
 } // namespace
 
 bool hasCode(Dialect dialect, int function)
@@ -132,6 +139,8 @@ int decode(Dialect dialect, const quint8* code, int key, bool* named)
         function = KFuncMacro;
     } else if (b0 == kCodeLeftOnLeftKey) {
         function = KFuncMouseLeft;
+    } else if (isPlainUsage(dialect, code)) {
+        function = KFuncKeyboardKey;
     } else if (const KeyCodeRow* row = namedRowOfCode(dialect, b0)) {
         function = row->function;
     } else {
@@ -142,6 +151,15 @@ int decode(Dialect dialect, const quint8* code, int key, bool* named)
     if (named)
         *named = known;
     return function;
+}
+
+int keyboardUsage(Dialect dialect, const quint8* code)
+{
+    if (isPlainUsage(dialect, code))
+        return code[0];
+    if (code[0] == kCodeCombination)
+        return code[2];
+    return 0;
 }
 
 Parameters parametersFor(Dialect dialect, int function, int value, int value2)

@@ -5,8 +5,8 @@
 //
 // Code forms: a named code (byte 0 from the table, bytes 1-3 as the table gives them); a macro (0xF0/0xF1/0xF3
 // by the play code, the slot, the repeat count big-endian); a combination (0xFC, modifier mask, HID usage, 0);
-// a keyboard key (root: the HID usage alone; locked variant: 0xFC, 0, usage); the root's Left on the left
-// button (0xF4, 1, 2, 3).
+// a keyboard key (root: the HID usage alone, read back as the keyboard key; locked variant: 0xFC, 0, usage);
+// the root's Left on the left button (0xF4, 1, 2, 3).
 
 #include <QtGlobal>
 
@@ -35,9 +35,14 @@ bool encode(Dialect dialect, int function, int key, const Parameters& parameters
 // Whether the function has a code in the dialect at all (parameters aside).
 bool hasCode(Dialect dialect, int function);
 
-// The function a code stands for on a key: an all-zero code is the button's own function; a byte 0 that the
-// table does not name (0 and plain usages included) leaves that; *named tells whether the table named it.
+// The function a code stands for on a key: an all-zero code is the button's own function; a root code of a
+// usage alone is the keyboard key the encoder wrote; a byte 0 that the table does not name leaves the
+// button's own function; *named tells whether the code was understood.
 int decode(Dialect dialect, const quint8* code, int key, bool* named = nullptr);
+
+// The HID usage a keyboard key or combination code holds (the root's usage alone, or byte 2 of 0xFC); 0 for
+// any other code.
+int keyboardUsage(Dialect dialect, const quint8* code);
 
 // The parameters a function takes from the two values a caller hands over (value, value2), by function:
 // macro -> slot, combination -> mask and usage, keyboard key -> usage.

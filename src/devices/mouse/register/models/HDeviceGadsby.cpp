@@ -19,5 +19,10 @@ QVector<int> HDeviceGadsby::getDpiList()
 
 bool HDeviceGadsby::setDpiList(const QVector<int>& values)
 {
-    return writeFiveStages(values);
+    return writeFiveStages(values, session().uiState().dpiEnable);
+}
+
+bool HDeviceGadsby::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
+{
+    return writeFiveStages(values, enable);
 }

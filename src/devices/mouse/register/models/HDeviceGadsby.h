@@ -11,6 +11,7 @@ public:
 
     QVector<int> getDpiList() override;
     bool setDpiList(const QVector<int>& values) override;
+    bool setDpiStages(const QVector<int>& values, const QVector<bool>& enable) override;
 
 protected:
     HDeviceGadsby(int pid, QObject* parent);

@@ -19,5 +19,10 @@ QVector<int> HDeviceYarrin::getDpiList()
 
 bool HDeviceYarrin::setDpiList(const QVector<int>& values)
 {
-    return writeFiveStages(values);
+    return writeFiveStages(values, session().uiState().dpiEnable);
+}
+
+bool HDeviceYarrin::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
+{
+    return writeFiveStages(values, enable);
 }

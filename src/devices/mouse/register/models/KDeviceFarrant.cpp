@@ -59,7 +59,7 @@ QVector<int> KDeviceFarrant::readFiveStages()
     return stages;
 }
 
-bool KDeviceFarrant::writeFiveStages(const QVector<int>& values)
+bool KDeviceFarrant::writeFiveStages(const QVector<int>& values, const QVector<bool>& enable)
 {
     if (values.isEmpty() || values.size() > kFiveStages) {
         qDebug() << "[ERROR] setDpiList: stages" << values.size();
@@ -74,8 +74,7 @@ bool KDeviceFarrant::writeFiveStages(const QVector<int>& values)
     MouseOperation op(session());
     if (!op.isHeld())
         return false;
-    // A stage the DPI model holds no switch for counts as enabled.
-    const QVector<bool>& enable = op.ui().dpiEnable;
+    // A stage without a switch counts as enabled.
     QVector<int> enabled;
     QVector<int> disabled;
     for (int i = 0; i < values.size(); ++i)

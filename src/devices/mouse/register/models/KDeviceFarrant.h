@@ -22,5 +22,5 @@ protected:
     QVector<int> readFiveStages();
     // Enabled stages first, then the others: refused, with nothing written, for more than five values, no
     // stage switched on or a value above 5000; a value below 200 is stored as code 0 (200 DPI).
-    bool writeFiveStages(const QVector<int>& values);
+    bool writeFiveStages(const QVector<int>& values, const QVector<bool>& enable);
 };

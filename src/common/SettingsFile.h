@@ -1,0 +1,141 @@
+#pragma once
+
+#include "common/WholeFile.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QVariant>
+
+#include <cstdio>
+#include <unistd.h>
+
+// A settings file that is written whole or not at all. QSettings writes through a QSaveFile and takes its
+// commit() at its word, but the file's buffer is written only while it closes: on a full disk it puts an empty
+// or cut file in place of the old one and reports no error. So every write here (the explicit commit(), the one
+// QSettings starts from the event loop after a change, the last one when the object goes) keeps the old file
+// under a second name first (a hard link, which takes no room), reads what was written back through another
+// name of the new file (a QSettings of its own, so nothing cached stands in for the disk), and puts the old file
+// back when the two differ. Call commit() (or sync(), which is the same here) through this type: QSettings'
+// own sync() does not look.
+//
+// Threads: the object's, as QSettings.
+class SettingsFile : public QSettings
+{
+public:
+    explicit SettingsFile(const QString& path, QSettings::Format format = QSettings::IniFormat,
+                          QObject* parent = nullptr)
+        : QSettings(path, format, parent)
+    {
+    }
+    ~SettingsFile() override { commit(); }
+
+    // Writes what changed. False when the file could not be written whole (the file of before stays, and
+    // lastError() says why).
+    bool commit()
+    {
+        const QString path = fileName();
+        const QByteArray file = QFile::encodeName(path);
+        const QByteArray keep = file + ".keep";
+        const bool existed = QFileInfo::exists(path);
+        ::unlink(keep.constData());
+        const bool kept = existed && ::link(file.constData(), keep.constData()) == 0;
+        QSettings::sync();
+        // What the disk holds decides, not status(): QSettings keeps its first error for good.
+        QString why;
+        if (writtenWhole(&why)) {
+            ::unlink(keep.constData());
+            m_lastError.clear();
+            return true;
+        }
+        if (kept)
+            std::rename(keep.constData(), file.constData());
+        else if (!existed)
+            ::unlink(file.constData());
+        ::unlink(keep.constData());
+        m_lastError = why + reasonOfDisk(path);
+        return false;
+    }
+    bool sync() { return commit(); }
+    QString lastError() const { return m_lastError; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            commit();
+            return true;
+        }
+        return QSettings::event(event);
+    }
+
+private:
+    // The disk's reason, which QSettings does not hand on: a file as large as the settings (and a page more)
+    // is written beside them, and what the system says to that is taken. Nothing when the disk takes it now.
+    static QString reasonOfDisk(const QString& path)
+    {
+        QTemporaryFile probe(QFileInfo(path).absolutePath() + QStringLiteral("/.settings-probe-XXXXXX"));
+        if (!probe.open())
+            return QStringLiteral(": ") + probe.errorString();
+        const QByteArray room(int(qMin<qint64>(QFileInfo(path).size(), 1024 * 1024)) + 4096, '\0');
+        QString why;
+        if (!WholeFile::write(probe, room, &why) || !WholeFile::flush(probe, &why))
+            return QStringLiteral(": ") + why;
+        return QString();
+    }
+
+    // A value as the file holds it, whatever type it was set as.
+    static QString textOf(const QVariant& value)
+    {
+        if (value.type() == QVariant::StringList || value.type() == QVariant::List)
+            return value.toStringList().join(QChar(0x1F));
+        if (value.canConvert<QString>())
+            return value.toString();
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << value;
+        return QString::fromLatin1(bytes.toBase64());
+    }
+
+    // Whether the file now holds every key and value of this object.
+    bool writtenWhole(QString* why) const
+    {
+        static QAtomicInt counter;
+        const QByteArray file = QFile::encodeName(fileName());
+        const QByteArray check = file + ".check-" + QByteArray::number(QCoreApplication::applicationPid()) + '-'
+            + QByteArray::number(counter.fetchAndAddRelaxed(1));
+        if (::link(file.constData(), check.constData()) != 0) {
+            // No second name on this disk: the file's last line must at least have come whole.
+            QFile written(fileName());
+            const bool ends = written.open(QIODevice::ReadOnly)
+                && (written.size() == 0 || (written.seek(written.size() - 1) && written.read(1) == "\n"));
+            if (!ends)
+                *why = QStringLiteral("the file was not written whole");
+            return ends && (written.size() > 0 || allKeys().isEmpty());
+        }
+        bool same = true;
+        {
+            QSettings written(QFile::decodeName(check), format());
+            written.setIniCodec(iniCodec());
+            const QStringList keys = allKeys();
+            same = written.allKeys().size() == keys.size();
+            for (const QString& key : keys) {
+                if (!same)
+                    break;
+                same = textOf(written.value(key)) == textOf(value(key));
+            }
+        }
+        ::unlink(check.constData());
+        if (!same)
+            *why = QStringLiteral("the file was not written whole");
+        return same;
+    }
+
+    QString m_lastError;
+};

@@ -1,0 +1,282 @@
+#include "app/KAppCommon.h"
+#include "app/KAppModel.h"
+#include "common/DeviceIds.h"
+#include "common/ProgramFolders.h"
+#include "devices/SimulatedModels.h"
+#include "hid/KDeviceController.h"
+#include "online/KNetCommon.h"
+#include "sim/mouse/register/SimRegisterMouse.h"
+
+#include "LogCapture.h"
+#include "SimBusFixture.h"
+#include "TestWait.h"
+#include "TipRecorder.h"
+#include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+// The program's folders lie on a small file system of this test's own (a tmpfs in a mount namespace of the
+// process, set up before any thread exists), which the test fills up and makes read-only as a disk would be.
+QString g_disk;
+QString g_noDisk;  // why there is none, when there is none
+
+bool writeText(const char* path, const QByteArray& text)
+{
+    const int fd = ::open(path, O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return written;
+}
+
+// A mount namespace of the process's own with a 2 MB tmpfs over the folder Qt's test mode keeps the program's
+// files in: as root directly, as another user inside a user namespace where that user is root.
+void setUpDisk()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            g_noDisk = "no user namespace: " + QString::fromLocal8Bit(strerror(errno));
+            return;
+        }
+        writeText("/proc/self/setgroups", "deny");
+        writeText("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1");
+        writeText("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        g_noDisk = "no mount namespace: " + QString::fromLocal8Bit(strerror(errno));
+        return;
+    }
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray folder = home + "/.qttest";
+    ::mkdir(folder.constData(), 0700);
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=2m,mode=0700") != 0) {
+        g_noDisk = "no tmpfs: " + QString::fromLocal8Bit(strerror(errno));
+        return;
+    }
+    g_disk = QString::fromLocal8Bit(folder);
+}
+
+bool remount(bool readOnly)
+{
+    return ::mount(nullptr, QFile::encodeName(g_disk).constData(), nullptr,
+                   MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=2m") == 0;
+}
+
+} // namespace
+
+// A change saved into the current profile on a full disk and on a read-only one, through the program's window
+// on a register mouse: the device takes the change, the profile file keeps what it held (the write is whole
+// or not at all, and nothing is left beside it), and the tip names the file and the system's reason. A macro
+// saved on the macro page says the same. Once the disk has room again, saves work again.
+class TestSaveFailures : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimBusFixture> m_bus;
+    std::unique_ptr<SimRegisterMouse> m_mouse;
+    std::unique_ptr<LogCapture> m_log;
+    QQuickWindow* m_window = nullptr;
+    QString m_filler;
+
+    QString profile() const
+    {
+        return ProgramFolders::profileRoot() + "/ABBERLY/" + KAppModel::instance()->getConfigPath();
+    }
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The files on the disk: a failed save leaves none of its own behind.
+    static QStringList files()
+    {
+        QStringList found;
+        QDirIterator it(ProgramFolders::configLocation(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        return found;
+    }
+    bool idle() const { return !isShown(m_window, "HLoadDialog_new"); }
+    void showPage(const QString& name, int number)
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, number)));
+        WAIT_VERIFY(findItem(m_window, name)->isVisible());
+    }
+    // Fills the disk up to the last byte.
+    bool fill()
+    {
+        m_filler = g_disk + "/filler";
+        QFile filler(m_filler);
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) > 0) {
+        }
+        const QByteArray byte(1, 'x');
+        while (filler.write(byte) > 0) {
+        }
+        return true;
+    }
+    // Chooses another report rate on the parameter page; the mouse takes it whatever the disk does.
+    void changeReportRate()
+    {
+        showPage("pageParameter", 3);
+        const int next = m_mouse->reportRateChoice() == 1 ? 2 : 1;
+        clickItem(m_window, findItem(findItem(m_window, "pageParameter"), "report" + QString::number(next)));
+        WAIT_COMPARE(m_mouse->reportRateChoice(), next);
+        WAIT_VERIFY(idle());
+    }
+    bool tipShown(const TipRecorder& tips, const QString& text)
+    {
+        return QTest::qWaitFor([&] { return tips.shown().join('|').contains(text); }, TestWait::kBoundMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (g_disk.isEmpty())
+            QSKIP(qPrintable("a file system of the test's own cannot be made here (" + g_noDisk + ")"));
+        QStandardPaths::setTestModeEnabled(true);
+        KNetCommon::setCheckHost(QStringLiteral("localhost"));
+        m_bus = std::make_unique<SimBusFixture>();
+        m_mouse = std::make_unique<SimRegisterMouse>(DeviceIds::kAbberly);
+        QVERIFY(m_mouse->plug(m_bus->bus()));
+        useSimulatedModels({DeviceIds::kAbberly});
+        m_log = std::make_unique<LogCapture>();
+        m_window = startMainWindow();
+        QVERIFY(m_window);
+        WAIT_VERIFY(KDeviceController::instance()->online() && !KAppModel::instance()->getConfigPath().isEmpty());
+        WAIT_VERIFY(QFile::exists(profile()));
+        WAIT_VERIFY(idle());
+    }
+
+    void cleanupTestCase()
+    {
+        if (g_disk.isEmpty())
+            return;
+        remount(false);
+        QFile::remove(m_filler);
+        m_window = nullptr;
+        const QStringList faults = m_log ? stopProgram(*m_log) : QStringList();
+        m_log.reset();
+        m_mouse.reset();
+        m_bus.reset();
+        WAIT_COMPARE(KNetCommon::instance()->pendingLookups(), 0);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // A failed row leaves the disk as it found it.
+    void cleanup()
+    {
+        remount(false);
+        QFile::remove(m_filler);
+    }
+
+    void saveFailures_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << false << "No space left on device";
+        QTest::newRow("read-only disk") << true << "Read-only file system";
+    }
+
+    void saveFailures()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        const QString path = profile();
+        const QByteArray before = contents(path);
+        QVERIFY(!before.isEmpty());
+        QVERIFY(readOnly ? remount(true) : fill());
+        const QStringList filesBefore = files();
+
+        TipRecorder tips;
+        changeReportRate();
+        const QString name = QFileInfo(path).fileName();
+        QVERIFY2(tipShown(tips, "Failed to keep the current device configuration: " + name
+                                    + " could not be written: " + reason),
+                 qPrintable(tips.shown().join(" | ").replace('\n', "/")));
+        QVERIFY(m_log->contains("syncToFile error " + path + " " + reason));
+        QCOMPARE(contents(path), before);
+        QStringList added = files();
+        for (const QString& file : filesBefore)
+            added.removeAll(file);
+        QVERIFY2(added.isEmpty(), qPrintable(added.join(' ')));
+
+        // The disk has room again: the next change is kept.
+        QVERIFY(readOnly ? remount(false) : QFile::remove(m_filler));
+        TipRecorder later;
+        changeReportRate();
+        QVERIFY(tipShown(later, "Successfully reserved the current device configuration"));
+        QVERIFY(contents(path) != before);
+    }
+
+    // The macro page's save on a full disk: the file keeps its events and the tip says why.
+    void macroSaveFailure()
+    {
+        const QString path = ProgramFolders::macroRoot() + "/Kept.json";
+        QVERIFY(QDir().mkpath(ProgramFolders::macroRoot()));
+        QFile macro(path);
+        QVERIFY(macro.open(QIODevice::WriteOnly));
+        const QByteArray before =
+            R"({"list": [], "playType": "1", "ignoreTime": false, "times": 1, "macroName": "Kept"})";
+        macro.write(before);
+        macro.close();
+        showPage("page7", 7);
+        QObject* folder = findObject(m_window, "macroFolder");
+        QVERIFY(QMetaObject::invokeMethod(folder, "initReturnBtn"));
+        QQuickItem* entry = nullptr;
+        WAIT_VERIFY((entry = findItem(findObject(folder, "macroList"), "macro_Kept")) != nullptr);
+        clickItem(m_window, entry);
+        QObject* editor = findObject(m_window, "macroEditor");
+        WAIT_COMPARE(editor->property("mCurrentFile").toString(), path);
+        QObject* events = contextObject("g_macroList");
+        QVERIFY(QMetaObject::invokeMethod(events, "insertItemAt", Q_ARG(int, 2), Q_ARG(int, 30), Q_ARG(int, 0),
+                                          Q_ARG(bool, false), Q_ARG(int, -1)));
+
+        QVERIFY(fill());
+        TipRecorder tips;
+        clickItem(m_window, findItem(findItem(m_window, "page7"), "save"));
+        QVERIFY2(tipShown(tips, "This macro could not be saved: Kept: No space left on device"),
+                 qPrintable(tips.shown().join(" | ")));
+        QVERIFY(!tips.shown().contains("Saved successfully"));
+        QCOMPARE(contents(path), before);
+        QVERIFY(QFile::remove(m_filler));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // Before any thread: a mount namespace belongs to the threads that exist when it is made.
+    setUpDisk();
+    QApplication app(argc, argv);
+    TestSaveFailures test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_savefailures.moc"

@@ -1,0 +1,809 @@
+#include "EmulatedDevices.h"
+#include "JsonFiles.h"
+#include "LogCapture.h"
+#include "ProgramSession.h"
+#include "SimBusFixture.h"
+#include "TestWait.h"
+#include "TipRecorder.h"
+#include "WindowTestSupport.h"
+
+#include "app/KAppCommon.h"
+#include "app/KAppManager.h"
+#include "app/KAppModel.h"
+#include "common/DeviceIds.h"
+#include "common/ProgramFolders.h"
+#include "devices/SimulatedModels.h"
+#include "hid/KDeviceController.h"
+#include "online/KNetCommon.h"
+#include "profiles/KConfigFileController.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtMath>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+// The buttons the test sets, by kind: the KKey codes of a family's keys (a code the device has no button for
+// is skipped).
+struct Buttons {
+    int plainKey = -1;     // a keyboard key: X
+    int combination = -1;  // Ctrl+B
+    int macro = -1;        // the macro "Round trip"
+    int basic = -1;        // a basic function of the list
+    int disabled = -1;     // no function at all
+};
+
+// Qt key, the XKB keycode X11 reports as the native scan code, and the HID usage of the keys typed.
+constexpr int kXKey = Qt::Key_X, kXNative = 53, kXUsage = 0x1B;
+constexpr int kBKey = Qt::Key_B, kBNative = 56, kBUsage = 0x05;
+
+QString pageOfLight(bool keyboard) { return keyboard ? "pageKbLight" : "pageLight"; }
+
+QJsonObject withoutRenewed(QJsonObject profile)
+{
+    for (const char* renewed : {"updateAt", "createAt", "fwVersion"})
+        profile.remove(QLatin1String(renewed));
+    return profile;
+}
+
+QJsonObject keyEntry(const QJsonObject& profile, int key)
+{
+    for (const QJsonValue& value : profile.value("key").toArray()) {
+        if (value.toObject().value("key").toInt(-1) == key)
+            return value.toObject();
+    }
+    return QJsonObject();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::shared_ptr<Emulated>)
+Q_DECLARE_METATYPE(Buttons)
+
+// Every setting each page offers, set through the window as a user does (clicks on what is drawn, keys typed,
+// dials turned), on one model of every family; the program quits and starts again. The device still holds
+// every setting, the profile file keeps each one in its place, and each page shows them when it is first
+// visited. A device at its factory state then takes the whole profile back ("Not Retained") and ends up as the
+// first one was.
+class TestWindowRoundTrip : public QObject
+{
+    Q_OBJECT
+
+private:
+    ProgramSession m_program;
+
+    KConfigFileController* profiles() const { return KAppManager::instance()->getConfigFileController(); }
+    QObject* model(const char* name) const { return contextObject(QString::fromLatin1(name)); }
+    bool busy() const { return m_program.busy(); }
+    void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!busy(), TestWait::kBoundMs); }
+    bool start() { return m_program.start(); }
+    QStringList quit() { return m_program.quit(); }
+    QString logTail() const { return m_program.logTail(); }
+
+
+
+    QString profilePath() const { return profiles()->currentProfilePath(); }
+
+
+    QQuickItem* itemIn(const QString& page, const QString& name) const
+    {
+        return findItem(findItem(m_program.window(), page), name);
+    }
+
+    void showPage(int number, const QString& name)
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_program.window(), "updatewindow", Q_ARG(QVariant, number)));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_program.window(), name) && findItem(m_program.window(), name)->isVisible(),
+                                 TestWait::kBoundMs);
+        waitForLayout(m_program.window());
+    }
+
+    void click(QQuickItem* item)
+    {
+        QVERIFY(item);
+        clickItem(m_program.window(), item);
+    }
+
+    // A key as X11 delivers it to the focused item.
+    void key(int qtKey, int native, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, qtKey, modifiers, quint32(native), 0, 0);
+            QGuiApplication::sendEvent(m_program.window(), &event);
+        }
+    }
+
+    // Types text into a field as the user does: click, everything selected, the digits, Enter.
+    void typeInto(QQuickItem* field, const QString& text)
+    {
+        QVERIFY(field);
+        QQuickItem* input = field->inherits("QQuickTextInput") ? field : nullptr;
+        if (!input) {
+            for (QQuickItem* child : field->findChildren<QQuickItem*>()) {
+                if (child->inherits("QQuickTextInput") && child->isVisible())
+                    input = child;
+            }
+        }
+        QVERIFY(input);
+        click(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTest::keyClick(m_program.window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(m_program.window(), c.toLatin1());
+        QTest::keyClick(m_program.window(), Qt::Key_Return);
+    }
+
+    // Turns a dial (the light dials) to value: pressed and let go at the angle of that value.
+    void turnDial(QQuickItem* dial, int value)
+    {
+        QVERIFY(dial && dial->isVisible());
+        const double min = dial->property("minValue").toDouble();
+        const double max = dial->property("maxValue").toDouble();
+        const double minAngle = dial->property("minAngleValue").toDouble();
+        const double maxAngle = dial->property("maxAngleValue").toDouble();
+        const double share = max > min ? (value - min) / (max - min) : 0;
+        const double angle = qDegreesToRadians(minAngle + share * (maxAngle - minAngle));
+        const double r = dial->width() / 3;
+        pressAt(dial, QPointF(dial->width() / 2 + r * qSin(angle), dial->height() / 2 - r * qCos(angle)));
+    }
+
+    // A click at a point of an item, once the window is idle and laid out.
+    void pressAt(QQuickItem* item, const QPointF& local)
+    {
+        waitIdle();
+        waitForLayout(m_program.window());
+        const QPoint at = item->mapToScene(local).toPoint();
+        QTest::mousePress(m_program.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(m_program.window(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // Puts a slider (the RGB keyboard's) at value by a click where that value lies.
+    void clickSlider(QQuickItem* slider, int value)
+    {
+        QVERIFY(slider && slider->isVisible());
+        const double from = slider->property("from").toDouble();
+        const double to = slider->property("to").toDouble();
+        const double share = to > from ? (value - from) / (to - from) : 0;
+        const double left = slider->property("leftPadding").toDouble();
+        const double width = slider->property("availableWidth").toDouble();
+        QQuickItem* handle = slider->property("handle").value<QQuickItem*>();
+        const double handleWidth = handle ? handle->width() : 0;
+        pressAt(slider, QPointF(left + handleWidth / 2 + share * (width - handleWidth), slider->height() / 2));
+    }
+
+    static void writeMacroFile()
+    {
+        QJsonArray list;
+        list << QJsonObject{{"type", 0}, {"value1", 0x04}, {"value2", 0}, {"isUp", false}, {"text", "A"}}
+             << QJsonObject{{"type", 2}, {"value1", 30}, {"value2", 0}, {"isUp", false}, {"text", ""}}
+             << QJsonObject{{"type", 0}, {"value1", 0x04}, {"value2", 0}, {"isUp", true}, {"text", "A"}};
+        const QJsonObject macro{{"list", list}, {"playType", "1"}, {"ignoreTime", false}, {"times", 1},
+                                {"macroName", "Round trip"}};
+        QDir().mkpath(ProgramFolders::macroRoot());
+        QFile file(ProgramFolders::macroRoot() + "/Round trip.json");
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QJsonDocument(macro).toJson());
+    }
+
+    // The key-setting dialog of the page, opened on key by a click on its button.
+    QObject* openKeyDialog(bool keyboard, int key)
+    {
+        const QString page = keyboard ? "pageKbSetting" : "page2";
+        showPage(keyboard ? 3 : 2, page);
+        QQuickItem* panel = itemIn(page, keyboard ? "kbDevicePanel" : "msDevicePanel");
+        QQuickItem* button = findItem(panel, "key" + QString::number(key));
+        if (!button)
+            return nullptr;
+        waitIdle();
+        clickItem(m_program.window(), button);
+        QObject* dialog = findObject(findItem(m_program.window(), page), keyboard ? "keySettingDialog" : "mouseKeySettingDialog");
+        if (!dialog || !QTest::qWaitFor([dialog] { return dialog->property("visible").toBool(); }, TestWait::kBoundMs))
+            return nullptr;
+        return dialog;
+    }
+
+    static QQuickItem* inDialog(QObject* dialog, const QString& name)
+    {
+        return findItem(dialog->property("contentItem").value<QQuickItem*>(), name);
+    }
+
+    // Every kind of button function, each through the dialog; what the device decodes of its keys changes
+    // with each.
+    void setButtons(bool keyboard, const Buttons& b, Emulated* device)
+    {
+        auto changed = [&](const QString& what, const std::function<void()>& act) {
+            const QVariant before = device->decoded().value("keys");
+            act();
+            QTRY_VERIFY2_WITH_TIMEOUT(device->decoded().value("keys") != before,
+                                      qPrintable(what + ": the device's keys stayed as they were" + logTail()),
+                                      TestWait::kBoundMs);
+            waitIdle();
+        };
+        // A key typed into the combination tab, with the modifier ticked first if any.
+        auto typed = [&](int button, const QString& modifier, int qtKey, int native) {
+            QObject* dialog = openKeyDialog(keyboard, button);
+            QVERIFY(dialog);
+            click(inDialog(dialog, modifier.isEmpty() ? QStringLiteral("1") : modifier));
+            click(inDialog(dialog, "keyField"));
+            key(qtKey, native);
+            click(inDialog(dialog, "ok"));
+        };
+        if (b.plainKey >= 0)
+            changed("plain key", [&] { typed(b.plainKey, QString(), kXKey, kXNative); });
+        if (b.combination >= 0)
+            changed("combination", [&] { typed(b.combination, "ctrl", kBKey, kBNative); });
+        if (b.macro >= 0) {
+            changed("macro", [&] {
+                QObject* dialog = openKeyDialog(keyboard, b.macro);
+                QVERIFY(dialog);
+                click(inDialog(dialog, "2"));
+                QQuickItem* entry = nullptr;
+                QTRY_VERIFY((entry = inDialog(dialog, "macro_Round trip")) != nullptr && entry->isVisible());
+                click(entry);
+                click(inDialog(dialog, "ok"));
+            });
+        }
+        if (b.basic >= 0) {
+            changed("basic function", [&] {
+                QObject* dialog = openKeyDialog(keyboard, b.basic);
+                QVERIFY(dialog);
+                click(inDialog(dialog, "3"));
+                // The last function the list offers (the first ones are the buttons' own).
+                QQuickItem* list = inDialog(dialog, "functionListView");
+                QVERIFY(list);
+                QQuickItem* chosen = nullptr;
+                const QVariantList codes = inDialog(dialog, "functionList")->property("mCodes").toList();
+                QVERIFY(!codes.isEmpty());
+                QTRY_VERIFY((chosen = inDialog(dialog, "function" + codes.last().toString())) != nullptr);
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                waitForLayout(m_program.window());
+                click(chosen);
+                click(inDialog(dialog, "ok"));
+            });
+        }
+        if (b.disabled >= 0) {
+            changed("no function", [&] {
+                QObject* dialog = openKeyDialog(keyboard, b.disabled);
+                QVERIFY(dialog);
+                click(inDialog(dialog, "disableKey"));
+            });
+        }
+    }
+
+    // The key texts the page shows, by key.
+    QMap<int, QString> keyTexts(bool keyboard) const
+    {
+        QMap<int, QString> texts;
+        const QString page = keyboard ? "pageKbSetting" : "page2";
+        QQuickItem* panel = itemIn(page, keyboard ? "kbDevicePanel" : "msDevicePanel");
+        for (const QVariant& value : model("g_keyModel")->property("keyList").toList()) {
+            const QObject* keyItem = value.value<QObject*>();
+            const int key = keyItem ? keyItem->property("key").toInt() : -1;
+            if (QQuickItem* item = findItem(panel, "key" + QString::number(key)))
+                texts.insert(key, item->property(keyboard ? "mName" : "mText").toString());
+        }
+        return texts;
+    }
+
+    // Every stage a value of its own (the largest allowed ones, stepping down), stages 2 and 6 (or the
+    // second-last) switched off, and a current stage where the mouse keeps one.
+    void setDpiStages(QVector<int>* values, QVector<bool>* enable, int* current)
+    {
+        showPage(2, "page2");
+        QObject* dpi = model("g_dpiModel");
+        const int number = dpi->property("number").toInt();
+        QVERIFY(number >= 2);
+        const QVector<int> allowed = dpi->property("optionalValue").value<QVector<int>>();
+        QVERIFY(allowed.size() > number);
+        for (int row = 0; row < number; ++row) {
+            const int value = allowed.at(allowed.size() - 2 - 3 * row % (allowed.size() - 1));
+            QQuickItem* field = itemIn("page2", "dpiRow" + QString::number(row + 1));
+            typeInto(findItem(field, "field"), QString::number(value));
+            waitIdle();
+            QTRY_COMPARE(dpi->property("values").value<QVector<int>>().value(row), value);
+        }
+        QList<int> off{1, number - 2};
+        if (number <= 3)
+            off = {1};
+        for (int row : off) {
+            click(findItem(itemIn("page2", "dpiRow" + QString::number(row + 1)), "enable"));
+            waitIdle();
+            QTRY_VERIFY(!dpi->property("enable").value<QVector<bool>>().value(row));
+        }
+        *values = dpi->property("values").value<QVector<int>>();
+        *enable = dpi->property("enable").value<QVector<bool>>();
+        *current = dpi->property("currentIndex").toInt();
+        if (*current >= 0) {
+            // A stage on after one switched off: its place among the stages on is not its own.
+            int chosen = -1;
+            for (int stage = 2; stage < number && chosen < 0; ++stage) {
+                if (enable->value(stage) && stage != *current)
+                    chosen = stage;
+            }
+            QVERIFY(chosen > 1);
+            click(findItem(itemIn("page2", "dpiRow" + QString::number(chosen + 1)), "select"));
+            waitIdle();
+            QTRY_VERIFY2(dpi->property("currentIndex").toInt() == chosen,
+                         qPrintable(QString("current stage %1").arg(dpi->property("currentIndex").toInt()) + logTail()));
+            *current = chosen;
+        }
+    }
+
+    // Each effect in turn with its brightness, speed and colour where the page offers them; the last effect
+    // chosen is one with a brightness. Returns what the lighting model holds at the end.
+    void setLight(bool keyboard, Emulated* device, QVariantMap* held)
+    {
+        const QString page = pageOfLight(keyboard);
+        showPage(5, page);
+        QObject* logo = model("g_lightModel")->property("logo").value<QObject*>();
+        const QVariant names = logo->property(keyboard ? "modelStrList" : "text");
+        const int effects = names.canConvert<QVector<QString>>() ? names.value<QVector<QString>>().size()
+                                                                 : names.toStringList().size();
+        QVERIFY2(effects > 1, qPrintable(QString("%1 light effects").arg(effects)));
+        const QVector<bool> withBrightness = logo->property("brightnessState").value<QVector<bool>>();
+        const QVector<bool> withSpeed = logo->property("speedState").value<QVector<bool>>();
+        int last = -1;
+        for (int effect = 0; effect < effects; ++effect) {
+            if (withBrightness.value(effect))
+                last = effect;
+        }
+        QList<int> order;
+        for (int effect = 0; effect < effects; ++effect) {
+            if (effect != last)
+                order << effect;
+        }
+        if (last >= 0)
+            order << last;
+        int step = 0;
+        for (int effect : order) {
+            ++step;
+            const QVariant lightBefore = device->decoded().value("light");
+            if (keyboard) {
+                // The list scrolls: the effect is brought into view first, as the user does.
+                QQuickItem* list = itemIn(page, "lightModeList");
+                QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, effect), Q_ARG(int, 4)));
+                waitForLayout(m_program.window());
+                click(findItem(list, "effect" + QString::number(effect)));
+            } else {
+                click(itemIn(page, "lightMode" + QString::number(effect)));
+            }
+            waitIdle();
+            QTRY_COMPARE(logo->property("model").toInt(), effect);
+            if (withBrightness.value(effect)) {
+                const int target = step % 2 ? logo->property("brightnessMax").toInt()
+                                            : logo->property("brightnessMin").toInt() + 1;
+                if (keyboard && model("g_image")->property("deviceName").toString().contains("RGB"))
+                    clickSlider(itemIn(page, "brightnessSlider"), target);
+                else
+                    turnDial(itemIn(page, keyboard ? "brightnessGauge" : "brightness"), target);
+                waitIdle();
+            }
+            if (withSpeed.value(effect)) {
+                const int target = step % 2 ? logo->property("speedMin").toInt() : logo->property("speedMax").toInt();
+                if (keyboard && model("g_image")->property("deviceName").toString().contains("RGB"))
+                    clickSlider(itemIn(page, "speedSlider"), target);
+                else
+                    turnDial(itemIn(page, keyboard ? "speedGauge" : "speed"), target);
+                waitIdle();
+            }
+            QQuickItem* colour = keyboard ? itemIn(page, "lightColor") : itemIn(page, "sendColor");
+            if (colour && colour->isVisible() && colour->isEnabled()) {
+                const int r = (37 * step) % 256, g = 200 - step, b = (91 + 13 * step) % 256;
+                if (keyboard) {
+                    typeInto(findItem(colour, "fieldR"), QString::number(r));
+                    typeInto(findItem(colour, "fieldG"), QString::number(g));
+                    typeInto(findItem(colour, "fieldB"), QString::number(b));
+                    click(findItem(colour, "send"));
+                } else {
+                    typeInto(itemIn(page, "red"), QString::number(r));
+                    typeInto(itemIn(page, "green"), QString::number(g));
+                    typeInto(itemIn(page, "blue"), QString::number(b));
+                    click(colour);
+                }
+                waitIdle();
+            }
+            Q_UNUSED(lightBefore)
+        }
+        // The RGB keyboard's switches of the light: both turned over.
+        for (const char* name : {"lightDirection", "monochromatic"}) {
+            QQuickItem* toggle = keyboard ? findItem(itemIn(page, "lightMode"), name) : nullptr;
+            if (!toggle || !toggle->isVisible())
+                continue;
+            const QVariant before = device->decoded().value("light");
+            click(toggle);
+            QTRY_VERIFY_WITH_TIMEOUT(device->decoded().value("light") != before, TestWait::kBoundMs);
+            waitIdle();
+        }
+        *held = {{"model", logo->property("model")},
+                 {"brightness", logo->property("brightness")},
+                 {"speed", logo->property("speed")},
+                 {"color", logo->property("color")},
+                 {"direction", logo->property("lightDirection")},
+                 {"monochromatic", logo->property("lightMonochromatic")}};
+    }
+
+    // What the light page shows on its first visit.
+    void shownLight(bool keyboard, QVariantMap* shown)
+    {
+        const QString page = pageOfLight(keyboard);
+        showPage(5, page);
+        QObject* logo = model("g_lightModel")->property("logo").value<QObject*>();
+        const int mode = logo->property("model").toInt();
+        shown->insert("model", mode);
+        QQuickItem* selected = keyboard ? findItem(itemIn(page, "lightModeList"), "effect" + QString::number(mode))
+                                        : itemIn(page, "lightMode" + QString::number(mode));
+        shown->insert("selected", selected && selected->property(keyboard ? "mCurrent" : "mIsSelect").toBool());
+        const bool rgb = model("g_image")->property("deviceName").toString().contains("RGB");
+        auto valueOf = [&](const char* dial, const char* slider) {
+            QQuickItem* item = rgb ? itemIn(page, slider) : itemIn(page, dial);
+            return item && item->isVisible() ? item->property(rgb ? "value" : "currentValue") : QVariant();
+        };
+        shown->insert("brightness", valueOf(keyboard ? "brightnessGauge" : "brightness", "brightnessSlider"));
+        shown->insert("speed", valueOf(keyboard ? "speedGauge" : "speed", "speedSlider"));
+        // The colour fields, where the page shows them.
+        QQuickItem* red = keyboard ? findItem(itemIn(page, "lightColor"), "fieldR") : itemIn(page, "red");
+        QQuickItem* green = keyboard ? findItem(itemIn(page, "lightColor"), "fieldG") : itemIn(page, "green");
+        QQuickItem* blue = keyboard ? findItem(itemIn(page, "lightColor"), "fieldB") : itemIn(page, "blue");
+        if (red && red->isVisible())
+            shown->insert("color", QColor(red->property("text").toInt(), green->property("text").toInt(),
+                                          blue->property("text").toInt())
+                                       .name());
+        for (const char* name : {"lightDirection", "monochromatic"}) {
+            QQuickItem* toggle = keyboard ? findItem(itemIn(page, "lightMode"), name) : nullptr;
+            if (toggle && toggle->isVisible())
+                shown->insert(name, toggle->property("mChecked"));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qRegisterMetaType<std::shared_ptr<Emulated>>();
+        KNetCommon::setCheckHost(QStringLiteral("localhost"));
+    }
+
+    void cleanupTestCase() { WAIT_COMPARE(KNetCommon::instance()->pendingLookups(), 0); }
+
+    void cleanup()
+    {
+        if (m_program.running())
+            quit();
+    }
+
+    void everySettingThroughTheWindow_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<std::shared_ptr<Emulated>>("device");
+        QTest::addColumn<Buttons>("buttons");
+
+        // Keyboard keys: Q, A, W, S and E; a mouse's buttons are taken from its layout (-1).
+        const Buttons keys{24, 25, 32, 40, 33};
+        const Buttons mouse{};
+        QTest::newRow("keyboard") << int(DeviceIds::kKeyboardWired)
+                                  << std::shared_ptr<Emulated>(new EmulatedKeyboard(DeviceIds::kKeyboardWired)) << keys;
+        QTest::newRow("RGB keyboard") << int(DeviceIds::kRgbKeyboard)
+                                      << std::shared_ptr<Emulated>(new EmulatedKeyboard(DeviceIds::kRgbKeyboard)) << keys;
+        QTest::newRow("register mouse") << int(DeviceIds::kAbberly)
+                                        << std::shared_ptr<Emulated>(new EmulatedRegisterMouse(DeviceIds::kAbberly))
+                                        << mouse;
+        QTest::newRow("wireless register mouse")
+            << int(DeviceIds::kAbberlyWireless)
+            << std::shared_ptr<Emulated>(new EmulatedRegisterMouse(DeviceIds::kAbberlyWireless)) << mouse;
+        QTest::newRow("two-page mouse") << int(DeviceIds::kUlverd)
+                                        << std::shared_ptr<Emulated>(new EmulatedTwoPageMouse(DeviceIds::kUlverd))
+                                        << mouse;
+        QTest::newRow("two-collection mouse")
+            << int(DeviceIds::kEdris) << std::shared_ptr<Emulated>(new EmulatedTwoCollectionMouse(DeviceIds::kEdris))
+            << mouse;
+        QTest::newRow("feature-report mouse")
+            << int(DeviceIds::kDunmor) << std::shared_ptr<Emulated>(new EmulatedFeatureReportMouse(DeviceIds::kDunmor))
+            << mouse;
+    }
+
+    void everySettingThroughTheWindow()
+    {
+        QFETCH(int, pid);
+        QFETCH(std::shared_ptr<Emulated>, device);
+        QFETCH(Buttons, buttons);
+        const bool keyboard = pid == DeviceIds::kKeyboardWired || pid == DeviceIds::kRgbKeyboard;
+
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        QDir(ProgramFolders::macroRoot()).removeRecursively();
+        writeMacroFile();
+        SimBusFixture bus;
+        useSimulatedModels({quint16(pid)});
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the device" + logTail()));
+        const QString path = profilePath();
+        if (!keyboard) {
+            // The first start: the DPI page marks the stage the new profile names, where the mouse keeps one.
+            showPage(2, "page2");
+            const QJsonObject first = readJsonObject(path).value("dpi").toObject();
+            const bool keepsStage = contextObject("g_image")->property("hasCurrentDpi").toBool();
+            const int named = first.value("currentIndex").toInt(-1);
+            for (int stage = 0; keepsStage && stage < model("g_dpiModel")->property("number").toInt(); ++stage) {
+                QQuickItem* row = itemIn("page2", "dpiRow" + QString::number(stage + 1));
+                QVERIFY2(row->property("mIsSelected").toBool() == (stage == named),
+                         qPrintable(QString("stage %1, the profile names %2").arg(stage).arg(named)));
+            }
+        }
+        if (!keyboard) {
+            // Every button but the left and right ones, Forward, Back and the middle one first.
+            QList<int> free;
+            for (const QVariant& value : model("g_keyModel")->property("keyList").toList()) {
+                const int key = value.value<QObject*>()->property("key").toInt();
+                if (key > 1)
+                    free << key;
+            }
+            std::sort(free.begin(), free.end(), [](int a, int b) {
+                const QList<int> first{3, 4, 2};
+                const int ra = first.contains(a) ? first.indexOf(a) : 3 + a;
+                const int rb = first.contains(b) ? first.indexOf(b) : 3 + b;
+                return ra < rb;
+            });
+            QVERIFY2(free.size() >= 5, qPrintable(QString("%1 free buttons").arg(free.size())));
+            buttons = Buttons{free.at(0), free.at(1), free.at(2), free.at(3), free.at(4)};
+        }
+
+        // --- every setting, through the window --------------------------------------------------------------
+        setButtons(keyboard, buttons, device.get());
+        QVector<int> dpiValues;
+        QVector<bool> dpiEnable;
+        int current = -1;
+        if (!keyboard) {
+            setDpiStages(&dpiValues, &dpiEnable, &current);
+            showPage(3, "pageParameter");
+            const int report = model("g_reportModel")->property("currentReport").toInt() == 1 ? 2 : 1;
+            click(itemIn("pageParameter", "report" + QString::number(report)));
+            waitIdle();
+            QTRY_COMPARE(model("g_reportModel")->property("currentReport").toInt(), report);
+        }
+        QVariantMap light;
+        setLight(keyboard, device.get(), &light);
+        int oledMode = -1;
+        if (model("g_image")->property("hasOLED").toBool()) {
+            showPage(4, "page4");
+            oledMode = model("f_oledModel")->property("oledMode").toInt() == 2 ? 3 : 2;
+            click(itemIn("page4", "oledMode" + QString::number(oledMode)));
+            waitIdle();
+            QTRY_COMPARE(model("f_oledModel")->property("oledMode").toInt(), oledMode);
+        }
+        bool power = false;
+        if (model("g_image")->property("isWireLess").toBool()) {
+            showPage(5, pageOfLight(false));
+            const QVariant before = device->decoded().value("power");
+            click(itemIn(pageOfLight(false), "powerSaveSwitch"));
+            QTRY_VERIFY_WITH_TIMEOUT(device->decoded().value("power") != before, TestWait::kBoundMs);
+            waitIdle();
+            power = model("f_battreyModel")->property("power").toBool();
+        }
+        QVERIFY2(!m_program.log()->contains("Failed to keep the current device configuration"), qPrintable(logTail()));
+        const QMap<int, QString> texts = keyTexts(keyboard);
+        const QVariantMap held = device->decoded();
+        const QJsonObject saved = withoutRenewed(readJsonObject(path));
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        // --- the profile keeps each setting in its place -----------------------------------------------------
+        // A keyboard keeps a plain key as the key's own function (58 and on: the usage plus 54), a mouse as the
+        // keyboard-key function with the usage.
+        const QJsonObject plain = keyEntry(saved, buttons.plainKey);
+        if (keyboard) {
+            QCOMPARE(plain.value("funcIndex").toInt(), kXUsage + 54);
+        } else {
+            QCOMPARE(plain.value("funcIndex").toInt(), 42);
+            QCOMPARE(plain.value("value1").toInt(), kXUsage);
+        }
+        const QJsonObject combination = keyEntry(saved, buttons.combination);
+        // Ctrl, with B (a mouse that stores its modifiers swapped keeps the profile in the user's terms).
+        QCOMPARE(QJsonDocument::fromJson(combination.value("value1").toString().toUtf8()).object().value("value1").toInt(),
+                 1);
+        QCOMPARE(QJsonDocument::fromJson(combination.value("value1").toString().toUtf8()).object().value("value2").toInt(),
+                 kBUsage);
+        QCOMPARE(keyEntry(saved, buttons.macro).value("funcIndex").toInt(), 29);
+        QVERIFY(keyEntry(saved, buttons.macro).value("value1").toObject().value("list").toArray().size() == 3);
+        QCOMPARE(keyEntry(saved, buttons.disabled).value("funcIndex").toInt(), -1);
+        if (!keyboard) {
+            const QJsonObject dpi = saved.value("dpi").toObject();
+            const QJsonArray levels = dpi.value("dpiValue").toArray();
+            for (int stage = 0; stage < dpiValues.size(); ++stage) {
+                const QJsonObject level = levels.at(stage).toObject();
+                QVERIFY2(level.value("currentValue").toInt() == dpiValues.at(stage)
+                             && level.value("enable").toBool() == dpiEnable.at(stage),
+                         qPrintable(QString("stage %1: %2").arg(stage + 1).arg(QString(QJsonDocument(dpi).toJson()))));
+            }
+            if (current >= 0)
+                QCOMPARE(dpi.value("currentIndex").toInt(), current);
+        }
+
+        // --- a second start on the same device: nothing to ask, every page shows what was set ----------------
+        QVERIFY2(start(), qPrintable("the program did not open the device again" + logTail()));
+        QCOMPARE(profilePath(), path);
+        QVERIFY2(!isShown(m_program.window(), "FSelectMouseConfig_new"),
+                 qPrintable(QJsonDocument(QJsonObject{{"lightModel", saved.value("lightModel")},
+                                                      {"light", saved.value("light")}})
+                                .toJson(QJsonDocument::Compact)
+                            + " device " + held.value("light").toString() + logTail()));
+        QCOMPARE(device->decoded(), held);
+        if (!keyboard) {
+            showPage(2, "page2");
+            for (int stage = 0; stage < dpiValues.size(); ++stage) {
+                QQuickItem* row = itemIn("page2", "dpiRow" + QString::number(stage + 1));
+                QCOMPARE(findItem(row, "field")->property("mValue").toInt(), dpiValues.at(stage));
+                QCOMPARE(row->property("mEnable").toBool(), bool(dpiEnable.at(stage)));
+                if (current >= 0)
+                    QCOMPARE(row->property("mIsSelected").toBool(), stage == current);
+            }
+            showPage(3, "pageParameter");
+            const int report = model("g_reportModel")->property("currentReport").toInt();
+            QVERIFY(itemIn("pageParameter", "report" + QString::number(report))->property("mIsSelect").toBool());
+            QCOMPARE(saved.value("report").toObject().value("index").toInt(), report);
+        }
+        QTRY_COMPARE(keyTexts(keyboard), texts);
+        QCOMPARE(keyTexts(keyboard).value(buttons.plainKey), texts.value(buttons.plainKey));
+        QVERIFY2(texts.value(buttons.plainKey).contains("X"), qPrintable(QStringList(texts.values()).join(" | ") + QString(" keys %1").arg(texts.size())));
+        QVariantMap shown;
+        shownLight(keyboard, &shown);
+        QCOMPARE(shown.value("model"), light.value("model"));
+        QVERIFY(shown.value("selected").toBool());
+        if (shown.value("brightness").isValid())
+            QCOMPARE(shown.value("brightness").toInt(), light.value("brightness").toInt());
+        if (shown.value("speed").isValid())
+            QCOMPARE(shown.value("speed").toInt(), light.value("speed").toInt());
+        if (shown.contains("color"))
+            QCOMPARE(shown.value("color").toString(), QColor(light.value("color").toString()).name());
+        if (shown.contains("lightDirection")) {
+            QCOMPARE(shown.value("lightDirection").toBool(), light.value("direction").toBool());
+            QCOMPARE(shown.value("monochromatic").toBool(), light.value("monochromatic").toBool());
+        }
+        if (oledMode >= 0) {
+            showPage(4, "page4");
+            QTRY_COMPARE(model("f_oledModel")->property("oledMode").toInt(), oledMode);
+            QVERIFY(itemIn("page4", "oledMode" + QString::number(oledMode))->property("mIsSelect").toBool());
+        }
+        if (model("g_image")->property("isWireLess").toBool())
+            QCOMPARE(model("f_battreyModel")->property("power").toBool(), power);
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        // --- the same model at its factory state takes the whole profile back ------------------------------
+        device->unplug();
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the fresh device" + logTail()));
+        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
+                                  TestWait::kBoundMs);
+        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
+        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        QTRY_VERIFY(!choice->property("visible").toBool());
+        waitIdle();
+        const QVariantMap applied = device->decoded();
+        // What the device keeps of its own (a picture, power saving) is not the profile's.
+        for (const QString& field : {QString("dpi"), QString("stage"), QString("report"), QString("light"),
+                                     QString("keys"), QString("keyColours")}) {
+            QVERIFY2(applied.value(field) == held.value(field),
+                     qPrintable(field + ": " + applied.value(field).toString() + " / " + held.value(field).toString()
+                                + logTail()));
+        }
+        if (oledMode >= 0) {
+            // "Restore factory settings" on the profile page: the screen page, made before, marks the factory
+            // mode again.
+            showPage(4, "page4");
+            click(itemIn("page4", "oledMode" + QString::number(oledMode)));
+            waitIdle();
+            QTRY_VERIFY(itemIn("page4", "oledMode" + QString::number(oledMode))->property("mIsSelect").toBool());
+            showPage(1, "page1");
+            QQuickItem* card = nullptr;
+            QTRY_VERIFY((card = findItem(m_program.window(), "card_" + QFileInfo(path).completeBaseName())) != nullptr);
+            click(findItem(card, "restoreBtn"));
+            QObject* dialog = findOfType(m_program.window(), "HRestoreConfig");
+            QTRY_VERIFY(dialog && dialog->property("visible").toBool());
+            click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "ok"));
+            waitIdle();
+            QTRY_COMPARE(model("f_oledModel")->property("oledMode").toInt(), 1);
+            showPage(4, "page4");
+            QVERIFY(itemIn("page4", "oledMode1")->property("mIsSelect").toBool());
+            QVERIFY(!itemIn("page4", "oledMode" + QString::number(oledMode))->property("mIsSelect").toBool());
+        }
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        device->unplug();
+    }
+
+    // A macro button whose profile entry holds no macro (a save that found no macro file for it, or a restore
+    // writes {"funcIndex": 29, "value1": ""}): the profile still applies back to the device it came from, the
+    // button keeps the macro the device holds, and the user is told which button was left as it was.
+    void profileMacroWithoutItsMacro_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<std::shared_ptr<Emulated>>("device");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("two-page mouse") << int(DeviceIds::kUlverd)
+                                        << std::shared_ptr<Emulated>(new EmulatedTwoPageMouse(DeviceIds::kUlverd))
+                                        << 3 << "Forward";
+        QTest::newRow("register mouse") << int(DeviceIds::kAbberly)
+                                        << std::shared_ptr<Emulated>(new EmulatedRegisterMouse(DeviceIds::kAbberly))
+                                        << 2 << "Middle";
+        QTest::newRow("two-collection mouse")
+            << int(DeviceIds::kEdris) << std::shared_ptr<Emulated>(new EmulatedTwoCollectionMouse(DeviceIds::kEdris))
+            << 3 << "Forward";
+        QTest::newRow("keyboard") << int(DeviceIds::kKeyboardWired)
+                                  << std::shared_ptr<Emulated>(new EmulatedKeyboard(DeviceIds::kKeyboardWired)) << 25
+                                  << "A Key";
+    }
+
+    void profileMacroWithoutItsMacro()
+    {
+        QFETCH(int, pid);
+        QFETCH(std::shared_ptr<Emulated>, device);
+        QFETCH(int, button);
+        QFETCH(QString, name);
+        const bool keyboard = pid == DeviceIds::kKeyboardWired;
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        QDir(ProgramFolders::macroRoot()).removeRecursively();
+        writeMacroFile();
+        SimBusFixture bus;
+        useSimulatedModels({quint16(pid)});
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the device" + logTail()));
+        const QString path = profilePath();
+        Buttons macroOnly;
+        macroOnly.macro = button;
+        setButtons(keyboard, macroOnly, device.get());
+        const QVariant held = device->decoded().value("keys");
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        // The entry as such a save leaves it.
+        QJsonObject profile = readJsonObject(path);
+        QJsonArray keys = profile.value("key").toArray();
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys.at(i).toObject().value("key").toInt() == button)
+                keys.replace(i, QJsonObject{{"key", button}, {"funcIndex", 29}, {"value1", ""}});
+        }
+        profile.insert("key", keys);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(profile).toJson());
+        file.close();
+
+        QVERIFY2(start(), qPrintable("the program did not open the device again" + logTail()));
+        if (isShown(m_program.window(), "FSelectMouseConfig_new"))
+            QMetaObject::invokeMethod(findOfType(m_program.window(), "FSelectMouseConfig_new"), "close");
+        TipRecorder tips;
+        showPage(1, "page1");
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = findItem(m_program.window(), "card_" + QFileInfo(path).completeBaseName())) != nullptr);
+        click(findItem(card, "cardArea"));
+        const QString kept = "The configuration holds no macro for " + name + ": it keeps the one on the device";
+        QVERIFY2(QTest::qWaitFor([&] { return tips.shown().contains(kept); }, TestWait::kBoundMs),
+                 qPrintable(tips.shown().join(" | ") + logTail()));
+        QVERIFY(tips.shown().contains("Successfully read the current configuration page"));
+        waitIdle();
+        QCOMPARE(device->decoded().value("keys"), held);
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        device->unplug();
+    }
+};
+
+QTEST_MAIN(TestWindowRoundTrip)
+#include "tst_windowroundtrip.moc"

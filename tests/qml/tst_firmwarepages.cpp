@@ -1,0 +1,256 @@
+#include "app/KAppManager.h"
+#include "common/DeviceIds.h"
+#include "devices/SimulatedModels.h"
+#include "online/KNetBase.h"
+#include "online/KNetCommon.h"
+#include "sim/SimulationSetup.h"
+#include "sim/bus/SimEmulator.h"
+
+#include "LocalHttpServer.h"
+#include "LogCapture.h"
+#include "TestWait.h"
+#include "TipRecorder.h"
+#include "WindowTestSupport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+const QByteArray kVersion = "/v1/driver/version";
+
+LocalHttpServer::Reply versionReply(const QString& version, const QString& url, bool held = false)
+{
+    LocalHttpServer::Reply reply = LocalHttpServer::jsonReply(
+        QJsonDocument(QJsonObject{{"code", 0}, {"msg", "ok"},
+                                  {"data", QJsonObject{{"downloadUrl", url}, {"version", version}}}})
+            .toJson(QJsonDocument::Compact));
+    reply.held = held;
+    return reply;
+}
+
+QString firmwareUrlFor(const QString& device)
+{
+    QString url;
+    QMetaObject::invokeMethod(contextObject("g_updater"), "firmwareUrlFor", Q_RETURN_ARG(QString, url),
+                              Q_ARG(QString, device));
+    return url;
+}
+
+QString deviceName()
+{
+    return contextObject("g_image")->property("deviceName").toString();
+}
+
+} // namespace
+
+// The firmware offer of the real window with two wired mice and a wireless one on the simulated bus, against a
+// local web server: an answer counts only for the device and the request it was asked for, a wireless mouse is
+// updated over its cable, and a restoration without a device needs its model chosen first.
+class TestFirmwarePages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<LocalHttpServer> m_server;
+    QQuickWindow* m_window = nullptr;
+
+    QQuickItem* item(const QString& name) const { return findItem(m_window, name); }
+    QQuickItem* onSupportPage(const QString& name) const { return findItem(item("page8"), name); }
+    QObject* restore() const { return findObject(m_window, "firmwareRestore"); }
+    QQuickItem* inRestore(const QString& name) const
+    {
+        return findItem(restore()->property("contentItem").value<QQuickItem*>(), name);
+    }
+    bool busy() const { return isShown(m_window, "HLoadDialog_new"); }
+    QStringList openPopups() const { return WindowTestSupport::openPopups(m_window); }
+    void closePopups()
+    {
+        WindowTestSupport::closePopups(m_window);
+        if (QObject* dialog = restore())
+            QMetaObject::invokeMethod(dialog, "close");
+    }
+    int versionRequests() const
+    {
+        int n = 0;
+        for (const LocalHttpServer::Request& request : m_server->requests())
+            n += request.path == kVersion;
+        return n;
+    }
+    void showSupportPage()
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 8)));
+        WAIT_VERIFY(item("page8")->isVisible());
+    }
+    // The device changes while the window waits (another one chosen, or the one shown unplugged): not through the
+    // picker, which the busy indicator covers.
+    void switchTo(quint16 pid, const QString& name)
+    {
+        QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "sig_selectEquipment", Q_ARG(int, pid),
+                                          Q_ARG(bool, true)));
+        WAIT_COMPARE(deviceName().toUpper(), name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_server = std::make_unique<LocalHttpServer>();
+        m_server->scriptJson(kVersion, R"({"code":1,"msg":"failed"})");
+        KNetBase::setApiBase(m_server->baseUrl());
+        KNetCommon::setCheckHost(QStringLiteral("localhost"));
+        qputenv("CORVANE_SIMULATE", "FARRANT,GADSBY,ABBERLY_WIRELESS");
+        QVERIFY(setupSimulationFromEnvironment());
+        useSimulatedModels(simulatedProductIds());
+        m_log = std::make_unique<LogCapture>();
+        m_window = startMainWindow();
+        QVERIFY(m_window);
+        chooseDevice(m_window, DeviceIds::kFarrant, "FARRANT");
+        WAIT_VERIFY(!busy());
+    }
+
+    void cleanupTestCase()
+    {
+        m_window = nullptr;
+        const QStringList faults = stopProgram(*m_log);
+        m_log.reset();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    void cleanup()
+    {
+        m_server->releaseHeld();
+        closePopups();
+        WAIT_VERIFY(!busy());
+        QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
+    }
+
+    // A slow answer for one mouse arrives after the user moved to another and asked for that one: the late
+    // answer changes nothing, and "To update" would flash the file offered for the mouse shown.
+    void answerForAnotherDeviceIsDropped()
+    {
+        switchTo(DeviceIds::kFarrant, "FARRANT");
+        const QString farrant = deviceName();
+        m_server->scriptSequence(kVersion, {versionReply("9999", "http://127.0.0.1:1/farrant.bin", true),
+                                            versionReply("9998", "http://127.0.0.1:1/gadsby.bin")});
+        showSupportPage();
+        const int before = versionRequests();
+        clickItem(m_window, onSupportPage("checkFirmware"));
+        WAIT_COMPARE(versionRequests(), before + 1);
+        QVERIFY(busy());
+
+        // The answer for the first mouse is still out when the device changes; the user asks for the new one.
+        switchTo(DeviceIds::kGadsby, "GADSBY");
+        const QString gadsby = deviceName();
+        QVERIFY(QMetaObject::invokeMethod(item("page8"), "checkFirmware"));
+        WAIT_COMPARE(openPopups(), QStringList{"HFirmwareUpdate_new"});
+        QObject* offer = findOfType(m_window, "HFirmwareUpdate_new");
+        QCOMPARE(offer->property("mNewVersion").toString(), QString("9998"));
+        QCOMPARE(firmwareUrlFor(gadsby), QString("http://127.0.0.1:1/gadsby.bin"));
+
+        // Now the late one: dropped whole.
+        QCOMPARE(m_server->releaseHeld(), 1);
+        QTest::qWait(300);
+        QCOMPARE(openPopups(), QStringList{"HFirmwareUpdate_new"});
+        QCOMPARE(offer->property("mNewVersion").toString(), QString("9998"));
+        QCOMPARE(firmwareUrlFor(gadsby), QString("http://127.0.0.1:1/gadsby.bin"));
+        QCOMPARE(firmwareUrlFor(farrant), QString());
+
+        // "To update" opens the dialog for the mouse shown.
+        clickItem(m_window, findItem(offer->property("contentItem").value<QQuickItem*>(), "toUpdate"));
+        WAIT_VERIFY(restore() && restore()->property("visible").toBool());
+        QCOMPARE(restore()->property("mTarget").toString(), gadsby);
+        QVERIFY(inRestore("upgrade")->isEnabled());
+    }
+
+    // The answer to a check asked for one mouse, arriving after the device changed, opens nothing.
+    void answerAfterTheDeviceChangedOpensNothing()
+    {
+        switchTo(DeviceIds::kGadsby, "GADSBY");
+        m_server->scriptSequence(kVersion, {versionReply("9999", "http://127.0.0.1:1/gadsby.bin", true)});
+        showSupportPage();
+        const int before = versionRequests();
+        clickItem(m_window, onSupportPage("checkFirmware"));
+        WAIT_COMPARE(versionRequests(), before + 1);
+        switchTo(DeviceIds::kFarrant, "FARRANT");
+        QCOMPARE(m_server->releaseHeld(), 1);
+        WAIT_VERIFY(!busy());
+        QTest::qWait(300);
+        QCOMPARE(openPopups(), QStringList());
+    }
+
+    // A wireless mouse is updated over its cable: the check asks for it and sends nothing; the update dialog waits
+    // for it and offers "Upgrade" once the mouse is on the cable.
+    void cableIsAskedFor()
+    {
+        switchTo(DeviceIds::kAbberlyWireless, "ABBERLY_WIRELESS");
+        showSupportPage();
+        QVERIFY(onSupportPage("checkFirmware")->isVisible());
+        const int before = versionRequests();
+        TipRecorder tips;
+        clickItem(m_window, onSupportPage("checkFirmware"));
+        QVERIFY(tips.waitFor("Data cable is needed to connect for upgrading"));
+        QTest::qWait(200);
+        QCOMPARE(versionRequests(), before);
+        QCOMPARE(openPopups(), QStringList());
+
+        // The mouse itself asks for an update.
+        QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "needUpdateFirmware"));
+        WAIT_COMPARE(openPopups(), QStringList{"HFirmwareUpdate_new"});
+        QObject* offer = findOfType(m_window, "HFirmwareUpdate_new");
+        clickItem(m_window, findItem(offer->property("contentItem").value<QQuickItem*>(), "toUpdate"));
+        WAIT_VERIFY(restore() && restore()->property("visible").toBool());
+        QVERIFY(inRestore("cableNeeded")->isVisible());
+        QVERIFY(!inRestore("upgrade")->isEnabled());
+
+        // The cable goes in: the wired mouse is the one shown, and it can be updated.
+        switchTo(DeviceIds::kFarrant, "FARRANT");
+        WAIT_VERIFY(!inRestore("cableNeeded")->isVisible());
+        QVERIFY(inRestore("upgrade")->isEnabled());
+        QCOMPARE(restore()->property("mTarget").toString(), deviceName());
+    }
+
+    // Without a device, "Firmware restoration" asks for the model first: "Upgrade" sends nothing without one.
+    void restorationNeedsAModel()
+    {
+        // The mice go, the one shown last.
+        const quint16 shown = DeviceIds::kFarrant;
+        QCOMPARE(deviceName().toUpper(), QString("FARRANT"));
+        for (const quint16 pid : simulatedProductIds()) {
+            if (pid != shown)
+                simulatedEmulator(pid)->unplug();
+        }
+        simulatedEmulator(shown)->unplug();
+        WAIT_VERIFY(item("equipmentTesting")->isVisible());
+        clickItem(m_window, findItem(item("equipmentTesting"), "firmwareRestoration"));
+        WAIT_VERIFY(restore() && restore()->property("visible").toBool());
+        QVERIFY(inRestore("modelChoice")->isVisible());
+        QVERIFY(!inRestore("currentVersion")->isVisible());
+        QCOMPARE(restore()->property("mTarget").toString(), QString());
+
+        clickItem(m_window, inRestore("upgrade"));
+        WAIT_COMPARE(restore()->property("mFailure").toString(), QString("Please choose the model to restore first"));
+        QVERIFY(!restore()->property("mUpdating").toBool());
+        QVERIFY(inRestore("failure")->isVisible());
+
+        const QStringList models = restore()->property("mModels").toStringList();
+        QVERIFY(models.contains("FARRANT"));
+        QVERIFY(QMetaObject::invokeMethod(restore(), "chooseModel", Q_ARG(QVariant, QString("FARRANT"))));
+        QCOMPARE(restore()->property("mTarget").toString(), QString("FARRANT"));
+        QCOMPARE(inRestore("modelChoice")->property("currentText").toString(), QString("FARRANT"));
+        QCOMPARE(restore()->property("mFailure").toString(), QString());
+        QVERIFY(inRestore("upgrade")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestFirmwarePages)
+#include "tst_firmwarepages.moc"

@@ -1,0 +1,207 @@
+#include "app/KAppManager.h"
+#include "common/DeviceIds.h"
+#include "devices/SimulatedModels.h"
+#include "hid/FPairing.h"
+#include "hid/FPairingFarrant.h"
+#include "platform/sys/PlatformTime.h"
+#include "sim/SimulationSetup.h"
+#include "sim/receiver/SimReceiver.h"
+
+#include "LogCapture.h"
+#include "TestWait.h"
+#include "WindowTestSupport.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+int countOf(const QStringList& list, const QString& prefix)
+{
+    int count = 0;
+    for (const QString& entry : list)
+        count += entry.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// Pairing a wireless mouse as the user meets it: the simulated mouse sleeps, waking fails, the advice leads to the
+// pairing panel, and "Pair" pairs the simulated receiver (CORVANE_SIMULATE=RECEIVER) through success, time-out and
+// a stop.
+class TestPairingPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LogCapture> m_log;
+    QQuickWindow* m_window = nullptr;
+    SimReceiver* m_receiver = nullptr;
+
+    QQuickItem* item(const QString& name) const { return findItem(m_window, name); }
+    QQuickItem* panel() const { return qobject_cast<QQuickItem*>(findOfType(m_window, "FPairingInterface_new")); }
+    // The pairing object of the panel.
+    FPairing* pairing() const { return qobject_cast<FPairing*>(findOfType(m_window, "FPairing")); }
+
+    // The way to the panel: the mouse does not answer, waking failed, "Pair".
+    void openPanelAsTheUserDoes()
+    {
+        QVERIFY(QMetaObject::invokeMethod(contextObject("h_warningdialog"), "sig_startWarning"));
+        WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenMosue"});
+        clickItem(m_window, item("awakenFailed"));
+        WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenFail"});
+        clickItem(m_window, item("pair"));
+        WAIT_VERIFY(panel() && panel()->isVisible());
+        WAIT_COMPARE(openPopups(m_window), QStringList());
+    }
+
+    // The pairing has ended and nothing of it runs on.
+    bool pairingStopped() const
+    {
+        FPairing* run = pairing();
+        return run && !run->thread();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("CORVANE_SIMULATE", "ABBERLY_WIRELESS,RECEIVER");
+        QVERIFY(setupSimulationFromEnvironment());
+        QCOMPARE(simulatedProductIds(), (QList<quint16>{DeviceIds::kAbberlyWireless, DeviceIds::kReceiver}));
+        // The setup plugs a receiver for this id.
+        m_receiver = static_cast<SimReceiver*>(simulatedEmulator(DeviceIds::kReceiver));
+        QVERIFY(m_receiver && m_receiver->isPlugged());
+        useSimulatedModels(simulatedProductIds());
+        m_log = std::make_unique<LogCapture>();
+        m_window = startMainWindow();
+        QVERIFY(m_window);
+        WAIT_VERIFY(item("pageArea")->isVisible());
+        WAIT_COMPARE(contextObject("g_image")->property("deviceName").toString().toUpper(),
+                     QString("ABBERLY_WIRELESS"));
+    }
+
+    void cleanupTestCase()
+    {
+        Platform::setSleepScale(0);
+        m_window = nullptr;
+        const QStringList faults = stopProgram(*m_log);
+        m_log.reset();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    void cleanup()
+    {
+        Platform::setSleepScale(0);
+        if (m_window && panel())
+            panel()->setVisible(false);
+        closePopups(m_window);
+        QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
+    }
+
+    // "Wake up failed" can be dismissed: its close button and Escape.
+    void wakeUpAdviceCloses()
+    {
+        for (const bool escape : {false, true}) {
+            QVERIFY(QMetaObject::invokeMethod(contextObject("h_warningdialog"), "sig_startWarning"));
+            WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenMosue"});
+            clickItem(m_window, item("awakenFailed"));
+            WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenFail"});
+            if (escape) {
+                // Escape closes a popup of the window that has the keyboard.
+                m_window->requestActivate();
+                QVERIFY(QTest::qWaitForWindowActive(m_window, TestWait::kBoundMs));
+                QTest::keyClick(m_window, Qt::Key_Escape);
+            } else {
+                clickItem(m_window, item("awakenFailClose"));
+            }
+            WAIT_VERIFY2(openPopups(m_window).isEmpty(),
+                         qPrintable((escape ? "Escape: " : "close button: ") + openPopups(m_window).join(' ')));
+        }
+    }
+
+    // The panel lies beside the navigation bar, which takes no input while it is open; "Close" and Escape close
+    // it, and the bar is live again.
+    void panelPlaceAndClose()
+    {
+        QQuickItem* bar = item("navigationBar");
+        QVERIFY(bar);
+        for (const bool escape : {false, true}) {
+            openPanelAsTheUserDoes();
+            waitForLayout(m_window);
+            const qreal barRight = bar->mapToScene(QPointF(bar->width(), 0)).x();
+            QVERIFY2(panel()->mapToScene(QPointF(0, 0)).x() >= barRight - 0.5,
+                     qPrintable(QString("panel at %1, bar ends at %2")
+                                    .arg(panel()->mapToScene(QPointF(0, 0)).x())
+                                    .arg(barRight)));
+            QVERIFY(!bar->isEnabled());
+            if (escape)
+                QTest::keyClick(m_window, Qt::Key_Escape);
+            else
+                clickItem(m_window, item("pairClose"));
+            WAIT_VERIFY(!panel()->isVisible());
+            WAIT_VERIFY(bar->isEnabled());
+        }
+    }
+
+    // "Pair" pairs the plugged receiver: the success notice, the receiver out of pairing mode and paired.
+    void pairingSucceeds()
+    {
+        m_receiver->setPollsBeforePaired(3);
+        openPanelAsTheUserDoes();
+        const int enters = countOf(m_receiver->commands(), "enter");
+        clickItem(m_window, item("pairStart"));
+        WAIT_COMPARE(openPopups(m_window), QStringList{"FPairngSuccess_new"});
+        QVERIFY(!panel()->isVisible());
+        QVERIFY(m_receiver->isPaired());
+        QCOMPARE(countOf(m_receiver->commands(), "enter"), enters + 1);
+        QVERIFY(!item("pairingFailed")->isVisible());
+    }
+
+    // A mouse that never shows up: the receiver's polls run out, the panel asks to repeat the steps, and the
+    // receiver is taken out of pairing mode.
+    void pairingTimesOut()
+    {
+        m_receiver->setPollsBeforePaired(SimReceiver::kNeverPaired);
+        openPanelAsTheUserDoes();
+        const int polls = countOf(m_receiver->commands(), "status");
+        clickItem(m_window, item("pairStart"));
+        WAIT_VERIFY(item("pairingFailed")->isVisible());
+        QCOMPARE(countOf(m_receiver->commands(), "status") - polls, FPairingFarrant::kMaxPolls);
+        QCOMPARE(m_receiver->commands().last(), QString("cancel"));
+        QVERIFY(!m_receiver->inPairingMode());
+        QVERIFY(panel()->isVisible());
+        QCOMPARE(openPopups(m_window), QStringList());
+    }
+
+    // Closing the panel while the receiver still searches stops the pairing there: nothing is told afterwards.
+    void closingStopsThePairing()
+    {
+        m_receiver->setPollsBeforePaired(SimReceiver::kNeverPaired);
+        openPanelAsTheUserDoes();
+        // Real pauses, shortened: the pairing still runs when the user closes the panel.
+        Platform::setSleepScale(0.2);
+        const int polls = countOf(m_receiver->commands(), "status");
+        clickItem(m_window, item("pairStart"));
+        WAIT_VERIFY(countOf(m_receiver->commands(), "status") > polls);
+        QVERIFY(m_receiver->inPairingMode());
+        clickItem(m_window, item("pairClose"));
+        WAIT_VERIFY(!panel()->isVisible());
+        WAIT_VERIFY(pairingStopped());
+        QCOMPARE(m_receiver->commands().last(), QString("cancel"));
+        QVERIFY(!m_receiver->inPairingMode());
+        QVERIFY(countOf(m_receiver->commands(), "status") - polls < FPairingFarrant::kMaxPolls);
+        QTest::qWait(200);
+        QCOMPARE(openPopups(m_window), QStringList());
+        QVERIFY(!item("pairingFailed")->isVisible());
+    }
+};
+
+QTEST_MAIN(TestPairingPages)
+#include "tst_pairingpages.moc"

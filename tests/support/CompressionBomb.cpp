@@ -1,0 +1,44 @@
+#include "CompressionBomb.h"
+
+#include <QHash>
+#include <QPair>
+
+#include <zlib.h>
+
+namespace CompressionBomb {
+
+QByteArray zeros(Coding coding, qint64 inflated)
+{
+    static QHash<QPair<int, qint64>, QByteArray> made;
+    const QPair<int, qint64> key(int(coding), inflated);
+    if (made.contains(key))
+        return made.value(key);
+    z_stream stream = {};
+    // 15 bits of window; 16 more ask for the gzip wrapper.
+    const int windowBits = coding == Coding::Gzip ? 15 + 16 : 15;
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    static const QByteArray block(1024 * 1024, '\0');
+    QByteArray out;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    qint64 left = inflated;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 now = qMin<qint64>(left, block.size());
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.constData()));
+        stream.avail_in = uInt(now);
+        left -= now;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, flush);
+            out.append(buffer.constData(), buffer.size() - int(stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    made.insert(key, out);
+    return out;
+}
+
+} // namespace CompressionBomb
