@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -169,6 +170,7 @@ struct Shown
     QQuickItem* item;
     QRectF rect;
     const QQuickItem* layer;
+    int order; // the place in the order of painting
 };
 
 class Auditor
@@ -196,7 +198,7 @@ public:
         Context context;
         context.clip = m_windowRect.adjusted(-1e6, -1e6, 1e6, 1e6);
         context.hardClip = context.clip;
-        for (QQuickItem* child : root->childItems())
+        for (QQuickItem* child : paintOrder(root))
             visit(child, context);
         checkOverlaps();
         m_findings.removeDuplicates();
@@ -208,6 +210,7 @@ private:
     {
         if (!item->isVisible() || item->opacity() < 0.05)
             return;
+        ++m_order;
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const QRectF shown = rect.intersected(context.clip);
         if (inherits(item, "QQuickPopupItem")) {
@@ -223,7 +226,7 @@ private:
         if (!shown.isEmpty() && !within(shown, m_windowRect) && rect.width() > 0 && rect.height() > 0)
             m_findings << "outside: " + describe(item, shown);
         if (isControl(item) && item->isEnabled() && shown.width() > 2 && shown.height() > 2) {
-            m_controls.append({item, shown, context.layer});
+            m_controls.append({item, shown, context.layer, m_order});
             // A popup's controls keep its margin: none runs to its edge.
             if (!context.inside.isNull() && !within(shown, context.inside))
                 m_findings << "cut: runs into the margin of its popup " + rectText(context.inside) + ": "
@@ -247,13 +250,33 @@ private:
         }
         if (drawsABox(item)) {
             context.box = rect;
-            // An opaque panel over the whole window hides what lies below it.
-            if (!context.layer && item->property("color").value<QColor>().alpha() == 255
-                && within(m_windowRect, rect))
-                m_cover = item;
+            // An opaque box hides what was painted before it where it lies (a panel over the page, a page's
+            // ground over the pages it replaced).
+            if (item->property("color").value<QColor>().alpha() == 255)
+                m_opaque.append({item, shown, context.layer, m_order});
         }
-        for (QQuickItem* child : item->childItems())
+        for (QQuickItem* child : paintOrder(item))
             visit(child, context);
+    }
+
+    // The children of an item in the order they are painted: by their z, then as they stand.
+    static QList<QQuickItem*> paintOrder(const QQuickItem* item)
+    {
+        QList<QQuickItem*> children = item->childItems();
+        std::stable_sort(children.begin(), children.end(),
+                         [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+        return children;
+    }
+
+    // Whether the item is seen: no opaque box of its layer painted after it, outside it, holds it whole.
+    bool uncovered(const Shown& shown) const
+    {
+        for (const Shown& box : m_opaque) {
+            if (box.layer == shown.layer && box.order > shown.order && !box.item->isAncestorOf(shown.item)
+                && within(shown.rect, box.rect))
+                return false;
+        }
+        return true;
     }
 
     void checkText(QQuickItem* text, const Context& context)
@@ -275,6 +298,8 @@ private:
         if (m_chinese && !legend && !englishOf(content).isEmpty())
             m_findings << "language: English \"" + englishOf(content) + "\" in the Chinese window: "
                               + describe(text, painted);
+
+        m_texts.append({text, painted.intersected(context.clip), context.layer, m_order});
 
         const qreal size = drawnTextSize(text);
         if (size < m_smallestText - 0.5)
@@ -351,11 +376,30 @@ private:
 
     void checkOverlaps()
     {
-        // Under a panel that covers the window only the panel and the popups above it can be reached.
-        if (m_cover) {
+        // Two texts drawn over each other read as neither (a gauge's figure over the user's name): each text has
+        // its own place on its layer. The keycaps' legends lie on their keys, which are not texts.
+        // Only what is seen counts; a control's own texts (a check box's mark and its label) are laid out by the
+        // control.
+        for (int i = 0; i < m_texts.size(); ++i) {
+            for (int j = i + 1; j < m_texts.size(); ++j) {
+                const Shown& a = m_texts.at(i);
+                const Shown& b = m_texts.at(j);
+                if (a.item == b.item || a.layer != b.layer || a.rect.isEmpty() || b.rect.isEmpty() || !uncovered(a)
+                    || !uncovered(b))
+                    continue;
+                const QQuickItem* control = controlOf(a.item);
+                if (control && control == controlOf(b.item))
+                    continue;
+                const QRectF common = a.rect.intersected(b.rect);
+                if (common.width() > 2 && common.height() > 2)
+                    m_findings << "overlap: texts " + describe(a.item, a.rect) + " and " + describe(b.item, b.rect);
+            }
+        }
+        // Under an opaque panel only the panel and what lies above it can be reached.
+        {
             QList<Shown> reachable;
             for (const Shown& shown : m_controls) {
-                if (shown.layer || m_cover->isAncestorOf(shown.item))
+                if (uncovered(shown))
                     reachable.append(shown);
             }
             m_controls = reachable;
@@ -373,13 +417,25 @@ private:
         }
     }
 
+    // The nearest control the item lies in (null: none).
+    static const QQuickItem* controlOf(const QQuickItem* item)
+    {
+        for (const QQuickItem* at = item; at; at = at->parentItem()) {
+            if (isControl(at))
+                return at;
+        }
+        return nullptr;
+    }
+
     QQuickWindow* m_window;
     bool m_chinese;
     const QSet<QString>& m_untranslated;
     QRectF m_windowRect;
     QStringList m_findings;
     QList<Shown> m_controls;
-    QQuickItem* m_cover = nullptr;
+    QList<Shown> m_texts;
+    QList<Shown> m_opaque;
+    int m_order = 0;
     qreal m_smallestText;
     qreal m_smallestTarget;
 };
