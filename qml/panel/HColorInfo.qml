@@ -63,6 +63,7 @@ Item {
         }
 
         Rectangle {
+            objectName: "wheelMarker"
             width: g_resolution.getScaleLength(root.colorHandleRadius * 2)
             height: width
             radius: width / 2
@@ -94,6 +95,7 @@ Item {
         }
 
         Rectangle {
+            objectName: "brightnessMarker"
             width: g_resolution.getScaleLength(root.colorHandleRadius * 2)
             height: width
             radius: width / 2
