@@ -7,6 +7,6 @@ HNumField {
     mAccentColor: mColor
     mFieldWidth: 48
     mFieldHeight: 24
-    mBtnWidth: 22
+    mBtnWidth: 24
     mBtnHeight: 24
 }

@@ -4,6 +4,6 @@ import QtQuick 2.12
 HNumField {
     mFieldWidth: 72
     mFieldHeight: 24
-    mBtnWidth: 22
+    mBtnWidth: 24
     mBtnHeight: 24
 }

@@ -26,26 +26,35 @@ Button {
     horizontalPadding: 0
     verticalPadding: 0
     implicitWidth: textWidth > 0 ? g_resolution.getScaleLength(textWidth) : label.implicitWidth
-    implicitHeight: label.implicitHeight + g_resolution.getScaleLength(mUnderlineMargin + mUnderlineThick)
+    // The text with its line is as tall as its letters, the button at least 24 px (at scale 1) to hit.
+    implicitHeight: Math.max(g_resolution.getScaleLength(24), mBlock.implicitHeight)
     background: Item {}
     contentItem: Item {
-        Text {
-            id: label
-            anchors.fill: parent
-            anchors.bottomMargin: g_resolution.getScaleLength(root.mUnderlineMargin + root.mUnderlineThick)
-            text: root.mText
-            color: root.mCurrentColor
-            font.pixelSize: g_resolution.getScaleLength(Math.max(1, root.mFontSize))
-            horizontalAlignment: Pictures.horizontal(root.mHorizontalAlignment)
-            verticalAlignment: Pictures.vertical(root.mVerticalAlignment)
-        }
-        Rectangle {
-            anchors.bottom: parent.bottom
-            x: label.horizontalAlignment === Text.AlignLeft ? 0
-               : (label.horizontalAlignment === Text.AlignRight ? parent.width - width : (parent.width - width) / 2)
-            width: Math.min(label.contentWidth, parent.width)
-            height: Math.max(1, g_resolution.getScaleLength(root.mUnderlineThick))
-            color: root.mCurrentColor
+        Item {
+            id: mBlock
+            implicitHeight: label.implicitHeight + g_resolution.getScaleLength(root.mUnderlineMargin + root.mUnderlineThick)
+            width: parent.width
+            height: Math.min(parent.height, implicitHeight)
+            anchors.verticalCenter: parent.verticalCenter
+
+            Text {
+                id: label
+                anchors.fill: parent
+                anchors.bottomMargin: g_resolution.getScaleLength(root.mUnderlineMargin + root.mUnderlineThick)
+                text: root.mText
+                color: root.mCurrentColor
+                font.pixelSize: g_resolution.getScaleLength(Math.max(1, root.mFontSize))
+                horizontalAlignment: Pictures.horizontal(root.mHorizontalAlignment)
+                verticalAlignment: Pictures.vertical(root.mVerticalAlignment)
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                x: label.horizontalAlignment === Text.AlignLeft ? 0
+                   : (label.horizontalAlignment === Text.AlignRight ? parent.width - width : (parent.width - width) / 2)
+                width: Math.min(label.contentWidth, parent.width)
+                height: Math.max(1, g_resolution.getScaleLength(root.mUnderlineThick))
+                color: root.mCurrentColor
+            }
         }
     }
 }

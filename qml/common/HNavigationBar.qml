@@ -14,34 +14,36 @@ Rectangle {
     property bool mCollapsed: false
 
     readonly property bool mIsKeyboard: g_image.deviceType === 2
+    // Without a device the pages are not shown: only "Personal Center" stays, to log in, and no entry is marked.
+    readonly property bool mOnline: g_deviceCtl.online
     readonly property var mEntries: [
-        { "index": 1, "text": qsTr("Configuration setting"), "shown": true,
+        { "index": 1, "text": qsTr("Configuration setting"), "shown": mOnline,
           "normal": "qrc:/common/newUI/sidebar_config_normal.png", "hover": "qrc:/common/newUI/sidebar_config_hover.png",
           "press": "qrc:common/newUI/sidebar_config_click.png" },
-        { "index": 2, "text": qsTr("DPI setting"), "shown": g_image.deviceType === 1,
+        { "index": 2, "text": qsTr("DPI setting"), "shown": mOnline && g_image.deviceType === 1,
           "normal": "qrc:/common/newUI/sidebar_cpi_normal.png", "hover": "qrc:/common/newUI/sidebar_cpi_hover.png",
           "press": "qrc:/common/newUI/sidebar_cpi_press.png" },
-        { "index": 3, "text": mIsKeyboard ? qsTr("Key setting") : qsTr("Parameter setting"), "shown": true,
+        { "index": 3, "text": mIsKeyboard ? qsTr("Key setting") : qsTr("Parameter setting"), "shown": mOnline,
           "normal": "qrc:/common/newUI/sidebar_parameter_normal.png",
           "hover": "qrc:/common/newUI/sidebar_parameter_hover.png",
           "press": "qrc:/common/newUI/sidebar_parameter_press.png" },
-        { "index": 4, "text": qsTr("OLED setting"), "shown": g_image.hasOLED,
+        { "index": 4, "text": qsTr("OLED setting"), "shown": mOnline && g_image.hasOLED,
           "normal": "qrc:/common/newUI/sidebar_oled_normal.png", "hover": "qrc:/common/newUI/sidebar_oled_hover.png",
           "press": "qrc:/common/newUI/sidebar_oled_press.png" },
-        { "index": 5, "text": qsTr("Light setting"), "shown": g_image.hasLight,
+        { "index": 5, "text": qsTr("Light setting"), "shown": mOnline && g_image.hasLight,
           "normal": "qrc:/common/newUI/sidebar_light_normal.png", "hover": "qrc:/common/newUI/sidebar_light_hover.png",
           "press": "qrc:/common/newUI/sidebar_light_press.png" },
         { "index": 6, "text": qsTr("Scheme sharing"), "shown": false,
           "normal": "qrc:/common/newUI/sidebar_scheme_normal.png", "hover": "qrc:/common/newUI/sidebar_scheme_hover.png",
           "press": "qrc:/common/newUI/sidebar_scheme_press.png" },
-        { "index": 7, "text": qsTr("Macro editing"), "shown": true,
+        { "index": 7, "text": qsTr("Macro editing"), "shown": mOnline,
           "normal": "qrc:/common/newUI/sidebar_macro_normal.png", "hover": "qrc:/common/newUI/sidebar_macro_hover.png",
           "press": "qrc:/common/newUI/sidebar_macro_press.png" },
-        { "index": 8, "text": qsTr("Support"), "shown": true,
+        { "index": 8, "text": qsTr("Support"), "shown": mOnline,
           "normal": "qrc:/common/newUI/sidebar_support_normal.png",
           "hover": "qrc:/common/newUI/sidebar_support_hover.png",
           "press": "qrc:/common/newUI/sidebar_support_press.png" },
-        { "index": 9, "text": qsTr("Personal Center"), "shown": true,
+        { "index": 9, "text": qsTr("Personal Center"), "shown": mOnline || g_appModel.token === "",
           "normal": "qrc:/common/newUI/sidebar_user_normal.png", "hover": "qrc:/common/newUI/sidebar_user_hover.png",
           "press": "qrc:/common/newUI/sidebar_user_press.png" }
     ]
@@ -124,7 +126,7 @@ Rectangle {
                 mImgPressed: mEntry.press
                 mCollapsed: mWindow.mCollapsed
                 mTextWidth: mWindow.mTextWidth / Math.max(1, g_resolution.getScaleLength(1))
-                checked: mEntry.index === mWindow.mRecord
+                checked: mWindow.mOnline && mEntry.index === mWindow.mRecord
                 onClicked: mWindow.entryClicked(mEntry)
 
                 // The tip is made while it shows.

@@ -2,7 +2,8 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "pictures.js" as Pictures
 
-// Image button of a fixed picture size: one of four pictures from hover and the selected flag.
+// Image button of a fixed picture size: one of four pictures from hover and the selected flag. However small the
+// picture, the button takes clicks over at least 24 px (at scale 1) around it.
 Button {
     id: root
 
@@ -14,8 +15,8 @@ Button {
     property int mImgWidth: 24
     property int mImgHeight: 24
 
-    implicitWidth: g_resolution.getScaleLength(mImgWidth)
-    implicitHeight: g_resolution.getScaleLength(mImgHeight)
+    implicitWidth: g_resolution.getScaleLength(Math.max(24, mImgWidth))
+    implicitHeight: g_resolution.getScaleLength(Math.max(24, mImgHeight))
     hoverEnabled: true
     padding: 0
     background: Item {}
@@ -23,10 +24,10 @@ Button {
         // Let go at once when the picture changes: a picture left in the cache keeps a timer
         // waking the idle window until it expires.
         cache: false
-        width: g_resolution.getScaleLength(root.mImgWidth)
-        height: g_resolution.getScaleLength(root.mImgHeight)
-        sourceSize.width: width
-        sourceSize.height: height
+        // The picture at its own size, in the middle of a larger button.
+        sourceSize.width: g_resolution.getScaleLength(root.mImgWidth)
+        sourceSize.height: g_resolution.getScaleLength(root.mImgHeight)
+        fillMode: Image.Pad
         source: Pictures.choose(root.mIsSelected, root.hovered, root.mImg, root.mImgHovered, root.mImgSel,
                                 root.mImgHoveredSel)
     }

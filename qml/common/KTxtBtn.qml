@@ -26,6 +26,8 @@ HButtonBase {
     property int mVerticalAlignment: Text.AlignVCenter
 
     hoverEnabled: true
+    // A button that cannot act now looks so.
+    opacity: enabled ? 1 : 0.45
     text: mText
     implicitWidth: mTextWidth > 0 ? g_resolution.getScaleLength(mTextWidth)
                                   : label.implicitWidth + leftPadding + rightPadding
@@ -39,7 +41,9 @@ HButtonBase {
         font.underline: root.mFontUnderLine
         horizontalAlignment: root.mHorizontalAlignment
         verticalAlignment: root.mVerticalAlignment
+        // A name longer than the button is cut, and shown whole while the pointer rests on it.
         elide: Text.ElideRight
+        HTextTip {}
     }
     background: Rectangle {
         radius: g_resolution.getScaleLength(root.mRadius)

@@ -1,10 +1,13 @@
 import QtQuick 2.12
 import "qrc:/common"
 
-// Title bar: the battery gauge on the left, minimise and close on the right; the window lays the device card
-// in it.
+// Title bar: minimise and close on the right with the battery gauge before them; the window lays the device card
+// in it and the user label over its left part, and says how much room the card takes at the right (mCardRoom),
+// which the gauge keeps clear of.
 Rectangle {
     id: mLabelRoutine
+
+    property int mCardRoom: 0
 
     signal mMinBtnClick()
     signal mCloseBtnClick()
@@ -13,12 +16,15 @@ Rectangle {
     height: g_resolution.getScaleLength(40)
 
     FBattery_new {
-        anchors.left: parent.left
-        anchors.leftMargin: g_resolution.getScaleLength(20)
+        objectName: "battery"
+        anchors.right: parent.right
+        anchors.rightMargin: Math.max(mButtons.width + g_resolution.getScaleLength(12), mLabelRoutine.mCardRoom)
+                             + g_resolution.getScaleLength(16)
         anchors.verticalCenter: parent.verticalCenter
     }
 
     Row {
+        id: mButtons
         anchors.right: parent.right
         anchors.rightMargin: g_resolution.getScaleLength(12)
         anchors.verticalCenter: parent.verticalCenter

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/popup"
+import "qrc:/common/fileNames.js" as FileNames
 
 // User label: head portrait, nickname (or the way to log in), the current profile with its menu, and the
 // switch-device button while several devices are connected.
@@ -149,7 +150,7 @@ Rectangle {
                 Text {
                     id: configText
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Configuration: ") + mLabelUser.mConfigName
+                    text: qsTr("Configuration: ") + FileNames.shown(mLabelUser.mConfigName)
                     color: configButton.hovered ? "#6195C2" : "#303344"
                     font.pixelSize: g_resolution.getScaleLength(14)
                 }

@@ -31,12 +31,12 @@ Item {
     Grid {
         id: grid
         columns: Math.max(1, root.mDefaultColorRow)
-        spacing: g_resolution.getScaleLength(8)
+        spacing: g_resolution.getScaleLength(6)
 
         Repeater {
             model: root.mColors
             Rectangle {
-                width: g_resolution.getScaleLength(22)
+                width: g_resolution.getScaleLength(24)
                 height: width
                 radius: g_resolution.getScaleLength(3)
                 color: modelData

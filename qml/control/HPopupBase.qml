@@ -1,18 +1,21 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
 
-// The ground of the window's own popups (the busy indicator, the device picker, the question of a device that
-// matches no profile, the mask behind dialogs): a popup of Qt Quick's templates with what the controls' default
-// style gives a popup (padding, implicit size, a white ground with a dark border, the grey laid over the window
-// behind a modal popup), so that they import no Qt Quick controls (see HButtonBase). The colours are
-// the default style's own; the grey is its shadow colour at half its strength, the alpha rounded down as that
-// style does.
+// The ground of every popup of the window: a popup of Qt Quick's templates with what the controls' default style
+// gives a popup (padding, implicit size, a white ground with a dark border), so that the popups the window makes
+// at start import no Qt Quick controls (see HButtonBase).
+//
+// Every popup is modal: while one is open nothing behind it takes a click, and the whole window behind it, the
+// navigation bar included, lies under one grey layer, drawn by this base for every popup alike (the default
+// style's shadow colour at half its strength, the alpha rounded down as that style does). A menu keeps the
+// modality (a press beside it closes it and reaches nothing) without the grey (dim: false).
 T.Popup {
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
     padding: 12
+    modal: true
 
     background: Rectangle {
         color: "#ffffff"
@@ -20,6 +23,7 @@ T.Popup {
     }
 
     T.Overlay.modal: Rectangle {
+        objectName: "popupDimmer"
         color: "#7f28282a"
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick 2.12
 
-// Floating tip of the main window: an icon for the style (success, failure, warning) and the message its user
-// lays in. It fades in on mShowTips and out on mCloseTips or by itself after a while.
+// Floating tip of the main window: a ground colour and an icon for the style (success, failure, warning) and the
+// message its user lays in. It fades in on mShowTips and out on mCloseTips or by itself after a while.
 Rectangle {
     id: root
 
@@ -17,12 +17,19 @@ Rectangle {
         opacity = 1
     }
 
+    // Shows the tip until mCloseTips: for a request that holds until the user acts.
+    function mHoldTips(style, message) {
+        mShowTips(style, message)
+        hideTimer.stop()
+    }
+
     function mCloseTips() {
         hideTimer.stop()
         opacity = 0
     }
 
-    color: "#6DECFF"
+    // Success, failure and warning each in their own colour: a failure never looks like a success.
+    color: ["#6DECFF", "#FFB3B8", "#FFE08A"][Math.max(0, Math.min(2, mStyle))]
     radius: 5
     opacity: 0
     visible: opacity > 0

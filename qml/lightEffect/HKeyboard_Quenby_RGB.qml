@@ -27,14 +27,15 @@ FKeyboard_Quenby_8A {
         return index >= 0 && index < views.length ? views[index] : -1
     }
 
-    // In the custom view each key shows its own colour.
+    // In the custom view each key shows its own colour; one not read from the keyboard shows white, as the key
+    // page and the key's colour dialog take it.
     function keyColor(key) {
         var list = f_keyLightModel.keyLightList
         for (var i = 0; i < list.length; ++i) {
             if (list[i] && list[i].key === key && list[i].color !== "")
                 return "#" + list[i].color
         }
-        return mColor
+        return "#FFFFFF"
     }
 
     mModels: PreviewModels.quenbyRgb

@@ -78,6 +78,14 @@ Item {
         mLightColor.item.changeColor(colour)
     }
 
+    // While a key's colour is set, the preview shows every key in its own colour, as the custom effect lights
+    // them: the picture then shows the colour the dialog shows (the effect of the moment may light the key in
+    // another). Back to the effect's view when the dialog closes.
+    function showKeyColours(shown) {
+        var custom = mLogo ? mLogo.modelStrList.indexOf("Custom mode") : -1
+        mLightEffect.showQuenby_8A(shown && custom >= 0 ? custom : (mLogo ? mLogo.model : 0))
+    }
+
     function changeLightSpeedEnable(enable) {
         mSpeedGauge.enabled = enable
     }
@@ -233,12 +241,15 @@ Item {
                 mImage: "qrc:/common/newUI/light_mode.png"
                 mText: qsTr("Lighting effect")
             }
+            // Every effect, as far as the page reaches down; the RGB keyboard's switches stand beside it, under
+            // the sliders.
             HLightMode {
                 id: mLightMode
                 objectName: "lightMode"
                 width: parent.width
-                height: g_resolution.getScaleLength(root.mRgb ? 300 : 220)
+                height: Math.min(implicitHeight, root.height - mControls.y - y - g_resolution.getScaleLength(16))
                 mShowSwitches: root.mRgb
+                mSwitchesHolder: root.mRgb ? mSwitchesHolder : null
                 onSelectModel: root.selectedModel(index)
             }
         }
@@ -279,13 +290,22 @@ Item {
                 onSetLightValue: root.selectedSpeed(value)
             }
         }
-        HLightSetting_QuenbyRGB {
-            id: mRgbSetting
-            objectName: "rgbSetting"
+        Column {
             visible: root.mRgb
             width: g_resolution.getScaleLength(300)
-            onSelectedBrightness: root.selectedBrightness(value)
-            onSelectedSpeed: root.selectedSpeed(value)
+            spacing: g_resolution.getScaleLength(16)
+            HLightSetting_QuenbyRGB {
+                id: mRgbSetting
+                objectName: "rgbSetting"
+                width: parent.width
+                onSelectedBrightness: root.selectedBrightness(value)
+                onSelectedSpeed: root.selectedSpeed(value)
+            }
+            Item {
+                id: mSwitchesHolder
+                width: parent.width
+                height: childrenRect.height
+            }
         }
         // Made only for a keyboard whose lighting takes a colour of its own.
         Loader {
@@ -321,9 +341,13 @@ Item {
         active: false
         sourceComponent: HKeyLightSettingDialog {
             objectName: "keyColorDialog"
-            onOpened: root.mDialogVisable(true)
+            onOpened: {
+                root.showKeyColours(true)
+                root.mDialogVisable(true)
+            }
             onClosed: {
                 mLightPanel.selectKey(-1)
+                root.showKeyColours(false)
                 root.mDialogVisable(false)
             }
         }

@@ -3,8 +3,9 @@ import "qrc:/common"
 import "qrc:/control"
 import "qrc:/panel"
 
-// Key page of the keyboard: the keyboard picture with a button per key over the key-press preview of the
-// model; a click on a key opens the key-setting dialog, and mDialogVisable tells the window that it is open.
+// Key page of the keyboard: the keyboard picture with the key-press preview of the model over it and a button
+// per key above both; a click on a key opens the key-setting dialog, and mDialogVisable tells the window that it
+// is open.
 Item {
     id: root
 
@@ -51,18 +52,21 @@ Item {
         height: mKbDevPanel.height
         scale: width > 0 ? Math.min(1, (root.width - g_resolution.getScaleLength(40)) / width) : 1
 
-        HKeyLightEffect {
-            id: mKeyLightEffect
-            objectName: "keyLightEffect"
-            anchors.fill: parent
-        }
         FKbDevicePanel {
             id: mKbDevPanel
             objectName: "kbDevicePanel"
+            mDrawnScale: mPictureArea.scale
             onClickedBtn: {
                 mSettingDialog.active = true
                 mSettingDialog.item.showDialog(key)
             }
+        }
+        // Drawn over the keyboard picture (which is opaque) and under the key buttons.
+        HKeyLightEffect {
+            id: mKeyLightEffect
+            objectName: "keyLightEffect"
+            parent: mKbDevPanel.mLightLayer
+            anchors.fill: parent
         }
     }
 

@@ -111,7 +111,15 @@ Item {
                 ToolButton { objectName: "brushTool"; mName: "paintBtn"; mIsSelected: root.cout === 1; onClicked: root.selectTool(1) }
                 ToolButton { objectName: "pictureTool"; mName: "picBtn"; mIsSelected: root.cout === 2; onClicked: { root.selectTool(2); mOpenDialog.open() } }
                 ToolButton { objectName: "undo"; mName: "returnBtn"; onClicked: mPaintView.undo() }
-                ToolButton { objectName: "clear"; mName: "clearBtn"; onClicked: mPaintView.clear() }
+                ToolButton {
+                    objectName: "clear"
+                    mName: "clearBtn"
+                    // The field goes with the drawing: the canvas shows what the field holds.
+                    onClicked: {
+                        mPaintView.clear()
+                        mTextField.text = ""
+                    }
+                }
                 ToolButton { objectName: "saveFile"; mName: "saveBtn"; onClicked: mSaveDialog.open() }
             }
             Row {
@@ -151,7 +159,11 @@ Item {
                     // The editor draws on the background shown behind it: bright ink on black, dark on white, as
                     // the screen will light it.
                     fillColor: root.backgroundColor
-                    Component.onCompleted: deviceChanged()
+                    // The text the field holds is drawn from the start, not only once it is edited.
+                    Component.onCompleted: {
+                        deviceChanged()
+                        textInput(mTextField.text)
+                    }
                 }
             }
             Row {
@@ -195,7 +207,8 @@ Item {
                 spacing: g_resolution.getScaleLength(10)
                 HButton {
                     objectName: "switchBackground"
-                    width: g_resolution.getScaleLength(200)
+                    width: Math.max(g_resolution.getScaleLength(200),
+                                    contentItem.implicitWidth + leftPadding + rightPadding)
                     height: g_resolution.getScaleLength(32)
                     mTextName: qsTr("Switch over the background color")
                     onClicked: root.backgroundColor = Qt.colorEqual(root.backgroundColor, "#000000") ? "#FFFFFF" : "#000000"
@@ -221,7 +234,7 @@ Item {
                     model: root.mModes
                     delegate: ModeButton {
                         objectName: "oledMode" + modelData.mode
-                        width: g_resolution.getScaleLength(150)
+                        width: Math.max(g_resolution.getScaleLength(150), implicitWidth)
                         mText: modelData.text
                         // What the screen shows, as the model holds it: marked once the mouse took it.
                         mIsSelect: root.mTestMode === modelData.mode
@@ -238,8 +251,19 @@ Item {
             }
             Row {
                 spacing: g_resolution.getScaleLength(10)
-                HButton { width: g_resolution.getScaleLength(95); height: g_resolution.getScaleLength(30); mTextName: qsTr("Share") }
-                HButton { width: g_resolution.getScaleLength(95); height: g_resolution.getScaleLength(30); mTextName: qsTr("Popular recommendations") }
+                // Sharing and recommendations are not offered by this version: shown off.
+                HButton {
+                    width: Math.max(g_resolution.getScaleLength(95), contentItem.implicitWidth + leftPadding + rightPadding)
+                    height: g_resolution.getScaleLength(30)
+                    enabled: false
+                    mTextName: qsTr("Share")
+                }
+                HButton {
+                    width: Math.max(g_resolution.getScaleLength(95), contentItem.implicitWidth + leftPadding + rightPadding)
+                    height: g_resolution.getScaleLength(30)
+                    enabled: false
+                    mTextName: qsTr("Popular recommendations")
+                }
             }
         }
     }

@@ -2,6 +2,8 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import Model 1.0
 import "qrc:/common"
+import "qrc:/control"
+import "qrc:/common/fileNames.js" as FileNames
 
 // Profile page: the current device's profiles as cards. A click on a card applies that profile to the device and
 // makes it current; each card offers rename (with a picture), restore to the factory profile, share and delete.
@@ -291,10 +293,12 @@ Rectangle {
                     width: parent.width - g_resolution.getScaleLength(20)
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
-                    text: model.text
+                    text: FileNames.shown(model.text)
                     color: "#303344"
                     font.pixelSize: g_resolution.getScaleLength(14)
                     font.bold: mCard.mIsCurrent
+
+                    HTextTip {}
                 }
                 Text {
                     objectName: "currentMark"

@@ -5,9 +5,9 @@ import "qrc:/control"
 import "qrc:/panel"
 import "qrc:/widgets"
 
-// DPI page of the mouse: the DPI stages, the mouse picture whose buttons open the key-setting dialog, and the
-// floating tip that tells a new DPI. While the page shows, the buttons may also take the DPI functions of the
-// mouse; mDialogVisable tells the window that the dialog is open.
+// DPI page of the mouse: the DPI stages, below them the mouse picture whose buttons open the key-setting dialog,
+// and the floating tip that tells a new DPI. While the page shows, the buttons may also take the DPI functions of
+// the mouse; mDialogVisable tells the window that the dialog is open.
 Item {
     id: root
 
@@ -79,17 +79,20 @@ Item {
         anchors.top: mHeader.bottom
         anchors.topMargin: g_resolution.getScaleLength(20)
         width: g_resolution.getScaleLength(560)
-        height: g_resolution.getScaleLength(7 * 50)
+        // As tall as the stages the mouse has.
+        height: Math.max(1, g_dpiModel.number) * g_resolution.getScaleLength(50)
     }
 
+    // The mouse drawing lies below the stages across the page, so that its labels, which open the key dialog,
+    // keep the interface's text size: beside the stages the drawing would shrink them out of reading.
     KMsDevicePanel_new {
         id: mMsDevPanel
         objectName: "msDevicePanel"
-        anchors.right: parent.right
-        anchors.rightMargin: g_resolution.getScaleLength(20)
-        anchors.verticalCenter: parent.verticalCenter
-        scale: width > 0 ? Math.min(1, (root.width - mCpiList.width - g_resolution.getScaleLength(60)) / width) : 1
-        transformOrigin: Item.Right
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: mCpiList.bottom
+        anchors.topMargin: g_resolution.getScaleLength(20)
+        mRoomWidth: root.width - g_resolution.getScaleLength(60)
+        mRoomHeight: root.height - mCpiList.y - mCpiList.height - g_resolution.getScaleLength(40)
         onClickedBtn: mSettingDialog.showDialog(key)
     }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import QtQuick.Window 2.12
 import PaintLine 1.0
 import "qrc:/common"
 import "qrc:/control"
@@ -19,6 +20,43 @@ Item {
     property int mDuration: 300
     readonly property var mLogo: g_lightModel.logo
     readonly property int mModel: mLogo ? mLogo.model : 0
+    // The light the picture shows over the mouse's logo: the zone's colour in the effect chosen, at its
+    // brightness; none while the light is off or black. The effect is known by its name in the layout.
+    readonly property string mEffect: mLogo && mModel >= 0 && mModel < mLogo.modelStrList.length
+                                      ? String(mLogo.modelStrList[mModel]) : ""
+    readonly property bool mLightOn: mEffect !== "" && !/\boff\b/i.test(mEffect)
+                                     && (mCurrentColor.r > 0 || mCurrentColor.g > 0 || mCurrentColor.b > 0)
+    readonly property bool mLightCycles: /cycle|neon|wave|ripple|spectrum/i.test(mEffect)
+    readonly property bool mLightBreathes: /breath/i.test(mEffect)
+    readonly property bool mLightFlashes: /flash/i.test(mEffect)
+    readonly property real mLightStrength: {
+        if (!mLogo || mLogo.brightnessState[mModel] !== true || mLogo.brightnessMax <= mLogo.brightnessMin)
+            return 1
+        var share = (mLogo.brightness - mLogo.brightnessMin) / (mLogo.brightnessMax - mLogo.brightnessMin)
+        return 0.35 + 0.65 * Math.max(0, Math.min(1, share))
+    }
+    // One pass of a breathing, flashing or cycling light, quicker at a higher speed.
+    readonly property int mLightPeriod: {
+        if (!mLogo || mLogo.speedMax <= mLogo.speedMin)
+            return 2000
+        var share = (mLogo.speed - mLogo.speedMin) / (mLogo.speedMax - mLogo.speedMin)
+        return Math.round(3000 - 2200 * Math.max(0, Math.min(1, share)))
+    }
+    // Where the picture generator draws the logo, as a share of the picture's width (the middle button's x), and
+    // how far above the picture's bottom and how large it is in the picture's own pixels.
+    readonly property real mLogoShareX: {
+        var x = g_image.keyXMap["2"]
+        if (x === undefined && g_image.keyXMap["0"] !== undefined && g_image.keyXMap["1"] !== undefined)
+            x = (g_image.keyXMap["0"] + g_image.keyXMap["1"]) / 2
+        return x !== undefined && g_image.keyImgWidth > 0
+               ? (x + g_resolution.getScaleLength(12)) / g_image.keyImgWidth : 0.5
+    }
+    readonly property int mLogoRise: 62
+    readonly property int mLogoRadius: 14
+    // Whether the page is on screen: the light's animations run only then.
+    readonly property bool mSeen: visible && Window.visibility !== Window.Hidden
+                                  && Window.visibility !== Window.Minimized
+
     // The effects' names as a plain array: a repeater makes no items from the model's list type itself.
     readonly property var mModeNames: {
         var names = mLogo ? mLogo.text : []
@@ -62,6 +100,8 @@ Item {
         mRField.text = Math.round(mCurrentColor.r * 255)
         mGField.text = Math.round(mCurrentColor.g * 255)
         mBField.text = Math.round(mCurrentColor.b * 255)
+        if (mColorWheel)
+            mColorWheel.colorValue = mCurrentColor
     }
     onMCurrentColorChanged: showCurrentColor()
 
@@ -108,9 +148,16 @@ Item {
     }
 
     Flickable {
+        id: mScroll
         anchors.fill: parent
         contentHeight: mContent.height + g_resolution.getScaleLength(40)
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // Seen at rest whenever the page holds more than the window shows.
+        ScrollBar.vertical: ScrollBar {
+            policy: mScroll.height > 0 && mScroll.contentHeight > mScroll.height + 0.5 ? ScrollBar.AlwaysOn
+                                                                                     : ScrollBar.AsNeeded
+        }
 
         Column {
             id: mContent
@@ -148,6 +195,7 @@ Item {
             Row {
                 spacing: g_resolution.getScaleLength(20)
                 Item {
+                    // The page fits the window at the smallest scale: the power-saving switch at its foot included.
                     width: g_resolution.getScaleLength(260)
                     height: g_resolution.getScaleLength(200)
                     Image {
@@ -164,6 +212,71 @@ Item {
                         active: g_image.deviceType === 1
                         sourceComponent: HLightEffectControl {}
                         onLoaded: root.matchMouse()
+                    }
+                    // The logo's light, over the picture and its preview.
+                    Item {
+                        id: mLogoLight
+                        objectName: "logoLight"
+                        readonly property real mShare: mZonePicture.implicitHeight > 0
+                                                       ? mZonePicture.paintedHeight / mZonePicture.implicitHeight : 0
+                        property int mHue: 0
+                        property bool mFlashOn: true
+                        property real mBreath: 1
+                        visible: root.mLightOn && mShare > 0 && mZonePicture.status === Image.Ready
+                        x: (mZonePicture.width - mZonePicture.paintedWidth) / 2 + root.mLogoShareX * mZonePicture.paintedWidth
+                        y: (mZonePicture.height + mZonePicture.paintedHeight) / 2 - root.mLogoRise * mShare
+                        opacity: root.mLightStrength * mBreath * (mFlashOn ? 1 : 0.1)
+
+                        // The colour lit now: the zone's, or the spectrum in turn for a cycling effect.
+                        readonly property color mShown: root.mLightCycles ? Qt.hsva(mHue / 12, 1, 1, 1) : root.mCurrentColor
+
+                        Repeater {
+                            // A glow fading outwards round the lit logo.
+                            model: [2.2, 1.8, 1.45, 1.15]
+                            Rectangle {
+                                readonly property real mRadius: modelData * root.mLogoRadius * mLogoLight.mShare
+                                x: -mRadius
+                                y: -mRadius
+                                width: 2 * mRadius
+                                height: width
+                                radius: mRadius
+                                color: mLogoLight.mShown
+                                opacity: 0.22
+                            }
+                        }
+                        Rectangle {
+                            objectName: "logoLightCore"
+                            readonly property real mRadius: root.mLogoRadius * mLogoLight.mShare
+                            x: -mRadius
+                            y: -mRadius
+                            width: 2 * mRadius
+                            height: width
+                            radius: mRadius
+                            color: mLogoLight.mShown
+                        }
+
+                        SequentialAnimation on mBreath {
+                            running: root.mSeen && mLogoLight.visible && root.mLightBreathes
+                            loops: Animation.Infinite
+                            NumberAnimation { to: 0.1; duration: root.mLightPeriod / 2; easing.type: Easing.InOutSine }
+                            NumberAnimation { to: 1; duration: root.mLightPeriod / 2; easing.type: Easing.InOutSine }
+                            onRunningChanged: {
+                                if (!running)
+                                    mLogoLight.mBreath = 1
+                            }
+                        }
+                        Timer {
+                            interval: Math.max(100, root.mLightPeriod / (root.mLightFlashes ? 2 : 12))
+                            repeat: true
+                            running: root.mSeen && mLogoLight.visible && (root.mLightFlashes || root.mLightCycles)
+                            onTriggered: {
+                                if (root.mLightFlashes)
+                                    mLogoLight.mFlashOn = !mLogoLight.mFlashOn
+                                else
+                                    mLogoLight.mHue = (mLogoLight.mHue + 1) % 12
+                            }
+                            onRunningChanged: mLogoLight.mFlashOn = true
+                        }
                     }
                 }
                 Column {
@@ -292,7 +405,10 @@ Item {
                     HText { mTextName: qsTr("Preset") }
                     HPalettes {
                         objectName: "presets"
-                        onSetPalettes: mNewColor.color = value
+                        onSetPalettes: {
+                            mNewColor.color = value
+                            mColorWheel.colorValue = value
+                        }
                     }
                     HButton {
                         objectName: "sendColor"

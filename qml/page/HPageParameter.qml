@@ -157,18 +157,30 @@ Item {
         }
     }
 
+    // The mouse drawing stands beside the settings or below them, wherever it is drawn larger: its labels, which
+    // open the key dialog, keep the interface's text size, and the picture shrinks to leave them room.
+    readonly property real mBesideScale: mMsDevPanel.scaleFor(root.width - mSettings.x - mSettings.width
+                                                              - g_resolution.getScaleLength(20),
+                                                              root.height - g_resolution.getScaleLength(40))
+    readonly property real mBelowScale: mMsDevPanel.scaleFor(root.width - g_resolution.getScaleLength(60),
+                                                             root.height - mSettings.y - mSettings.height
+                                                             - g_resolution.getScaleLength(40))
+    readonly property bool mDrawingBelow: mBelowScale > mBesideScale
+
     Item {
         id: mPictureArea
-        anchors.left: mSettings.right
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
+        x: root.mDrawingBelow ? 0 : mSettings.x + mSettings.width
+        y: root.mDrawingBelow ? mSettings.y + mSettings.height : 0
+        width: root.width - x
+        height: root.height - y
 
         KMsDevicePanel_new {
             id: mMsDevPanel
             objectName: "msDevicePanel"
             anchors.centerIn: parent
-            scale: width > 0 ? Math.min(1, parent.width / width) : 1
+            mRoomWidth: root.mDrawingBelow ? parent.width - g_resolution.getScaleLength(60)
+                                           : parent.width - g_resolution.getScaleLength(20)
+            mRoomHeight: parent.height - g_resolution.getScaleLength(40)
             onClickedBtn: mSettingDialog.showDialog(key)
         }
     }

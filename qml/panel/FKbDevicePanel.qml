@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // The keyboard picture of the key page: the layout's picture with one button per key at the layout's place.
 // A key that no longer does what it does from the factory is marked, and its side label says what it does
@@ -9,12 +10,26 @@ Item {
 
     property int mCurrentKey: -1
     property bool mShowLabels: true
+    // The scale the page draws the panel at: the legends keep the interface's text size however small the
+    // picture is drawn.
+    property real mDrawnScale: 1
 
     signal clickedBtn(int key)
 
     // Marks the key being set (-1: none).
     function selectKey(key) {
         mCurrentKey = key
+    }
+
+    // The legend of a key name as keycaps print it: without its " Key" ending and the side of a modifier
+    // ("Shift_L" is "Shift": the picture shows the side), in the short form of a long name, with a place to break
+    // between the words of a name written as one ("WinLock").
+    function legendOf(name) {
+        var shortForms = { "Delete": "Del", "Insert": "Ins" }
+        var legend = name.replace(/ Key$/, "").replace(/_[LR]$/, "")
+        if (shortForms[legend] !== undefined)
+            legend = shortForms[legend]
+        return legend.replace(/([a-z])([A-Z])/g, "$1\u200B$2")
     }
 
     // A key is changed when it carries a function other than its factory one (0 is "not read yet").
@@ -28,12 +43,19 @@ Item {
     width: g_image.keyImgWidth
     height: g_image.keyImgHeight
 
+    // The page's light layer (pressed keys, key colours): over the picture, under the key buttons.
+    property alias mLightLayer: mLights
+
     Image {
         id: mPicture
         objectName: "keyboardPicture"
         anchors.fill: parent
         source: g_image.keyboardKeyBaseImg
         fillMode: Image.Stretch
+    }
+    Item {
+        id: mLights
+        anchors.fill: parent
     }
 
     Repeater {
@@ -59,17 +81,26 @@ Item {
                 root.clickedBtn(mKey)
             }
 
-            // The key's legend (the picture carries none).
+            // The key's legend (the picture carries none), at the interface's smallest text size as drawn. A name
+            // of two words ("WinLock") wraps between them where the key is too narrow for it on one line; one that
+            // still does not fit is cut and shown whole while the pointer rests on it.
             Text {
                 objectName: "legend"
                 anchors.fill: parent
-                anchors.margins: g_resolution.getScaleLength(4)
-                text: (g_image.keyNameMap[parent.mId] || "").replace(/ Key$/, "")
+                anchors.margins: g_resolution.getScaleLength(2) / root.mDrawnScale
+                text: root.legendOf(g_image.keyNameMap[parent.mId] || "")
                 color: "#C9D2DC"
-                font.pixelSize: g_resolution.getScaleLength(11)
+                // An outline keeps the legend readable on a key lit in a light colour.
+                style: Text.Outline
+                styleColor: "#2A2D3C"
+                font.pixelSize: Math.ceil(g_resolution.getScaleLength(11) / root.mDrawnScale)
+                lineHeight: 0.9
                 horizontalAlignment: Text.AlignLeft
                 verticalAlignment: Text.AlignTop
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
+                HTextTip {}
             }
 
             // Made only for a changed key: most keys never carry one.

@@ -1,10 +1,11 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // The brightness of one key's light: a level between the per-key light model's minimum and maximum, which
 // "Send" writes to the keyboard.
-Popup {
+HPopupBase {
     id: root
 
     property string mKey: ""
@@ -41,7 +42,6 @@ Popup {
     z: 2
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(240)
-    modal: false
     closePolicy: Popup.CloseOnEscape
     padding: g_resolution.getScaleLength(20)
 
@@ -75,7 +75,7 @@ Popup {
             }
         }
         Text {
-            text: qsTr("Current button:") + " " + root.mKey
+            text: qsTr("Current button:") + " " + qsTr(root.mKey)
             color: "#5B6270"
             font.pixelSize: g_resolution.getScaleLength(14)
         }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import Model 1.0
 import "qrc:/common"
+import "qrc:/control"
 import "qrc:/widgets"
 
 // The event list of the macro open on the macro page: key presses and releases with their arrow, mouse buttons
@@ -356,7 +357,11 @@ Item {
                     objectName: "eventText"
                     visible: mRow.mType === root.kKey || mRow.mType === root.kMouse
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.text
+                    // A mouse button by its name in the interface's language, as the key dialog names it (the
+                    // macro file keeps its own text); a key by its legend.
+                    text: mRow.mType === root.kMouse ? (model.value1 === 2 ? qsTr("Middle")
+                                                        : model.value1 === 3 ? qsTr("Right") : qsTr("Left"))
+                                                     : model.text
                     color: model.change ? "#6195C2" : "#303344"
                     font.pixelSize: g_resolution.getScaleLength(14)
                 }
@@ -490,6 +495,12 @@ Item {
         mBgColorHovered: root.mRecoding ? "#C9302C" : "#4A7BA6"
         mRadius: 4
         onClicked: root.startRecoding()
+    }
+    HReasonTip {
+        objectName: "recordReason"
+        anchors.fill: mRecord
+        mOff: !mRecord.enabled
+        mText: qsTr("Choose a macro in the list to record into")
     }
 
     FMacroMenu_new {

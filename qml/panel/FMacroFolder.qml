@@ -2,7 +2,9 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import Model 1.0
 import "qrc:/common"
+import "qrc:/control"
 import "qrc:/widgets"
+import "qrc:/common/fileNames.js" as FileNames
 
 // The macro library of the macro page: the folders and macros of one folder, a first row back to the folder
 // above (below the top only), folders opened and macros chosen by a click, and context menus to create, rename
@@ -212,9 +214,11 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !mEntry.mEditing
                 elide: Text.ElideRight
-                text: model.text
+                text: FileNames.shown(model.text)
                 color: model.isSelect ? "#6195C2" : "#303344"
                 font.pixelSize: g_resolution.getScaleLength(14)
+
+                HTextTip {}
             }
             TextField {
                 id: mEditor

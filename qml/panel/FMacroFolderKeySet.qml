@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import Model 1.0
 import "qrc:/common"
+import "qrc:/common/fileNames.js" as FileNames
 
 // The macro library inside the key-setting dialog: the folders and macros of one folder of the library, a
 // button back to the folder above, folders opened by a click and macros chosen by a click (selectedItem). A
@@ -110,7 +111,7 @@ Item {
                 anchors.leftMargin: g_resolution.getScaleLength(10)
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !mEntry.mEditing
-                text: (model.isDir ? "\u25B8 " : "") + model.text
+                text: (model.isDir ? "\u25B8 " : "") + FileNames.shown(model.text)
                 color: model.isSelect ? "#6195C2" : "#303344"
                 font.pixelSize: g_resolution.getScaleLength(14)
             }

@@ -63,6 +63,7 @@ Item {
         }
 
         Rectangle {
+            objectName: "wheelMarker"
             width: g_resolution.getScaleLength(root.colorHandleRadius * 2)
             height: width
             radius: width / 2
@@ -94,6 +95,7 @@ Item {
         }
 
         Rectangle {
+            objectName: "brightnessMarker"
             width: g_resolution.getScaleLength(root.colorHandleRadius * 2)
             height: width
             radius: width / 2
@@ -104,11 +106,17 @@ Item {
             border.color: "#303344"
         }
 
+        // Reaches past the bar by the handle's radius at the ends and far enough above and below to be hit.
         MouseArea {
+            id: mSliderArea
+            readonly property int mReach: g_resolution.getScaleLength(root.colorHandleRadius)
             anchors.fill: parent
-            anchors.margins: -g_resolution.getScaleLength(root.colorHandleRadius)
+            anchors.leftMargin: -mReach
+            anchors.rightMargin: -mReach
+            anchors.topMargin: -Math.max(mReach, (g_resolution.getScaleLength(24) - slider.height + 1) / 2)
+            anchors.bottomMargin: anchors.topMargin
             function pick(mouse) {
-                root.mSlider = Math.max(0, Math.min(1, (mouse.x - root.colorHandleRadius) / Math.max(1, slider.width)))
+                root.mSlider = Math.max(0, Math.min(1, (mouse.x - mReach) / Math.max(1, slider.width)))
                 root.emitColor()
             }
             onPressed: pick(mouse)

@@ -17,7 +17,17 @@ Rectangle {
     property int mBValue: 255
     property bool mColorEnable: true
 
+    // The new colour came from the wheel, which shows it already.
+    property bool mFromWheel: false
+
     signal selectedColor(string color)
+
+    // The wheel's marker and brightness bar show the new colour, whoever chose it.
+    onMNewsetColorChanged: {
+        if (!mFromWheel)
+            mWheel.colorValue = mNewsetColor
+    }
+    Component.onCompleted: mWheel.colorValue = mNewsetColor
 
     // Six hex digits of the fields' colour (no "#").
     function changeRGBToText() {
@@ -91,7 +101,11 @@ Rectangle {
             HColorInfo {
                 id: mWheel
                 width: g_resolution.getScaleLength(140)
-                onColorChanged: root.changeColor(changedColor)
+                onColorChanged: {
+                    root.mFromWheel = true
+                    root.changeColor(changedColor)
+                    root.mFromWheel = false
+                }
             }
 
             Column {

@@ -4,12 +4,21 @@ import "qrc:/common"
 
 // The effect list of the lighting page: the effect names of the lighting model with a scroll bar; a left click
 // makes an entry current and reports it (selectModel). The RGB keyboard also gets its light direction and
-// monochromatic switches.
+// monochromatic switches, below the list or in the place the page gives them (mSwitchesHolder).
+//
+// Its implicit height shows every effect: a page that gives it less sees the scroll bar at rest.
 Item {
     id: root
 
     property bool mShowSwitches: false
+    property Item mSwitchesHolder: null
     property alias mCurrentIndex: mLightModeList_en.currentIndex
+
+    readonly property bool mSwitchesBelow: mShowSwitches && !mSwitchesHolder
+    readonly property int mRowHeight: g_resolution.getScaleLength(34)
+
+    implicitHeight: mLightModeList_en.count * mRowHeight
+                    + (mSwitchesBelow ? mSwitches.implicitHeight + g_resolution.getScaleLength(8) : 0)
 
     signal selectModel(int index)
 
@@ -19,20 +28,26 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: mSwitches.visible ? mSwitches.top : parent.bottom
-        anchors.bottomMargin: mSwitches.visible ? g_resolution.getScaleLength(8) : 0
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: root.mSwitchesBelow ? mSwitches.height + g_resolution.getScaleLength(8) : 0
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: g_lightModel.logo ? g_lightModel.logo.modelStrList : []
         currentIndex: -1
         Component.onCompleted: currentIndex = g_lightModel.logo ? g_lightModel.logo.model : -1
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // Seen at rest whenever the list holds more than it shows (once laid out: an empty height at the start
+        // would show it for a moment).
+        ScrollBar.vertical: ScrollBar {
+            policy: mLightModeList_en.height > 0
+                    && mLightModeList_en.contentHeight > mLightModeList_en.height + 0.5 ? ScrollBar.AlwaysOn
+                                                                                       : ScrollBar.AsNeeded
+        }
 
         delegate: Rectangle {
             readonly property bool mCurrent: ListView.isCurrentItem
             objectName: "effect" + index
             width: mLightModeList_en.width
-            height: g_resolution.getScaleLength(34)
+            height: root.mRowHeight
             radius: g_resolution.getScaleLength(4)
             color: mCurrent ? "#6195C2" : (mArea.containsMouse ? "#DEE9F1" : "transparent")
 
@@ -67,9 +82,9 @@ Item {
 
     Column {
         id: mSwitches
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        parent: root.mSwitchesHolder ? root.mSwitchesHolder : root
+        width: parent ? parent.width : 0
+        y: root.mSwitchesHolder ? 0 : root.height - height
         visible: root.mShowSwitches
         spacing: g_resolution.getScaleLength(6)
 

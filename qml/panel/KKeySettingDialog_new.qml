@@ -2,11 +2,12 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/widgets"
+import "qrc:/control"
 
 // The key-setting dialog of one key or button: a key combination, a macro of the library or a basic function
 // ("OK"), or at once: the key disabled, or back to its factory function. Every choice goes through the key
 // model, which writes it to the device; the dialog closes after it.
-Popup {
+HPopupBase {
     id: root
 
     property string mTitle: ""
@@ -99,7 +100,6 @@ Popup {
     width: g_resolution.getScaleLength(600)
     height: g_resolution.getScaleLength(500)
     padding: 0
-    modal: false
     closePolicy: Popup.CloseOnEscape
 
     onOpened: {

@@ -6,13 +6,12 @@ import "qrc:/control"
 // Waking failed: the advice to check the mouse's power or to pair again; "Pair" opens the pairing dialog
 // (rectangle 3 of the window). The close button lets the window close it (mPopUp(0): no popup follows), and so
 // does Escape.
-Popup {
+HPopupBase {
     id: root
 
     signal mSender(int buttonIndex)
     signal mPopUp(int buttonIndex)
 
-    modal: true
     // Focus, so that Escape reaches it.
     focus: true
     closePolicy: Popup.CloseOnEscape

@@ -5,7 +5,7 @@ import "qrc:/control"
 // The mouse does not answer: the user is asked to wake it. "I have awakened" lets the warning object test the
 // device again; the failure link opens popup 20, the advice to pair again. A device that could not be opened
 // shows the warning object's text instead (which device, the system's reason, what to do) and an "OK".
-Popup {
+HPopupBase {
     id: root
 
     readonly property string mOpenFailure: h_warningdialog.openFailure
@@ -20,7 +20,6 @@ Popup {
     }
     onClosed: h_warningdialog.clearOpenFailure()
 
-    modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)

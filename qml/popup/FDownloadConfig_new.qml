@@ -2,11 +2,12 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/common"
+import "qrc:/control"
 
 // Confirms downloading the cloud account's profiles and macros over the current ones. Send starts a new transfer
 // with the busy indicator up; the transfer tells the user how it went, and the dialog closes when it has
 // finished. After a successful download the window lists the profiles again (downloaded).
-Popup {
+HPopupBase {
     id: root
 
     signal mSender(int buttonIndex)

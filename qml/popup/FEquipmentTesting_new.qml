@@ -2,22 +2,49 @@ import QtQuick 2.12
 import "qrc:/control"
 
 // Shown while no device is found: the wait, "Exit program" (mSender(0)) and "Firmware restoration"
-// (mSender(1)); the device controller's cable notice appears in the floating tip.
+// (mSender(1)). The device controller's request for the cable (a wireless keyboard alone) stays in the floating
+// tip, and the page says the keyboard was found, until a device is online or the keyboard is gone.
 Rectangle {
     id: root
 
     property int count: 0
+    property bool mNeedCable: false
 
     signal mSender(int flags)
 
     function showTips() {
-        mTip.mShowTips(2, qsTr("Please insert the USB cable to use the driver normally"))
+        mNeedCable = true
+        mTip.mHoldTips(2, qsTr("Please insert the USB cable to use the driver normally"))
+    }
+
+    // The request holds while the keyboard waits for its cable: it goes once a device is online or the keyboard
+    // is gone (no device listed).
+    function dropCableRequest() {
+        if (!mNeedCable)
+            return
+        mNeedCable = false
+        mTip.mCloseTips()
     }
 
     Connections {
         target: g_deviceCtl
         function onSig_ShowNeedCable() {
             root.showTips()
+        }
+        function onOnlineChanged() {
+            if (g_deviceCtl.online)
+                root.dropCableRequest()
+        }
+    }
+    Connections {
+        target: h_equipmentList
+        function onPostResetItems() {
+            if (h_equipmentList.getItemSize() === 0)
+                root.dropCableRequest()
+        }
+        function onPostItemDeleted() {
+            if (h_equipmentList.getItemSize() === 0)
+                root.dropCableRequest()
         }
     }
 
@@ -32,10 +59,13 @@ Rectangle {
             mFontSize: 18
         }
         Text {
+            objectName: "waitingText"
             width: parent.width
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            text: qsTr("Your device has not been detected and is being detected... If there is no response for a long time, please plug and unplug the device again")
+            text: root.mNeedCable
+                  ? qsTr("The wireless keyboard was found: it is set up over its USB cable")
+                  : qsTr("Your device has not been detected and is being detected... If there is no response for a long time, please plug and unplug the device again")
             color: "#303344"
             font.pixelSize: g_resolution.getScaleLength(13)
         }

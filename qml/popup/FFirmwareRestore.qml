@@ -10,7 +10,7 @@ import "qrc:/control"
 // is sent without one. The update program itself ends any leftover of an earlier run. The outcome: success lets
 // the window show its notice (mSender(19)); a failed flash and a failed download are told apart. The dialog
 // cannot be closed while the update runs.
-Popup {
+HPopupBase {
     id: root
 
     property string mImg: ""
@@ -57,7 +57,6 @@ Popup {
         mUpdate.stateUpdateFirm(mTarget)
     }
 
-    modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(460)

@@ -3,13 +3,13 @@ import QtQuick.Controls 2.12
 import "qrc:/control"
 
 // The upgrade finished; the notice closes itself after count seconds.
-Popup {
+HPopupBase {
     id: root
 
     property int count: 3
 
-    modal: true
     anchors.centerIn: Overlay.overlay
+    closePolicy: Popup.CloseOnEscape
     width: g_resolution.getScaleLength(300)
     height: g_resolution.getScaleLength(140)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }

@@ -1,9 +1,10 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Confirms the log-out: the stored login goes from the settings file and the program's state, with a tip.
-Popup {
+HPopupBase {
     id: root
 
     signal sigLogoutSuccess()

@@ -1,9 +1,10 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Help when the verification mail did not arrive.
-Popup {
+HPopupBase {
     id: root
 
     parent: Overlay.overlay

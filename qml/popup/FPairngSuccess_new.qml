@@ -3,12 +3,11 @@ import QtQuick.Controls 2.12
 import "qrc:/control"
 
 // Pairing succeeded; "Got it" lets the window reload the mouse.
-Popup {
+HPopupBase {
     id: root
 
     signal mSender()
 
-    modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(380)

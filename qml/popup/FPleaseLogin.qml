@@ -1,9 +1,10 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Asks to log in before a cloud action: "Log in" opens the window's log-in form (popup 1).
-Popup {
+HPopupBase {
     id: root
 
     signal mClosing()

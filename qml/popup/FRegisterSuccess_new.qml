@@ -1,9 +1,10 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Notice after registering; it closes itself after a few seconds.
-Popup {
+HPopupBase {
     id: root
 
     property int count: 3

@@ -7,7 +7,7 @@ import "qrc:/common/accountRules.js" as Rules
 
 // Registration form: nickname, mailbox and the password twice. The input rules are checked before anything is
 // sent; a success opens the window's notice (popup 7), a refusal is shown in the form.
-Popup {
+HPopupBase {
     id: root
 
     property var mReg: /[^\s]+/

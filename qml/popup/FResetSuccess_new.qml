@@ -1,10 +1,11 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Notice after a password reset; it closes itself after a few seconds and hands over to the window (mSender),
 // which logs the old session out and opens the log-in form.
-Popup {
+HPopupBase {
     id: root
 
     property int count: 3

@@ -2,11 +2,12 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/common"
+import "qrc:/control"
 
 // Confirms uploading the current device's profiles and the macro library to the cloud account. Send starts a new
 // transfer with the busy indicator up; the transfer tells the user how it went, and the dialog closes when it
 // has finished.
-Popup {
+HPopupBase {
     id: root
 
     property var mTransfer: null

@@ -1,11 +1,13 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
+import "qrc:/common/deviceNames.js" as DeviceNames
 
 // Names a new profile of the current device and chooses its picture. An empty or a taken name is refused with a
 // tip; otherwise createConfig hands picture and name to the window, which creates the profile. A name cannot
 // begin with white space nor hold \ / ? < > " | : * or #. Enter confirms.
-Popup {
+HPopupBase {
     id: root
 
     property var mPic: ["qrc:/common/newUI/configPic1.png", "qrc:/common/newUI/configPic2.png",
@@ -112,9 +114,10 @@ Popup {
                 objectName: "deviceName"
                 width: parent.width
                 elide: Text.ElideRight
-                text: g_image.deviceName
+                text: DeviceNames.shown(g_image.deviceName)
                 color: "#303344"
                 font.pixelSize: g_resolution.getScaleLength(14)
+                HTextTip {}
             }
         }
         Row {

@@ -3,12 +3,11 @@ import QtQuick.Controls 2.12
 import "qrc:/control"
 
 // The firmware is up to date.
-Popup {
+HPopupBase {
     id: root
 
     signal mSender(int buttonIndex)
 
-    modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(360)

@@ -1,9 +1,10 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // The program is up to date. "OK" closes (mSender(0)).
-Popup {
+HPopupBase {
     id: root
 
     signal mSender(int buttonIndex)
@@ -15,7 +16,6 @@ Popup {
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(200)
     padding: g_resolution.getScaleLength(24)
-    modal: false
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {

@@ -1,9 +1,10 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Asks before a profile is deleted; deleteConfig tells the window the user confirmed.
-Popup {
+HPopupBase {
     id: root
 
     signal deleteConfig()

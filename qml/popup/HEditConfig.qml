@@ -1,11 +1,13 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
+import "qrc:/common/deviceNames.js" as DeviceNames
 
 // Renames a profile (mName) and may give it another picture: changeDele hands the new name and the picture to the
 // profile page, which checks the name and renames the files. The same name rules as for a new profile hold in
 // the field; Enter confirms.
-Popup {
+HPopupBase {
     id: root
 
     property string mPic1: "qrc:/common/newUI/configPic1.png"
@@ -84,14 +86,13 @@ Popup {
             mFontSize: 13
             onClicked: root.another()
         }
-        Grid {
+        // The name's label above its field, which takes the dialog's width beside the picture.
+        Column {
             anchors.top: mPicture.top
             anchors.left: mPicture.right
             anchors.leftMargin: g_resolution.getScaleLength(24)
-            columns: 2
-            rowSpacing: g_resolution.getScaleLength(16)
-            columnSpacing: g_resolution.getScaleLength(8)
-            verticalItemAlignment: Grid.AlignVCenter
+            anchors.right: parent.right
+            spacing: g_resolution.getScaleLength(6)
 
             Text {
                 text: qsTr("Configuration name:")
@@ -101,7 +102,7 @@ Popup {
             TextField {
                 id: mNameField
                 objectName: "nameField"
-                width: g_resolution.getScaleLength(150)
+                width: parent.width
                 font.pixelSize: g_resolution.getScaleLength(14)
                 selectByMouse: true
                 validator: RegExpValidator { regExp: /[^\s\\\/?<>"|:*#][^\\\/?<>"|:*#]*/ }
@@ -117,9 +118,12 @@ Popup {
             }
             Text {
                 objectName: "deviceName"
-                text: g_image.deviceName
+                width: parent.width
+                elide: Text.ElideRight
+                text: DeviceNames.shown(g_image.deviceName)
                 color: "#303344"
                 font.pixelSize: g_resolution.getScaleLength(14)
+                HTextTip {}
             }
         }
         Row {

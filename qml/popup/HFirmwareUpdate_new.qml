@@ -4,7 +4,7 @@ import "qrc:/control"
 
 // The device's firmware is too old: the update is offered. Opened when the device controller reports it;
 // "To update" lets the window open the firmware dialog.
-Popup {
+HPopupBase {
     id: root
 
     property int mFlag: g_deviceCtl.flag
@@ -19,7 +19,6 @@ Popup {
         open()
     }
 
-    modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)

@@ -2,11 +2,12 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/panel"
+import "qrc:/control"
 
 // Light of one key of the RGB keyboard: its colour (wheel, R, G, B, presets, the new beside the old colour),
 // sent with "Send", and the keyboard's light intensity. A colour of zero in all three channels turns the key's
 // light off.
-Popup {
+HPopupBase {
     id: root
 
     property string mKey: qsTr("Esc key")
@@ -36,7 +37,6 @@ Popup {
     z: 2
     width: g_resolution.getScaleLength(420)
     height: mContent.implicitHeight + 2 * padding
-    modal: false
     closePolicy: Popup.CloseOnEscape
     padding: g_resolution.getScaleLength(20)
 
@@ -71,7 +71,7 @@ Popup {
             }
         }
         Text {
-            text: qsTr("Current button:") + " " + root.mKey
+            text: qsTr("Current button:") + " " + qsTr(root.mKey)
             color: "#5B6270"
             font.pixelSize: g_resolution.getScaleLength(14)
         }

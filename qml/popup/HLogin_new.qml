@@ -8,7 +8,7 @@ import "qrc:/common/accountRules.js" as Rules
 // Log-in form: user name or e-mail and password. The input rules are checked before anything is sent; the
 // server's answer is shown in the form, a success also as a tip. The forgotten-password page and the register
 // form are the window's (mRectangle, mSender).
-Popup {
+HPopupBase {
     id: root
 
     property var mReg: /[^\s]+/
@@ -78,7 +78,6 @@ Popup {
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(430)
     padding: g_resolution.getScaleLength(30)
-    modal: false
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {

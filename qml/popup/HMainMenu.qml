@@ -3,6 +3,8 @@ import QtQuick.Controls 2.12
 import Qt.labs.folderlistmodel 2.12
 import PaintLine 1.0
 import "qrc:/common"
+import "qrc:/control"
+import "qrc:/common/fileNames.js" as FileNames
 
 // Profile menu of the user label: the current device's profiles, the current one marked. A click applies the
 // profile to the device and makes it current.
@@ -102,7 +104,9 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
-                text: root.baseName(fileName)
+                text: FileNames.shown(root.baseName(fileName))
+
+                HTextTip {}
                 color: parent.mCurrent ? "#6195C2" : "#303344"
                 font.pixelSize: g_resolution.getScaleLength(13)
                 font.bold: parent.mCurrent

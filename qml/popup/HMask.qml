@@ -2,8 +2,9 @@ import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
 import "qrc:/control"
 
-// The grey layer over the whole window behind a dialog: it keeps clicks from the page underneath while the
-// dialog is open.
+// The grey layer over the whole window, as popup 24: a modal popup without content, dimmed as every popup of the
+// window is (HPopupBase), so that nothing behind it takes a click while it is open. The dialogs dim the window
+// themselves; the window opens this only when asked for it by number.
 HPopupBase {
     id: root
 
@@ -14,14 +15,11 @@ HPopupBase {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     padding: 0
-    modal: false
-    closePolicy: T.Popup.CloseOnPressOutside
+    closePolicy: T.Popup.CloseOnPressOutside | T.Popup.CloseOnEscape
 
-    background: Rectangle {
-        color: "#757575"
-        opacity: 0.5
-    }
+    background: Item {}
     contentItem: MouseArea {
         objectName: "maskArea"
+        onClicked: root.close()
     }
 }

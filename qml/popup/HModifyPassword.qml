@@ -1,10 +1,11 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // The password was changed on the user page: the stored login goes, and the user logs in again with the new
 // password (popup 1).
-Popup {
+HPopupBase {
     id: root
 
     signal mSender(int buttonIndex)

@@ -1,12 +1,13 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Progress of the program's download: the bar follows the download object; the close button cancels the
 // download. When the download object has ended (the installer started, or the download or the installer's start
 // failed) the dialog closes, with "finished!!!" only when the installer started and a failure tip when the
 // download broke off (the download object tells an installer that could not start itself).
-Popup {
+HPopupBase {
     id: root
 
     property int mMaxValue: 100
@@ -45,7 +46,6 @@ Popup {
     width: g_resolution.getScaleLength(460)
     height: g_resolution.getScaleLength(170)
     padding: g_resolution.getScaleLength(24)
-    modal: true
     closePolicy: Popup.NoAutoClose
 
     onOpened: {

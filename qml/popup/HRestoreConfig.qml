@@ -1,9 +1,10 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Asks before the factory settings are restored from the profile page; hRestoreConfig tells the window.
-Popup {
+HPopupBase {
     id: root
 
     signal hRestoreConfig()

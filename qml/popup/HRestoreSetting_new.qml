@@ -1,10 +1,11 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Confirms restoring the factory settings: the current profile of the device (made first when it is missing)
 // is reset to the model's factory profile, which goes onto the device.
-Popup {
+HPopupBase {
     id: root
 
     property string mDefaultPath: g_common.getMSConfigFolderPath() + "/" + g_image.deviceName

@@ -129,6 +129,8 @@ HPopupBase {
         anchors.top: parent.top
         width: g_resolution.getScaleLength(28)
         height: width
+        // The sign fills the small square: no room is kept around it.
+        padding: 0
         mTextName: "\u00D7"
         onClicked: {
             root.close()

@@ -3,23 +3,22 @@ import QtQuick.Controls 2.12
 import "qrc:/control"
 
 // The firmware update cannot run on this system; the window opens it on the device controller's word.
-Popup {
+HPopupBase {
     id: root
 
     function showSystemNotice() {
         open()
     }
 
-    modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
+    // As tall as what it says: the button keeps the margin below it.
     width: g_resolution.getScaleLength(380)
-    height: g_resolution.getScaleLength(200)
+    padding: g_resolution.getScaleLength(28)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
 
     Column {
-        anchors.fill: parent
-        anchors.margins: g_resolution.getScaleLength(16)
+        width: parent.width
         spacing: g_resolution.getScaleLength(16)
         HText { mTextName: qsTr("Tips"); mFontBold: true; mFontSize: 16 }
         Image {

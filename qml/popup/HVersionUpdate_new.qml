@@ -1,10 +1,11 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // A newer program version exists. "OK" starts its download and asks the window for the progress
 // (mSender(1)); "Cancel" closes (mSender(0)).
-Popup {
+HPopupBase {
     id: root
 
     property int mCounter: 0
@@ -28,7 +29,6 @@ Popup {
     width: g_resolution.getScaleLength(440)
     height: g_resolution.getScaleLength(220)
     padding: g_resolution.getScaleLength(24)
-    modal: false
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {

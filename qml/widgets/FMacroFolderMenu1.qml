@@ -1,10 +1,14 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // Menu of a macro folder: a new macro or a new folder inside it. Choosing an entry closes the menu.
-Popup {
+HPopupBase {
     id: root
+
+    // A menu: a press beside it closes it and reaches nothing behind, and it leaves the window undimmed.
+    dim: false
 
     signal clickedCreateFile()
     signal clickedCreateFolder()

@@ -2,11 +2,15 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import PaintLine 1.0
 import "qrc:/common"
+import "qrc:/control"
 
 // Menu of a macro file: rename or delete it, the two entries parted by a drawn line. Choosing an entry closes
 // the menu.
-Popup {
+HPopupBase {
     id: root
+
+    // A menu: a press beside it closes it and reaches nothing behind, and it leaves the window undimmed.
+    dim: false
 
     signal clickedRename()
     signal clickDelete()

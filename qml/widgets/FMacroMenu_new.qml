@@ -1,12 +1,16 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // The event menu of the macro editor, opened on an event (mIndex) or on empty space (mIndex -1). "Add" unfolds
 // the kinds of event to insert after the event: a key or mouse button (the editor waits for it), a delay or a
 // pointer position. "Modify" hands the event to the editor to change, "Delete" removes it.
-Popup {
+HPopupBase {
     id: root
+
+    // A menu: a press beside it closes it and reaches nothing behind, and it leaves the window undimmed.
+    dim: false
 
     property int mIndex: -1
     // The event is a press (a release gets no "Add" of its own key).

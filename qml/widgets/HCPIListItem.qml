@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // One DPI stage: a select button (makes it current), the switch that turns the stage on or off, a slider
 // within the model's range in its steps, and a number field. The row only reports; the list writes.
@@ -36,6 +37,7 @@ Item {
     height: g_resolution.getScaleLength(44)
 
     Row {
+        id: mRow
         anchors.verticalCenter: parent.verticalCenter
         spacing: g_resolution.getScaleLength(10)
 
@@ -47,26 +49,29 @@ Item {
             opacity: root.mIsSelected ? 1 : 0
         }
         Button {
+            id: mSelect
             objectName: "select"
             anchors.verticalCenter: parent.verticalCenter
             width: g_resolution.getScaleLength(70)
             height: g_resolution.getScaleLength(28)
-            enabled: root.mEnable
+            // A mouse that keeps no current stage has none to choose.
+            enabled: root.mEnable && g_image.hasCurrentDpi
             onClicked: {
                 root.sig_select(root.mIndex)
                 root.select(root.mIndex)
             }
             contentItem: Text {
                 text: qsTr("DPI") + " " + (root.mIndex + 1)
-                color: root.mIsSelected ? "#FFFFFF" : root.mColor
+                color: root.mIsSelected ? "#FFFFFF" : (parent.enabled ? root.mColor : "#8C95A3")
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: g_resolution.getScaleLength(13)
             }
             background: Rectangle {
                 radius: g_resolution.getScaleLength(4)
-                color: root.mIsSelected ? root.mColorSel : "#FFFFFF"
+                color: root.mIsSelected ? root.mColorSel : (parent.enabled ? "#FFFFFF" : "#E4E8ED")
             }
+
         }
         Image {
             // Let go at once when the picture changes: a picture left in the cache keeps a timer
@@ -77,8 +82,10 @@ Item {
             width: g_resolution.getScaleLength(18)
             height: width
             source: root.mEnable ? "qrc:/common/newUI/cpi_item_able.png" : "qrc:/common/newUI/cpi_item_enable.png"
+            // Hit over 24 px (at scale 1) round the small switch.
             MouseArea {
                 anchors.fill: parent
+                anchors.margins: -Math.max(0, (g_resolution.getScaleLength(24) - parent.width) / 2)
                 onClicked: root.switchStage(root.mIndex)
             }
         }
@@ -110,5 +117,15 @@ Item {
             onReduceBtnClicked: root.changeValue(g_dpiModel.buttonChangeDpi(mValue - 1, mValue), false)
             onInputValue: root.changeValue(g_dpiModel.textChangeDpi(value), false)
         }
+    }
+
+    HReasonTip {
+        objectName: "selectReason"
+        x: mRow.x + mSelect.x
+        y: mRow.y + mSelect.y
+        width: mSelect.width
+        height: mSelect.height
+        mOff: !g_image.hasCurrentDpi
+        mText: qsTr("This mouse changes its DPI stage with its own button: no stage is chosen here")
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Window 2.12
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/popup"
+import "qrc:/common/deviceNames.js" as DeviceNames
 
 // The main window: a frameless window holding the title bar, the navigation bar, the user label, the pages and the
 // popups. A page or popup is made the first time it is shown or reached (page(n), popup(n), rectangle(n) and the
@@ -11,9 +12,10 @@ import "qrc:/popup"
 // except the device's own page and the pages that hold unsaved work. What the start page shows is made at start: the
 // title bar, the device card, the user label and the panel of a missing device. The popups the program opens by its
 // own signals (the busy indicator, the device picker, the question of a device that matches no profile) are made
-// when the signal first comes, the window listening in their place until then, and so is the mask behind dialogs
-// (popup 24) when first opened: the window reads no Qt Quick templates before it is shown. The window is shown once
-// it is placed, so that it is mapped where it stays.
+// when the signal first comes, the window listening in their place until then: the window reads no Qt Quick
+// templates before it is shown. Every popup is modal and lays the one grey of the window's popups over the whole
+// window behind it (HPopupBase): nothing behind a question or a dialog takes a click. The window is shown once it is
+// placed, so that it is mapped where it stays.
 Window {
     id: mWindow
 
@@ -326,31 +328,14 @@ Window {
                     { "objectName": "selectMouseConfig" })
     }
 
-    // The mask behind dialogs: made when first opened, closed only if it was.
-    function openMask() {
-        popup(24).open()
-    }
-    function closeMask() {
-        if (typeof mPopups !== "undefined" && mPopups && mPopups[24])
-            mPopups[24].close()
-    }
-
     // The handlers of the popups made on demand and of the busy object act only while the window lives: one called
     // while the window goes away finds its properties gone (a plain look-up by name would throw) and does nothing.
 
-    // The question of a device that matches no profile, asked with the mask behind it, and answered.
+    // The question of a device that matches no profile (modal, as every popup).
     function questionAsked() {
         if (typeof mPopups === "undefined" || !mPopups)
             return
-        openMask()
-        subWindow.showSubWindowMask()
         selectMouseConfig().open()
-    }
-    function questionClosed() {
-        if (typeof mPopups === "undefined" || !mPopups)
-            return
-        closeMask()
-        subWindow.hideSubWindowMask()
     }
 
     // The busy indicator, for the program's busy object.
@@ -368,14 +353,8 @@ Window {
     function equipmentPickerShown(status) {
         if (typeof mPopups === "undefined" || !mPopups)
             return
-        if (status) {
-            openMask()
-            subWindow.showSubWindowMask()
+        if (status)
             selectEquipment().visible = true
-        } else {
-            // The mask goes with the picker, or it would keep every click from the pages.
-            closeMask()
-        }
         // The other device stays within reach while more than one is connected.
         mLabelUser.showMChangeEquipment(status || h_equipmentList.getItemSize() > 1)
     }
@@ -480,7 +459,6 @@ Window {
             console.log("[Info] no popup", n)
             return
         }
-        subWindow.showSubWindowMask()
         shown.open()
     }
 
@@ -499,20 +477,6 @@ Window {
         var popups = mPopups
         popups[index] = popup
         mPopups = popups
-        popup.closed.connect(hideSubWindowMaskWhenIdle)
-    }
-
-    // The navigation bar's mask stays only while some numbered popup is open.
-    function hideSubWindowMaskWhenIdle() {
-        // A popup closed while the window goes away finds its list gone (a plain look-up by name would throw): there
-        // is no mask left to hide.
-        if (typeof mPopups === "undefined" || !mPopups)
-            return
-        for (var i = 0; i < mPopups.length; ++i) {
-            if (mPopups[i] && mPopups[i].visible)
-                return
-        }
-        subWindow.hideSubWindowMask()
     }
 
     function registerRectangle(index, rectangle) {
@@ -520,16 +484,6 @@ Window {
         rectangles[index] = rectangle
         mRectangles = rectangles
         rectangle.visibleChanged.connect(followPanels)
-    }
-
-    function showMask(state) {
-        if (state) {
-            openMask()
-            subWindow.showSubWindowMask()
-        } else {
-            closeMask()
-            subWindow.hideSubWindowMask()
-        }
     }
 
     function startPageOfDevice() {
@@ -600,7 +554,7 @@ Window {
     MouseArea {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        width: g_resolution.getScaleLength(12)
+        width: g_resolution.getScaleLength(24)
         height: width
         acceptedButtons: Qt.LeftButton
     }
@@ -642,7 +596,7 @@ Window {
             initSubWin.start()
     }
 
-    // The layer of the navigation bar, with its own mask while a dialog is open.
+    // The layer of the navigation bar. A popup's grey covers it with the rest of the window.
     Item {
         id: subWindow
 
@@ -650,14 +604,6 @@ Window {
 
         function hideSubWindow() {
             mNavigationBar.hideSidebar()
-        }
-
-        function showSubWindowMask() {
-            mSubWindowMask.visible = true
-        }
-
-        function hideSubWindowMask() {
-            mSubWindowMask.visible = false
         }
 
         function raise() {
@@ -672,17 +618,6 @@ Window {
             id: subWindowItem
             anchors.fill: parent
             enabled: !mWindow.mPanelOpen
-        }
-        Rectangle {
-            id: mSubWindowMask
-            anchors.fill: parent
-            visible: false
-            color: "black"
-            opacity: 0.7
-            z: 1
-            MouseArea {
-                anchors.fill: parent
-            }
         }
     }
 
@@ -731,14 +666,16 @@ Window {
             anchors.right: parent.right
             onMMinBtnClick: mWindow.minimumWindow()
             onMCloseBtnClick: mWindow.close()
+            // The small card stands in the title bar; the large one lies below it.
+            mCardRoom: mWindow.mDevCard ? 0 : mDeviceTypeCard.anchors.rightMargin + mDeviceTypeCard.width
 
             // Device card: the kind of device and its name. The large card lies below the title bar on the
             // device's own page, which keeps that corner free; the small one sits in the title bar beside the
-            // window buttons, out of the page area.
+            // window buttons, out of the page area. Without a device online there is none to show.
             Rectangle {
                 id: mDeviceTypeCard
                 objectName: "deviceCard"
-                visible: mWindow.mDevCard
+                visible: mWindow.mDevCard && g_deviceCtl.online
                 anchors.right: parent.right
                 anchors.rightMargin: g_resolution.getScaleLength(mWindow.mDevCard ? 20 : 90)
                 y: mWindow.mDevCard ? parent.height + g_resolution.getScaleLength(10) : (parent.height - height) / 2
@@ -766,11 +703,12 @@ Window {
             Rectangle {
                 id: mDeviceTypeCard2
                 anchors.fill: mDeviceTypeCard
-                visible: !mWindow.mDevCard
+                visible: !mWindow.mDevCard && g_deviceCtl.online
                 color: "#DEE9F1"
                 radius: g_resolution.getScaleLength(6)
             }
             Row {
+                visible: g_deviceCtl.online
                 anchors.left: mDeviceTypeCard.left
                 anchors.leftMargin: g_resolution.getScaleLength(10)
                 anchors.top: mDeviceTypeCard.top
@@ -799,14 +737,10 @@ Window {
 
                     // The name without its link and variant endings; shrinks while wider than the card.
                     function mTextchanged() {
-                        var name = g_image.deviceName
-                        var endings = ["_Wireless", "_LOW", "_HIGH", "_Hollis"]
-                        for (var i = 0; i < endings.length; ++i)
-                            name = name.replace(endings[i], "")
-                        text = name
+                        text = DeviceNames.shown(g_image.deviceName)
                         mPixelSize = g_resolution.getScaleLength(14)
                         var room = width > 0 ? width : g_resolution.getScaleLength(150)
-                        while (mPixelSize > g_resolution.getScaleLength(8)
+                        while (mPixelSize > g_resolution.getScaleLength(11)
                                && g_resolution.getStringWidth_Pixel(text, mPixelSize) > room * 2)
                             --mPixelSize
                     }
@@ -831,11 +765,7 @@ Window {
             anchors.top: parent.top
             width: g_resolution.getScaleLength(600)
             z: 3
-            onOpenSelectEquipment: {
-                openMask()
-                subWindow.showSubWindowMask()
-                selectEquipment().visible = true
-            }
+            onOpenSelectEquipment: selectEquipment().visible = true
             onSetOtherConfigMenu: mWindow.page(1).setCurrentConfig(configName, index)
         }
 

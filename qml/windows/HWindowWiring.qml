@@ -15,12 +15,6 @@ QtObject {
             object.showEditName.connect(function(configName) { popup(26).mName = configName })
             object.mSender.connect(mGeter)
             break
-        case "page2":
-        case "pageParameter":
-        case "pageKbSetting":
-        case "pageKbLight":
-            object.mDialogVisable.connect(showMask)
-            break
         case "page8":
             object.hideSubWindow.connect(function() {
                 subWindow.hideSubWindow()
@@ -134,7 +128,6 @@ QtObject {
             break
         case "selectMouseConfig":
             object.mSender.connect(questionAsked)
-            object.closed.connect(questionClosed)
             break
         case "firmwareRestore":
             object.mSender.connect(function(buttonIndex) {

@@ -64,6 +64,7 @@ bool Trans::load(QString& lang, const QString& filePath)
         const QJsonObject o = entry.toObject();
         table.insert(o.value(QStringLiteral("key")).toString(), o.value(QStringLiteral("value")).toString());
     }
+    indexPatterns(lang);
     emit langLoaded(lang);
     return true;
 }
@@ -84,6 +85,7 @@ void Trans::loadFolder(const QString& folder)
         QHash<QString, QString>& english = m_tables[kEnglish];
         for (auto it = source.cbegin(); it != source.cend(); ++it)
             english.insert(it.key(), it.key());
+        indexPatterns(kEnglish);
     }
 
     QStringList names = m_tables.keys();
@@ -98,12 +100,34 @@ void Trans::loadFolder(const QString& folder)
     emit folderLoaded(folder);
 }
 
+void Trans::indexPatterns(const QString& lang)
+{
+    static const QString placeholder = QStringLiteral("%1");
+    QVector<Pattern>& patterns = m_patterns[lang];
+    patterns.clear();
+    const QHash<QString, QString>& table = m_tables.value(lang);
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const int at = it.key().indexOf(placeholder);
+        if (at >= 0 && it.value().contains(placeholder))
+            patterns.append({it.key().left(at), it.key().mid(at + placeholder.size()), it.value()});
+    }
+}
+
 QString Trans::trans(const QString& source) const
 {
     const auto table = m_tables.constFind(m_currentLang);
     if (table == m_tables.cend())
         return source;
-    return table->value(source, source);
+    const auto found = table->constFind(source);
+    if (found != table->cend())
+        return *found;
+    for (const Pattern& pattern : m_patterns.value(m_currentLang)) {
+        const int rest = source.size() - pattern.before.size() - pattern.after.size();
+        if (rest > 0 && source.startsWith(pattern.before) && source.endsWith(pattern.after)) {
+            return QString(pattern.value).replace(QStringLiteral("%1"), source.mid(pattern.before.size(), rest));
+        }
+    }
+    return source;
 }
 
 void Trans::setCurrentLang(const QString& currentLang)

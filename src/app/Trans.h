@@ -3,13 +3,16 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QVector>
 #include <QTranslator>
 
 class QQmlContext;
 
 // The translator of the program and of the firmware-update library: JSON tables per language, read from a
 // resource folder, answering every translation request by the source text alone. English is the source
-// language; a text without a translation stays as written.
+// language; a text without a translation stays as written. A key with "%1" is a pattern for the texts without an
+// entry of their own that it frames ("%1 Key" for "F2 Key", as the layout documents name keys): they take the
+// pattern's translation around what stands in the place of "%1", as written (a key's legend is printed on it).
 //
 // Threads: GUI thread only; Qt consults the installed translator there.
 class Trans : public QTranslator
@@ -49,7 +52,17 @@ signals:
     void transStringChanged();
 
 private:
+    // The pattern keys of a table, as the text before and after "%1" with the translation.
+    struct Pattern
+    {
+        QString before;
+        QString after;
+        QString value;
+    };
+    void indexPatterns(const QString& lang);
+
     QString m_currentLang;
+    QHash<QString, QVector<Pattern>> m_patterns;
     QHash<QString, QHash<QString, QString>> m_tables;
     QStringList m_languages;
     QString m_transString;

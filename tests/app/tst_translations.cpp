@@ -90,7 +90,12 @@ private slots:
         // The installed translator answers tr() of any class by the source text alone.
         QCOMPARE(QCoreApplication::translate("AnyContext", "Display main window"), QStringLiteral("显示主窗口"));
         QCOMPARE(trans.trans("not in the table"), QStringLiteral("not in the table"));
+        // Key names of the layout documents, by the table's pattern, around the legend as printed on the key.
+        QCOMPARE(trans.trans("F2 Key"), QStringLiteral("F2 键"));
+        QCOMPARE(trans.trans("Left Key"), QStringLiteral("Left 键"));
+        QCOMPARE(trans.trans(" Key"), QStringLiteral(" Key"));
         trans.setCurrentLang("en");
+        QCOMPARE(trans.trans("F2 Key"), QStringLiteral("F2 Key"));
         QCOMPARE(trans.trans("Exit procedure"), QStringLiteral("Exit procedure"));
         QCoreApplication::removeTranslator(&trans);
     }

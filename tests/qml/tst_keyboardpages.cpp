@@ -159,19 +159,19 @@ private slots:
 
     void cleanup() { QVERIFY2(m_fixture.faults().isEmpty(), qPrintable(m_fixture.faults().join('\n'))); }
 
-    // The dialog names the key it sets, and the window lays its mask behind it while it is open.
+    // The dialog names the key it sets, and the window lies grey behind it while it is open.
     void dialogShowsTheKeyBehindTheMask()
     {
         openDialogOn(kCaps);
         QCOMPARE(dialog()->property("mTitle").toString(), QString("Caps Key settings"));
-        WAIT_VERIFY(shown("HMask"));
-        // A click inside the dialog keeps it and the mask.
+        WAIT_VERIFY(dimmed(m_window));
+        // A click inside the dialog keeps it and the grey.
         click(findItem(m_window, "title"));
         QVERIFY(dialog()->property("visible").toBool());
-        QVERIFY(shown("HMask"));
+        QVERIFY(dimmed(m_window));
         click(findItem(dialog(), "closeButton"));
         WAIT_VERIFY(!dialog()->property("visible").toBool());
-        WAIT_VERIFY(!shown("HMask"));
+        WAIT_VERIFY(!dimmed(m_window));
     }
 
     // Each choice of the dialog reaches the keyboard, and the key picture marks the key with what it does now.
@@ -312,7 +312,8 @@ private slots:
         QVERIFY(m_keyboard->appliedWrites().isEmpty());
     }
 
-    // On the key page a key pressed in the window lights in the picture while it keeps its factory function.
+    // On the key page a key pressed in the window lights in the picture while it keeps its factory function: the
+    // window's pixels on the key change while it is held and come back after.
     void pressedKeyLightsInThePicture()
     {
         showPage(3, "pageKbSetting");
@@ -320,12 +321,41 @@ private slots:
         QQuickItem* preview = findItem(findItem(m_window, "quenby8aKeys"), "pressed" + QString::number(kA));
         QVERIFY(preview);
         QCOMPARE(preview->property("mBrightness").toInt(), 0);
+        QQuickItem* key = findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kA));
+        QVERIFY(key);
+        waitForLayout(m_window);
+        // The key's middle, clear of its legend in the top left corner.
+        const QRect area = key->mapRectToScene(QRectF(key->width() / 2, key->height() / 2, key->width() / 4,
+                                                       key->height() / 4)).toAlignedRect();
+        const auto keyPixels = [&] { return m_window->grabWindow().copy(area); };
+        const QImage before = keyPixels();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
         QCoreApplication::sendEvent(m_window, &press);
         WAIT_COMPARE(preview->property("mBrightness").toInt(), 100);
+        const QImage held = keyPixels();
+        QVERIFY2(held != before, "the held key looks as it did before it was pressed");
+        // Lit in the preview's colour.
+        const QColor lit = preview->property("color").value<QColor>();
+        const QColor middle = held.pixelColor(held.width() / 2, held.height() / 2);
+        QVERIFY2(qAbs(middle.red() - lit.red()) + qAbs(middle.green() - lit.green()) + qAbs(middle.blue() - lit.blue())
+                     < 60,
+                 qPrintable(middle.name() + " is not the light " + lit.name()));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
         QCoreApplication::sendEvent(m_window, &release);
         WAIT_COMPARE(preview->property("mBrightness").toInt(), 0);
+        WAIT_VERIFY(keyPixels() == before);
+    }
+
+    // The effect list shows every effect at once (it cut the last, "Custom mode").
+    void effectListShowsEveryEffect()
+    {
+        showPage(5, "pageKbLight");
+        QQuickItem* list = findItem(m_window, "lightModeList");
+        QVERIFY(list && list->isVisible());
+        waitForLayout(m_window);
+        QCOMPARE(list->property("count").toInt(), 7);
+        const QStringList cut = entriesOutOfView(list, "effect");
+        QVERIFY2(cut.isEmpty(), qPrintable("not shown: " + cut.join(", ")));
     }
 
     // Effect, brightness and speed reach the keyboard's light registers; an effect of fixed speed takes no speed.
@@ -358,7 +388,7 @@ private slots:
         click(findItem(findItem(m_window, "kbDeviceLightPanel"), "light" + QString::number(kA)));
         QObject* dialog = m_window->findChild<QObject*>("keyLightDialog");
         WAIT_VERIFY(dialog->property("visible").toBool());
-        WAIT_VERIFY(shown("HMask"));
+        WAIT_VERIFY(dimmed(m_window));
         QCOMPARE(dialog->property("mSelectedKey").toInt(), kA);
         // A typed level stays within the range, and the field shows the level kept.
         auto* field = qobject_cast<QQuickItem*>(findOfType(findItem(dialog, "brightnessField"), "TextField"));
@@ -366,7 +396,10 @@ private slots:
         // (Twice too large: the second time the level kept does not change.)
         for (const auto& typed : {qMakePair(QByteArray("99"), 10), qMakePair(QByteArray("99"), 10),
                                   qMakePair(QByteArray("-3"), 0), qMakePair(QByteArray("4"), 4)}) {
+            // Typed as the user types: into the field once it has the focus, with no busy indicator over it.
+            WAIT_VERIFY(!busy());
             click(field);
+            WAIT_VERIFY(field->hasActiveFocus());
             QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
             for (const char c : typed.first)
                 QTest::keyClick(m_window, c);
@@ -378,7 +411,7 @@ private slots:
         WAIT_VERIFY(!dialog->property("visible").toBool());
         WAIT_VERIFY(!busy());
         WAIT_COMPARE(int(m_keyboard->keyBrightnessAt(m_keyboard->positionOfKey(kA))), 4 * 25);
-        WAIT_VERIFY(!shown("HMask"));
+        WAIT_VERIFY(!dimmed(m_window));
     }
 
     // In the single-key effect a key pressed in the window lights in the preview.
@@ -402,7 +435,7 @@ private slots:
     }
 
     // The busy indicator is up while the keyboard works and goes after it; when the keyboard is pulled in the
-    // middle of a write, the indicator, the dialog and the mask all go.
+    // middle of a write, the indicator, the dialog and the grey all go.
     void busyIndicatorFollowsDeviceWork()
     {
         QObject* loading = popupOfType("HLoadDialog_new");
@@ -413,11 +446,11 @@ private slots:
         click(findItem(dialog(), "ok"));
         WAIT_VERIFY(!opened.isEmpty());
         waitIdle();
-        QVERIFY(!shown("HMask"));
+        QVERIFY(!dimmed(m_window));
 
         // The keyboard stops answering, the user opens the dialog again, and pulls the cable.
         openDialogOn(kEsc);
-        WAIT_VERIFY(shown("HMask"));
+        WAIT_VERIFY(dimmed(m_window));
         m_keyboard->setStuckStatus(0);
         opened.clear();
         QVERIFY(QMetaObject::invokeMethod(dialog(), "restoreDefault"));
@@ -425,7 +458,7 @@ private slots:
         m_keyboard->unplug();
         WAIT_VERIFY(!busy());
         WAIT_VERIFY(!dialog()->property("visible").toBool());
-        WAIT_VERIFY(!shown("HMask"));
+        WAIT_VERIFY(!dimmed(m_window));
         QQuickItem* notice = findItem(m_window, "equipmentTesting");
         WAIT_VERIFY(notice->isVisible());
         // Its buttons show their labels whole.
@@ -435,6 +468,60 @@ private slots:
             auto* label = button->property("contentItem").value<QQuickItem*>();
             QVERIFY2(label && !label->property("truncated").toBool(), name);
         }
+    }
+
+    // With no device online (the keyboard was pulled above) the window offers no page: the navigation bar shows
+    // only the personal centre and marks no entry. The wireless keyboard plugged alone asks for its cable in a
+    // warning that stays on screen past the time a tip shows, with the page saying the keyboard was found, until
+    // the keyboard goes; a device plugged then is online and offers its pages.
+    void waitingForADevice()
+    {
+        QQuickItem* notice = findItem(m_window, "equipmentTesting");
+        WAIT_VERIFY(notice->isVisible());
+        QQuickItem* bar = findItem(m_window, "navigationBar");
+        const auto entries = [&](bool marked) {
+            QStringList found;
+            for (int n = 1; n <= 9; ++n) {
+                for (QQuickItem* entry : findItems(bar, QString::number(n))) {
+                    if (entry->property("mText").isValid() && entry->isVisible()
+                        && (!marked || entry->property("checked").toBool()))
+                        found << QString::number(n);
+                }
+            }
+            return found;
+        };
+        WAIT_COMPARE(entries(false), QStringList{"9"});
+        QCOMPARE(entries(true), QStringList());
+        // Nor a device card, which would name no device.
+        QQuickItem* cardName = findItem(findItem(m_window, "titleBar"), "deviceName");
+        QVERIFY(cardName && !cardName->isVisible());
+
+        SimQuenbyKeyboard wireless(DeviceIds::kKeyboardWireless);
+        QVERIFY(wireless.plug());
+        QQuickItem* tip = findItem(notice, "cableTip");
+        WAIT_VERIFY(tip->isVisible() && tip->opacity() > 0.99);
+        QCOMPARE(tip->property("mText").toString(), QString("Please insert the USB cable to use the driver normally"));
+        QCOMPARE(tip->property("mStyle").toInt(), 2);
+        QQuickItem* waiting = findItem(notice, "waitingText");
+        QVERIFY(waiting->property("text").toString().contains("wireless keyboard was found"));
+        // Longer than any tip shows (three seconds) and fades (one).
+        QTest::qWait(4500);
+        QVERIFY(tip->isVisible() && tip->opacity() > 0.99);
+        QVERIFY(!contextObject("g_deviceCtl")->property("online").toBool());
+        // The keyboard goes: the request with it.
+        wireless.unplug();
+        WAIT_VERIFY(!tip->isVisible());
+        QVERIFY(!waiting->property("text").toString().contains("wireless keyboard was found"));
+
+        // The keyboard pulled above answers again once plugged.
+        m_keyboard->setStuckStatus(-1);
+        QVERIFY(m_keyboard->plug());
+        WAIT_VERIFY(contextObject("g_deviceCtl")->property("online").toBool());
+        WAIT_VERIFY(!tip->isVisible());
+        WAIT_VERIFY(!notice->isVisible());
+        WAIT_VERIFY(entries(false).contains("3"));
+        WAIT_VERIFY(cardName->isVisible());
+        waitIdle();
     }
 };
 

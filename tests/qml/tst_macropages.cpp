@@ -224,6 +224,39 @@ private slots:
         QVERIFY2(m_fixture.faults().isEmpty(), qPrintable(m_fixture.faults().join('\n')));
     }
 
+    // Recording wants a macro to record into: with none chosen "Start recording" looks off, takes no click and
+    // says why while the pointer rests on it; once a macro is open it records.
+    void recordingNeedsAMacro()
+    {
+        showTop();
+        QCOMPARE(editor()->property("mCurrentFile").toString(), QString());
+        QQuickItem* record = findItem(editor(), "recordButton");
+        QVERIFY(record && record->isVisible());
+        QVERIFY(!record->isEnabled());
+        QVERIFY(record->opacity() < 0.6);
+        click(record);
+        QTest::qWait(50);
+        QVERIFY(!editor()->property("mRecoding").toBool());
+        QQuickItem* reason = findItem(findItem(editor(), "recordReason"), "reason");
+        QVERIFY(reason);
+        QTest::mouseMove(m_window, record->mapToScene(QPointF(record->width() / 2, record->height() / 2)).toPoint());
+        WAIT_VERIFY(reason->isVisible());
+        QTest::mouseMove(m_window, QPoint(1, m_window->height() - 2));
+        WAIT_VERIFY(!reason->isVisible());
+
+        writeFile(root() + "/Target.json",
+                  QJsonDocument(QJsonObject{{"macroName", "Target"}, {"playType", "1"}, {"ignoreTime", false},
+                                            {"times", 1}, {"list", QJsonArray()}})
+                      .toJson());
+        showTop();
+        openMacro("Target");
+        WAIT_VERIFY(record->isEnabled());
+        QCOMPARE(record->opacity(), 1.0);
+        QVERIFY(!findItem(editor(), "recordReason")->isVisible());
+        QFile::remove(root() + "/Target.json");
+        showTop();
+    }
+
     // The menu on empty space and the add button make macros; the menu makes folders, which open, and the first
     // row leads back up.
     void makesMacrosAndFolders()
@@ -383,6 +416,41 @@ private slots:
         QCOMPARE(strokes(saved["list"].toArray()), recorded);
         for (const QJsonValue& v : saved["list"].toArray())
             QVERIFY(v.toObject()["type"].toInt() != 2 || v.toObject()["value1"].toInt() > 0);
+    }
+
+    // Mouse buttons in the event list are named in the interface's language, as the key dialog names them (the
+    // Chinese list showed "Left"); keys keep their legend.
+    void mouseEventsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("English") << "en" << QStringList{"A", "Left", "Middle", "Right"};
+        QTest::newRow("Chinese") << "zh" << QStringList{"A", "左键", "中键", "右键"};
+    }
+    void mouseEventsInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, shown);
+        // A key and the three buttons, with the texts the file may hold for them.
+        QJsonArray list;
+        const QList<QPair<int, int>> events{{0, 4}, {1, 1}, {1, 2}, {1, 3}};
+        const QStringList texts{"A", "Mouse_Left", "Middle", "Mouse_Right"};
+        for (int i = 0; i < events.size(); ++i)
+            list.append(QJsonObject{{"type", events.at(i).first}, {"value1", events.at(i).second}, {"value2", 0},
+                                    {"isUp", false}, {"text", texts.at(i)}});
+        writeFile(root() + "/Buttons.json",
+                  QJsonDocument(QJsonObject{{"macroName", "Buttons"}, {"playType", "1"}, {"ignoreTime", false},
+                                            {"times", 1}, {"list", list}})
+                      .toJson());
+        UIManager* ui = KAppManager::instance()->getUIManager();
+        ui->changeLanguage(language);
+        showTop();
+        openMacro("Buttons");
+        QStringList seen;
+        for (int i = 0; i < events.size(); ++i)
+            seen << findItem(row(i), "eventText")->property("text").toString();
+        ui->changeLanguage("en");
+        QCOMPARE(seen, shown);
     }
 
     // The event menu inserts a key, a delay and a position, changes a key and deletes an event; the fields change

@@ -143,8 +143,7 @@ private slots:
         QTest::addColumn<QString>("reach");
         QTest::addColumn<QString>("document");
         QTest::addColumn<bool>("shown");
-        // The mask first: the popups below open it with themselves.
-        QTest::newRow("a dialog's mask") << "mask" << "HMask" << true;
+        QTest::newRow("the grey layer, by number") << "mask" << "HMask" << true;
         QTest::newRow("the device warns") << "warning" << "FAwakenMosue" << true;
         QTest::newRow("the device asks for new firmware") << "firmware" << "HFirmwareUpdate_new" << true;
         QTest::newRow("the pairing panel") << "pairing" << "FPairingInterface_new" << true;
@@ -175,7 +174,7 @@ private slots:
         else if (reach == "question")
             QVERIFY(QMetaObject::invokeMethod(contextObject("g_configFileController"), "sendSignalToUser"));
         else if (reach == "mask")
-            QVERIFY(QMetaObject::invokeMethod(m_window, "showMask", Q_ARG(QVariant, true)));
+            QVERIFY(QMetaObject::invokeMethod(m_window, "mGeter", Q_ARG(QVariant, 24)));
         else
             QVERIFY(QMetaObject::invokeMethod(m_window, "showRectangle", Q_ARG(QVariant, 3)));
         WAIT_VERIFY(made());
@@ -188,8 +187,6 @@ private slots:
         else if (reach == "picker")
             QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "sig_showSelectEquipment",
                                               Q_ARG(bool, false)));
-        else if (reach == "mask")
-            QVERIFY(QMetaObject::invokeMethod(m_window, "showMask", Q_ARG(QVariant, false)));
         else if (reach == "pairing")
             object->setProperty("visible", false);
         else if (shown)
@@ -364,17 +361,39 @@ private slots:
         }
     }
 
-    // The program's own tips reach the floating tip.
+    // The program's own tips reach the floating tip, each kind on a ground of its own: a failure never looks
+    // like a success (both once had the success's colour). Read from the window's pixels on the tip's ground.
+    void tipsAreShown_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("success") << 0 << "blue";
+        QTest::newRow("failure") << 1 << "red";
+        QTest::newRow("warning") << 2 << "yellow";
+    }
     void tipsAreShown()
     {
+        QFETCH(int, style);
+        QFETCH(QString, kind);
         QObject* services = KAppManager::instance()->getUIManager()->getEngine()->rootContext()
                                 ->contextProperty("h_suspension").value<QObject*>();
         QVERIFY(services);
-        // The tip object queues its tips; its signal is what the window listens to.
-        QVERIFY(QMetaObject::invokeMethod(services, "sigShowTips", Q_ARG(int, 0), Q_ARG(QString, "Saved")));
+        // The tip object queues its tips and shows each for a while.
+        QVERIFY(QMetaObject::invokeMethod(services, "showTips", Q_ARG(int, style), Q_ARG(QString, "Saved")));
         QQuickItem* tip = findItem(m_window, "suspension");
-        WAIT_VERIFY(tip->isVisible());
-        QCOMPARE(tip->property("mText").toString(), QString("Saved"));
+        WAIT_VERIFY(tip->isVisible() && tip->opacity() > 0.99 && tip->property("mText").toString() == "Saved"
+                    && tip->property("mStyle").toInt() == style);
+        waitForLayout(m_window);
+        // Right of the text, inside the rounded corners.
+        const QPoint ground = tip->mapToScene(QPointF(tip->width() - 8, tip->height() / 2)).toPoint();
+        const QColor seen = m_window->grabWindow().pixelColor(ground * m_window->devicePixelRatio());
+        const int r = seen.red(), g = seen.green(), b = seen.blue();
+        const bool matches = kind == "blue" ? (b > r + 60 && g > r + 60)
+                             : kind == "red" ? (r > g + 40 && r > b + 40)
+                                             : (r > b + 60 && g > b + 60);
+        QVERIFY2(matches, qPrintable("the tip's ground is " + seen.name() + ", not " + kind));
+        QVERIFY(QMetaObject::invokeMethod(services, "closeTips"));
+        WAIT_VERIFY(!tip->isVisible());
     }
 
     // Closing hides the window to the tray, or minimises it where no notification area exists; it comes back

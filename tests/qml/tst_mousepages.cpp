@@ -206,6 +206,56 @@ private slots:
         QCOMPARE(m_register->lightMode(), target);
     }
 
+    // The picture of the lighting page shows the light as the mouse shows it: the logo lit in the colour chosen
+    // while an effect lights it, nothing lit when the light is off or black (it once showed the same cyan glow
+    // whatever was chosen). Read from the window's pixels at the logo.
+    void lightingPictureShowsTheLight_data()
+    {
+        QTest::addColumn<int>("effect");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QColor>("seen"); // invalid: unlit
+        QTest::newRow("always on, red") << 1 << "ff0000" << QColor(Qt::red);
+        QTest::newRow("always on, blue") << 1 << "0000ff" << QColor(Qt::blue);
+        QTest::newRow("always on, black") << 1 << "000000" << QColor();
+        QTest::newRow("off, red") << 0 << "ff0000" << QColor();
+    }
+    void lightingPictureShowsTheLight()
+    {
+        QFETCH(int, effect);
+        QFETCH(QString, colour);
+        QFETCH(QColor, seen);
+        showPage("pageLight", 5);
+        QObject* logo = contextObject("g_lightModel")->property("logo").value<QObject*>();
+        QCOMPARE(logo->property("modelStrList").toStringList().value(0), QString("Lights off"));
+        QVERIFY(QMetaObject::invokeMethod(item("pageLight"), "selectedColor", Q_ARG(QVariant, colour)));
+        WAIT_COMPARE(QColor(logo->property("color").toString()), QColor("#" + colour));
+        WAIT_VERIFY(idle());
+        if (logo->property("model").toInt() != effect)
+            clickItem(m_window, itemIn("pageLight", "lightMode" + QString::number(effect)));
+        WAIT_COMPARE(logo->property("model").toInt(), effect);
+        WAIT_VERIFY(idle());
+        waitForLayout(m_window);
+
+        // The logo's place in the window: the light's centre, or where the picture draws the logo.
+        QQuickItem* light = itemIn("pageLight", "logoLight");
+        QVERIFY(light);
+        const QPoint at = light->mapToScene(QPointF(0, 0)).toPoint();
+        QQuickItem* picture = itemIn("pageLight", "zonePicture");
+        QVERIFY(picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height())).contains(at));
+        const QColor pixel = m_window->grabWindow().pixelColor(at * m_window->devicePixelRatio());
+        const QString what = QStringLiteral("the logo drawn %1").arg(pixel.name());
+        if (!seen.isValid()) {
+            QVERIFY2(!light->isVisible(), qPrintable(what));
+            QVERIFY2(qMax(pixel.red(), qMax(pixel.green(), pixel.blue())) < 90, qPrintable(what + ", lit"));
+            return;
+        }
+        QVERIFY2(light->isVisible(), qPrintable(what));
+        // The channel of the colour chosen stands well above the others.
+        const int mine = seen == QColor(Qt::red) ? pixel.red() : pixel.blue();
+        const int others = seen == QColor(Qt::red) ? qMax(pixel.green(), pixel.blue()) : qMax(pixel.red(), pixel.green());
+        QVERIFY2(mine > 110 && mine - others > 60, qPrintable(what + ", not in " + seen.name()));
+    }
+
     // "Save changes" of the OLED page uploads the drawn picture and switches the screen to it; a mode button
     // switches the screen to that mode.
     void oledUpload()
@@ -266,6 +316,57 @@ private slots:
             choose(target.first, target.second);
             QCOMPARE(image->property("deviceName").toString().toUpper(), target.second);
         }
+    }
+
+    // A mouse that keeps no current stage has none to choose: its stage buttons look off, a click on one changes
+    // nothing, and the pointer resting on one says why. On a mouse that keeps one they choose the stage.
+    void stageChoiceOnlyWhereTheMouseKeepsOne_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("keepsOne");
+        QTest::newRow("two-page mouse") << int(DeviceIds::kUlverd) << "ULVERD" << false;
+        QTest::newRow("register mouse") << int(DeviceIds::kAbberly) << "ABBERLY" << true;
+    }
+    void stageChoiceOnlyWhereTheMouseKeepsOne()
+    {
+        QFETCH(int, pid);
+        QFETCH(QString, name);
+        QFETCH(bool, keepsOne);
+        if (contextObject("g_image")->property("deviceName").toString().toUpper() != name)
+            choose(quint16(pid), name);
+        showPage("page2", 2);
+        QObject* dpi = contextObject("g_dpiModel");
+        QQuickItem* row = itemIn("page2", "dpiRow3");
+        QQuickItem* select = findItem(row, "select");
+        QVERIFY(select && select->isVisible());
+        QCOMPARE(select->isEnabled(), keepsOne);
+        const int before = dpi->property("currentIndex").toInt();
+        const int target = before == 2 ? 1 : 2;
+        QQuickItem* targetSelect = findItem(itemIn("page2", "dpiRow" + QString::number(target + 1)), "select");
+        clickItem(m_window, targetSelect);
+        WAIT_VERIFY(idle());
+        if (keepsOne) {
+            WAIT_COMPARE(dpi->property("currentIndex").toInt(), target);
+            WAIT_COMPARE(m_register->dpiIndex(), target);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(dpi->property("currentIndex").toInt(), before);
+        }
+
+        // The reason shows while the pointer rests on the stage button, only where it is off.
+        QQuickItem* reason = findItem(findItem(row, "selectReason"), "reason");
+        QVERIFY(reason);
+        QTest::mouseMove(m_window, select->mapToScene(QPointF(select->width() / 2, select->height() / 2)).toPoint());
+        if (keepsOne) {
+            QTest::qWait(100);
+            QVERIFY(!reason->isVisible());
+        } else {
+            WAIT_VERIFY(reason->isVisible());
+            QVERIFY(reason->property("text").toString().contains("own button"));
+        }
+        QTest::mouseMove(m_window, QPoint(1, m_window->height() - 2));
+        WAIT_VERIFY(!reason->isVisible());
     }
 
     void twoPageMouse()

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -116,6 +117,32 @@ private slots:
                                      .toUtf8());
         QVERIFY(object);
         QCOMPARE(object->property("chosen").toString(), expected);
+    }
+
+    // The window names a model as its card shows it, whatever the layout's name carries (it once showed
+    // "JARROW_WIRELESS" on the card and "DUNMOR HOLLIS" on the lighting picture).
+    void shownDeviceName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "ZEPHRA" << "ZEPHRA";
+        QTest::newRow("link in capitals") << "JARROW_WIRELESS" << "JARROW";
+        QTest::newRow("link") << "Abberly_Wireless" << "Abberly";
+        QTest::newRow("variant") << "Dunmor_Hollis" << "Dunmor";
+        QTest::newRow("variant and link") << "Ulverd_LOW_Wireless" << "Ulverd";
+        QTest::newRow("words") << "JARROW_NORDIC_WIRELESS" << "JARROW NORDIC";
+        QTest::newRow("dash kept") << "Quenby-RGB" << "Quenby-RGB";
+    }
+    void shownDeviceName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const auto object = make(QStringLiteral("import \"qrc:/common/deviceNames.js\" as D\n"
+                                                "QtObject { property string shown: D.shown(\"%1\") }")
+                                     .arg(name)
+                                     .toUtf8());
+        QVERIFY(object);
+        QCOMPARE(object->property("shown").toString(), shown);
     }
 
     // Each image button, selected with no selected picture, shows its normal picture, and its selected one once
@@ -258,6 +285,48 @@ private slots:
         QMetaObject::invokeMethod(button, "clicked");
         QCOMPARE(spy.count(), 1);
         QCOMPARE(menuObject->property("visible").toBool(), false);
+    }
+
+    // A colour set from outside moves the wheel's marker to its hue and saturation and the brightness bar's to its
+    // value: black sits in the middle at the dark end, magenta on the rim at its own hue, not at full red.
+    void wheelMarkersShowTheColourSet_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("black") << QColor(0, 0, 0);
+        QTest::newRow("magenta") << QColor(255, 0, 255);
+        QTest::newRow("dark magenta") << QColor(128, 0, 128);
+        QTest::newRow("grey") << QColor(128, 128, 128);
+        QTest::newRow("blue-green, half saturated") << QColor(64, 160, 128);
+    }
+    void wheelMarkersShowTheColourSet()
+    {
+        QFETCH(QColor, colour);
+        const auto wheel = make("HColorInfo { width: 180 }");
+        QVERIFY(wheel);
+        auto* root = qobject_cast<QQuickItem*>(wheel.get());
+        QVERIFY(root);
+        wheel->setProperty("colorValue", colour);
+        QQuickItem* marker = nullptr;
+        QQuickItem* bright = nullptr;
+        for (QObject* object : quickTreeBelow(root)) {
+            if (object->objectName() == QLatin1String("wheelMarker"))
+                marker = qobject_cast<QQuickItem*>(object);
+            else if (object->objectName() == QLatin1String("brightnessMarker"))
+                bright = qobject_cast<QQuickItem*>(object);
+        }
+        QVERIFY(marker && bright);
+        const qreal radius = root->width() / 2;
+        const QPointF centre = marker->mapToItem(root, QPointF(marker->width() / 2, marker->height() / 2));
+        const qreal hue = colour.hsvHueF() < 0 ? 0 : colour.hsvHueF();
+        const qreal reach = colour.hsvSaturationF() * radius;
+        const QPointF expected(radius + std::cos(hue * 2 * M_PI) * reach, radius + std::sin(hue * 2 * M_PI) * reach);
+        QVERIFY2(QLineF(centre, expected).length() < 1.5,
+                 qPrintable(QString("wheel marker at %1,%2, not %3,%4").arg(centre.x()).arg(centre.y())
+                                .arg(expected.x()).arg(expected.y())));
+        QQuickItem* bar = bright->parentItem();
+        const qreal along = bright->mapToItem(bar, QPointF(bright->width() / 2, 0)).x() / bar->width();
+        QVERIFY2(std::abs(along - colour.valueF()) < 0.01,
+                 qPrintable(QString("brightness marker at %1 of the bar, not %2").arg(along).arg(colour.valueF())));
     }
 
     // The colour wheel reports a chosen colour and takes one from its user; the palette reports a preset.

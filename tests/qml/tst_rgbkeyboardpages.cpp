@@ -186,6 +186,17 @@ private slots:
         QCOMPARE(panel->property("mBValue").toInt(), 64);
     }
 
+    // The effect list shows every effect at once (it showed 3.5 of the 8, with the switches below it).
+    void effectListShowsEveryEffect()
+    {
+        QQuickItem* list = findItem(m_window, "lightModeList");
+        QVERIFY(list && list->isVisible());
+        waitForLayout(m_window);
+        QCOMPARE(list->property("count").toInt(), 8);
+        const QStringList cut = entriesOutOfView(list, "effect");
+        QVERIFY2(cut.isEmpty(), qPrintable("not shown: " + cut.join(", ")));
+    }
+
     // A click on an effect where the list draws it: the keyboard takes that effect, the list shows it as the
     // current one and the current profile keeps it. The list, the keyboard and the profile count the effects
     // alike, from 0 in the layout's order (the layout's own numbers, from 1, are not what is written).
@@ -286,12 +297,64 @@ private slots:
         QVERIFY2(dark.isEmpty(), qPrintable(QString::number(dark.size()) + " keys drawn dark: " + dark.join(' ')));
     }
 
+    // The key's colour dialog and the picture behind it show the key alike: while the dialog is open the picture
+    // shows every key in its own colour (it showed the effect's light while the dialog said 0, 0, 0), a colour
+    // sent shows on the key at once, and the effect's light shows again once the dialog closes. Read from the
+    // window's pixels on the key.
+    void keyColourDialogAndPictureAgree()
+    {
+        // "Always on" in mixed colours: the effect lights every key in a colour of the spectrum.
+        QQuickItem* monochromatic = findItem(m_window, "monochromatic");
+        if (monochromatic->property("checked").toBool())
+            click(monochromatic);
+        WAIT_VERIFY(m_keyboard->registerValue(SimQuenby::kRgbRegMonochrome) == 0);
+        WAIT_VERIFY(!busy());
+        QVERIFY(QMetaObject::invokeMethod(page(), "selectedModel", Q_ARG(QVariant, 0)));
+        WAIT_COMPARE(int(m_keyboard->registerValue(SimQuenby::kRgbRegLightMode)), 0);
+        WAIT_VERIFY(!busy());
+        // The key's own colour: off.
+        bool queued = false;
+        QVERIFY(QMetaObject::invokeMethod(contextObject("f_keyLightModel"), "writeKeyColor", Q_RETURN_ARG(bool, queued),
+                                          Q_ARG(int, kA), Q_ARG(QString, "000000")));
+        QVERIFY(queued);
+        WAIT_COMPARE(m_keyboard->keyColorOfKey(kA), QByteArray::fromHex("000000"));
+        WAIT_VERIFY(!busy());
+
+        QQuickItem* button = findItem(findItem(m_window, "kbDeviceLightPanel"), "light" + QString::number(kA));
+        QVERIFY(button);
+        waitForLayout(m_window);
+        const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        const auto drawn = [&] { return m_window->grabWindow().pixelColor(at * m_window->devicePixelRatio()); };
+        const auto brightest = [](const QColor& c) { return qMax(c.red(), qMax(c.green(), c.blue())); };
+        WAIT_VERIFY2(brightest(drawn()) > 110, qPrintable("the key drawn " + drawn().name() + " in the effect's light"));
+
+        click(button);
+        WAIT_VERIFY(colorDialog()->property("visible").toBool());
+        QQuickItem* panel = findItem(colorDialog(), "colorPanel");
+        for (const char* field : {"fieldR", "fieldG", "fieldB"})
+            QCOMPARE(findItem(panel, field)->property("text").toString(), QString("0"));
+        QQuickItem* dialogItem = colorDialog()->property("contentItem").value<QQuickItem*>()->parentItem();
+        QVERIFY2(!dialogItem->mapRectToScene(dialogItem->boundingRect()).contains(at), "the dialog covers the key");
+        WAIT_VERIFY2(brightest(drawn()) < 70, qPrintable("the key drawn " + drawn().name() + " behind a dialog of 0, 0, 0"));
+
+        typeInto(findItem(panel, "fieldG"), "255");
+        click(findItem(panel, "send"));
+        WAIT_COMPARE(m_keyboard->keyColorOfKey(kA), QByteArray::fromHex("00ff00"));
+        WAIT_VERIFY(!busy());
+        WAIT_VERIFY2(drawn().green() > drawn().red() + 40 && drawn().green() > drawn().blue() + 40,
+                     qPrintable("the key drawn " + drawn().name() + " after green was sent"));
+
+        QMetaObject::invokeMethod(colorDialog(), "close");
+        WAIT_VERIFY(!dimmed(m_window));
+        WAIT_VERIFY2(brightest(drawn()) > 110, qPrintable("the key drawn " + drawn().name() + " in the effect's light"));
+    }
+
     // A key's colour: a field takes 0 to 255 only and says so; the colour sent reaches the key.
     void keyColourReachesTheKeyboard()
     {
         click(findItem(findItem(m_window, "kbDeviceLightPanel"), "light" + QString::number(kA)));
         WAIT_VERIFY(colorDialog()->property("visible").toBool());
-        WAIT_VERIFY(isShown(m_window, "HMask"));
+        WAIT_VERIFY(dimmed(m_window));
         QCOMPARE(colorDialog()->property("mSelectedKey").toInt(), kA);
         QQuickItem* panel = findItem(colorDialog(), "colorPanel");
         QQuickItem* red = findItem(panel, "fieldR");
@@ -315,7 +378,7 @@ private slots:
         WAIT_VERIFY(!busy());
         WAIT_COMPARE(m_keyboard->keyColorOfKey(kA), QByteArray::fromHex("000aff"));
         QMetaObject::invokeMethod(colorDialog(), "close");
-        WAIT_VERIFY(!isShown(m_window, "HMask"));
+        WAIT_VERIFY(!dimmed(m_window));
     }
 };
 

@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -70,6 +71,49 @@ bool within(const QRectF& inner, const QRectF& outer)
 {
     return inner.left() >= outer.left() - kSlack && inner.top() >= outer.top() - kSlack
            && inner.right() <= outer.right() + kSlack && inner.bottom() <= outer.bottom() + kSlack;
+}
+
+// The smallest text and the smallest thing to click the interface draws at scale 1.
+constexpr int kSmallestText = 11;
+constexpr int kSmallestTarget = 24;
+
+QObject* contextObject(const QString& name)
+{
+    return KAppManager::instance()->getUIManager()->getEngine()->rootContext()->contextProperty(name).value<QObject*>();
+}
+
+// A length at the interface's scale, as the documents draw it.
+qreal scaledLength(int length)
+{
+    int scaled = length;
+    if (QObject* resolution = contextObject(QStringLiteral("g_resolution")))
+        QMetaObject::invokeMethod(resolution, "getScaleLength", Q_RETURN_ARG(int, scaled), Q_ARG(int, length));
+    return scaled;
+}
+
+// What the user clicks: an enabled button, field, slider, box or click area that takes a mouse button. (Texts take
+// the left button for their links, scroll views and scroll bars are dragged.)
+bool takesClicks(const QQuickItem* item)
+{
+    if (!item->isEnabled() || item->acceptedMouseButtons() == Qt::NoButton)
+        return false;
+    return inherits(item, "QQuickMouseArea") || isControl(item) || inherits(item, "QQuickDial")
+           || inherits(item, "QQuickRangeSlider") || inherits(item, "QQuickPaintedItem");
+}
+
+// How much the item is drawn larger or smaller than its own size (the scales of it and its ancestors).
+qreal drawnScale(const QQuickItem* item)
+{
+    const QRectF unit = item->mapRectToScene(QRectF(0, 0, 100, 100));
+    return unit.height() / 100;
+}
+
+// A text's letters in pixels as drawn.
+qreal drawnTextSize(const QQuickItem* text)
+{
+    const QFont font = text->property("font").value<QFont>();
+    const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    return size * drawnScale(text);
 }
 
 QString rectText(const QRectF& rect)
@@ -118,6 +162,7 @@ struct Context
     QRectF hardClip;       // the same without scroll views, whose content is cut on purpose
     QRectF box;            // the nearest drawn box around the item (null: none)
     const QQuickItem* layer = nullptr; // the popup the item lies in (null: the window itself)
+    QRectF inside;         // the popup's area within its padding (null: no popup)
 };
 
 struct Shown
@@ -125,6 +170,7 @@ struct Shown
     QQuickItem* item;
     QRectF rect;
     const QQuickItem* layer;
+    int order; // the place in the order of painting
 };
 
 class Auditor
@@ -135,6 +181,8 @@ public:
         , m_chinese(language == QLatin1String("zh"))
         , m_untranslated(untranslated)
         , m_windowRect(0, 0, window->width(), window->height())
+        , m_smallestText(scaledLength(kSmallestText))
+        , m_smallestTarget(scaledLength(kSmallestTarget))
     {
     }
 
@@ -150,7 +198,7 @@ public:
         Context context;
         context.clip = m_windowRect.adjusted(-1e6, -1e6, 1e6, 1e6);
         context.hardClip = context.clip;
-        for (QQuickItem* child : root->childItems())
+        for (QQuickItem* child : paintOrder(root))
             visit(child, context);
         checkOverlaps();
         m_findings.removeDuplicates();
@@ -162,18 +210,39 @@ private:
     {
         if (!item->isVisible() || item->opacity() < 0.05)
             return;
+        ++m_order;
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const QRectF shown = rect.intersected(context.clip);
-        if (inherits(item, "QQuickPopupItem"))
+        if (inherits(item, "QQuickPopupItem")) {
             context.layer = item;
+            const qreal left = item->property("leftPadding").toReal();
+            const qreal top = item->property("topPadding").toReal();
+            context.inside = item->mapRectToScene(QRectF(left, top, item->width() - left - item->property("rightPadding").toReal(),
+                                                         item->height() - top - item->property("bottomPadding").toReal()));
+        }
 
         if (inherits(item, "QQuickText"))
             checkText(item, context);
         if (!shown.isEmpty() && !within(shown, m_windowRect) && rect.width() > 0 && rect.height() > 0)
             m_findings << "outside: " + describe(item, shown);
-        if (isControl(item) && item->isEnabled() && shown.width() > 2 && shown.height() > 2)
-            m_controls.append({item, shown, context.layer});
+        if (isControl(item) && item->isEnabled() && shown.width() > 2 && shown.height() > 2) {
+            m_controls.append({item, shown, context.layer, m_order});
+            // A popup's controls keep its margin: none runs to its edge.
+            if (!context.inside.isNull() && !within(shown, context.inside))
+                m_findings << "cut: runs into the margin of its popup " + rectText(context.inside) + ": "
+                                  + describe(item, shown);
+        }
+        // Something to click, seen, smaller than a finger's tip at the mouse.
+        if (takesClicks(item) && !shown.isEmpty() && rect.width() > 0 && rect.height() > 0
+            && (rect.width() < m_smallestTarget - kSlack || rect.height() < m_smallestTarget - kSlack))
+            m_findings << "small: a target smaller than " + QString::number(qRound(m_smallestTarget)) + " px: "
+                              + describe(item, rect);
 
+        // A list or a scrolled page that holds more than it shows says so at rest: its scroll bar shows while the
+        // pointer is elsewhere.
+        if (inherits(item, "QQuickFlickable") && !shown.isEmpty() && item->height() > 0
+            && item->property("contentHeight").toReal() > item->height() + kSlack && !scrollBarAtRest(item))
+            m_findings << "cut: holds more than it shows, without a scroll bar at rest: " + describe(item, shown);
         if (item->clip()) {
             context.clip = context.clip.intersected(rect);
             if (!inherits(item, "QQuickFlickable"))
@@ -181,13 +250,33 @@ private:
         }
         if (drawsABox(item)) {
             context.box = rect;
-            // An opaque panel over the whole window hides what lies below it.
-            if (!context.layer && item->property("color").value<QColor>().alpha() == 255
-                && within(m_windowRect, rect))
-                m_cover = item;
+            // An opaque box hides what was painted before it where it lies (a panel over the page, a page's
+            // ground over the pages it replaced).
+            if (item->property("color").value<QColor>().alpha() == 255)
+                m_opaque.append({item, shown, context.layer, m_order});
         }
-        for (QQuickItem* child : item->childItems())
+        for (QQuickItem* child : paintOrder(item))
             visit(child, context);
+    }
+
+    // The children of an item in the order they are painted: by their z, then as they stand.
+    static QList<QQuickItem*> paintOrder(const QQuickItem* item)
+    {
+        QList<QQuickItem*> children = item->childItems();
+        std::stable_sort(children.begin(), children.end(),
+                         [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+        return children;
+    }
+
+    // Whether the item is seen: no opaque box of its layer painted after it, outside it, holds it whole.
+    bool uncovered(const Shown& shown) const
+    {
+        for (const Shown& box : m_opaque) {
+            if (box.layer == shown.layer && box.order > shown.order && !box.item->isAncestorOf(shown.item)
+                && within(shown.rect, box.rect))
+                return false;
+        }
+        return true;
     }
 
     void checkText(QQuickItem* text, const Context& context)
@@ -206,12 +295,23 @@ private:
                                                     QStringLiteral("简体中文")};
         if (!m_chinese && chinese.match(content).hasMatch() && !languageNames.contains(content.trimmed()))
             m_findings << "language: Chinese in the English window: " + describe(text, painted);
-        if (m_chinese && !legend && m_untranslated.contains(content.trimmed()))
-            m_findings << "language: English in the Chinese window: " + describe(text, painted);
+        if (m_chinese && !legend && !englishOf(content).isEmpty())
+            m_findings << "language: English \"" + englishOf(content) + "\" in the Chinese window: "
+                              + describe(text, painted);
 
-        // Eliding and a line limit are the document's own choice of cutting.
+        m_texts.append({text, painted.intersected(context.clip), context.layer, m_order});
+
+        const qreal size = drawnTextSize(text);
+        if (size < m_smallestText - 0.5)
+            m_findings << "small: text of " + QString::number(size, 'f', 1) + " px, below "
+                              + QString::number(qRound(m_smallestText)) + " px: " + describe(text, painted);
+
+        // Eliding and a line limit are the document's own choice of cutting. A text elided now must have a tip
+        // that shows it whole (HTextTip).
         const int elideNone = 3;
         const bool elided = text->property("elide").toInt() != elideNone;
+        if (elided && text->property("truncated").toBool() && !hasWholeTextTip(text))
+            m_findings << "cut: elided without a tip that shows it whole: " + describe(text, painted);
         const bool lineLimited = text->property("truncated").toBool() && !elided;
         if (!elided && !lineLimited) {
             if (text->property("contentWidth").toReal() > text->width() + kSlack)
@@ -228,13 +328,78 @@ private:
             m_findings << "cut: runs past its box " + rectText(context.box) + ": " + describe(text, painted);
     }
 
+    // The part of a text that the Chinese table would have translated: the whole text, a run of Latin words in
+    // it, or one of those words; empty when there is none.
+    QString englishOf(const QString& content) const
+    {
+        const QString whole = content.trimmed();
+        if (m_untranslated.contains(whole))
+            return whole;
+        static const QRegularExpression runs(QStringLiteral("[A-Za-z][A-Za-z0-9 '/.-]*[A-Za-z0-9]"));
+        auto matches = runs.globalMatch(whole);
+        while (matches.hasNext()) {
+            const QString run = matches.next().captured(0).trimmed();
+            if (m_untranslated.contains(run))
+                return run;
+            for (const QString& word : run.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (word.size() > 1 && m_untranslated.contains(word))
+                    return word;
+            }
+        }
+        return {};
+    }
+
+    // A vertical scroll bar of the flickable that shows without being moved or hovered.
+    static bool scrollBarAtRest(const QQuickItem* flickable)
+    {
+        constexpr int alwaysOn = 2; // ScrollBar.AlwaysOn
+        const QList<QQuickItem*> near = flickable->childItems()
+                                        + (flickable->parentItem() ? flickable->parentItem()->childItems()
+                                                                   : QList<QQuickItem*>());
+        for (const QQuickItem* candidate : near) {
+            if (inherits(candidate, "QQuickScrollBar") && candidate->isVisible()
+                && candidate->property("orientation").toInt() == Qt::Vertical
+                && candidate->property("policy").toInt() == alwaysOn)
+                return true;
+        }
+        return false;
+    }
+
+    static bool hasWholeTextTip(const QQuickItem* text)
+    {
+        for (const QQuickItem* child : text->childItems()) {
+            if (child->objectName() == QLatin1String("textTip"))
+                return true;
+        }
+        return false;
+    }
+
     void checkOverlaps()
     {
-        // Under a panel that covers the window only the panel and the popups above it can be reached.
-        if (m_cover) {
+        // Two texts drawn over each other read as neither (a gauge's figure over the user's name): each text has
+        // its own place on its layer. The keycaps' legends lie on their keys, which are not texts.
+        // Only what is seen counts; a control's own texts (a check box's mark and its label) are laid out by the
+        // control.
+        for (int i = 0; i < m_texts.size(); ++i) {
+            for (int j = i + 1; j < m_texts.size(); ++j) {
+                const Shown& a = m_texts.at(i);
+                const Shown& b = m_texts.at(j);
+                if (a.item == b.item || a.layer != b.layer || a.rect.isEmpty() || b.rect.isEmpty() || !uncovered(a)
+                    || !uncovered(b))
+                    continue;
+                const QQuickItem* control = controlOf(a.item);
+                if (control && control == controlOf(b.item))
+                    continue;
+                const QRectF common = a.rect.intersected(b.rect);
+                if (common.width() > 2 && common.height() > 2)
+                    m_findings << "overlap: texts " + describe(a.item, a.rect) + " and " + describe(b.item, b.rect);
+            }
+        }
+        // Under an opaque panel only the panel and what lies above it can be reached.
+        {
             QList<Shown> reachable;
             for (const Shown& shown : m_controls) {
-                if (shown.layer || m_cover->isAncestorOf(shown.item))
+                if (uncovered(shown))
                     reachable.append(shown);
             }
             m_controls = reachable;
@@ -252,18 +417,64 @@ private:
         }
     }
 
+    // The nearest control the item lies in (null: none).
+    static const QQuickItem* controlOf(const QQuickItem* item)
+    {
+        for (const QQuickItem* at = item; at; at = at->parentItem()) {
+            if (isControl(at))
+                return at;
+        }
+        return nullptr;
+    }
+
     QQuickWindow* m_window;
     bool m_chinese;
     const QSet<QString>& m_untranslated;
     QRectF m_windowRect;
     QStringList m_findings;
     QList<Shown> m_controls;
-    QQuickItem* m_cover = nullptr;
+    QList<Shown> m_texts;
+    QList<Shown> m_opaque;
+    int m_order = 0;
+    qreal m_smallestText;
+    qreal m_smallestTarget;
 };
 
-QObject* contextObject(const QString& name)
+// Records the items a mouse button press or release is delivered to (the window hands each to its items one by
+// one, each through the application's event filters).
+class PressRecorder : public QObject
 {
-    return KAppManager::instance()->getUIManager()->getEngine()->rootContext()->contextProperty(name).value<QObject*>();
+public:
+    QList<QQuickItem*> receivers;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+            if (auto* item = qobject_cast<QQuickItem*>(watched))
+                receivers.append(item);
+        }
+        return false;
+    }
+};
+
+// The item of a popup that holds what it draws (its background and content).
+QQuickItem* popupItemOf(QObject* popup)
+{
+    auto* item = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    while (item && !inherits(item, "QQuickPopupItem"))
+        item = item->parentItem();
+    return item;
+}
+
+// Everything below item that takes clicks and is seen, outside the overlay that holds the popups.
+void collectTargets(QQuickItem* item, QList<QQuickItem*>* targets)
+{
+    if (!item->isVisible() || item->opacity() < 0.05 || inherits(item, "QQuickOverlay"))
+        return;
+    if (takesClicks(item) && item->width() > 0 && item->height() > 0)
+        targets->append(item);
+    for (QQuickItem* child : item->childItems())
+        collectTargets(child, targets);
 }
 
 // What the audit compares to see that the window has come to rest: where every text and control is.
@@ -304,6 +515,48 @@ public:
     }
 
     void miss(const QString& what) { m_findings << "unreachable: " + what; }
+
+    // With the popup open, a click at the centre of every control behind it, where it shows beside the popup: none
+    // of them may take the click (the popup's modal layer does), and the popup stays open.
+    void clickBehind(QObject* popup, const QString& state)
+    {
+        QQuickItem* popupItem = popupItemOf(popup);
+        if (!popupItem || !popup->property("visible").toBool()) {
+            miss("the popup of " + state);
+            return;
+        }
+        settle();
+        // A notice that closes itself may be gone by now.
+        if (!popup->property("visible").toBool())
+            return;
+        const QRectF window(0, 0, m_window->width(), m_window->height());
+        const QRectF covered = popupItem->mapRectToScene(QRectF(0, 0, popupItem->width(), popupItem->height()));
+        QList<QQuickItem*> targets;
+        collectTargets(m_window->contentItem(), &targets);
+        PressRecorder recorder;
+        qApp->installEventFilter(&recorder);
+        for (QQuickItem* target : targets) {
+            const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            if (!window.contains(at) || covered.contains(at))
+                continue;
+            recorder.receivers.clear();
+            const QString what = describe(target, target->mapRectToScene(target->boundingRect()));
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, m_window->mapToGlobal(at.toPoint()), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(m_window, &event);
+            }
+            for (QQuickItem* receiver : qAsConst(recorder.receivers)) {
+                if (receiver != popupItem && !popupItem->isAncestorOf(receiver) && !inherits(receiver, "QQuickOverlay"))
+                    m_findings << state + ": through: a click on " + what + " behind the popup reached " + typeOf(receiver);
+            }
+            if (!popup->property("visible").toBool()) {
+                m_findings << state + ": through: a click on " + what + " behind the popup closed it";
+                break;
+            }
+        }
+        qApp->removeEventFilter(&recorder);
+    }
 
     bool idle() const
     {
@@ -387,6 +640,7 @@ public:
             return;
         QObject* question = findOfType(m_window, QStringLiteral("FSelectMouseConfig_new"));
         check(QStringLiteral("question at start"));
+        clickBehind(question, QStringLiteral("question at start"));
         if (!click(findItem(m_window, QStringLiteral("retain")))
             || !QTest::qWaitFor([&] { return !question->property("visible").toBool(); }, 5000))
             miss(QStringLiteral("keeping the device's settings"));
@@ -447,6 +701,7 @@ public:
             return;
         }
         check("dialog " + dialogName);
+        clickBehind(dialog, "dialog " + dialogName);
         const bool ownClose = dialog->metaObject()->indexOfMethod("closeDialog()") >= 0;
         QMetaObject::invokeMethod(dialog, ownClose ? "closeDialog" : "close");
         static_cast<void>(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 3000));
@@ -476,6 +731,7 @@ public:
                 continue;
             }
             check("popup " + typeOf(popup));
+            clickBehind(popup, "popup " + typeOf(popup));
             QMetaObject::invokeMethod(popup, "close");
             static_cast<void>(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
         }
@@ -504,6 +760,7 @@ public:
                 continue;
             popup->setProperty("visible", true);
             check("popup " + type);
+            clickBehind(popup, "popup " + type);
             if (popup->metaObject()->indexOfMethod("close()") >= 0)
                 QMetaObject::invokeMethod(popup, "close");
             else

@@ -74,6 +74,39 @@ QList<QQuickItem*> findItems(QObject* root, const QString& name)
     });
 }
 
+bool dimmed(QQuickWindow* window)
+{
+    const QRectF whole(0, 0, window->width(), window->height());
+    for (QObject* object : quickTreeBelow(window)) {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item || item->objectName() != QLatin1String("popupDimmer") || !item->isVisible() || item->opacity() < 0.5)
+            continue;
+        if (item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).contains(whole))
+            return true;
+    }
+    return false;
+}
+
+QStringList entriesOutOfView(QQuickItem* list, const QString& prefix)
+{
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).adjusted(-0.5, -0.5, 0.5, 0.5);
+    QStringList out;
+    for (int i = 0; i < list->property("count").toInt(); ++i) {
+        QQuickItem* entry = findItem(list, prefix + QString::number(i));
+        const QRectF drawn = entry ? entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height())) : QRectF();
+        if (!entry || !entry->isVisible() || !shown.contains(drawn)) {
+            QString text = entry ? entry->property("text").toString() : QString();
+            for (QQuickItem* child : entry ? entry->childItems() : QList<QQuickItem*>()) {
+                if (text.isEmpty())
+                    text = child->property("text").toString();
+            }
+            out << (text.isEmpty() ? prefix + QString::number(i) : text);
+        }
+    }
+    return out;
+}
+
 QQuickItem* findItem(QObject* root, const QString& name)
 {
     return findItems(root, name).value(0);

@@ -42,6 +42,11 @@ QStringList openPopups(QObject* window);
 void closePopups(QObject* window);
 // Makes every page of the device shown, every popup and every full-window panel of the main window.
 void makeEverything(QObject* window);
+// Whether a popup's grey lies over the whole window now (every modal popup of the window lays one behind itself).
+bool dimmed(QQuickWindow* window);
+// The entries of a list (named prefix + index, for each of its count) that do not lie wholly within what the list
+// shows as it rests at its beginning; each named by its text.
+QStringList entriesOutOfView(QQuickItem* list, const QString& prefix);
 // The QML faults among the log's warnings (the device layer's own warnings are not the window's).
 QStringList qmlFaults(const LogCapture& log);
 // Waits until the window has laid out what changed: items are placed (a column moves its entries when one

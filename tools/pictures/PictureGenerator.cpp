@@ -423,6 +423,11 @@ QImage drawKeyboard(const KeyboardPicture& keyboard, bool light)
     return image;
 }
 
+// Where the light picture of a mouse has its logo: at the middle button's x, this far above the picture's bottom,
+// a disc of this radius (in the picture's own pixels). The lighting page lights it there (HPageLight).
+constexpr qreal kLogoRise = 62;
+constexpr qreal kLogoRadius = 14;
+
 // Key numbers of the layout documents' mouse buttons.
 enum MouseKey { kLeft = 0, kRight = 1, kMiddle = 2, kForward = 3, kBack = 4, kDpiUp = 5, kDpiDown = 6, kRollerForward = 11, kRollerBack = 12, kDpiCycle = 13 };
 
@@ -482,11 +487,13 @@ QImage drawMouse(const MousePicture& mouse, const QString& name, bool light)
     wing(wingsLeft, true);
     wing(wingsRight, false);
 
-    const QColor shell = light ? QColor("#252838") : QColor("#2E3142");
-    const QColor edge = light ? QColor("#49FFE5") : QColor("#50556B");
+    // The light picture shows the mouse unlit: the lighting page lays the light of the effect and colour chosen
+    // over its logo (nothing when the light is off).
+    const QColor shell("#2E3142");
+    const QColor edge("#50556B");
     const QColor cap("#41465C");
     const QColor line("#5F657D");
-    p.setPen(QPen(edge, light ? 4 : 2));
+    p.setPen(QPen(edge, 2));
     p.setBrush(shell);
     p.drawPath(shape);
 
@@ -557,7 +564,8 @@ QImage drawMouse(const MousePicture& mouse, const QString& name, bool light)
         }
         const qreal w = half * 0.8;
         const qreal h = w * 0.45;
-        const qreal y = qMin(lowest + 24, bottom - h - 40);
+        // Clear of the logo below it.
+        const qreal y = qMin(lowest + 24, bottom - h - kLogoRise - kLogoRadius);
         p.setPen(QPen(QColor("#1E2030"), 2));
         p.setBrush(QColor("#0D0F16"));
         p.drawRoundedRect(QRectF(cx - w / 2, y, w, h), 4, 4);
@@ -566,19 +574,20 @@ QImage drawMouse(const MousePicture& mouse, const QString& name, bool light)
         p.drawLine(QPointF(cx - w * 0.3, y + h * 0.65), QPointF(cx + w * 0.05, y + h * 0.65));
     }
 
-    // The light (a lit logo on the palm) and the model's name.
-    const QPointF logo(cx, bottom - 34);
-    if (light) {
-        QRadialGradient glow(logo, 40);
-        glow.setColorAt(0, QColor(73, 255, 229, 200));
-        glow.setColorAt(1, QColor(73, 255, 229, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawEllipse(logo, 40, 40);
-    }
-    p.setPen(light ? QColor("#1E2030") : QColor("#9AA0B8"));
+    // The light picture: the logo on the palm, unlit, with the model's name below it; the key picture: the name
+    // alone. The name is light on the dark shell.
     p.setFont(textFont(qMin<qreal>(14, half / 5), true));
-    p.drawText(QRectF(cx - half, logo.y() - 10, 2 * half, 20), Qt::AlignCenter, name);
+    if (light) {
+        const QPointF logo(cx, size.height() - kLogoRise);
+        p.setPen(QPen(QColor("#5F657D"), 2));
+        p.setBrush(QColor("#23263A"));
+        p.drawEllipse(logo, kLogoRadius, kLogoRadius);
+        p.setPen(QColor("#C9CEDC"));
+        p.drawText(QRectF(cx - half, bottom - 30, 2 * half, 20), Qt::AlignCenter, name);
+    } else {
+        p.setPen(QColor("#9AA0B8"));
+        p.drawText(QRectF(cx - half, bottom - 44, 2 * half, 20), Qt::AlignCenter, name);
+    }
     return image;
 }
 
@@ -815,6 +824,16 @@ QString modelName(const QString& word)
     return name.replace('_', ' ').toUpper();
 }
 
+// The name a mouse drawing carries: the model's, as the window's device card shows it, without the link and
+// variant endings of the layout's folder ("Dunmor_Hollis" -> "DUNMOR").
+QString bodyName(const QString& folder)
+{
+    QString name = folder;
+    name.remove(QRegularExpression(QStringLiteral("(_(Wireless|LOW|HIGH|Hollis))+$"),
+                                   QRegularExpression::CaseInsensitiveOption));
+    return modelName(name);
+}
+
 QImage drawDevice(Context& context, const Row& row, const QString& path)
 {
     const QString what = row.data.value("draw").toString();
@@ -844,7 +863,7 @@ QImage drawDevice(Context& context, const Row& row, const QString& path)
             context.error = QStringLiteral("no layout document gives the buttons of %1").arg(path);
             return {};
         }
-        return drawMouse(*mouse, modelName(model), what.endsWith("light"));
+        return drawMouse(*mouse, bodyName(model), what.endsWith("light"));
     }
     context.error = QStringLiteral("row %1 asks for the unknown drawing \"%2\"").arg(row.index).arg(what);
     return {};
@@ -966,7 +985,8 @@ int main(int argc, char** argv)
         if (row->shared)
             picture = QStringLiteral("row %1").arg(row->index);
         else if (row->data.value("byModel").toBool())
-            picture = QStringLiteral("%1, row %2").arg(QFileInfo(path).dir().dirName()).arg(row->index);
+            // The model the picture shows: its variants ("Ulverd_LOW", "Dunmor_Hollis") look as the model does.
+            picture = QStringLiteral("%1, row %2").arg(bodyName(QFileInfo(path).dir().dirName())).arg(row->index);
         entry.insert("picture", picture);
         entry.insert("state", state);
         entry.insert("language", english ? QStringLiteral("en") : QStringLiteral("zh"));

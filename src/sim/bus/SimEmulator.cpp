@@ -53,9 +53,12 @@ void SimEmulator::unplugAll()
     QList<int> ids;
     {
         QMutexLocker lock(&m_mutex);
-        bus = m_bus;
+        // Plugged without a bus of its own, the emulator is on the bus's instance.
+        bus = m_bus ? m_bus : SimBus::instance();
         ids.swap(m_deviceIds);
     }
+    if (!bus)
+        return;
     std::reverse(ids.begin(), ids.end());
     // The bus calls back into the emulator, so our lock is not held here; an id a reset removed is refused.
     for (int id : qAsConst(ids))
@@ -77,10 +80,10 @@ int SimEmulator::busDeviceId() const
     int id = -1;
     {
         QMutexLocker lock(&m_mutex);
-        bus = m_bus;
+        bus = m_bus ? m_bus : SimBus::instance();
         id = m_deviceIds.isEmpty() ? -1 : m_deviceIds.last();
     }
-    return id >= 0 && bus->isPlugged(id) ? id : -1;
+    return id >= 0 && bus && bus->isPlugged(id) ? id : -1;
 }
 
 bool SimEmulator::isPlugged() const
