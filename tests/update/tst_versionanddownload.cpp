@@ -388,8 +388,9 @@ void TestVersionAndDownload::serverNameNotFound()
         QCOMPARE(answer.at(1).toString(), KNetBase::codeMessage(-1));
         QCOMPARE(answer.at(2).toString(), QString());
     }
-    QCOMPARE(offlineAnswered.at(0).at(4).toBool(), true);
-    QCOMPARE(offlineAnswered.at(1).at(4).toBool(), false);
+    // The two look-ups run side by side on the pool: the answers may come in either order, each with its mark.
+    QSet<bool> marks{offlineAnswered.at(0).at(4).toBool(), offlineAnswered.at(1).at(4).toBool()};
+    QCOMPARE(marks, QSet<bool>({true, false}));
     QVERIFY(offline.findChildren<QNetworkAccessManager*>().isEmpty());
     QCOMPARE(m_server->requests().size(), requests);
     // Nothing to download after a failed check.
