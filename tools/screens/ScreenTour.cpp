@@ -318,10 +318,14 @@ public:
         if (!page || !page->isVisible())
             return;
         click(page);
-        QObject* library = findObject(m_window, QStringLiteral("macroFolder"));
+        // The page is made in slices after the click: its library is looked for until it is there.
         QQuickItem* sample = nullptr;
-        waitFor([&] { return (sample = findItem(library, QStringLiteral("macro_") + sampleMacroName())) != nullptr; },
-                5000);
+        waitFor(
+            [&] {
+                QObject* library = findObject(m_window, QStringLiteral("macroFolder"));
+                return library && (sample = findItem(library, QStringLiteral("macro_") + sampleMacroName())) != nullptr;
+            },
+            5000);
         if (!click(sample)) {
             miss(QStringLiteral("the sample macro in the library"));
             return;
