@@ -319,9 +319,10 @@ bool HttpResponseParser::chunkSizeLine(const QByteArray& line)
     bool shaped = !digits.isEmpty() && digits.size() <= kMaxChunkSizeDigits && !line.contains('\0')
         && !line.contains('\r');
     qint64 size = 0;
-    for (const char c : digits) {
-        const int value = hexValue(c);
-        shaped = shaped && value >= 0;
+    // Read only a line of the shape (at most 15 digits fit in the size): a longer one is refused unread.
+    for (int i = 0; shaped && i < digits.size(); ++i) {
+        const int value = hexValue(digits.at(i));
+        shaped = value >= 0;
         size = size * 16 + qMax(value, 0);
     }
     if (!shaped) {

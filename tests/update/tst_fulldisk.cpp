@@ -408,6 +408,10 @@ void TestFullDisk::cloudRestore()
 // A crash: no cut dump is left, and the reason follows the line that says the dump failed.
 void TestFullDisk::crashDump()
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers take the fault signals themselves and end the helper their own way.
+    QSKIP("crash handling is not checked in sanitizer builds");
+#endif
     const QString dumps = folder("crashs");
     QVERIFY(QDir().mkpath(dumps));
     const auto crash = [&dumps] {
