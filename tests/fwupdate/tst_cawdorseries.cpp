@@ -111,7 +111,9 @@ void TestCawdorSeries::flashesImages()
     int pid = DeviceIds::kYarrin;
     QVERIFY(updater.startUpdate(&pid, QString()));
 
-    WAIT_COMPARE(results.count(), 1);
+    // The update's thread appends to the spy: read it once that thread has ended.
+    QVERIFY(updater.waitForEnd());
+    QCOMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 0);
     QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries refresh success!"));
     // The transfer ran off the caller's (the GUI) thread, and its progress reached the window there.
@@ -164,7 +166,9 @@ void TestCawdorSeries::oversizedImageIsRefused()
     QSignalSpy results(&updater, &HBaseDevice::sig_fwUpdateRequest);
     int pid = DeviceIds::kYarrin;
     updater.startUpdate(&pid, QString());
-    WAIT_COMPARE(results.count(), 1);
+    // The update's thread appends to the spy: read it once that thread has ended.
+    QVERIFY(updater.waitForEnd());
+    QCOMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 2);
     QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries firmware file error!"));
     QVERIFY(logs.contains("File to big!!!"));
@@ -204,7 +208,9 @@ void TestCawdorSeries::brokenFirmwareLeavesTheMouseAlone()
     updater.startUpdate(&pid, QString());
 
     QVERIFY(!watchdog.fired());
-    WAIT_COMPARE(results.count(), 1);
+    // The update's thread appends to the spy: read it once that thread has ended.
+    QVERIFY(updater.waitForEnd());
+    QCOMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 2);
     QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries firmware file error!"));
     if (!log.isEmpty())
@@ -253,7 +259,9 @@ void TestCawdorSeries::transferFaults()
     int pid = DeviceIds::kYarrin;
     updater.startUpdate(&pid, QString());
 
-    WAIT_COMPARE(results.count(), 1);
+    // The update's thread appends to the spy: read it once that thread has ended.
+    QVERIFY(updater.waitForEnd());
+    QCOMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), success ? 0 : 2);
     for (const QString& line : logs)
         QVERIFY2(log.contains(line), qPrintable(line));
@@ -278,7 +286,9 @@ void TestCawdorSeries::deviceAlreadyInBootloader()
     Platform::clearRecordedSleeps();
     int pid = DeviceIds::kYarrin;
     QVERIFY(updater.startUpdate(&pid, QString()));
-    WAIT_COMPARE(results.count(), 1);
+    // The update's thread appends to the spy: read it once that thread has ended.
+    QVERIFY(updater.waitForEnd());
+    QCOMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(0).toInt(), 0);
     QCOMPARE(f.mouse.enterReports(), 0);
     QVERIFY(logs.contains("enterUpdateMode"));
@@ -296,7 +306,9 @@ void TestCawdorSeries::noDevice()
     Platform::clearRecordedSleeps();
     int pid = DeviceIds::kKelham;
     QVERIFY(updater.startUpdate(&pid, QString()));
-    WAIT_COMPARE(results.count(), 1);
+    // The update's thread appends to the spy: read it once that thread has ended.
+    QVERIFY(updater.waitForEnd());
+    QCOMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("CawdorSeries refresh error!"));
     QVERIFY(logs.contains("enterBootLoad error!"));
     QCOMPARE(Platform::recordedSleeps(), (QList<int>{100, 100}));

@@ -213,6 +213,10 @@ private:
         ++m_order;
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const QRectF shown = rect.intersected(context.clip);
+        // The window's passing notice ("suspension") floats over the page for a few seconds, as a popup would: it is
+        // a layer of its own, checked against itself, not against the page it passes over.
+        if (item->objectName() == QLatin1String("suspension"))
+            context.layer = item;
         if (inherits(item, "QQuickPopupItem")) {
             context.layer = item;
             const qreal left = item->property("leftPadding").toReal();
