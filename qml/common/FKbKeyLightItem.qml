@@ -1,9 +1,11 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 
 // One key of the light preview: lit in mColor at mBrightness (0 to 100). A press (mIsDown) flashes the target
-// rectangle over mDuration; with mColorfulBahaviorEnable the key steps through mColorful until stopTimer.
-Button {
+// rectangle over mDuration; with mColorfulBahaviorEnable the key steps through mColorful until stopTimer. A preview
+// holds one per key of the layout, and most take no clicks (the key buttons over them do), so it is a plain
+// rectangle with a mouse area rather than a control: the frame shows while the key is being set (isCenter) or
+// hovered.
+Rectangle {
     id: root
 
     property bool isChange: false
@@ -20,34 +22,38 @@ Button {
     property bool stopTimer: false
     property int mCounter: 0
     property var mColorful: []
+    readonly property alias hovered: mMouse.containsMouse
 
-    hoverEnabled: true
-    padding: 0
-    contentItem: Item {}
-    background: Rectangle {
-        color: "transparent"
-        radius: g_resolution.getScaleLength(3)
-        border.width: root.isCenter || root.hovered ? 2 : 0
-        border.color: "#6195C2"
+    signal clicked()
 
-        Rectangle {
-            id: light
-            anchors.fill: parent
-            anchors.margins: g_resolution.getScaleLength(2)
-            radius: g_resolution.getScaleLength(2)
-            color: root.mColor
-            opacity: root.mOpacityEnable ? Math.max(0, Math.min(100, root.mBrightness)) / 100 : 1
-        }
-        Rectangle {
-            visible: root.isChange
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: g_resolution.getScaleLength(3)
-            width: g_resolution.getScaleLength(6)
-            height: width
-            radius: width / 2
-            color: "#6195C2"
-        }
+    color: "transparent"
+    radius: g_resolution.getScaleLength(3)
+    border.width: isCenter || hovered ? 2 : 0
+    border.color: "#6195C2"
+
+    MouseArea {
+        id: mMouse
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: root.clicked()
+    }
+    Rectangle {
+        id: light
+        anchors.fill: parent
+        anchors.margins: g_resolution.getScaleLength(2)
+        radius: g_resolution.getScaleLength(2)
+        color: root.mColor
+        opacity: root.mOpacityEnable ? Math.max(0, Math.min(100, root.mBrightness)) / 100 : 1
+    }
+    Rectangle {
+        visible: root.isChange
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: g_resolution.getScaleLength(3)
+        width: g_resolution.getScaleLength(6)
+        height: width
+        radius: width / 2
+        color: "#6195C2"
     }
 
     onMIsDownChanged: {
