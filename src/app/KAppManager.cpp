@@ -173,18 +173,30 @@ bool KAppManager::start()
     // tray icon (making it asks the session bus for a notification area), the search for devices and the open of
     // the one found (until it is open the window shows that it is looking for one, as it did while the open ran),
     // and the online check, which reads the system's network configuration (its plugins ask the system bus).
+    // Each in a turn of the event loop of its own, so that none of them holds a frame back with the others.
+    // (A step left over from a start that was stopped meanwhile does nothing.)
+    const int generation = ++m_startGeneration;
+    const auto current = [this, generation] { return m_initialised && m_startGeneration == generation; };
     FirstFrame::after(
         window,
-        [this] {
-            if (!m_initialised)
+        [this, current] {
+            if (!current())
                 return;
             m_uiManager->initTray();
-            m_deviceController->updateDeviceStatus();
-            if (!m_deviceController->startWatch())
-                qWarning() << "device notifications are not available; devices plugged in later are not seen";
-            KNetCommon::instance()->checkOnline();
-            m_startFinished = true;
-            emit startFinished();
+            QTimer::singleShot(0, this, [this, current] {
+                if (!current())
+                    return;
+                m_deviceController->updateDeviceStatus();
+                if (!m_deviceController->startWatch())
+                    qWarning() << "device notifications are not available; devices plugged in later are not seen";
+                QTimer::singleShot(0, this, [this, current] {
+                    if (!current())
+                        return;
+                    KNetCommon::instance()->checkOnline();
+                    m_startFinished = true;
+                    emit startFinished();
+                });
+            });
         },
         kStartWorkAtMostMs);
     HeapRelease::releaseAfterFirstFrame(window);

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QUrl>
@@ -24,7 +25,8 @@ QString baseName(const QString& fileName)
 }
 
 // The picture as PNG bytes; empty when it cannot be loaded. Views hand in plain paths or file and resource
-// URLs.
+// URLs. A PNG that loads is taken as it is: encoding it again (the picture of every new profile, on the window's
+// thread) cost a few milliseconds for the same picture.
 QByteArray pngBytes(const QString& picturePath)
 {
     QString path = picturePath;
@@ -34,10 +36,17 @@ QByteArray pngBytes(const QString& picturePath)
     else if (url.scheme() == QLatin1String("qrc"))
         path = QLatin1Char(':') + url.path();
 
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray read = file.readAll();
     QImage image;
+    if (!image.loadFromData(read))
+        return QByteArray();
+    static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+    if (read.startsWith(kPngSignature))
+        return read;
     QByteArray bytes;
-    if (!image.load(path))
-        return bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))

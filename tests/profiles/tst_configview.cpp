@@ -218,7 +218,8 @@ void TestConfigView::picturesForProfilesWithout()
     const QString source = mFolder + "/../source.png";
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QVERIFY(image.save(source));
+    // Stored without compression: encoded again, it would come out otherwise.
+    QVERIFY(image.save(source, "PNG", 100));
     fill({"Default configuration.json", "A.json", "A.png", "B.json"});
     touch(mFolder + "/B.png", QByteArray());
     mView->initFromFile(mFolder);
@@ -226,6 +227,8 @@ void TestConfigView::picturesForProfilesWithout()
 
     QVERIFY(mView->savePicture(source, mFolder + "/"));
     QVERIFY(!QImage(mFolder + "/Default configuration.png").isNull());
+    // A PNG is written as it is, not encoded again.
+    QCOMPARE(contentOf(mFolder + "/Default configuration.png"), contentOf(source));
     // An empty picture file left behind earlier is replaced.
     QVERIFY(!QImage(mFolder + "/B.png").isNull());
     QVERIFY(!QImage(mFolder + "/New configuration.png").isNull());
@@ -236,6 +239,12 @@ void TestConfigView::picturesForProfilesWithout()
     QCOMPARE(contentOf(mFolder + "/A.png"), QByteArray("{}"));
     QVERIFY(mView->savePicture("file://" + source, mFolder + "/", "A"));
     QVERIFY(!QImage(mFolder + "/A.png").isNull());
+    // A picture of another format is written as PNG.
+    const QString bitmap = mFolder + "/../source.bmp";
+    QVERIFY(image.save(bitmap, "BMP"));
+    QVERIFY(mView->savePicture(bitmap, mFolder + "/", "C"));
+    QVERIFY(contentOf(mFolder + "/C.png").startsWith("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(QImage(mFolder + "/C.png").pixelColor(0, 0), QColor(Qt::red));
     // The name becomes the file's: one that is not a profile name writes nothing, here or elsewhere.
     QVERIFY(!mView->savePicture(source, mFolder + "/", "../Escaped"));
     QVERIFY(!mView->savePicture(source, mFolder + "/", ""));
