@@ -174,23 +174,20 @@ bool KAppManager::start()
     // the one found (until it is open the window shows that it is looking for one, as it did while the open ran),
     // and the online check, which reads the system's network configuration (its plugins ask the system bus).
     // Each in a turn of the event loop of its own, so that none of them holds a frame back with the others.
-    // (A step left over from a start that was stopped meanwhile does nothing.)
-    const int generation = ++m_startGeneration;
-    const auto current = [this, generation] { return m_initialised && m_startGeneration == generation; };
     FirstFrame::after(
         window,
-        [this, current] {
-            if (!current())
+        [this] {
+            if (!m_initialised)
                 return;
             m_uiManager->initTray();
-            QTimer::singleShot(0, this, [this, current] {
-                if (!current())
+            QTimer::singleShot(0, this, [this] {
+                if (!m_initialised)
                     return;
                 m_deviceController->updateDeviceStatus();
                 if (!m_deviceController->startWatch())
                     qWarning() << "device notifications are not available; devices plugged in later are not seen";
-                QTimer::singleShot(0, this, [this, current] {
-                    if (!current())
+                QTimer::singleShot(0, this, [this] {
+                    if (!m_initialised)
                         return;
                     KNetCommon::instance()->checkOnline();
                     m_startFinished = true;

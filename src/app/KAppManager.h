@@ -74,8 +74,6 @@ private:
 
     bool m_initialised = false;
     bool m_startFinished = false;
-    // Counts the starts, so that the steps a start leaves for later know whether it is still the current one.
-    int m_startGeneration = 0;
     UIManager* m_uiManager = nullptr;
     KDeviceController* m_deviceController = nullptr;
     KConfigFileController* m_configFileController = nullptr;
