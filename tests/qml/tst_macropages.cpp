@@ -239,8 +239,7 @@ private slots:
         QVERIFY(!editor()->property("mRecoding").toBool());
         QQuickItem* reason = findItem(findItem(editor(), "recordReason"), "reason");
         QVERIFY(reason);
-        QTest::mouseMove(m_window, record->mapToScene(QPointF(record->width() / 2, record->height() / 2)).toPoint());
-        WAIT_VERIFY(reason->isVisible());
+        WAIT_VERIFY(pointerRestsOn(m_window, record) && reason->isVisible());
         QTest::mouseMove(m_window, QPoint(1, m_window->height() - 2));
         WAIT_VERIFY(!reason->isVisible());
 

@@ -357,12 +357,12 @@ private slots:
         // The reason shows while the pointer rests on the stage button, only where it is off.
         QQuickItem* reason = findItem(findItem(row, "selectReason"), "reason");
         QVERIFY(reason);
-        QTest::mouseMove(m_window, select->mapToScene(QPointF(select->width() / 2, select->height() / 2)).toPoint());
         if (keepsOne) {
+            pointerRestsOn(m_window, select);
             QTest::qWait(100);
             QVERIFY(!reason->isVisible());
         } else {
-            WAIT_VERIFY(reason->isVisible());
+            WAIT_VERIFY(pointerRestsOn(m_window, select) && reason->isVisible());
             QVERIFY(reason->property("text").toString().contains("own button"));
         }
         QTest::mouseMove(m_window, QPoint(1, m_window->height() - 2));

@@ -227,6 +227,12 @@ void clickItem(QQuickWindow* window, QQuickItem* item)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+bool pointerRestsOn(QQuickWindow* window, QQuickItem* item)
+{
+    QTest::mouseMove(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    return true;
+}
+
 QStringList stopProgram(const LogCapture& log)
 {
     KAppManager::instance()->shutdown();
