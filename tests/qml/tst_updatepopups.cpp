@@ -46,7 +46,7 @@ private:
 
     void closeAll()
     {
-        for (const QString& type : {"HVersionUpdate_new", "HCheckSoftware_new", "HProgressBar_new"})
+        for (const char* type : {"HVersionUpdate_new", "HCheckSoftware_new", "HProgressBar_new"})
             QMetaObject::invokeMethod(popup(type), "close");
         WAIT_VERIFY(!shown("HVersionUpdate_new") && !shown("HProgressBar_new"));
     }
