@@ -229,6 +229,8 @@ void clickItem(QQuickWindow* window, QQuickItem* item)
 
 bool pointerRestsOn(QQuickWindow* window, QQuickItem* item)
 {
+    // In from the window's corner, so that each try is a fresh arrival on the item.
+    QTest::mouseMove(window, QPoint(1, 1));
     QTest::mouseMove(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     return true;
 }

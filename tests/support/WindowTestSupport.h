@@ -55,9 +55,9 @@ void waitForLayout(QQuickWindow* window);
 // Waits (up to the shared test bound) until the busy indicator is gone and the window is laid out, then clicks the
 // item's centre as the user does.
 void clickItem(QQuickWindow* window, QQuickItem* item);
-// Moves the pointer onto the centre of item and answers true: for a condition that waits on what the pointer
-// resting there shows (WAIT_VERIFY(pointerRestsOn(window, item) && tip->isVisible())). Every try moves it there
-// again, as a resting pointer is; the virtual X server's own pointer events may have moved the window's idea of it.
+// Moves the pointer from the window's corner onto the centre of item and answers true: for a condition that waits
+// on what the pointer resting there shows (WAIT_VERIFY(pointerRestsOn(window, item) && tip->isVisible())). Every
+// try moves it there again; the virtual X server's own pointer events may have moved the window's idea of it.
 bool pointerRestsOn(QQuickWindow* window, QQuickItem* item);
 // Ends the program started by startMainWindow; the QML faults logged while it ran.
 QStringList stopProgram(const LogCapture& log);
