@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QUrl>
@@ -36,10 +35,9 @@ QByteArray pngBytes(const QString& picturePath)
     else if (url.scheme() == QLatin1String("qrc"))
         path = QLatin1Char(':') + url.path();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto [whole, read] = readWholeFile(QFileInfo(path));
+    if (!whole)
         return QByteArray();
-    const QByteArray read = file.readAll();
     QImage image;
     if (!image.loadFromData(read))
         return QByteArray();
