@@ -10,21 +10,25 @@ MouseArea {
     acceptedButtons: Qt.NoButton
     hoverEnabled: parent ? parent.truncated : false
 
-    Rectangle {
-        visible: root.containsMouse && root.parent && root.parent.truncated
+    // The bubble is made while it shows: a page holds a tip for every text that may be cut (a keyboard's
+    // legends), and most are never cut.
+    Loader {
+        active: root.containsMouse && !!root.parent && root.parent.truncated
         z: 10
-        x: 0
         y: root.height + g_resolution.getScaleLength(4)
-        width: mWhole.implicitWidth + g_resolution.getScaleLength(16)
-        height: mWhole.implicitHeight + g_resolution.getScaleLength(8)
-        radius: g_resolution.getScaleLength(4)
-        color: "#303344"
-        Text {
-            id: mWhole
-            anchors.centerIn: parent
-            text: root.parent ? root.parent.text : ""
-            color: "#FFFFFF"
-            font.pixelSize: g_resolution.getScaleLength(12)
+        sourceComponent: Rectangle {
+            objectName: "textTipBubble"
+            width: mWhole.implicitWidth + g_resolution.getScaleLength(16)
+            height: mWhole.implicitHeight + g_resolution.getScaleLength(8)
+            radius: g_resolution.getScaleLength(4)
+            color: "#303344"
+            Text {
+                id: mWhole
+                anchors.centerIn: parent
+                text: root.parent ? root.parent.text : ""
+                color: "#FFFFFF"
+                font.pixelSize: g_resolution.getScaleLength(12)
+            }
         }
     }
 }

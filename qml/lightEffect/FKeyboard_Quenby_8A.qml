@@ -82,28 +82,32 @@ HLightEffect {
     // light buttons above are placed); clicks pass to those buttons.
     component KeyLight: FKbKeyLightItem {
         readonly property string mId: String(mKey)
-        property real mGlowRadius: 0
-        property real mGlowSpread: 0
 
         objectName: "light" + mId
-        enabled: false
         target: null
         x: g_image.keyXMap[mId] || 0
         y: g_image.keyYMap[mId] || 0
         width: g_image.keyWidthMap[mId] || 0
         height: g_image.keyHeightMap[mId] || 0
         mColor: "#43DEF1"
+    }
+
+    // A key light with a soft glow around it, for the views that have one.
+    component GlowingKeyLight: KeyLight {
+        id: mGlowing
+        property real mGlowRadius: 0
+        property real mGlowSpread: 0
 
         Rectangle {
-            readonly property real mGlow: parent.mGlowRadius * parent.mGlowSpread
+            readonly property real mGlow: mGlowing.mGlowRadius * mGlowing.mGlowSpread
             visible: mGlow > 0
             anchors.fill: parent
             anchors.margins: -mGlow
             radius: mGlow * 2
             color: "transparent"
             border.width: mGlow
-            border.color: parent.mColor
-            opacity: parent.mBrightness / 200
+            border.color: mGlowing.mColor
+            opacity: mGlowing.mBrightness / 200
         }
     }
 
@@ -135,7 +139,7 @@ HLightEffect {
         sourceComponent: Item {
             Repeater {
                 model: g_keyModel.keyList
-                KeyLight {
+                GlowingKeyLight {
                     mKey: modelData ? modelData.key : -1
                     mColor: root.mColor
                     mGlowRadius: 20
@@ -223,7 +227,7 @@ HLightEffect {
             }
             Repeater {
                 model: g_keyModel.keyList
-                KeyLight {
+                GlowingKeyLight {
                     mKey: modelData ? modelData.key : -1
                     mColor: root.mColor
                     mGlowRadius: 20

@@ -67,8 +67,6 @@ HLightEffect {
             readonly property string mId: mItem ? String(mItem.key) : ""
             readonly property var mLight: mItem ? root.lightOf(mItem.key) : null
             objectName: "pressed" + mId
-            enabled: false
-            isRGB: true
             mKey: mItem ? mItem.key : -1
             x: g_image.keyXMap[mId] || 0
             y: g_image.keyYMap[mId] || 0
@@ -79,7 +77,6 @@ HLightEffect {
             mBrightness: mLight && f_keyLightModel.maxValue > 0
                          ? Math.round(100 * mLight.brightness / f_keyLightModel.maxValue) : 100
             mIsDown: modelData ? modelData.isDown : false
-            onClicked: root.clickBtn(mKey)
         }
     }
 }

@@ -5,6 +5,8 @@
 
 #include "LogCapture.h"
 #include "QuickTree.h"
+#include "TestWait.h"
+#include "WindowTestSupport.h"
 
 #include <QJSValue>
 #include <QQmlApplicationEngine>
@@ -12,6 +14,7 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -327,6 +330,61 @@ private slots:
         const qreal along = bright->mapToItem(bar, QPointF(bright->width() / 2, 0)).x() / bar->width();
         QVERIFY2(std::abs(along - colour.valueF()) < 0.01,
                  qPrintable(QString("brightness marker at %1 of the bar, not %2").arg(along).arg(colour.valueF())));
+    }
+
+    // A cut text is shown whole in a bubble while the pointer rests on it, and the bubble goes when the pointer
+    // leaves; a text that is not cut has none.
+    void cutTextShownWholeUnderPointer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("cut") << 40 << true;
+        QTest::newRow("whole") << 400 << false;
+    }
+
+    void cutTextShownWholeUnderPointer()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, cut);
+        const QString whole = QStringLiteral("A profile with a long name");
+        const auto object = make(QStringLiteral("import QtQuick.Window 2.12\n"
+                                                "Window { width: 460; height: 120; visible: true\n"
+                                                "  Text { objectName: \"cutText\"; x: 10; y: 10; width: %1;"
+                                                " elide: Text.ElideRight; text: \"%2\"; HTextTip {} } }")
+                                     .arg(width)
+                                     .arg(whole)
+                                     .toUtf8());
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        QVERIFY(window && QTest::qWaitForWindowExposed(window, TestWait::kBoundMs));
+        QQuickItem* text = nullptr;
+        for (QObject* item : quickTreeBelow(window->contentItem())) {
+            if (item->objectName() == QLatin1String("cutText"))
+                text = qobject_cast<QQuickItem*>(item);
+        }
+        QVERIFY(text);
+        QCOMPARE(text->property("truncated").toBool(), cut);
+        // The text the bubble shows, empty while none is shown.
+        auto shown = [&] {
+            for (QObject* item : quickTreeBelow(window->contentItem())) {
+                auto* bubble = qobject_cast<QQuickItem*>(item);
+                if (bubble && bubble->objectName() == QLatin1String("textTipBubble") && bubble->isVisible()) {
+                    for (QObject* inner : quickTreeBelow(bubble)) {
+                        if (inner->inherits("QQuickText"))
+                            return inner->property("text").toString();
+                    }
+                }
+            }
+            return QString();
+        };
+        if (cut) {
+            WAIT_VERIFY(WindowTestSupport::pointerRestsOn(window, text) && shown() == whole);
+            QTest::mouseMove(window, QPoint(window->width() - 5, window->height() - 5));
+            WAIT_VERIFY(shown().isEmpty());
+        } else {
+            WindowTestSupport::pointerRestsOn(window, text);
+            QVERIFY(text->childItems().size() == 1);
+            QCOMPARE(shown(), QString());
+        }
     }
 
     // The colour wheel reports a chosen colour and takes one from its user; the palette reports a preset.
