@@ -29,14 +29,17 @@ Rectangle {
         hoverEnabled: true
         onClicked: root.clicked()
     }
-    Rectangle {
-        visible: root.isChange
+    // The mark of a changed key, made only for one: most keys never carry it.
+    Loader {
+        active: root.isChange
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: g_resolution.getScaleLength(3)
-        width: g_resolution.getScaleLength(6)
-        height: width
-        radius: width / 2
-        color: root.mColor
+        sourceComponent: Rectangle {
+            width: g_resolution.getScaleLength(6)
+            height: width
+            radius: width / 2
+            color: root.mColor
+        }
     }
 }

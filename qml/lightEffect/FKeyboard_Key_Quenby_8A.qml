@@ -40,17 +40,26 @@ HLightEffect {
         function onOnlineChanged() { root.updateHook() }
     }
 
-    // One light per key, on the key's place: lit while the key is held down. The lights take no clicks (the key
-    // buttons above them do), so each is a plain rectangle.
+    // The keys held down now, by id: a light is made for each while it is held, not one for every key of the
+    // layout (one binding follows every key's state).
+    readonly property var mHeld: {
+        var values = g_keyModel.keyValueList
+        var keys = g_keyModel.keyList
+        var held = []
+        for (var i = 0; i < values.length && i < keys.length; ++i) {
+            if (values[i] && values[i].isDown && keys[i])
+                held.push(String(keys[i].key))
+        }
+        return held
+    }
+
+    // The light of a held key, on the key's place. It takes no clicks (the key buttons above it do).
     Repeater {
         objectName: "pressedKeys"
-        model: g_keyModel.keyValueList
+        model: root.mHeld
 
         Rectangle {
-            readonly property var mItem: g_keyModel.keyList[index]
-            readonly property string mId: mItem ? String(mItem.key) : ""
-            readonly property int mKey: mItem ? mItem.key : -1
-            readonly property int mBrightness: modelData && modelData.isDown ? 100 : 0
+            readonly property string mId: modelData
             readonly property int mMargin: g_resolution.getScaleLength(2)
             objectName: "pressed" + mId
             x: (g_image.keyXMap[mId] || 0) + mMargin
@@ -59,7 +68,6 @@ HLightEffect {
             height: Math.max(0, (g_image.keyHeightMap[mId] || 0) - 2 * mMargin)
             radius: mMargin
             color: root.mColor
-            opacity: mBrightness / 100
         }
     }
 }

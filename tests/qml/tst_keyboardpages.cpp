@@ -318,9 +318,11 @@ private slots:
     {
         showPage(3, "pageKbSetting");
         QVERIFY(activate(m_window));
-        QQuickItem* preview = findItem(findItem(m_window, "quenby8aKeys"), "pressed" + QString::number(kA));
-        QVERIFY(preview);
-        QCOMPARE(preview->property("mBrightness").toInt(), 0);
+        QQuickItem* keys = findItem(m_window, "quenby8aKeys");
+        QVERIFY(keys);
+        // The light of a held key: there only while the key is held.
+        const auto light = [&] { return findItem(keys, "pressed" + QString::number(kA)); };
+        QVERIFY(!light());
         QQuickItem* key = findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kA));
         QVERIFY(key);
         waitForLayout(m_window);
@@ -331,18 +333,19 @@ private slots:
         const QImage before = keyPixels();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
         QCoreApplication::sendEvent(m_window, &press);
-        WAIT_COMPARE(preview->property("mBrightness").toInt(), 100);
+        WAIT_VERIFY(light() && light()->isVisible());
+        waitForLayout(m_window);
         const QImage held = keyPixels();
         QVERIFY2(held != before, "the held key looks as it did before it was pressed");
         // Lit in the preview's colour.
-        const QColor lit = preview->property("color").value<QColor>();
+        const QColor lit = light()->property("color").value<QColor>();
         const QColor middle = held.pixelColor(held.width() / 2, held.height() / 2);
         QVERIFY2(qAbs(middle.red() - lit.red()) + qAbs(middle.green() - lit.green()) + qAbs(middle.blue() - lit.blue())
                      < 60,
                  qPrintable(middle.name() + " is not the light " + lit.name()));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
         QCoreApplication::sendEvent(m_window, &release);
-        WAIT_COMPARE(preview->property("mBrightness").toInt(), 0);
+        WAIT_VERIFY(!light());
         WAIT_VERIFY(keyPixels() == before);
     }
 
