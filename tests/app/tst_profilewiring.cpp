@@ -1,7 +1,6 @@
 #include "app/KAppCommon.h"
 #include "app/KAppModel.h"
 #include "common/DeviceIds.h"
-#include "common/ProgramFolders.h"
 #include "hid/KDeviceController.h"
 
 #include "KeyboardWindowFixture.h"
@@ -33,8 +32,6 @@ const char* const kResultVariable = "CORVANE_WIRING_RESULT";
 
 const QString kMine = QStringLiteral("Mine");
 const QString kDefault = QStringLiteral("Default configuration");
-
-QString profileFolder() { return ProgramFolders::profileRoot() + QStringLiteral("/ZEPHRA"); }
 
 // The profile the settings file keeps for a product id ("" when none).
 QString rememberedProfile(int pid)

@@ -19,7 +19,7 @@ struct Entry
     QString name;
     QByteArray content; // a link's target for kLink
     quint32 unixMode = kRegular;
-    QByteArray rawName; // when set, the name's bytes as stored, whatever they are (name is then ignored)
+    QByteArray rawName {}; // when set, the name's bytes as stored, whatever they are (name is then ignored)
 };
 
 // The archive of entries, in their order; names are stored as UTF-8 (or as their raw bytes).
