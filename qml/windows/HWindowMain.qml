@@ -176,13 +176,21 @@ Window {
             var finished = function() {
                 if (typeof mMade === "undefined" || !mMade)
                     return
-                if (incubator.status === Component.Ready) {
+                var status = incubator.status
+                if (status === Component.Ready) {
                     if (!mMade[name])
                         adopt(name, incubator.object)
-                } else if (incubator.status === Component.Error) {
+                } else if (status === Component.Error) {
                     console.log("[Error] could not make", name, maker.errorString())
                     if (mMaking[name] === pending)
                         delete mMaking[name]
+                }
+                // Done, the incubator is let go: kept, it kept the document, which then stayed with all it had read
+                // (its types, its compiled code) after the page was released.
+                if (status !== Component.Loading) {
+                    incubator.onStatusChanged = null
+                    pending.incubator = null
+                    incubator = null
                 }
             }
             if (incubator.status === Component.Loading)
