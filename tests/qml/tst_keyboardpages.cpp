@@ -399,8 +399,10 @@ private slots:
         // (Twice too large: the second time the level kept does not change.)
         for (const auto& typed : {qMakePair(QByteArray("99"), 10), qMakePair(QByteArray("99"), 10),
                                   qMakePair(QByteArray("-3"), 0), qMakePair(QByteArray("4"), 4)}) {
-            // Typed as the user types: into the field once it has the focus, with no busy indicator over it.
+            // Typed as the user types: into the field once it has the focus, with no busy indicator over it, in the
+            // window that has the keyboard (another test's window on the shared display may have taken it).
             WAIT_VERIFY(!busy());
+            QVERIFY(activate(m_window));
             click(field);
             WAIT_VERIFY(field->hasActiveFocus());
             QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
