@@ -231,15 +231,17 @@ run_solaar() { measure solaar quick solaar --window=show; }
 programs=(corvane piper solaar)
 echo "display $DISPLAY, $rounds rounds, idle time ${idle} s from ${settle} s after the window, pinned to" \
   "${cpus:-no cores}; Corvane: $build/Corvane"
-# A start of each first, unmeasured: the files every program reads are then cached alike.
-for program in "${programs[@]}"; do
-  settle=0 idle=1 stall_window=0 "run_$program" quick >/dev/null
-done
+# Every measured start follows an unmeasured start of the same program, so that each starts with the files it reads
+# in the page cache: a machine that pages out what was not used for a minute or so (this one's DAMON does) otherwise
+# evicts Corvane's Qt libraries while the two peers, which share Python and GTK, take their turns, and Corvane's
+# later rounds start from the disk (about 150 ms more to its first window, page faults in its GUI thread's turns).
+warm() { settle=0 idle=1 stall_window=0 "run_$1" quick >/dev/null; }
 header() { printf '%-6s %-8s %9s %9s %8s %10s %9s %9s %9s %9s\n' "$@"; }
 header round program "window" "frame" "RSS MB" "wakeups/s" "CPU ms/s" "stall ms" "apply ms" "pages MB"
 header "" "" "ms" "ms" "2 s" "idle" "idle" "start" "stall" "+${return_window} s"
 for round in $(seq "$rounds"); do
   for program in "${programs[@]}"; do
+    warm "$program"
     result="$("run_$program" full)"
     echo "$program $result" >>"$work/results"
     # shellcheck disable=SC2086
