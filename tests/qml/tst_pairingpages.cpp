@@ -141,10 +141,15 @@ private slots:
                                     .arg(panel()->mapToScene(QPointF(0, 0)).x())
                                     .arg(barRight)));
             QVERIFY(!bar->isEnabled());
-            if (escape)
+            if (escape) {
+                // Escape closes the panel of the window that has the keyboard (another test's window on the shared
+                // display may have taken it).
+                m_window->requestActivate();
+                QVERIFY(QTest::qWaitForWindowActive(m_window, TestWait::kBoundMs));
                 QTest::keyClick(m_window, Qt::Key_Escape);
-            else
+            } else {
                 clickItem(m_window, item("pairClose"));
+            }
             WAIT_VERIFY(!panel()->isVisible());
             WAIT_VERIFY(bar->isEnabled());
         }
