@@ -115,8 +115,7 @@ private slots:
             WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenFail"});
             if (escape) {
                 // Escape closes a popup of the window that has the keyboard.
-                m_window->requestActivate();
-                QVERIFY(QTest::qWaitForWindowActive(m_window, TestWait::kBoundMs));
+                QVERIFY(activateWindow(m_window));
                 QTest::keyClick(m_window, Qt::Key_Escape);
             } else {
                 clickItem(m_window, item("awakenFailClose"));
@@ -144,8 +143,7 @@ private slots:
             if (escape) {
                 // Escape closes the panel of the window that has the keyboard (another test's window on the shared
                 // display may have taken it).
-                m_window->requestActivate();
-                QVERIFY(QTest::qWaitForWindowActive(m_window, TestWait::kBoundMs));
+                QVERIFY(activateWindow(m_window));
                 QTest::keyClick(m_window, Qt::Key_Escape);
             } else {
                 clickItem(m_window, item("pairClose"));

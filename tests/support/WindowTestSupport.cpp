@@ -7,6 +7,7 @@
 #include "app/UIManager.h"
 #include "TestWait.h"
 
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -233,6 +234,18 @@ bool pointerRestsOn(QQuickWindow* window, QQuickItem* item)
     QTest::mouseMove(window, QPoint(1, 1));
     QTest::mouseMove(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     return true;
+}
+
+bool activateWindow(QQuickWindow* window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < TestWait::kBoundMs) {
+        window->requestActivate();
+        if (QTest::qWaitForWindowActive(window, 2000))
+            return true;
+    }
+    return false;
 }
 
 QStringList stopProgram(const LogCapture& log)
