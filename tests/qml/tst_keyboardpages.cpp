@@ -19,7 +19,6 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -39,21 +38,6 @@ constexpr int kFunctionZoomIn = 7;
 
 // The XKB keycode of the A key (kernel event code 30 plus 8).
 constexpr quint32 kNativeA = 38;
-
-
-// Keyboard focus for the window. Without a window manager the X server gives the focus when asked, but a busy
-// machine can take longer than one wait; ask again until it has it.
-bool activate(QWindow* window)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < TestWait::kBoundMs) {
-        window->requestActivate();
-        if (QTest::qWaitForWindowActive(window, 2000))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -317,7 +301,7 @@ private slots:
     void pressedKeyLightsInThePicture()
     {
         showPage(3, "pageKbSetting");
-        QVERIFY(activate(m_window));
+        QVERIFY(activateWindow(m_window));
         QQuickItem* keys = findItem(m_window, "quenby8aKeys");
         QVERIFY(keys);
         // The light of a held key: there only while the key is held.
@@ -402,7 +386,7 @@ private slots:
             // Typed as the user types: into the field once it has the focus, with no busy indicator over it, in the
             // window that has the keyboard (another test's window on the shared display may have taken it).
             WAIT_VERIFY(!busy());
-            QVERIFY(activate(m_window));
+            QVERIFY(activateWindow(m_window));
             click(field);
             WAIT_VERIFY(field->hasActiveFocus());
             QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
@@ -425,7 +409,7 @@ private slots:
         showPage(5, "pageKbLight");
         chooseEffect(1); // Single light mode
         WAIT_COMPARE(int(m_keyboard->registerValue(SimQuenby::kRegLightMode)), 2);
-        QVERIFY(activate(m_window));
+        QVERIFY(activateWindow(m_window));
         QQuickItem* view = nullptr;
         WAIT_VERIFY((view = findItem(m_window, "lightSignBreath")) && findItem(view, "light" + QString::number(kA)));
         QQuickItem* key = findItem(view, "light" + QString::number(kA));

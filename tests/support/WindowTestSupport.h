@@ -59,7 +59,8 @@ void clickItem(QQuickWindow* window, QQuickItem* item);
 // on what the pointer resting there shows (WAIT_VERIFY(pointerRestsOn(window, item) && tip->isVisible())). Every
 // try moves it there again; the virtual X server's own pointer events may have moved the window's idea of it.
 bool pointerRestsOn(QQuickWindow* window, QQuickItem* item);
-// Gives the window the keyboard, asking again every 2 s: another test's window on the shared display may take it
+// Gives the window the keyboard, asking again every 2 s: without a window manager the X server gives it when asked,
+// but a busy machine can take longer than one wait, and another test's window on the shared display may take it
 // meanwhile. False when it never had it within the bound.
 bool activateWindow(QQuickWindow* window);
 // Ends the program started by startMainWindow; the QML faults logged while it ran.
