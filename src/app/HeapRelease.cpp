@@ -95,10 +95,12 @@ void releaseAfterFirstFrame(QQuickWindow* window, int settleMs)
         return;
     FirstFrame::after(window, [window, settleMs] {
         QTimer::singleShot(settleMs, window, [window] {
-            // The script objects start-up left behind first: what their collection frees goes back too.
+            // The script objects start-up left behind first: what their collection frees goes back too. The
+            // collection and the return each take a few milliseconds: they run in turns of their own, so that
+            // neither holds a frame back with the other.
             if (QQmlEngine* engine = qmlEngine(window))
                 engine->collectGarbage();
-            releaseNow();
+            QTimer::singleShot(0, window, [] { releaseNow(); });
         });
     });
 }
