@@ -646,6 +646,9 @@ bool KConfigFileController::getMouseConfig(const QString& path, bool isDefault, 
     QString error;
     if (!ProfileFieldApply::plan(profile, inputs, &apply, &error)) {
         qDebug() << "[Error] getMouseConfig: the profile cannot be applied:" << error;
+        // Nothing was written: the user is told why, as for a device that applies the whole profile itself.
+        if (output)
+            output->failureReason = error;
         return false;
     }
     if (output && apply.hasDpi()) {

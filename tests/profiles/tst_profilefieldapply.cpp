@@ -200,7 +200,9 @@ void TestProfileFieldApply::stopsAtTheFirstFailure()
 
 void TestProfileFieldApply::refusedProfileWritesNothing_data()
 {
+    // The tip says why the profile was refused, behind the message it always shows.
     QTest::addColumn<QJsonObject>("profile");
+    QTest::addColumn<QString>("reason");
     auto changed = [](const QString& section, const QJsonValue& value) {
         QJsonObject profile = fullProfile();
         profile.insert(section, value);
@@ -212,26 +214,31 @@ void TestProfileFieldApply::refusedProfileWritesNothing_data()
     entry.insert("value1", QJsonObject {{"list", "not a list"}, {"playType", "1"}});
     keys.replace(1, entry);
     badMacro.insert("key", keys);
-    QTest::newRow("macro without events") << badMacro;
+    QTest::newRow("macro without events") << badMacro << QString("key 2: the macro has no event list");
     keys = fullProfile().value("key").toArray();
     entry = keys.at(2).toObject();
     entry.insert("value1", "{ not json");
     keys.replace(2, entry);
-    QTest::newRow("unreadable combination") << changed("key", keys);
+    QTest::newRow("unreadable combination")
+        << changed("key", keys) << QString("key 3: the key combination cannot be read");
     keys = fullProfile().value("key").toArray();
     keys.append(keys.at(0));
-    QTest::newRow("key listed twice") << changed("key", keys);
-    QTest::newRow("light mode without entry") << changed("lightModel", QJsonObject {{"index", 5}});
+    QTest::newRow("key listed twice") << changed("key", keys) << QString("key 1 is listed twice");
+    QTest::newRow("light mode without entry")
+        << changed("lightModel", QJsonObject {{"index", 5}}) << QString("the light mode has no entry");
     QTest::newRow("current level outside the levels")
-        << changed("dpi", QJsonObject {{"currentIndex", 9}, {"dpiValue", fullProfile().value("dpi").toObject().value("dpiValue")}});
-    QTest::newRow("report without index") << changed("report", QJsonObject {{"rate", 1000}});
-    QTest::newRow("direction no boolean") << changed("lightDirection", 1);
+        << changed("dpi", QJsonObject {{"currentIndex", 9}, {"dpiValue", fullProfile().value("dpi").toObject().value("dpiValue")}})
+        << QString("\"dpi\" has no levels or no current level among them");
+    QTest::newRow("report without index")
+        << changed("report", QJsonObject {{"rate", 1000}}) << QString("\"report\" has no index");
+    QTest::newRow("direction no boolean") << changed("lightDirection", 1) << QString("a light switch is no boolean");
 }
 
 void TestProfileFieldApply::refusedProfileWritesNothing()
 {
     QFETCH(QJsonObject, profile);
-    QCOMPARE(apply(profile), QStringList {"1:Failed to read the current configuration page configuration"});
+    QFETCH(QString, reason);
+    QCOMPARE(apply(profile), QStringList {"1:Failed to read the current configuration page configuration: " + reason});
     QCOMPARE(mDevice->calls(), QStringList());
 }
 
