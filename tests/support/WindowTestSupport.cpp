@@ -236,7 +236,7 @@ bool pointerRestsOn(QQuickWindow* window, QQuickItem* item)
     return true;
 }
 
-bool activateWindow(QQuickWindow* window)
+bool activateWindow(QWindow* window)
 {
     QElapsedTimer waited;
     waited.start();

@@ -8,6 +8,7 @@ class LogCapture;
 class QObject;
 class QQuickItem;
 class QQuickWindow;
+class QWindow;
 
 // What the tests of the real main window share: finding the window's objects by name and type, and the QML
 // faults among the log lines.
@@ -62,7 +63,7 @@ bool pointerRestsOn(QQuickWindow* window, QQuickItem* item);
 // Gives the window the keyboard, asking again every 2 s: without a window manager the X server gives it when asked,
 // but a busy machine can take longer than one wait, and another test's window on the shared display may take it
 // meanwhile. False when it never had it within the bound.
-bool activateWindow(QQuickWindow* window);
+bool activateWindow(QWindow* window);
 // Ends the program started by startMainWindow; the QML faults logged while it ran.
 QStringList stopProgram(const LogCapture& log);
 // Starts the program (KAppManager init and start) and returns its main window, exposed, once the devices were

@@ -1,7 +1,7 @@
 #include "LogCapture.h"
 #include "QuenbyKeyboardFixture.h"
 #include "RecordingServices.h"
-#include "TestWait.h"
+#include "WindowTestSupport.h"
 
 #include "models/device/KImageModel.h"
 #include "models/keys/HKey.h"
@@ -85,8 +85,7 @@ private:
             return;
         }
         window->show();
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window.get(), TestWait::kBoundMs));
+        QVERIFY(WindowTestSupport::activateWindow(window.get()));
         // A release ends whatever an earlier test left held.
         KeyboardHook hook;
         QVERIFY(hook.installKeyboardHook());
