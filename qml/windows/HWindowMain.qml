@@ -206,6 +206,11 @@ Window {
         }
     }
 
+    // Whether a page is being made in slices: its document may still be read on the engine's loader thread.
+    function makingSoon() {
+        return Object.keys(mMaking).length > 0
+    }
+
     // An object made under that name: wired to the window, kept, and handed to whoever waited for it.
     function adopt(name, object) {
         mWiring.wire(name, object)

@@ -212,22 +212,33 @@ void UIManager::releaseMemory()
                 // is made of any more, and the pictures no item shows, are dropped. A dropped picture's texture
                 // goes with the scene graph's next synchronisation, and holds the decoded picture until then: a
                 // frame is drawn for it before the allocator gives the memory back.
-                QTimer::singleShot(kReleaseSettleMs, window, [this, window] {
-                    if (m_engine)
-                        m_engine->trimComponentCache();
-                    window->releaseResources();
-                    window->update();
-                    FirstFrame::after(
-                        window,
-                        [this] {
-                            m_releasePending = false;
-                            HeapRelease::releaseNow();
-                        },
-                        kReleaseSettleMs);
-                });
+                QTimer::singleShot(kReleaseSettleMs, window, [this, window] { trimWhenNoPageLoads(window); });
             },
             kReleaseSettleMs);
     });
+}
+
+void UIManager::trimWhenNoPageLoads(QQuickWindow* window)
+{
+    // The engine's loader thread reads the document of a page made in slices, and changes the type cache as it
+    // does; trimming that cache here takes no lock against it (the two threads corrupted the heap). The trim waits
+    // until no page is being made.
+    QVariant making;
+    if (QMetaObject::invokeMethod(window, "makingSoon", Q_RETURN_ARG(QVariant, making)) && making.toBool()) {
+        QTimer::singleShot(kReleaseSettleMs, window, [this, window] { trimWhenNoPageLoads(window); });
+        return;
+    }
+    if (m_engine)
+        m_engine->trimComponentCache();
+    window->releaseResources();
+    window->update();
+    FirstFrame::after(
+        window,
+        [this] {
+            m_releasePending = false;
+            HeapRelease::releaseNow();
+        },
+        kReleaseSettleMs);
 }
 
 void UIManager::initLanguage()

@@ -32,6 +32,8 @@ class Trans;
 // tray icon and the language, and tells the main window when to show or hide itself (setWindowStatus).
 //
 // Threads: GUI thread only.
+class QQuickWindow;
+
 class UIManager : public QObject, public AppServices
 {
     Q_OBJECT
@@ -136,6 +138,9 @@ public:
     void setMouseConfig(const QString& fileName, bool write) override;
 
 private:
+    // The last step of releaseMemory: the engine's type cache trimmed once no page is being made, then the
+    // allocator's free memory returned.
+    void trimWhenNoPageLoads(QQuickWindow* window);
     void retranslateTray();
 
     bool m_engineInitialised = false;
