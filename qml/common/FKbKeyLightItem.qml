@@ -1,9 +1,12 @@
 import QtQuick 2.12
 
-// One key of a light preview: lit in mColor at mBrightness (0 to 100). A press (mIsDown) flashes the target
-// rectangle over mDuration. A preview holds one per key of the layout and lies under the key buttons, which take
-// the clicks, so it is a plain rectangle taking none: framed while its key is being set (isCenter). The flash's
-// animation is made with the key's first press, as most keys of a preview are never pressed while it shows.
+// One key of a light preview: lit in mColor at mBrightness (0 to 100), framed while its key is being set
+// (isCenter). A press (mIsDown) flashes the light over mDuration where the preview wants it (mFlashes). A preview
+// holds one per key of the layout and lies under the key buttons, which take the clicks, so a key is one rectangle
+// taking none: its fill is the light and its border the frame. The border is always there, so that the light
+// keeps clear of the key's edge where the picture draws it; it is seen only while the key is being set. The
+// flash's animation is made with the key's first press, as most keys of a preview are never pressed while it
+// shows.
 Rectangle {
     id: root
 
@@ -12,43 +15,24 @@ Rectangle {
     property int mBrightness: 100
     property bool mIsDown: false
     property int mDuration: 500
-    property Rectangle target: light
+    property bool mFlashes: true
     property color mColor: "#FFFFFF"
+    // The share of the light a flash leaves on (1 outside a flash).
+    property real mFlashLevel: 1
     property var mFlash: null
 
-    color: "transparent"
     radius: g_resolution.getScaleLength(3)
-    border.width: isCenter ? 2 : 0
-    border.color: "#6195C2"
-
-    Rectangle {
-        id: light
-        anchors.fill: parent
-        anchors.margins: g_resolution.getScaleLength(2)
-        radius: g_resolution.getScaleLength(2)
-        color: root.mColor
-        opacity: Math.max(0, Math.min(100, root.mBrightness)) / 100
-    }
+    color: Qt.rgba(mColor.r, mColor.g, mColor.b, mColor.a * mFlashLevel * Math.max(0, Math.min(100, mBrightness)) / 100)
+    border.width: 2
+    // A wholly transparent border is drawn as none, and the fill would reach the edge.
+    border.color: isCenter ? "#6195C2" : "#01000000"
 
     onMIsDownChanged: {
-        if (!mIsDown || !target)
+        if (!mIsDown || !mFlashes)
             return
         if (!mFlash)
-            mFlash = mFlashMaker.createObject(root)
-        mFlash.stop()
-        mFlash.start()
-    }
-
-    Component {
-        id: mFlashMaker
-        SequentialAnimation {
-            NumberAnimation { target: root.target; property: "opacity"; to: 0; duration: root.mDuration / 2 }
-            NumberAnimation {
-                target: root.target
-                property: "opacity"
-                to: Math.max(0, Math.min(100, root.mBrightness)) / 100
-                duration: root.mDuration / 2
-            }
-        }
+            mFlash = Qt.createComponent("FKbKeyFlash.qml").createObject(root, { "mLight": root })
+        if (mFlash)
+            mFlash.restart()
     }
 }

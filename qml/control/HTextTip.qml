@@ -5,30 +5,22 @@ import QtQuick 2.12
 MouseArea {
     id: root
 
+    // The bubble while it shows. A page holds a tip for every text that may be cut (a keyboard's legends), and
+    // most are never cut nor pointed at: a tip is this one area, the bubble made when it shows and let go after.
+    property Item mBubble: null
+    readonly property bool mShows: containsMouse && !!parent && parent.truncated
+
     objectName: "textTip"
     anchors.fill: parent
     acceptedButtons: Qt.NoButton
     hoverEnabled: parent ? parent.truncated : false
 
-    // The bubble is made while it shows: a page holds a tip for every text that may be cut (a keyboard's
-    // legends), and most are never cut.
-    Loader {
-        active: root.containsMouse && !!root.parent && root.parent.truncated
-        z: 10
-        y: root.height + g_resolution.getScaleLength(4)
-        sourceComponent: Rectangle {
-            objectName: "textTipBubble"
-            width: mWhole.implicitWidth + g_resolution.getScaleLength(16)
-            height: mWhole.implicitHeight + g_resolution.getScaleLength(8)
-            radius: g_resolution.getScaleLength(4)
-            color: "#303344"
-            Text {
-                id: mWhole
-                anchors.centerIn: parent
-                text: root.parent ? root.parent.text : ""
-                color: "#FFFFFF"
-                font.pixelSize: g_resolution.getScaleLength(12)
-            }
+    onMShowsChanged: {
+        if (mShows && !mBubble) {
+            mBubble = Qt.createComponent("HTextTipBubble.qml").createObject(root, { "mTip": root })
+        } else if (!mShows && mBubble) {
+            mBubble.destroy()
+            mBubble = null
         }
     }
 }

@@ -84,7 +84,7 @@ HLightEffect {
         readonly property string mId: String(mKey)
 
         objectName: "light" + mId
-        target: null
+        mFlashes: false
         x: g_image.keyXMap[mId] || 0
         y: g_image.keyYMap[mId] || 0
         width: g_image.keyWidthMap[mId] || 0

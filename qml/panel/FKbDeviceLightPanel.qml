@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import "qrc:/common"
 
 // The light picture of the keyboard with one button per key light, laid over the light preview: a click
@@ -20,23 +19,35 @@ Item {
     width: g_image.keyImgWidth
     height: g_image.keyImgHeight
 
-    Repeater {
-        objectName: "lightButtons"
-        model: g_keyModel.keyList
+    FKbKeyPointer {
+        anchors.fill: parent
+        mKeys: mButtons
+        mKeyCount: mRepeater.count
+        mCurrentKey: root.mCurrentKey
+        onClicked: {
+            root.selectKey(key)
+            root.clickedBtn(key)
+        }
+    }
 
-        FKbKeyItem {
-            readonly property string mId: modelData ? String(modelData.key) : ""
-            objectName: "light" + mId
-            mKey: modelData ? modelData.key : -1
-            mName: g_image.keyNameMap[mId] || ""
-            x: g_image.keyXMap[mId] || 0
-            y: g_image.keyYMap[mId] || 0
-            width: g_image.keyWidthMap[mId] || 0
-            height: g_image.keyHeightMap[mId] || 0
-            isCenter: mKey === root.mCurrentKey
-            onClicked: {
-                root.selectKey(mKey)
-                root.clickedBtn(mKey)
+    Item {
+        id: mButtons
+        anchors.fill: parent
+
+        Repeater {
+            id: mRepeater
+            objectName: "lightButtons"
+            model: g_keyModel.keyList
+
+            FKbKeyItem {
+                readonly property string mId: modelData ? String(modelData.key) : ""
+                objectName: "light" + mId
+                mKey: modelData ? modelData.key : -1
+                mName: g_image.keyNameMap[mId] || ""
+                x: g_image.keyXMap[mId] || 0
+                y: g_image.keyYMap[mId] || 0
+                width: g_image.keyWidthMap[mId] || 0
+                height: g_image.keyHeightMap[mId] || 0
             }
         }
     }

@@ -58,62 +58,87 @@ Item {
         anchors.fill: parent
     }
 
-    Repeater {
+    FKbKeyPointer {
+        anchors.fill: parent
+        mKeys: mKeys
+        mKeyCount: mRepeater.count
+        mCurrentKey: root.mCurrentKey
+        onClicked: {
+            root.selectKey(key)
+            root.clickedBtn(key)
+        }
+    }
+
+    Item {
         id: mKeys
-        objectName: "keyButtons"
-        model: g_keyModel.keyList
+        anchors.fill: parent
 
-        FKbKeyItem {
-            id: mKeyItem
-            readonly property var mItem: modelData
-            readonly property string mId: mItem ? String(mItem.key) : ""
-            objectName: "key" + mId
-            mKey: mItem ? mItem.key : -1
-            x: g_image.keyXMap[mId] || 0
-            y: g_image.keyYMap[mId] || 0
-            width: g_image.keyWidthMap[mId] || 0
-            height: g_image.keyHeightMap[mId] || 0
-            mName: mItem ? mItem.txt : ""
-            isChange: root.isChanged(mItem)
-            isCenter: mKey === root.mCurrentKey
-            onClicked: {
-                root.selectKey(mKey)
-                root.clickedBtn(mKey)
-            }
+        Repeater {
+            id: mRepeater
+            objectName: "keyButtons"
+            model: g_keyModel.keyList
 
-            // The key's legend (the picture carries none), at the interface's smallest text size as drawn. A name
-            // of two words ("WinLock") wraps between them where the key is too narrow for it on one line; one that
-            // still does not fit is cut and shown whole while the pointer rests on it.
-            Text {
-                objectName: "legend"
-                anchors.fill: parent
-                anchors.margins: g_resolution.getScaleLength(2) / root.mDrawnScale
-                text: root.legendOf(g_image.keyNameMap[parent.mId] || "")
-                color: "#C9D2DC"
-                // An outline keeps the legend readable on a key lit in a light colour.
-                style: Text.Outline
-                styleColor: "#2A2D3C"
-                font.pixelSize: Math.ceil(g_resolution.getScaleLength(11) / root.mDrawnScale)
-                lineHeight: 0.9
-                horizontalAlignment: Text.AlignLeft
-                verticalAlignment: Text.AlignTop
-                wrapMode: Text.WordWrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                HTextTip {}
-            }
+            FKbKeyItem {
+                id: mKeyItem
+                readonly property var mItem: modelData
+                readonly property string mId: mItem ? String(mItem.key) : ""
+                objectName: "key" + mId
+                mKey: mItem ? mItem.key : -1
+                x: g_image.keyXMap[mId] || 0
+                y: g_image.keyYMap[mId] || 0
+                width: g_image.keyWidthMap[mId] || 0
+                height: g_image.keyHeightMap[mId] || 0
+                mName: mItem ? mItem.txt : ""
+                isChange: root.isChanged(mItem)
 
-            // Made only for a changed key: most keys never carry one.
-            Loader {
-                active: root.mShowLabels && parent.isChange
-                // Over the lower half of its own key, leaving the legend and the keys around it free.
-                anchors.top: parent.verticalCenter
-                anchors.horizontalCenter: parent.horizontalCenter
-                z: 1
-                sourceComponent: FKbButtonSidebar {
-                    objectName: "label"
-                    mText: qsTr(mKeyItem.mName)
-                    mTextWidth: 46
+                // The key's legend (the picture carries none), at the interface's smallest text size as drawn. A
+                // name of two words ("WinLock") wraps between them where the key is too narrow for it on one line;
+                // one that still does not fit is cut and shown whole while the pointer rests on it.
+                Text {
+                    objectName: "legend"
+                    anchors.fill: parent
+                    anchors.margins: g_resolution.getScaleLength(2) / root.mDrawnScale
+                    text: root.legendOf(g_image.keyNameMap[parent.mId] || "")
+                    color: "#C9D2DC"
+                    // An outline keeps the legend readable on a key lit in a light colour.
+                    style: Text.Outline
+                    styleColor: "#2A2D3C"
+                    font.pixelSize: Math.ceil(g_resolution.getScaleLength(11) / root.mDrawnScale)
+                    lineHeight: 0.9
+                    horizontalAlignment: Text.AlignLeft
+                    verticalAlignment: Text.AlignTop
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    HTextTip {}
+                }
+
+                // Made only for a changed key, as most keys never carry them: the mark in the key's corner and the
+                // side label saying what the key does now.
+                Loader {
+                    active: parent.isChange
+                    anchors.fill: parent
+                    z: 1
+                    sourceComponent: Item {
+                        Rectangle {
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            anchors.margins: g_resolution.getScaleLength(3)
+                            width: g_resolution.getScaleLength(6)
+                            height: width
+                            radius: width / 2
+                            color: "#6195C2"
+                        }
+                        // Over the lower half of its own key, leaving the legend and the keys around it free.
+                        FKbButtonSidebar {
+                            objectName: "label"
+                            visible: root.mShowLabels
+                            anchors.top: parent.verticalCenter
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            mText: qsTr(mKeyItem.mName)
+                            mTextWidth: 46
+                        }
+                    }
                 }
             }
         }

@@ -296,6 +296,89 @@ private slots:
         QVERIFY(m_keyboard->appliedWrites().isEmpty());
     }
 
+    // The pointer over a keyboard picture, as the user meets it in the window: the key under the pointer is
+    // tinted, deeper while pressed; nothing is tinted between keys and a click there sets no key; a click on a key
+    // frames it and opens its dialog.
+    void pointerOverTheKeys_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("panelName");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("dialogName");
+        QTest::newRow("key page") << 3 << "pageKbSetting" << "kbDevicePanel" << "key" << "keySettingDialog";
+        QTest::newRow("light page") << 5 << "pageKbLight" << "kbDeviceLightPanel" << "light" << "keyLightDialog";
+    }
+
+    void pointerOverTheKeys()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, page);
+        QFETCH(QString, panelName);
+        QFETCH(QString, prefix);
+        QFETCH(QString, dialogName);
+        showPage(entry, page);
+        QQuickItem* panel = findItem(m_window, panelName);
+        QQuickItem* keyA = findItem(panel, prefix + QString::number(kA));
+        QQuickItem* keyZ = findItem(panel, prefix + QString::number(kZ));
+        QQuickItem* tint = findItem(panel, "pointerTint");
+        QQuickItem* frame = findItem(panel, "currentFrame");
+        QVERIFY(keyA && keyZ && tint && frame);
+        WAIT_VERIFY(!busy());
+        waitForLayout(m_window);
+        const auto sceneRect = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        // What the window draws in the middle of A, clear of its legend in the top left corner.
+        const QRectF rectA = sceneRect(keyA);
+        const QPoint middleA = QPointF(rectA.x() + rectA.width() * 0.6, rectA.y() + rectA.height() * 0.7).toPoint();
+        const auto drawnAtA = [&] { return m_window->grabWindow().pixelColor(middleA * m_window->devicePixelRatio()); };
+        // A point of the picture right of A that lies on no key.
+        QPoint gap;
+        for (int x = int(rectA.right()) + 1; x < int(rectA.right()) + 40 && gap.isNull(); ++x) {
+            const QPoint at(x, int(rectA.center().y()));
+            bool onKey = false;
+            for (QQuickItem* key : keyA->parentItem()->childItems())
+                onKey = onKey || (key->objectName().startsWith(prefix) && sceneRect(key).contains(at));
+            if (!onKey)
+                gap = at;
+        }
+        QVERIFY2(!gap.isNull(), "no gap after A");
+
+        QTest::mouseMove(m_window, gap);
+        WAIT_VERIFY(!tint->isVisible());
+        const QColor unlit = drawnAtA();
+        WAIT_VERIFY(pointerRestsOn(m_window, keyA) && tint->isVisible() && sceneRect(tint) == rectA);
+        WAIT_VERIFY2(drawnAtA() != unlit, "A looks the same under the pointer");
+        const qreal hovered = tint->property("color").value<QColor>().alphaF();
+
+        // Between keys: no tint, and a click there is not the picture's.
+        const int current = panel->property("mCurrentKey").toInt();
+        WAIT_VERIFY((QTest::mouseMove(m_window, gap), !tint->isVisible()));
+        WAIT_COMPARE(drawnAtA(), unlit);
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, gap);
+        QTest::qWait(50);
+        QCOMPARE(panel->property("mCurrentKey").toInt(), current);
+        QObject* dialog = m_window->findChild<QObject*>(dialogName);
+        QVERIFY(!dialog || !dialog->property("visible").toBool());
+
+        // Pressed, Z is tinted deeper; the click sets it.
+        const QPoint middleZ = sceneRect(keyZ).center().toPoint();
+        QTest::mouseMove(m_window, middleZ);
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, middleZ);
+        WAIT_VERIFY(tint->isVisible() && sceneRect(tint) == sceneRect(keyZ));
+        QVERIFY(tint->property("color").value<QColor>().alphaF() > hovered);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, middleZ);
+        WAIT_VERIFY((dialog = m_window->findChild<QObject*>(dialogName)) && dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("mSelectedKey").toInt(), kZ);
+        QCOMPARE(panel->property("mCurrentKey").toInt(), kZ);
+        QVERIFY(frame->isVisible());
+        QCOMPARE(sceneRect(frame), sceneRect(keyZ));
+        click(findItem(dialog, "closeButton"));
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        WAIT_VERIFY(!dimmed(m_window));
+    }
+
     // On the key page a key pressed in the window lights in the picture while it keeps its factory function: the
     // window's pixels on the key change while it is held and come back after.
     void pressedKeyLightsInThePicture()
