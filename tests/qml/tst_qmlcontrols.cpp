@@ -8,6 +8,7 @@
 #include "TestWait.h"
 #include "WindowTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -384,6 +385,44 @@ private slots:
             WindowTestSupport::pointerRestsOn(window, text);
             QVERIFY(text->childItems().size() == 1);
             QCOMPARE(shown(), QString());
+        }
+    }
+
+    // A key light of a preview flashes when its key is pressed: the light goes out and comes back to its level,
+    // pressed again it flashes again; one whose preview wants no flash stays lit.
+    void keyLightFlashesOnPress_data()
+    {
+        QTest::addColumn<bool>("flashes");
+        QTest::newRow("flashing") << true;
+        QTest::newRow("steady") << false;
+    }
+
+    void keyLightFlashesOnPress()
+    {
+        QFETCH(bool, flashes);
+        const auto light = make(QStringLiteral("FKbKeyLightItem { width: 40; height: 40; mColor: \"#FF0000\";"
+                                               " mBrightness: 50; mDuration: 200; mFlashes: %1 }")
+                                    .arg(flashes ? "true" : "false")
+                                    .toUtf8());
+        QVERIFY(light);
+        const auto alpha = [&] { return light->property("color").value<QColor>().alphaF(); };
+        const auto atLevel = [&] { return qAbs(alpha() - 0.5) < 0.01; };
+        QVERIFY(atLevel());
+        for (int press = 0; press < 2; ++press) {
+            qreal lowest = 1;
+            light->setProperty("mIsDown", true);
+            QElapsedTimer watched;
+            watched.start();
+            while (watched.elapsed() < 400) {
+                lowest = qMin(lowest, alpha());
+                QTest::qWait(10);
+            }
+            light->setProperty("mIsDown", false);
+            if (flashes)
+                QVERIFY2(lowest < 0.2, qPrintable(QString::number(lowest)));
+            else
+                QVERIFY2(qAbs(lowest - 0.5) < 0.01, qPrintable(QString::number(lowest)));
+            WAIT_VERIFY(atLevel());
         }
     }
 
