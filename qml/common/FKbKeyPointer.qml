@@ -9,8 +9,6 @@ Item {
 
     property Item mKeys: null
     property int mCurrentKey: -1
-    // How many keys are made: the frame follows the keys when they are made again.
-    property int mKeyCount: 0
     property color mColor: "#6195C2"
     // The key under the pointer, or null.
     readonly property Item mUnder: mArea.containsMouse ? keyAt(mArea.mouseX, mArea.mouseY) : null
@@ -25,8 +23,8 @@ Item {
         return key && key.mKey !== undefined ? key : null
     }
 
-    // The item of a key, or null. `count` only ties a binding to the keys being made again.
-    function keyItem(key, count) {
+    // The item of a key, or null. A binding that calls it follows the keys as they are made again.
+    function keyItem(key) {
         var items = mKeys ? mKeys.children : []
         for (var i = 0; i < items.length; ++i) {
             if (items[i].mKey === key)
@@ -49,7 +47,7 @@ Item {
 
     KeyLook {
         objectName: "currentFrame"
-        mKey: root.keyItem(root.mCurrentKey, root.mKeyCount)
+        mKey: root.keyItem(root.mCurrentKey)
         color: "transparent"
     }
     KeyLook {

@@ -22,7 +22,6 @@ Item {
     FKbKeyPointer {
         anchors.fill: parent
         mKeys: mButtons
-        mKeyCount: mRepeater.count
         mCurrentKey: root.mCurrentKey
         onClicked: {
             root.selectKey(key)
@@ -35,7 +34,6 @@ Item {
         anchors.fill: parent
 
         Repeater {
-            id: mRepeater
             objectName: "lightButtons"
             model: g_keyModel.keyList
 

@@ -61,7 +61,6 @@ Item {
     FKbKeyPointer {
         anchors.fill: parent
         mKeys: mKeys
-        mKeyCount: mRepeater.count
         mCurrentKey: root.mCurrentKey
         onClicked: {
             root.selectKey(key)
@@ -74,7 +73,6 @@ Item {
         anchors.fill: parent
 
         Repeater {
-            id: mRepeater
             objectName: "keyButtons"
             model: g_keyModel.keyList
 

@@ -22,6 +22,7 @@ class HSuspension;
 class HWarningDialog;
 class KResolution;
 class QQmlApplicationEngine;
+class QQuickWindow;
 class Trans;
 
 // Owns one object of each user-interface model for the program's lifetime and hands them out through its
@@ -32,8 +33,6 @@ class Trans;
 // tray icon and the language, and tells the main window when to show or hide itself (setWindowStatus).
 //
 // Threads: GUI thread only.
-class QQuickWindow;
-
 class UIManager : public QObject, public AppServices
 {
     Q_OBJECT

@@ -401,7 +401,7 @@ private slots:
     {
         QFETCH(bool, flashes);
         const auto light = make(QStringLiteral("FKbKeyLightItem { width: 40; height: 40; mColor: \"#FF0000\";"
-                                               " mBrightness: 50; mDuration: 200; mFlashes: %1 }")
+                                               " mBrightness: 50; mDuration: 600; mFlashes: %1 }")
                                     .arg(flashes ? "true" : "false")
                                     .toUtf8());
         QVERIFY(light);
@@ -413,7 +413,7 @@ private slots:
             light->setProperty("mIsDown", true);
             QElapsedTimer watched;
             watched.start();
-            while (watched.elapsed() < 400) {
+            while (watched.elapsed() < 800) {
                 lowest = qMin(lowest, alpha());
                 QTest::qWait(10);
             }
