@@ -385,13 +385,20 @@ Window {
     function showPage(buttonIndex) {
         mWantedPage = buttonIndex
         if (!mPages[buttonIndex] && pageMaker(buttonIndex)) {
-            pageSoon(buttonIndex, function() {
-                if (mWantedPage === buttonIndex) {
-                    showMadePage(buttonIndex)
-                } else if (!keptPage(buttonIndex)) {
-                    mHidden[buttonIndex] = true
-                    mReleaseTimer.restart()
-                }
+            // The pages left before the one shown go now rather than once this one is made, and in the next turn,
+            // once their objects are deleted, what they left is collected before this page is made: it then takes
+            // the memory they held.
+            releaseHiddenPages(-1)
+            Qt.callLater(function() {
+                g_uiManager.collectBeforeMaking()
+                pageSoon(buttonIndex, function() {
+                    if (mWantedPage === buttonIndex) {
+                        showMadePage(buttonIndex)
+                    } else if (!keptPage(buttonIndex)) {
+                        mHidden[buttonIndex] = true
+                        mReleaseTimer.restart()
+                    }
+                })
             })
             return
         }

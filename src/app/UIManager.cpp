@@ -218,13 +218,29 @@ void UIManager::releaseMemory()
     });
 }
 
-void UIManager::trimWhenNoPageLoads(QQuickWindow* window)
+bool UIManager::makingPage(QQuickWindow* window)
 {
     // The engine's loader thread reads the document of a page made in slices, and changes the type cache as it
-    // does; trimming that cache here takes no lock against it (the two threads corrupted the heap). The trim waits
-    // until no page is being made.
+    // does; trimming that cache takes no lock against it (the two threads corrupted the heap). A window without the
+    // question makes none in slices.
     QVariant making;
-    if (QMetaObject::invokeMethod(window, "makingSoon", Q_RETURN_ARG(QVariant, making)) && making.toBool()) {
+    return QMetaObject::invokeMethod(window, "makingSoon", Q_RETURN_ARG(QVariant, making)) && making.toBool();
+}
+
+void UIManager::collectBeforeMaking()
+{
+    if (!m_engine)
+        return;
+    m_engine->collectGarbage();
+    auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
+    if (window && !makingPage(window))
+        m_engine->trimComponentCache();
+}
+
+void UIManager::trimWhenNoPageLoads(QQuickWindow* window)
+{
+    // The trim waits until no page is being made (makingPage).
+    if (makingPage(window)) {
         QTimer::singleShot(kReleaseSettleMs, window, [this, window] { trimWhenNoPageLoads(window); });
         return;
     }

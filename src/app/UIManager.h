@@ -77,6 +77,11 @@ public:
     // item shows are let go and the allocator returns its free memory to the system. Calls close together are
     // served once; no timer remains afterwards.
     Q_INVOKABLE void releaseMemory();
+    // The window is about to make a page, the pages it left before destroyed: the script engine collects what they
+    // left now, and the documents nothing is made of any more are dropped while no page is being made, so that the
+    // page made next takes the memory they held rather than more of its own (freed only after it, their memory
+    // stayed in holes between the new page's objects that the allocator could not return).
+    Q_INVOKABLE void collectBeforeMaking();
 
     // The context properties that initEngine publishes, in order (tests hold them to the list).
     static QStringList contextPropertyNames();
@@ -140,6 +145,8 @@ private:
     // The last step of releaseMemory: the engine's type cache trimmed once no page is being made, then the
     // allocator's free memory returned.
     void trimWhenNoPageLoads(QQuickWindow* window);
+    // Whether the window makes a page or popup in slices now (its loader thread then changes the type cache).
+    static bool makingPage(QQuickWindow* window);
     void retranslateTray();
 
     bool m_engineInitialised = false;

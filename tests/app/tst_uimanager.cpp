@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -183,6 +184,19 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         // Later frames start no other check.
         QCOMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups + 1);
+    }
+
+    // Before the window makes a page, the script engine collects what the pages it let go left: an object only
+    // script held is gone once the deletions run.
+    void collectsBeforeMaking()
+    {
+        QQmlApplicationEngine* engine = ui()->getEngine();
+        QPointer<QObject> held = new QObject;
+        engine->newQObject(held);
+        QCOMPARE(QQmlEngine::objectOwnership(held), QQmlEngine::JavaScriptOwnership);
+        ui()->collectBeforeMaking();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(held.isNull());
     }
 
     void pictureMap()

@@ -259,6 +259,35 @@ private slots:
         WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
     }
 
+    // Going to a page not made yet, the page left before the one shown goes at the click, before the new page is
+    // made (which then takes the memory that page held), while the page shown stays until the new one is ready.
+    void pageLeftBeforeGoesFirst()
+    {
+        WAIT_VERIFY(!madePages().contains("page8"));
+        click(entry(5));
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
+        click(entry(7));
+        WAIT_COMPARE(shownPages(), QStringList{"page7"});
+        QQuickItem* left = page("pageKbLight");
+        QVERIFY(left);
+        bool gone = false;
+        QStringList madeThen;
+        QStringList shownThen;
+        QObject watch;
+        connect(left, &QObject::destroyed, &watch, [&] {
+            gone = true;
+            madeThen = madePages();
+            shownThen = shownPages();
+        });
+        click(entry(8));
+        WAIT_COMPARE(shownPages(), QStringList{"page8"});
+        QVERIFY(gone);
+        QVERIFY2(!madeThen.contains("page8"), qPrintable(madeThen.join(' ')));
+        QCOMPARE(shownThen, QStringList{"page7"});
+        click(entry(3));
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
+    }
+
     void personalCentreAsksToLogIn()
     {
         click(entry(7));
