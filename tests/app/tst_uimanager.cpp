@@ -106,7 +106,7 @@ private slots:
         const QStringList names = UIManager::contextPropertyNames();
         QCOMPARE(names.first(), QStringLiteral("g_uiManager"));
         QCOMPARE(names.last(), QStringLiteral("h_equipmentList"));
-        QCOMPARE(names.size(), names.toSet().size());
+        QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size());
         QCOMPARE(KAppManager::contextPropertyNames(),
                  (QStringList{"g_common", "g_configFileController", "g_deviceCtl", "g_configCommon",
                               "g_sysparameter", "g_updater", "h_httpDownload"}));
