@@ -274,10 +274,16 @@ private slots:
         QStringList madeThen;
         QStringList shownThen;
         QObject watch;
+        // Read from the page area's own list: the page going is half destroyed, and a search through the window's
+        // objects would meet it.
+        QQuickItem* area = findItem(m_window, "pageArea");
         connect(left, &QObject::destroyed, &watch, [&] {
             gone = true;
-            madeThen = madePages();
-            shownThen = shownPages();
+            for (QQuickItem* item : area->childItems()) {
+                madeThen << item->objectName();
+                if (item->isVisible())
+                    shownThen << item->objectName();
+            }
         });
         click(entry(8));
         WAIT_COMPARE(shownPages(), QStringList{"page8"});
