@@ -197,7 +197,7 @@ void UIManager::releaseMemory()
     // the next frame, drawn for it; the script engine then collects what they left (the objects it owned go in
     // the turn after), and only then is the free memory returned.
     QTimer::singleShot(kReleaseSettleMs, this, [this] {
-        auto* window = m_engine ? qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)) : nullptr;
+        QQuickWindow* window = mainWindow();
         if (!window) {
             m_releasePending = false;
             return;
@@ -227,12 +227,17 @@ bool UIManager::makingPage(QQuickWindow* window)
     return QMetaObject::invokeMethod(window, "makingSoon", Q_RETURN_ARG(QVariant, making)) && making.toBool();
 }
 
+QQuickWindow* UIManager::mainWindow() const
+{
+    return m_engine ? qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)) : nullptr;
+}
+
 void UIManager::collectBeforeMaking()
 {
     if (!m_engine)
         return;
     m_engine->collectGarbage();
-    auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
+    QQuickWindow* window = mainWindow();
     if (window && !makingPage(window))
         m_engine->trimComponentCache();
 }

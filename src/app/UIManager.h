@@ -147,6 +147,8 @@ private:
     void trimWhenNoPageLoads(QQuickWindow* window);
     // Whether the window makes a page or popup in slices now (its loader thread then changes the type cache).
     static bool makingPage(QQuickWindow* window);
+    // The engine's main window, or null before it is loaded.
+    QQuickWindow* mainWindow() const;
     void retranslateTray();
 
     bool m_engineInitialised = false;

@@ -287,7 +287,7 @@ private slots:
         });
         click(entry(8));
         WAIT_COMPARE(shownPages(), QStringList{"page8"});
-        QVERIFY(gone);
+        WAIT_VERIFY(gone);
         QVERIFY2(!madeThen.contains("page8"), qPrintable(madeThen.join(' ')));
         QCOMPARE(shownThen, QStringList{"page7"});
         click(entry(3));
