@@ -10,8 +10,11 @@ Item {
     property Item mKeys: null
     property int mCurrentKey: -1
     property color mColor: "#6195C2"
+    // The key whose cut legend shows its whole text under the pointer: that legend's tip takes the pointer's hover
+    // from the area here, so the key is known through its tip instead (the panel's legends set it).
+    property Item mTipKey: null
     // The key under the pointer, or null.
-    readonly property Item mUnder: mArea.containsMouse ? keyAt(mArea.mouseX, mArea.mouseY) : null
+    readonly property Item mUnder: mArea.containsMouse ? keyAt(mArea.mouseX, mArea.mouseY) : mTipKey
 
     signal clicked(int key)
 

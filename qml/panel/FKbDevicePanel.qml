@@ -59,6 +59,7 @@ Item {
     }
 
     FKbKeyPointer {
+        id: mPointer
         anchors.fill: parent
         mKeys: mKeys
         mCurrentKey: root.mCurrentKey
@@ -108,7 +109,14 @@ Item {
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    HTextTip {}
+                    HTextTip {
+                        onContainsMouseChanged: {
+                            if (containsMouse)
+                                mPointer.mTipKey = mKeyItem
+                            else if (mPointer.mTipKey === mKeyItem)
+                                mPointer.mTipKey = null
+                        }
+                    }
                 }
 
                 // Made only for a changed key, as most keys never carry them: the mark in the key's corner and the

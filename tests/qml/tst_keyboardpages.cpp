@@ -379,6 +379,42 @@ private slots:
         WAIT_VERIFY(!dimmed(m_window));
     }
 
+    // A key whose legend is cut (a long name on a narrow key): while the pointer rests on it the key stays tinted
+    // and the whole name shows in its bubble; the legend's tip took the pointer from the tint.
+    void cutLegendKeepsTheTint()
+    {
+        showPage(3, "pageKbSetting");
+        QQuickItem* panel = findItem(m_window, "kbDevicePanel");
+        QQuickItem* keyA = findItem(panel, "key" + QString::number(kA));
+        QQuickItem* tint = findItem(panel, "pointerTint");
+        QQuickItem* legend = findItem(keyA, "legend");
+        QVERIFY(keyA && tint && legend);
+        WAIT_VERIFY(!busy());
+        const QString name = QStringLiteral("Averyverylongnamethatnokeyholds");
+        legend->setProperty("text", name);
+        WAIT_VERIFY(legend->property("truncated").toBool());
+        waitForLayout(m_window);
+        const auto sceneRect = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        // The text of the legend's bubble, empty while none shows.
+        const auto bubbleText = [&] {
+            QQuickItem* bubble = findItem(legend, "textTipBubble");
+            if (!bubble || !bubble->isVisible())
+                return QString();
+            for (QObject* inner : quickTreeBelow(bubble)) {
+                if (inner->inherits("QQuickText"))
+                    return inner->property("text").toString();
+            }
+            return QString();
+        };
+        WAIT_VERIFY(pointerRestsOn(m_window, keyA) && bubbleText() == name);
+        WAIT_VERIFY2(tint->isVisible() && sceneRect(tint) == sceneRect(keyA), "the key under the pointer is not tinted");
+        // Off the picture, the tint and the bubble go.
+        QTest::mouseMove(m_window, QPoint(2, m_window->height() - 2));
+        WAIT_VERIFY(!tint->isVisible() && bubbleText().isEmpty());
+    }
+
     // On the key page a key pressed in the window lights in the picture while it keeps its factory function: the
     // window's pixels on the key change while it is held and come back after.
     void pressedKeyLightsInThePicture()
