@@ -294,6 +294,35 @@ private slots:
         WAIT_VERIFY(size->isEnabled());
     }
 
+    // The OLED editor draws the text its field holds from the first look, before anything is typed (what "Save
+    // changes" would send is what the user sees); Clear empties the field with the drawing.
+    void oledEditorDrawsTheFieldFromTheStart()
+    {
+        QVERIFY(contextObject("g_image")->property("hasOLED").toBool());
+        showPage("page4", 4);
+        QQuickItem* editor = itemIn("page4", "paintView");
+        QQuickItem* field = itemIn("page4", "oledText");
+        QVERIFY(!field->property("text").toString().isEmpty());
+        QCOMPARE(editor->property("fillColor").value<QColor>(), QColor(Qt::black));
+        waitForLayout(m_window);
+        // The lit pixels of the editor as the window draws it: bright ink on the black screen.
+        const qreal ratio = m_window->devicePixelRatio();
+        const QRect area = editor->mapRectToScene(QRectF(0, 0, editor->width(), editor->height())).toAlignedRect();
+        const auto lit = [&] {
+            const QImage shot = m_window->grabWindow().copy(QRect(area.topLeft() * ratio, area.size() * ratio));
+            int count = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x)
+                    count += shot.pixelColor(x, y).lightness() > 128 ? 1 : 0;
+            }
+            return count;
+        };
+        WAIT_VERIFY2(lit() > 0, "the editor shows nothing of the field's text");
+        clickItem(m_window, itemIn("page4", "clear"));
+        WAIT_COMPARE(field->property("text").toString(), QString());
+        WAIT_COMPARE(lit(), 0);
+    }
+
     // The two-page mouse through the picker: all seven stage rows, a typed value, a report rate and a light
     // effect that reach it, and its buttons' dialog on the parameter page.
     // From the picker to the other mouse and back, both ways, as often as the user likes: the pages follow the
