@@ -13,12 +13,9 @@ HPopupBase {
 
     signal mSender()
 
-    function currentProfile() {
-        return g_common.getMSConfigFolderPath() + "/" + g_image.deviceName + "/" + g_appModel.configPath
-    }
-
-    function showSelectMouseConfig() {
-        mConfigPath = currentProfile()
+    // Asks about the profile at path, the one the device was compared with.
+    function showSelectMouseConfig(path) {
+        mConfigPath = path
         mSender()
     }
 
@@ -34,7 +31,7 @@ HPopupBase {
 
     Connections {
         target: g_configFileController
-        function onSendSignalToUser() { root.showSelectMouseConfig() }
+        function onSendSignalToUser(path) { root.showSelectMouseConfig(path) }
     }
 
     parent: T.Overlay.overlay

@@ -12,12 +12,9 @@ Popup {
 
     signal mSender()
 
-    function currentProfile() {
-        return g_common.getMSConfigFolderPath() + "/" + g_image.deviceName + "/" + g_appModel.configPath
-    }
-
-    function showSelectMouseConfig() {
-        mConfigPath = currentProfile()
+    // Asks about the profile at path, the one the device was compared with.
+    function showSelectMouseConfig(path) {
+        mConfigPath = path
         open()
     }
 
@@ -30,8 +27,8 @@ Popup {
 
     Connections {
         target: g_configFileController
-        function onSendSignalToUser() {
-            root.showSelectMouseConfig()
+        function onSendSignalToUser(path) {
+            root.showSelectMouseConfig(path)
             root.mSender()
         }
     }

@@ -874,8 +874,8 @@ Window {
     Connections {
         target: g_configFileController
         enabled: !mWindow.mMade["selectMouseConfig"]
-        function onSendSignalToUser() {
-            mWindow.selectMouseConfig().showSelectMouseConfig()
+        function onSendSignalToUser(path) {
+            mWindow.selectMouseConfig().showSelectMouseConfig(path)
         }
     }
     // A device that went may leave one: the switch button goes with the choice.

@@ -135,7 +135,8 @@ public:
     static constexpr int kLoadingMs = 120000;
 
 signals:
-    void sendSignalToUser();
+    // The device's settings differ from the profile at path: the user chooses which of the two is kept.
+    void sendSignalToUser(const QString& path);
     // The profile at path, chosen by the user, is applied and is the current one now.
     void profileApplied(QString path);
 

@@ -41,7 +41,9 @@ bool KConfigFileController::contrastMouseConfig(const QString& path, const TaskC
     // A device unplugged meanwhile is not offered for saving or loading.
     if (context.device->isRemoved())
         return false;
-    emit sendSignalToUser();
+    // The question is about the profile compared: the dialog keeps or applies that one, whatever the window's
+    // models say by the time it shows.
+    emit sendSignalToUser(path);
     return true;
 }
 

@@ -803,6 +803,46 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         device->unplug();
     }
+
+    // The question after a compare is about the profile compared: "Not Retained" puts that profile on the device,
+    // whatever the window's models name as current when the question shows (they follow the device in turns of
+    // their own). The dialog made its path from them, and applied another profile than the one it asked about.
+    void questionActsOnTheProfileCompared()
+    {
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        SimBusFixture bus;
+        useSimulatedModels({DeviceIds::kAbberly});
+        EmulatedRegisterMouse mouse(DeviceIds::kAbberly);
+        QVERIFY(mouse.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
+        const QString current = profilePath();
+        // Another profile of the mouse: the current one at another report rate.
+        QJsonObject other = readJsonObject(current);
+        const int rate = other.value("report").toObject().value("index").toInt();
+        other.insert("report", QJsonObject{{"index", rate == 1 ? 2 : 1}});
+        const QString otherPath = QFileInfo(current).absolutePath() + "/Other.json";
+        QVERIFY(writeFileBytes(otherPath, QJsonDocument(other).toJson()));
+        const QVariant before = mouse.decoded().value("report");
+
+        profiles()->contrastMouseData(otherPath);
+        QObject* question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = findOfType(m_program.window(), "FSelectMouseConfig_new"))
+                                     && question->property("visible").toBool(),
+                                 TestWait::kBoundMs);
+        clickItem(m_program.window(), findItem(question->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        QTRY_VERIFY(!question->property("visible").toBool());
+        waitIdle();
+        QVERIFY2(mouse.decoded().value("report") != before, qPrintable("the mouse kept its report rate" + logTail()));
+        // The mouse agrees with the profile asked about.
+        QSignalSpy differs(profiles(), &KConfigFileController::sendSignalToUser);
+        profiles()->contrastMouseData(otherPath);
+        waitIdle();
+        QVERIFY2(differs.isEmpty(), qPrintable(logTail()));
+        const QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        mouse.unplug();
+    }
 };
 
 QTEST_MAIN(TestWindowRoundTrip)

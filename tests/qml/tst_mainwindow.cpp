@@ -172,7 +172,8 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "sig_showSelectEquipment",
                                               Q_ARG(bool, true)));
         else if (reach == "question")
-            QVERIFY(QMetaObject::invokeMethod(contextObject("g_configFileController"), "sendSignalToUser"));
+            QVERIFY(QMetaObject::invokeMethod(contextObject("g_configFileController"), "sendSignalToUser",
+                                              Q_ARG(QString, QStringLiteral("/nowhere/Default.json"))));
         else if (reach == "mask")
             QVERIFY(QMetaObject::invokeMethod(m_window, "mGeter", Q_ARG(QVariant, 24)));
         else
