@@ -143,7 +143,9 @@ private slots:
                 registry->removeDevice(pid);
             }
         }
-        QTest::qWaitFor([registry] { return !registry->getDevice(-1) && !registry->hasRemovedDevice(); }, TestWait::kBoundMs);
+        QVERIFY2(QTest::qWaitFor([registry] { return !registry->getDevice(-1) && !registry->hasRemovedDevice(); },
+                                 TestWait::kBoundMs),
+                 "a device removed by the test is still registered");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         registry->setFactory({});
         services.reset();
