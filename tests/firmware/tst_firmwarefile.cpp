@@ -63,7 +63,7 @@ void TestFirmwareFile::contents_data()
     // Text in any common encoding, with its mark or without, markup or plain.
     QTest::newRow("latin-1 error") << "Nuc123.bin" << BrokenFirmware::latin1Text() << Verdict::Text;
     QTest::newRow("windows-1252 error") << "newFirmware.MTP"
-                                        << QByteArray("\x93Datei\x94 nicht gefunden \x80 Fehler\r\n").repeated(8)
+                                        << QByteArray("\x93" "Datei\x94 nicht gefunden \x80 Fehler\r\n").repeated(8)
                                         << Verdict::Text;
     QTest::newRow("utf-16 page with its mark") << "Nuc123.bin" << BrokenFirmware::utf16Page() << Verdict::Text;
     const QString message = QStringLiteral("Not Found: the requested file does not exist\r\n").repeated(4);

@@ -29,7 +29,7 @@ void TestProcessBar::builtWindow()
     QCOMPARE(bar.textLabel()->y(), 146);
     QCOMPARE(bar.textLabel()->x(), (606 - bar.textLabel()->width()) / 2);
     QCOMPARE(bar.sliderLabel()->geometry(), QRect(40, 74, 504, 38));
-    QVERIFY(bar.sliderLabel()->pixmap() && !bar.sliderLabel()->pixmap()->isNull());
+    QVERIFY(!bar.sliderLabel()->pixmap(Qt::ReturnByValue).isNull());
     bar.getTitle("QUENBY-8A series flash firmware");
     QCOMPARE(bar.windowTitle(), QStringLiteral("QUENBY-8A series flash firmware"));
     // Placed before it is shown: in the middle of the screen's available area, not at its corner.

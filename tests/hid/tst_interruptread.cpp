@@ -360,7 +360,7 @@ private slots:
         reader.stop();
         Platform::setSleepScale(0.0);
         log.flush();
-        QCOMPARE(log.messages.toSet(), QSet<QString>{QStringLiteral("start getBatteryValue")});
+        QCOMPARE(QSet<QString>(log.messages.begin(), log.messages.end()), QSet<QString>{QStringLiteral("start getBatteryValue")});
         QVERIFY(bus->transcript().isEmpty());
     }
 };
