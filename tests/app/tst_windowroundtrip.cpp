@@ -806,7 +806,7 @@ private slots:
 
     // The question after a compare is about the profile compared: "Not Retained" puts that profile on the device,
     // whatever the window's models name as current when the question shows (they follow the device in turns of
-    // their own). The dialog made its path from them, and applied another profile than the one it asked about.
+    // their own). The dialog once made its path from them, and applied another profile than the one it asked about.
     void questionActsOnTheProfileCompared()
     {
         QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
