@@ -143,14 +143,15 @@ private slots:
                 registry->removeDevice(pid);
             }
         }
-        QVERIFY2(QTest::qWaitFor([registry] { return !registry->getDevice(-1) && !registry->hasRemovedDevice(); },
-                                 TestWait::kBoundMs),
-                 "a device removed by the test is still registered");
+        const bool gone = QTest::qWaitFor(
+            [registry] { return !registry->getDevice(-1) && !registry->hasRemovedDevice(); }, TestWait::kBoundMs);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         registry->setFactory({});
         services.reset();
         image.reset();
         folder.reset();
+        // Checked once everything is torn down, so that the next test does not start on what this one left.
+        QVERIFY2(gone, "a device removed by the test is still registered");
     }
 
     // --- the key list -------------------------------------------------------------------------------------
