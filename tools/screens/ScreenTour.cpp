@@ -214,11 +214,20 @@ public:
         return {};
     }
 
-    // Chooses the first device the chooser lists, once it asks.
+    // Chooses the first device the chooser lists, once it asks. The window makes the chooser with the first
+    // signal that asks for it, after its first frame: until then there is no chooser to find, and a single device
+    // is opened without one.
     void chooseFirstDevice()
     {
-        QObject* chooser = findObject(m_window, QStringLiteral("selectEquipment"));
-        if (!chooser || !waitFor([&] { return chooser->property("visible").toBool(); }, 4000))
+        QObject* controller = contextObject(QStringLiteral("g_deviceCtl"));
+        QObject* chooser = nullptr;
+        waitFor(
+            [&] {
+                chooser = findObject(m_window, QStringLiteral("selectEquipment"));
+                return (chooser && chooser->property("visible").toBool()) || controller->property("online").toBool();
+            },
+            4000);
+        if (!chooser || !chooser->property("visible").toBool())
             return;
         QQuickItem* list = findItem(m_window, QStringLiteral("equipmentList"));
         waitFor([&] { return list && firstEntry(list); }, 4000);
