@@ -41,4 +41,37 @@ QByteArray zeros(Coding coding, qint64 inflated)
     return out;
 }
 
+namespace {
+
+void appendBigEndian(QByteArray& out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xff));
+}
+
+void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
+{
+    appendBigEndian(out, quint32(data.size()));
+    const QByteArray typed = QByteArray(type, 4) + data;
+    out += typed;
+    appendBigEndian(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+}
+
+} // namespace
+
+QByteArray png(int width, int height)
+{
+    QByteArray header;
+    appendBigEndian(header, quint32(width));
+    appendBigEndian(header, quint32(height));
+    // 8 bits per sample, colour type 2 (RGB), deflate, adaptive filtering, no interlace.
+    header.append("\x08\x02\x00\x00\x00", 5);
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(out, "IHDR", header);
+    // Every row: its filter byte (0, none) and three zero bytes a pixel.
+    appendChunk(out, "IDAT", zeros(Coding::Deflate, qint64(height) * (1 + 3 * qint64(width))));
+    appendChunk(out, "IEND", QByteArray());
+    return out;
+}
+
 } // namespace CompressionBomb

@@ -30,8 +30,6 @@ constexpr int kLoadingMs = 2000;
 constexpr int kReadTimeoutMs = 10000;
 constexpr int kScreenWidth = 64;
 constexpr int kScreenHeight = 48;
-// Pictures handed in are refused beyond this size before they are decoded.
-constexpr int kMaxSourceSide = 4096;
 
 const QString kCategory = AnalyticsEvents::kDeviceOled;
 const QString kPictureFileName = QStringLiteral("/test.bmp");
@@ -238,8 +236,7 @@ bool FOledModel::tranBase64toBmp(QString data, QString url)
     source.setData(decoded.decoded);
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxSourceSide || size.height() > kMaxSourceSide)
+    if (!pictureSizeAllowed(reader))
         return false;
     const QImage picture = reader.read();
     if (picture.isNull())

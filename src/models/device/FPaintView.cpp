@@ -122,7 +122,7 @@ QImage FPaintView::renderPicture() const
     }
 
     if (!m_picturePath.isEmpty()) {
-        const QImage background(m_picturePath);
+        const QImage background = readPictureFile(m_picturePath);
         qDebug() << "[Info] editor background" << m_picturePath << background;
         if (!background.isNull())
             painter.drawImage(QRect(QPoint(0, 0), size), background);

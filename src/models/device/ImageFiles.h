@@ -4,8 +4,33 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QString>
+
+// Pictures handed in are refused beyond this width or height before they are decoded: a compressed file of a
+// few hundred KiB may hold a picture of gigabytes.
+constexpr int kMaxPictureSide = 4096;
+
+// Whether a reader's picture may be decoded: its size is known and within kMaxPictureSide either way.
+inline bool pictureSizeAllowed(QImageReader& reader)
+{
+    const QSize size = reader.size();
+    return size.isValid() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
+}
+
+// The picture in a file the user chose; null when it cannot be used. Only a regular file is opened (a named
+// pipe under a picture's name would hold the caller until something writes to it), and only a picture that
+// pictureSizeAllowed is decoded.
+inline QImage readPictureFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return QImage();
+    QImageReader reader(path);
+    if (!pictureSizeAllowed(reader))
+        return QImage();
+    return reader.read();
+}
 
 // Writes a picture file whole or not at all: an interrupted or refused write, a full disk included, leaves
 // what was there before. format null: from the file's suffix. False when the format is unknown, the image empty

@@ -1,4 +1,7 @@
+#include "CompressionBomb.h"
 #include "LogCapture.h"
+#include "PeakMemory.h"
+#include "PipeRelease.h"
 #include "RecordingServices.h"
 
 #include "app/KAppManager.h"
@@ -11,7 +14,9 @@
 #include "models/device/FPaintView.h"
 #include "models/device/KImageModel.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QQmlComponent>
@@ -23,6 +28,8 @@
 
 #include <limits>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -250,6 +257,66 @@ private slots:
         canvas.view.openPicture(dir.filePath(QStringLiteral("missing.png")));
         picture = canvas.view.renderPicture();
         QVERIFY(!isDark(picture.pixel(5, 40)));
+    }
+
+    // Whatever file the user picks, the editor neither waits on it nor decodes more than a picture it can use:
+    // a file it cannot use draws no background, and the strokes still show.
+    void hostilePictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // "<fifo>": a named pipe
+        QTest::addColumn<bool>("drawn");
+        QImage black(20, 10, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(black.save(&buffer, "PNG"));
+        QTest::newRow("a PNG named .bmp") << "picture.bmp" << png << true;
+        QTest::newRow("zero bytes") << "empty.png" << QByteArray() << false;
+        QTest::newRow("not a picture") << "text.png" << QByteArray("these are not the bytes of a picture") << false;
+        QTest::newRow("cut short") << "cut.png" << png.left(png.size() / 3) << false;
+        QTest::newRow("a named pipe") << "pipe.png" << QByteArray("<fifo>") << false;
+        // A few hundred KiB whose header claims 10000 x 10000 pixels: 400 MB once decoded.
+        QTest::newRow("enormous dimensions") << "huge.png" << CompressionBomb::png(10000, 10000) << false;
+    }
+
+    void hostilePictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, drawn);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(name);
+        if (content == "<fifo>") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(content), qint64(content.size()));
+        }
+
+        Canvas canvas;
+        canvas.view.setPaintState(true);
+        canvas.view.openPicture(QUrl::fromLocalFile(file).toString());
+        mouse(canvas.view, QEvent::MouseButtonPress, QPointF(300, 80));
+        mouse(canvas.view, QEvent::MouseButtonRelease, QPointF(500, 80));
+
+        PeakMemory::resetPeak();
+        const qint64 residentBefore = PeakMemory::residentKiB();
+        QElapsedTimer clock;
+        clock.start();
+        QImage picture;
+        {
+            // Should the editor wait on the pipe, a writer that comes and goes ends the wait after 2 s.
+            const PipeRelease release(content == "<fifo>" ? file : QString());
+            picture = canvas.view.renderPicture();
+        }
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        const qint64 grownKiB = PeakMemory::peakKiB() - residentBefore;
+        QVERIFY2(grownKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grownKiB)));
+        QCOMPARE(isDark(picture.pixel(5, 40)), drawn);
+        QVERIFY(isDark(picture.pixel(50, 10)));
     }
 
     void textIsCentred()
