@@ -272,6 +272,7 @@ Rectangle {
 
                 Image {
                     id: mCardPicture
+                    objectName: "cardPicture"
                     visible: !mCard.mIsAdd
                     // Below the "current" mark's line.
                     anchors.top: parent.top
@@ -280,6 +281,9 @@ Rectangle {
                     width: g_resolution.getScaleLength(120)
                     height: g_resolution.getScaleLength(80)
                     fillMode: Image.PreserveAspectFit
+                    // Decoded at the card's size: the picture file may be a photo of any size.
+                    sourceSize.width: width
+                    sourceSize.height: height
                     cache: false
                     source: mCard.mIsAdd ? "" : (model.image || "qrc:/common/newUI/configPic1.png")
                 }

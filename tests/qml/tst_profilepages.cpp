@@ -4,8 +4,10 @@
 #include "common/ProgramFolders.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 
+#include "CompressionBomb.h"
 #include "KeyboardWindowFixture.h"
 #include "LogCapture.h"
+#include "PeakMemory.h"
 #include "QuickTree.h"
 #include "TipRecorder.h"
 #include "WindowTestSupport.h"
@@ -350,6 +352,36 @@ private slots:
         waitIdle();
         QCOMPARE(KAppModel::instance()->getConfigPath(), current);
         QVERIFY(QFile::exists(path));
+    }
+
+    // A profile's picture in the folder is whatever file lies there: one whose header claims a picture of
+    // gigabytes is shown at the card's size, costing no more memory than such a card, and the page stays usable.
+    void enormousPictureIsShownSmall()
+    {
+        waitIdle();
+        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/Huge.json"));
+        QFile picture(folder() + "/Huge.png");
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        // A few hundred KiB whose header claims 10000 x 10000 pixels: 400 MB once decoded whole.
+        const QByteArray bomb = CompressionBomb::png(10000, 10000);
+        QCOMPARE(picture.write(bomb), qint64(bomb.size()));
+        picture.close();
+
+        PeakMemory::resetPeak();
+        const qint64 residentBefore = PeakMemory::residentKiB();
+        // The page reads the folder again when it is shown.
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
+        showPage();
+        QQuickItem* huge = nullptr;
+        WAIT_VERIFY((huge = card("Huge")) != nullptr);
+        QQuickItem* shown = findItem(huge, "cardPicture");
+        QVERIFY(shown);
+        // Ready (1) or Error (3), not Null or Loading.
+        WAIT_VERIFY(shown->property("status").toInt() == 1 || shown->property("status").toInt() == 3);
+        const qint64 grownKiB = PeakMemory::peakKiB() - residentBefore;
+        QVERIFY(QFile::remove(folder() + "/Huge.json"));
+        QVERIFY(QFile::remove(folder() + "/Huge.png"));
+        QVERIFY2(grownKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grownKiB)));
     }
 
     // The profile remembered for the keyboard was damaged while the program was not running: the next start
