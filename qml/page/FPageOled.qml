@@ -59,6 +59,7 @@ Item {
     function saveToMouse() {
         if (!mPaintView.savePicture("")) {
             console.log("[Error] the OLED picture could not be saved")
+            h_suspension.showTips(1, mPaintView.saveFailure())
             return
         }
         f_oledModel.setPictureToMouse()
@@ -282,6 +283,9 @@ Item {
         title: qsTr("Save Dialog")
         selectExisting: false
         nameFilters: ["BMP (*.bmp)"]
-        onAccepted: mPaintView.savePicture(fileUrl)
+        onAccepted: {
+            if (!mPaintView.savePicture(fileUrl))
+                h_suspension.showTips(1, mPaintView.saveFailure())
+        }
     }
 }

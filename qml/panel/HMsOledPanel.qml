@@ -14,6 +14,7 @@ Row {
     function saveToMouse() {
         if (!mPaintView.savePicture("")) {
             console.log("[Error] the OLED picture could not be saved")
+            h_suspension.showTips(1, mPaintView.saveFailure())
             return
         }
         f_oledModel.setPictureToMouse()

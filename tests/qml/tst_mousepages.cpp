@@ -2,11 +2,13 @@
 #include "app/UIManager.h"
 #include "common/DeviceIds.h"
 #include "devices/SimulatedModels.h"
+#include "models/device/FOledModel.h"
 #include "sim/mouse/register/SimRegisterMouse.h"
 #include "sim/mouse/twopage/SimTwoPageMouse.h"
 
 #include "LogCapture.h"
 #include "SimBusFixture.h"
+#include "TipRecorder.h"
 #include "WindowTestSupport.h"
 #include "TestWait.h"
 
@@ -278,6 +280,27 @@ private slots:
         clickItem(m_window, itemIn("page4", "oledMode0"));
         WAIT_COMPARE(contextObject("f_oledModel")->property("oledMode").toInt(), 0);
         WAIT_VERIFY(idle());
+        QCOMPARE(m_register->pictureIndex(), 0);
+    }
+
+    // When the picture cannot be written where the mouse's upload reads it (here a folder lies under its name),
+    // "Save changes" says so and why; nothing is sent and the screen keeps its mode.
+    void oledPictureNotWritten()
+    {
+        QVERIFY(contextObject("g_image")->property("hasOLED").toBool());
+        showPage("page4", 4);
+        clickItem(m_window, itemIn("page4", "oledMode0"));
+        WAIT_COMPARE(contextObject("f_oledModel")->property("oledMode").toInt(), 0);
+        WAIT_VERIFY(idle());
+        QFile::remove(FOledModel::pictureFilePath());
+        QVERIFY(QDir().mkpath(FOledModel::pictureFilePath()));
+        TipRecorder tips;
+        clickItem(m_window, itemIn("page4", "saveChanges"));
+        const bool told = tips.waitFor("test.bmp could not be written: Filename refers to a directory");
+        QVERIFY(QDir(FOledModel::pictureFilePath()).removeRecursively());
+        QVERIFY2(told, qPrintable(tips.shown().join(" | ")));
+        WAIT_VERIFY(idle());
+        QCOMPARE(contextObject("f_oledModel")->property("oledMode").toInt(), 0);
         QCOMPARE(m_register->pictureIndex(), 0);
     }
 

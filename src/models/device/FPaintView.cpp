@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -197,10 +198,14 @@ bool FPaintView::savePicture(QString path)
     QString why;
     if (saveImageFile(renderPicture(), target, "BMP", &why)) {
         qDebug() << "save widget screen succed";
+        m_saveFailure.clear();
         return true;
     }
     qDebug() << "save widget screen failed";
     qDebug().noquote() << "[Error] the picture is not saved:" << target << why;
+    if (why.isEmpty())
+        why = QStringLiteral("the picture cannot be encoded");
+    m_saveFailure = tr("%1 could not be written: %2").arg(QFileInfo(target).fileName(), why);
     return false;
 }
 

@@ -49,6 +49,9 @@ public:
     Q_INVOKABLE void openPicture(QString path);
     // Saves the picture as BMP at path (a path or file URL; empty: the file the device uploads).
     Q_INVOKABLE bool savePicture(QString path);
+    // For the user, after savePicture failed: which file could not be written and why. Empty after a save that
+    // succeeded.
+    Q_INVOKABLE QString saveFailure() const { return m_saveFailure; }
     Q_INVOKABLE void textInput(QString text);
 
 signals:
@@ -79,4 +82,5 @@ private:
     QString m_picturePath;
     QString m_text;
     QFont m_font;
+    QString m_saveFailure;
 };

@@ -384,6 +384,12 @@ private slots:
 
         QVERIFY(!canvas.view.savePicture(dir.filePath(QStringLiteral("missing/a.bmp"))));
         QVERIFY(logs.contains(QStringLiteral("save widget screen failed")));
+        // What the user is told names the file and the system's reason; a later save that works clears it.
+        QVERIFY2(canvas.view.saveFailure().startsWith(QStringLiteral("a.bmp could not be written: ")),
+                 qPrintable(canvas.view.saveFailure()));
+        QVERIFY(canvas.view.saveFailure().size() > QStringLiteral("a.bmp could not be written: ").size());
+        QVERIFY(canvas.view.savePicture(file));
+        QVERIFY(canvas.view.saveFailure().isEmpty());
     }
 
     // The documents place the editor, the line painter and the picker's model by their QML names.
