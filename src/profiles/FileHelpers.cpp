@@ -2,6 +2,8 @@
 
 #include "profiles/FileRegistration.h"
 
+#include "common/ProgramFolders.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -377,8 +379,23 @@ QString appDirPath()
     return QCoreApplication::applicationDirPath();
 }
 
+bool leadsOutOfProgramFolders(const QString& path, QString* reason)
+{
+    const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const QString& root : {ProgramFolders::profileRoot(), ProgramFolders::macroRoot()}) {
+        if (named.startsWith(QDir::cleanPath(root) + QLatin1Char('/')) && !isInsideFolder(path, root)) {
+            if (reason)
+                *reason = QStringLiteral("it is reached through a link that leads out of the program's folders");
+            return true;
+        }
+    }
+    return false;
+}
+
 bool saveFileContents(const QString& path, const QByteArray& bytes, QString* reason)
 {
+    if (leadsOutOfProgramFolders(path, reason))
+        return false;
     QString why;
     QSaveFile out(path);
     // Unbuffered: a short write (disk full, size limit) must show in the count, the buffered path hides it.

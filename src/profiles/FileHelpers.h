@@ -55,7 +55,8 @@ QString appDirPath();
 
 // Replaces the file at path by bytes: the new content is written beside it and takes its place only when
 // every byte was written, so a failed write leaves the old file whole. On failure *reason (when given) holds
-// the system's reason ("No space left on device", "Read-only file system", "Permission denied").
+// the system's reason ("No space left on device", "Read-only file system", "Permission denied"). A path
+// that leadsOutOfProgramFolders is not written.
 bool saveFileContents(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // A name typed by the user or read from a file: not empty, no separators, not "." or "..", no control
@@ -69,3 +70,7 @@ bool isBareName(const QString& name);
 bool isInsideFolder(const QString& path, const QString& root);
 // Whether path is root itself or lies inside it.
 bool isFolderOrInside(const QString& path, const QString& root);
+// Whether path is named below the profile or macro folders but a link leads it out of them (by the rule
+// above); *reason (when given) then says so. The program deletes and renames no such file, and writes none
+// either: a save follows the link and would change a file elsewhere.
+bool leadsOutOfProgramFolders(const QString& path, QString* reason = nullptr);

@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 
 #include "app/Trans.h"
+#include "common/ProgramFolders.h"
 #include "devices/LayoutDocument.h"
 #include "models/keys/HMacroType.h"
 #include "profiles/FChangeConfig.h"
@@ -135,6 +136,8 @@ private slots:
     void copyNeverNestsIntoItsSource();
     void containmentFollowsLinks_data();
     void containmentFollowsLinks();
+    void writesNeverLeaveTheProgramFolders_data();
+    void writesNeverLeaveTheProgramFolders();
     void failedOverlayWriteIsReported();
     void renamedMacroFileMissing_data();
     void renamedMacroFileMissing();
@@ -230,6 +233,62 @@ void TestFileSafety::containmentFollowsLinks()
     QCOMPARE(isFolderOrInside(mRoot + "/" + path, mRoot + "/root"), folderOrInside);
     // The root may itself be named through a link.
     QCOMPARE(isInsideFolder(mRoot + "/" + path, mRoot + "/entry"), inside);
+}
+
+void TestFileSafety::writesNeverLeaveTheProgramFolders_data()
+{
+    QTest::addColumn<QString>("root"); // "profile", "macro" or "elsewhere" (a folder of no program root)
+    QTest::addColumn<QString>("path"); // below the root's test folder
+    QTest::addColumn<bool>("written");
+
+    // In the test folder of each root: out.json -> outside/target.json, dangling.json -> outside/new.json
+    // (missing), away -> outside, alias.json -> real.json beside it.
+    QTest::newRow("a profile linked out") << "profile" << "out.json" << false;
+    QTest::newRow("a macro linked out") << "macro" << "out.json" << false;
+    QTest::newRow("a dangling link out") << "profile" << "dangling.json" << false;
+    QTest::newRow("in a folder linked out") << "macro" << "away/new.json" << false;
+    QTest::newRow("a link that stays in") << "profile" << "alias.json" << true;
+    QTest::newRow("a plain file") << "macro" << "real.json" << true;
+    QTest::newRow("a link in no program folder") << "elsewhere" << "out.json" << true;
+}
+
+// A profile or macro file that is a link leading out of the program's folders is neither deleted nor renamed
+// there; nor is it written: the write would change a file elsewhere. The reason says so, and nothing outside
+// changes.
+void TestFileSafety::writesNeverLeaveTheProgramFolders()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, path);
+    QFETCH(bool, written);
+
+    const QString top = root == "profile" ? ProgramFolders::profileRoot()
+                        : root == "macro" ? ProgramFolders::macroRoot()
+                                          : mRoot + "/elsewhere";
+    const QString folder = top + "/links test";
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString outside = mRoot + "/outside";
+    writeText(outside + "/target.json", "outside");
+    writeText(folder + "/real.json", "real");
+    QVERIFY(QFile::link(outside + "/target.json", folder + "/out.json"));
+    QVERIFY(QFile::link(outside + "/new.json", folder + "/dangling.json"));
+    QVERIFY(QFile::link(outside, folder + "/away"));
+    QVERIFY(QFile::link(folder + "/real.json", folder + "/alias.json"));
+
+    QString reason;
+    const bool saved = saveFileContents(folder + "/" + path, "new", &reason);
+    const QStringList outsideAfter = QDir(outside).entryList(QDir::Files);
+    QFile target(outside + "/target.json");
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    const QByteArray targetAfter = target.readAll();
+    QDir(folder).removeRecursively();
+
+    QCOMPARE(saved, written);
+    if (!written) {
+        QCOMPARE(reason, QString("it is reached through a link that leads out of the program's folders"));
+        QCOMPARE(outsideAfter, QStringList{"target.json"});
+        QCOMPARE(targetAfter, QByteArray("outside"));
+    }
 }
 
 void TestFileSafety::failedOverlayWriteIsReported()
