@@ -8,6 +8,7 @@
 #include "models/device/FOledModel.h"
 #include "models/device/ImageFiles.h"
 #include "models/device/KImageModel.h"
+#include "profiles/FileHelpers.h"
 
 #include <QDebug>
 #include <QDir>
@@ -196,7 +197,7 @@ bool FPaintView::savePicture(QString path)
         QDir().mkpath(ProgramFolders::profileRoot());
     }
     QString why;
-    if (saveImageFile(renderPicture(), target, "BMP", &why)) {
+    if (!leadsOutOfProgramFolders(target, &why) && saveImageFile(renderPicture(), target, "BMP", &why)) {
         qDebug() << "save widget screen succed";
         m_saveFailure.clear();
         return true;

@@ -390,6 +390,23 @@ private slots:
         QVERIFY(canvas.view.saveFailure().size() > QStringLiteral("a.bmp could not be written: ").size());
         QVERIFY(canvas.view.savePicture(file));
         QVERIFY(canvas.view.saveFailure().isEmpty());
+
+        // The upload file named through a link that leads out of the profile folder: nothing is written there.
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.bmp"));
+        QFile kept(elsewhere);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("kept");
+        kept.close();
+        QFile::remove(FOledModel::pictureFilePath());
+        QVERIFY(QFile::link(elsewhere, FOledModel::pictureFilePath()));
+        const bool saved = canvas.view.savePicture(QString());
+        QVERIFY(QFile::remove(FOledModel::pictureFilePath()));
+        QVERIFY(!saved);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
+        QCOMPARE(canvas.view.saveFailure(),
+                 QStringLiteral("test.bmp could not be written: it is reached through a link that leads out of the "
+                                "program's folders"));
     }
 
     // The documents place the editor, the line painter and the picker's model by their QML names.
