@@ -275,7 +275,8 @@ Item {
         nameFilters: ["Images (*.png *.jpg *.bmp)"]
         onAccepted: {
             root.pictureUrl = fileUrl
-            mPaintView.openPicture(fileUrl)
+            if (!mPaintView.openPicture(fileUrl))
+                h_suspension.showTips(1, mPaintView.openFailure())
         }
     }
     FileDialog {

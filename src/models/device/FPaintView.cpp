@@ -174,13 +174,23 @@ void FPaintView::clear()
     update();
 }
 
-void FPaintView::openPicture(QString path)
+bool FPaintView::openPicture(QString path)
 {
     setPaintState(true);
-    if (!path.isEmpty())
+    const QString local = localPathOf(path);
+    if (!path.isEmpty()) {
+        QString why;
+        if (readPictureFile(local, &why).isNull()) {
+            qDebug().noquote() << "[Error] the picture is not opened:" << local << why;
+            m_openFailure = tr("%1 could not be opened: %2.").arg(QFileInfo(local).fileName(), why);
+            return false;
+        }
         m_strokes.clear();
-    m_picturePath = localPathOf(path);
+    }
+    m_openFailure.clear();
+    m_picturePath = local;
     update();
+    return true;
 }
 
 void FPaintView::textInput(QString text)

@@ -46,7 +46,10 @@ public:
     Q_INVOKABLE void undo();
     Q_INVOKABLE void clear();
     // A picture (path or file URL) as background; a non-empty one also removes the strokes. Starts drawing.
-    Q_INVOKABLE void openPicture(QString path);
+    // False, leaving the drawing and its background as they were, when the picture cannot be used.
+    Q_INVOKABLE bool openPicture(QString path);
+    // For the user, after openPicture failed: which file could not be opened and why.
+    Q_INVOKABLE QString openFailure() const { return m_openFailure; }
     // Saves the picture as BMP at path (a path or file URL; empty: the file the device uploads).
     Q_INVOKABLE bool savePicture(QString path);
     // For the user, after savePicture failed: which file could not be written and why. Empty after a save that
@@ -83,4 +86,5 @@ private:
     QString m_text;
     QFont m_font;
     QString m_saveFailure;
+    QString m_openFailure;
 };

@@ -19,17 +19,31 @@ inline bool pictureSizeAllowed(QImageReader& reader)
     return size.isValid() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
 }
 
-// The picture in a file the user chose; null when it cannot be used. Only a regular file is opened (a named
-// pipe under a picture's name would hold the caller until something writes to it), and only a picture that
-// pictureSizeAllowed is decoded.
-inline QImage readPictureFile(const QString& path)
+// The picture in a file the user chose; null when it cannot be used, with *why (when given) saying why. Only a
+// regular file is opened (a named pipe under a picture's name would hold the caller until something writes to
+// it), and only a picture that pictureSizeAllowed is decoded.
+inline QImage readPictureFile(const QString& path, QString* why = nullptr)
 {
-    if (!QFileInfo(path).isFile())
-        return QImage();
-    QImageReader reader(path);
-    if (!pictureSizeAllowed(reader))
-        return QImage();
-    return reader.read();
+    QString reason;
+    QImage picture;
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        reason = QStringLiteral("there is no such file");
+    } else if (!file.isFile()) {
+        reason = QStringLiteral("it is not a file");
+    } else {
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        if (size.isValid() && !pictureSizeAllowed(reader))
+            reason = QStringLiteral("it is larger than %1 x %1 pixels").arg(kMaxPictureSide);
+        else if (size.isValid())
+            picture = reader.read();
+        if (picture.isNull() && reason.isEmpty())
+            reason = reader.errorString();
+    }
+    if (why)
+        *why = reason;
+    return picture;
 }
 
 // Writes a picture file whole or not at all: an interrupted or refused write, a full disk included, leaves

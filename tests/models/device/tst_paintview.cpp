@@ -254,9 +254,10 @@ private slots:
         QVERIFY(isDark(picture.pixel(50, 10)));
 
         // A picture that cannot be read draws no background; the strokes still show.
-        canvas.view.openPicture(dir.filePath(QStringLiteral("missing.png")));
+        QVERIFY(!canvas.view.openPicture(dir.filePath(QStringLiteral("missing.png"))));
         picture = canvas.view.renderPicture();
         QVERIFY(!isDark(picture.pixel(5, 40)));
+        QVERIFY(isDark(picture.pixel(50, 10)));
     }
 
     // Whatever file the user picks, the editor neither waits on it nor decodes more than a picture it can use:
@@ -298,9 +299,19 @@ private slots:
 
         Canvas canvas;
         canvas.view.setPaintState(true);
-        canvas.view.openPicture(QUrl::fromLocalFile(file).toString());
         mouse(canvas.view, QEvent::MouseButtonPress, QPointF(300, 80));
         mouse(canvas.view, QEvent::MouseButtonRelease, QPointF(500, 80));
+        bool opened = false;
+        {
+            const PipeRelease release(content == "<fifo>" ? file : QString());
+            opened = canvas.view.openPicture(QUrl::fromLocalFile(file).toString());
+        }
+        QCOMPARE(opened, drawn);
+        // A picture that opens replaces the drawing; one that does not leaves it, and the user is told why.
+        if (!drawn) {
+            QVERIFY2(canvas.view.openFailure().startsWith(name + " could not be opened: "),
+                     qPrintable(canvas.view.openFailure()));
+        }
 
         PeakMemory::resetPeak();
         const qint64 residentBefore = PeakMemory::residentKiB();
@@ -316,6 +327,7 @@ private slots:
         const qint64 grownKiB = PeakMemory::peakKiB() - residentBefore;
         QVERIFY2(grownKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grownKiB)));
         QCOMPARE(isDark(picture.pixel(5, 40)), drawn);
+        // The stroke across the white half (drawn over by a black picture that opened).
         QVERIFY(isDark(picture.pixel(50, 10)));
     }
 
