@@ -15,7 +15,12 @@
 
 namespace {
 
-const QString kFileUrl = QStringLiteral("file:///");
+// The URL the list shows a picture file by: a name may hold "#", "?" or "%", which a URL made by joining
+// "file:///" and the path would take for the fragment, the query or an escape.
+QString pictureUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
 
 QString baseName(const QString& fileName)
 {
@@ -189,7 +194,7 @@ void HConfigView::initFromFile(QString path)
     mConfigItems.append(HConfigViewItem {QStringLiteral("*"), false, QString()});
     if (files.contains(defaultFile)) {
         const QString image =
-            files.contains(defaultPicture) ? kFileUrl + folder + QLatin1Char('/') + defaultPicture : QString();
+            files.contains(defaultPicture) ? pictureUrl(folder + QLatin1Char('/') + defaultPicture) : QString();
         mConfigItems.append(HConfigViewItem {ProfileNames::defaultProfile(), false, image});
     }
     for (const QString& file : files) {
@@ -199,7 +204,7 @@ void HConfigView::initFromFile(QString path)
         const QString picture = base + ProfileNames::pictureSuffix();
         // A profile whose picture is missing (lost, or never written) is still the user's profile and counts
         // toward the limit: it is listed without a picture, and the list shows the default one.
-        const QString image = files.contains(picture) ? kFileUrl + folder + QLatin1Char('/') + picture : QString();
+        const QString image = files.contains(picture) ? pictureUrl(folder + QLatin1Char('/') + picture) : QString();
         mConfigItems.append(HConfigViewItem {base, false, image});
     }
     emit postResetItems();

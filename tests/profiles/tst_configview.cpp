@@ -112,7 +112,7 @@ void TestConfigView::listFromFolder_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("pictures");
 
-    const QString url = "file:///" + ProgramFolders::profileRoot() + "/ZEPHRA/";
+    const QString url = QUrl::fromLocalFile(ProgramFolders::profileRoot() + "/ZEPHRA/").toString();
     // A profile whose picture is missing is listed all the same; the list shows the default picture for it.
     QTest::newRow("profiles with and without a picture")
         << QStringList {"Default configuration.json",

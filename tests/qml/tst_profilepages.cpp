@@ -13,6 +13,7 @@
 #include "WindowTestSupport.h"
 #include "TestWait.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -354,33 +355,55 @@ private slots:
         QVERIFY(QFile::exists(path));
     }
 
-    // A profile's picture in the folder is whatever file lies there: one whose header claims a picture of
-    // gigabytes is shown at the card's size, costing no more memory than such a card, and the page stays usable.
-    void enormousPictureIsShownSmall()
+    // A profile's picture in the folder is whatever file lies there, under whatever name the profile has: each
+    // is shown on its card, one whose header claims a picture of gigabytes at the card's size, costing no more
+    // memory than such a card.
+    void profilePicturesAreShown_data()
     {
-        waitIdle();
-        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/Huge.json"));
-        QFile picture(folder() + "/Huge.png");
-        QVERIFY(picture.open(QIODevice::WriteOnly));
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("picture");
+        QImage small(30, 20, QImage::Format_RGB32);
+        small.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(small.save(&buffer, "PNG"));
         // A few hundred KiB whose header claims 10000 x 10000 pixels: 400 MB once decoded whole.
-        const QByteArray bomb = CompressionBomb::png(10000, 10000);
-        QCOMPARE(picture.write(bomb), qint64(bomb.size()));
-        picture.close();
+        QTest::newRow("enormous dimensions") << "Huge" << CompressionBomb::png(10000, 10000);
+        QTest::newRow("a # in the name") << "Team #1" << png;
+        QTest::newRow("a % in the name") << "50%20off" << png;
+        QTest::newRow("a ? in the name") << "Why?" << png;
+    }
+
+    void profilePicturesAreShown()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, picture);
+        waitIdle();
+        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
+        QFile file(folder() + "/" + name + ".png");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(picture), qint64(picture.size()));
+        file.close();
 
         PeakMemory::resetPeak();
         const qint64 residentBefore = PeakMemory::residentKiB();
         // The page reads the folder again when it is shown.
         QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
         showPage();
-        QQuickItem* huge = nullptr;
-        WAIT_VERIFY((huge = card("Huge")) != nullptr);
-        QQuickItem* shown = findItem(huge, "cardPicture");
+        QQuickItem* shown = nullptr;
+        WAIT_VERIFY((shown = card(name)) != nullptr);
+        shown = findItem(shown, "cardPicture");
         QVERIFY(shown);
-        // Ready (1) or Error (3), not Null or Loading.
+        // Loaded (Ready, 1) or not (Error, 3), no longer Loading.
         WAIT_VERIFY(shown->property("status").toInt() == 1 || shown->property("status").toInt() == 3);
+        const int status = shown->property("status").toInt();
+        const QSize size = shown->property("sourceSize").toSize();
         const qint64 grownKiB = PeakMemory::peakKiB() - residentBefore;
-        QVERIFY(QFile::remove(folder() + "/Huge.json"));
-        QVERIFY(QFile::remove(folder() + "/Huge.png"));
+        QVERIFY(QFile::remove(folder() + "/" + name + ".json"));
+        QVERIFY(QFile::remove(folder() + "/" + name + ".png"));
+        QCOMPARE(status, 1);
+        QVERIFY2(!size.isEmpty(), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
         QVERIFY2(grownKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grownKiB)));
     }
 
