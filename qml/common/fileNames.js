@@ -17,3 +17,9 @@ function shown(name) {
     }
     return words[match[1]] + (match[2] || "")
 }
+
+// The file URL of a local path: a "#", "?" or "%" in a name stays part of it, where joined to "file://" as it
+// is it would start a fragment, a query or an escape.
+function fileUrl(path) {
+    return "file://" + encodeURI(path).replace(/#/g, "%23").replace(/\?/g, "%3F")
+}

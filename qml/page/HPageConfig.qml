@@ -146,7 +146,7 @@ Rectangle {
         if (pic.indexOf("qrc") === 0)
             h_configView.savePicture(pic.replace(/^qrc/, ""), folder, text)
         var isCurrent = g_appModel.configPath === name + ".json"
-        var image = "file://" + folder + text + ".png"
+        var image = FileNames.fileUrl(folder + text + ".png")
         if (isCurrent)
             h_configView.setCurrentConfigName(folder + name, text, image, mIndex)
         else

@@ -221,6 +221,25 @@ private slots:
         WAIT_VERIFY(findItem(card("Renamed current"), "currentMark")->isVisible());
     }
 
+    // A new name the card would once have read as a URL escape ("%25") keeps the card's picture.
+    void renamedCardKeepsItsPicture()
+    {
+        addProfile("Escape");
+        WAIT_VERIFY(card("Escape") != nullptr);
+        clickCardButton("Escape", "editBtn");
+        WAIT_VERIFY(popup("HEditConfig")->property("visible").toBool());
+        click(findItem(popup("HEditConfig")->property("contentItem").value<QQuickItem*>(), "nameField"));
+        type("10%25 more");
+        QTest::keyClick(m_window, Qt::Key_Return);
+        WAIT_VERIFY(hasProfile("10%25 more"));
+        QVERIFY(hasPicture("10%25 more"));
+        QQuickItem* picture = nullptr;
+        WAIT_VERIFY(card("10%25 more") && (picture = findItem(card("10%25 more"), "cardPicture")) != nullptr);
+        // Loaded (Ready, 1) or not (Error, 3), no longer Loading.
+        WAIT_VERIFY(picture->property("status").toInt() == 1 || picture->property("status").toInt() == 3);
+        QCOMPARE(picture->property("status").toInt(), 1);
+    }
+
     // A click on a card applies its profile to the keyboard and makes it current.
     void appliesAProfile()
     {
