@@ -154,6 +154,9 @@ bool KConfigFileController::createFile(const QString& basePath, const QString& n
     const bool placeOk = isProfile ? isInsideFolder(basePath, root) : isFolderOrInside(basePath, root);
     if (!placeOk || !isValidName(name)) {
         qDebug() << "[Error] create file refused:" << basePath << name;
+        // The user typed the name: a profile that no file can be made for is refused with the reason.
+        if (isProfile && placeOk)
+            AppServices::instance()->showTips(AppServices::TipFail, tr("The profile name is not valid"));
         return false;
     }
 
@@ -182,8 +185,11 @@ bool KConfigFileController::createFile(const QString& basePath, const QString& n
     QString path = folder + name + ProfileNames::profileSuffix();
     for (int n = 2; !isDefault && fileExists(path); ++n)
         path = folder + name + QLatin1Char(' ') + QString::number(n) + ProfileNames::profileSuffix();
-    if (!isValidName(QFileInfo(path).completeBaseName()))
+    if (!isValidName(QFileInfo(path).completeBaseName())) {
+        if (isProfile)
+            AppServices::instance()->showTips(AppServices::TipFail, tr("The profile name is not valid"));
         return false;
+    }
 
     const CreatedFileKind kind = !isProfile ? CreatedFileKind::MacroFile
                                  : isDefault ? CreatedFileKind::DefaultProfile

@@ -17,6 +17,7 @@ namespace {
 
 const QString kProfileLimitTip =
     "1:Your current number of configurations has reached the limit and can't continue to add";
+const QString kInvalidNameTip = "1:The profile name is not valid";
 const QString kMacroLimitTip =
     "1:Your current number of files has reached the limit and can't continue to add macro files";
 
@@ -136,11 +137,15 @@ void TestProfileFiles::createProfile_data()
                                              << "" << false << QStringList {kProfileLimitTip};
     QTest::newRow("pictures do not count") << numbered("P", 29, ".json") + numbered("P", 29, ".png") << "X"
                                            << "X.json" << true << none;
+    // A name no file can take is refused with the reason: the user typed it.
+    const QStringList invalid {kInvalidNameTip};
     QTest::newRow("separator") << none << "a/b"
-                               << "" << false << none;
+                               << "" << false << invalid;
     QTest::newRow("dot dot") << none << ".."
-                             << "" << false << none;
-    QTest::newRow("too long") << none << QString(251, QLatin1Char('x')) << "" << false << none;
+                             << "" << false << invalid;
+    QTest::newRow("too long") << none << QString(251, QLatin1Char('x')) << "" << false << invalid;
+    QTest::newRow("too long once numbered") << QStringList {QString(250, QLatin1Char('x')) + ".json"}
+                                            << QString(250, QLatin1Char('x')) << "" << false << invalid;
 }
 
 void TestProfileFiles::createProfile()

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -153,6 +154,28 @@ private slots:
         QVERIFY(tips.waitFor(tip));
         QVERIFY(popup("HAddConfig")->property("visible").toBool());
         QCOMPARE(QDir(folder()).entryList(QDir::Files), before);
+    }
+
+    // A name the validator lets through but no file can take (too long for a file name, or only dots) is refused
+    // with a tip too: the dialog once closed and nothing was made, without a word.
+    void addRefusesNamesNoFileTakes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("251 bytes") << QString(251, QLatin1Char('a'));
+        QTest::newRow("two dots") << "..";
+    }
+
+    void addRefusesNamesNoFileTakes()
+    {
+        QFETCH(QString, typed);
+        const QStringList before = QDir(folder()).entryList(QDir::Files);
+        TipRecorder tips;
+        addProfile(typed);
+        QVERIFY2(tips.waitFor("The profile name is not valid"), qPrintable(tips.shown().join(" | ")));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), before);
+        // The same tip again right after would be shown once: the next row waits for this one to close.
+        QSignalSpy closed(contextObject("h_suspension"), SIGNAL(sigCloseTips()));
+        WAIT_VERIFY(closed.count() > 0);
     }
 
     void forbiddenCharactersAreLeftOut()
