@@ -117,7 +117,19 @@ Rectangle {
     onChangeDele: renameCard(text, pic)
     onRestoreConfig: restoreCurrent()
 
+    // Whether the card a question was opened on is still the one at its place. The list is another device's once
+    // the device went while the question was open (another one opened in its place): the answer then changes
+    // nothing, and says so.
+    function askedCardShown() {
+        if (mIndex >= 1 && mFilePath !== "" && profilePath(h_configView.getItemText(mIndex)) === mFilePath)
+            return true
+        h_suspension.showTips(1, qsTr("The device changed while the question was open: the profile was left as it was"))
+        return false
+    }
+
     function renameCard(text, pic) {
+        if (!askedCardShown())
+            return
         var name = h_configView.getItemText(mIndex)
         if (text === "") {
             h_suspension.showTips(1, qsTr("The profile name cannot be empty"))
@@ -158,6 +170,8 @@ Rectangle {
     // The delete confirmed in the dialog: the current profile stays (the device is set to it), any other goes
     // with its picture.
     function deleteConfig() {
+        if (!askedCardShown())
+            return
         var name = h_configView.getItemText(mIndex)
         if (mIndex < 1 || name === "")
             return
@@ -176,6 +190,8 @@ Rectangle {
 
     // The factory profile confirmed in the dialog: applied to the device and stored as the current profile.
     function restoreCurrent() {
+        if (!askedCardShown())
+            return
         if (!g_configFileController.isConfigFile(mFilePath))
             g_configFileController.createConfig(localPath(mConfigPath))
         g_configFileController.setDefaultConfig()

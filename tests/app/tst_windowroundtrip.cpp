@@ -843,6 +843,96 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         mouse.unplug();
     }
+
+    // A profile question (delete, rename, restore) is about the card it was opened on. The keyboard goes while the question
+    // is open and the mouse plugged beside it takes its place, with a profile list of its own: the answer then
+    // changes nothing of either device, and a tip says why. The page once took the card at the same place in the
+    // new list, and deleted or renamed one of the mouse's profiles that nobody had asked about, or put the mouse
+    // back to its factory state.
+    void profileQuestionOutlivesItsDevice_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::newRow("delete") << "HDeleteConfig";
+        QTest::newRow("rename") << "HEditConfig";
+        QTest::newRow("restore") << "HRestoreConfig";
+    }
+
+    void profileQuestionOutlivesItsDevice()
+    {
+        QFETCH(QString, question);
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        const QString root = ProgramFolders::profileRoot();
+        QDir(root).removeRecursively();
+        // The mouse was used before: it has profiles of its own, listed at the places the keyboard's are.
+        QFile mouseFactory(":/common/Abberly/AbberlyDefaultConfig.json");
+        QVERIFY(mouseFactory.open(QIODevice::ReadOnly));
+        const QByteArray mouseProfile = mouseFactory.readAll();
+        const QString mouseFolder = root + "/ABBERLY";
+        const QStringList mouseProfiles{"Default configuration", "Mouse A", "Mouse B"};
+        for (const QString& name : mouseProfiles)
+            QVERIFY(writeFileBytes(mouseFolder + "/" + name + ".json", mouseProfile));
+
+        SimBusFixture bus;
+        useSimulatedModels({DeviceIds::kKeyboardWired, DeviceIds::kAbberly});
+        EmulatedKeyboard keyboard(DeviceIds::kKeyboardWired);
+        EmulatedRegisterMouse mouse(DeviceIds::kAbberly);
+        QVERIFY(keyboard.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the keyboard" + logTail()));
+        const QString keyboardFolder = QFileInfo(profilePath()).absolutePath();
+        for (const char* name : {"Gaming", "Work"})
+            QVERIFY(QFile::copy(profilePath(), keyboardFolder + "/" + name + ".json"));
+
+        showPage(1, "page1");
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = findItem(m_program.window(), "card_Work")) != nullptr, TestWait::kBoundMs);
+        waitForLayout(m_program.window());
+        const QMap<QString, QString> buttons{
+            {"HDeleteConfig", "deleteBtn"}, {"HEditConfig", "editBtn"}, {"HRestoreConfig", "restoreBtn"}};
+        click(findItem(card, buttons.value(question)));
+        QObject* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = findOfType(m_program.window(), question))
+                                     && dialog->property("visible").toBool(),
+                                 TestWait::kBoundMs);
+
+        // Meanwhile: the mouse is plugged, the keyboard goes, and the mouse is opened in its place.
+        QVERIFY(mouse.plugFresh(bus.bus()));
+        keyboard.unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(KDeviceController::instance()->getPid() == DeviceIds::kAbberly
+                                     && KDeviceController::instance()->online(),
+                                 TestWait::kBoundMs);
+        waitIdle();
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_program.window(), "card_Mouse B") != nullptr, TestWait::kBoundMs);
+        QVERIFY2(dialog->property("visible").toBool(), "the question closed by itself");
+
+        TipRecorder tips;
+        QQuickItem* content = dialog->property("contentItem").value<QQuickItem*>();
+        if (question == "HEditConfig") {
+            click(findItem(content, "nameField"));
+            QTest::keyClick(m_program.window(), Qt::Key_A, Qt::ControlModifier);
+            for (const char c : QByteArray("Renamed"))
+                QTest::keyClick(m_program.window(), c);
+        }
+        click(findItem(content, "ok"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        waitIdle();
+
+        // Nothing of the mouse's changed, and the keyboard's profile is where it was.
+        QStringList mouseFiles = QDir(mouseFolder).entryList({"*.json"}, QDir::Files, QDir::Name);
+        QStringList wanted;
+        for (const QString& name : mouseProfiles)
+            wanted << name + ".json";
+        QCOMPARE(mouseFiles, wanted);
+        for (const char* name : {"Gaming", "Work"})
+            QVERIFY2(QFile::exists(keyboardFolder + "/" + name + ".json"), name);
+        QVERIFY(!QFile::exists(keyboardFolder + "/Renamed.json"));
+        QVERIFY(findItem(m_program.window(), "card_Mouse B"));
+        QVERIFY2(tips.waitFor("The device changed while the question was open: the profile was left as it was"),
+                 qPrintable(tips.shown().join(" | ")));
+        QVERIFY2(!tips.shown().contains("Factory settings restored successfully"), qPrintable(tips.shown().join(" | ")));
+        const QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        mouse.unplug();
+    }
 };
 
 QTEST_MAIN(TestWindowRoundTrip)
