@@ -159,7 +159,8 @@ Rectangle {
             h_configView.savePicture(pic.replace(/^qrc/, ""), folder, text)
         var isCurrent = g_appModel.configPath === name + ".json"
         var image = FileNames.fileUrl(folder + text + ".png")
-        if (isCurrent)
+        // Under its own name the current profile only takes its new picture: it is no rename.
+        if (isCurrent && text !== name)
             h_configView.setCurrentConfigName(folder + name, text, image, mIndex)
         else
             h_configView.changedItemAt(mIndex, text, false, image)

@@ -263,6 +263,41 @@ private slots:
         QCOMPARE(picture->property("status").toInt(), 1);
     }
 
+    // A new picture for the current profile under the same name: the picture is stored, the profile stays
+    // current, and no failure is told (the page once asked to rename it to its own name and showed "The profile
+    // name cannot be the same").
+    void newPictureForTheCurrent()
+    {
+        waitIdle();
+        const QString current = QFileInfo(KAppModel::instance()->getConfigPath()).completeBaseName();
+        QCOMPARE(current, QString("Renamed current"));
+        QFile picture(folder() + "/" + current + ".png");
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        const QByteArray before = picture.readAll();
+        picture.close();
+
+        TipRecorder tips;
+        showPage();
+        clickCardButton(current, "editBtn");
+        QObject* dialog = popup("HEditConfig");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        QQuickItem* content = dialog->property("contentItem").value<QQuickItem*>();
+        // Twice: past the picture the profile has.
+        click(findItem(content, "another"));
+        click(findItem(content, "another"));
+        click(findItem(content, "ok"));
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        WAIT_VERIFY(picture.open(QIODevice::ReadOnly) && picture.readAll() != before && (picture.close(), true));
+        // Every tip of the rename is shown before one asked for after it.
+        QVERIFY(QMetaObject::invokeMethod(contextObject("h_suspension"), "showTips", Q_ARG(int, 0),
+                                          Q_ARG(QString, "after the rename")));
+        QVERIFY(tips.waitFor("after the rename"));
+        QVERIFY2(!tips.shown().contains("The profile name cannot be the same"), qPrintable(tips.shown().join(" | ")));
+        QCOMPARE(KAppModel::instance()->getConfigPath(), current + ".json");
+        QVERIFY(hasProfile(current));
+        WAIT_VERIFY(findItem(card(current), "currentMark")->isVisible());
+    }
+
     // A click on a card applies its profile to the keyboard and makes it current.
     void appliesAProfile()
     {
