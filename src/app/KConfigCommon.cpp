@@ -3,7 +3,9 @@
 #include "app/KAppCommon.h"
 #include "app/KAppModel.h"
 #include "common/DeviceIds.h"
+#include "common/AppServices.h"
 #include "common/SettingsFile.h"
+#include "common/StepResult.h"
 #include "hid/KDeviceController.h"
 #include "hid/KPidTables.h"
 #include "online/KNetBase.h"
@@ -120,6 +122,16 @@ bool KConfigCommon::save()
         return true;
     qDebug().noquote() << "[Error] the settings are not saved, the file keeps what it held:" << m_path
                        << m_settings->lastError();
+    return false;
+}
+
+bool KConfigCommon::saveChange()
+{
+    if (save())
+        return true;
+    // The user's choice holds until the program ends, and the next start would not know it: said at once.
+    AppServices::instance()->showTips(AppServices::TipFail,
+                                      StepResult::tipText(tr("The settings could not be saved"), m_settings->lastError()));
     return false;
 }
 
@@ -328,7 +340,7 @@ void KConfigCommon::storePath(int pid, const QString& path)
         m_settings->setValue(kPath, records.at(i).path);
     }
     m_settings->endArray();
-    save();
+    saveChange();
 }
 
 void KConfigCommon::mirrorPairedConfigPath(int pid)
@@ -361,17 +373,17 @@ bool KConfigCommon::setConfigPath()
 bool KConfigCommon::setCurrentLanguage()
 {
     m_settings->setValue(kLanguage, KAppModel::instance()->getLanguage());
-    return save();
+    return saveChange();
 }
 
 bool KConfigCommon::setGAState()
 {
     m_settings->setValue(kGAState, KAppModel::instance()->getGaEnable());
-    return save();
+    return saveChange();
 }
 
 bool KConfigCommon::setDisableUpdateState()
 {
     m_settings->setValue(kDisableUpdate, KAppModel::instance()->getDisableUpdate());
-    return save();
+    return saveChange();
 }

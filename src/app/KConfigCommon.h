@@ -80,6 +80,8 @@ private:
     void storePath(int pid, const QString& path);
     // Writes what changed; false (logged with the reason) when the file could not be written whole.
     bool save();
+    // The same for a change the user made, who is told when it is not kept.
+    bool saveChange();
 
     bool m_login = false;
     std::unique_ptr<SettingsFile> m_settings;

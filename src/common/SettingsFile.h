@@ -103,6 +103,21 @@ private:
         return QString::fromLatin1(bytes.toBase64());
     }
 
+    // Whether the file at path holds every key and value of this object.
+    bool holdsAll(const QString& path) const
+    {
+        QSettings written(path, format());
+        written.setIniCodec(iniCodec());
+        const QStringList keys = allKeys();
+        if (written.allKeys().size() != keys.size())
+            return false;
+        for (const QString& key : keys) {
+            if (textOf(written.value(key)) != textOf(value(key)))
+                return false;
+        }
+        return true;
+    }
+
     // Whether the file now holds every key and value of this object.
     bool writtenWhole(QString* why) const
     {
@@ -111,26 +126,28 @@ private:
         const QByteArray check = file + ".check-" + QByteArray::number(QCoreApplication::applicationPid()) + '-'
             + QByteArray::number(counter.fetchAndAddRelaxed(1));
         if (::link(file.constData(), check.constData()) != 0) {
-            // No second name on this disk: the file's last line must at least have come whole.
+            // No second name on this disk (a read-only one gives none): a copy in the temporary folder is read
+            // instead. The file that was there before ends with a whole line too, so its last line tells nothing.
             QFile written(fileName());
+            QTemporaryFile copy;
+            if (written.open(QIODevice::ReadOnly) && copy.open()) {
+                const QByteArray bytes = written.readAll();
+                if (copy.write(bytes) == bytes.size() && copy.flush()) {
+                    const bool same = holdsAll(copy.fileName());
+                    if (!same)
+                        *why = QStringLiteral("the file was not written whole");
+                    return same;
+                }
+            }
+            // No copy either: the file's last line must at least have come whole.
+            written.close();
             const bool ends = written.open(QIODevice::ReadOnly)
                 && (written.size() == 0 || (written.seek(written.size() - 1) && written.read(1) == "\n"));
             if (!ends)
                 *why = QStringLiteral("the file was not written whole");
             return ends && (written.size() > 0 || allKeys().isEmpty());
         }
-        bool same = true;
-        {
-            QSettings written(QFile::decodeName(check), format());
-            written.setIniCodec(iniCodec());
-            const QStringList keys = allKeys();
-            same = written.allKeys().size() == keys.size();
-            for (const QString& key : keys) {
-                if (!same)
-                    break;
-                same = textOf(written.value(key)) == textOf(value(key));
-            }
-        }
+        const bool same = holdsAll(QFile::decodeName(check));
         ::unlink(check.constData());
         if (!same)
             *why = QStringLiteral("the file was not written whole");

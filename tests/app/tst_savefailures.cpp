@@ -235,6 +235,39 @@ private slots:
         QVERIFY(contents(path) != before);
     }
 
+    // A profile chosen on the profile page while the settings file cannot be written: the mouse takes it, and the
+    // tip says it will not be remembered, with the system's reason (the choice was once lost at the next start
+    // without a word). The settings file keeps what it held.
+    void chosenProfileOnAFullDisk_data() { saveFailures_data(); }
+
+    void chosenProfileOnAFullDisk()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        WAIT_VERIFY(idle());
+        // A profile the settings file names for no device.
+        const QString chosen = readOnly ? "Chosen on a read-only disk" : "Chosen on a full disk";
+        const QString chosenPath = QFileInfo(profile()).absolutePath() + "/" + chosen + ".json";
+        QVERIFY(QFile::exists(chosenPath) || QFile::copy(profile(), chosenPath));
+        const QString settings = KAppCommon::instance()->getAppConfigPath();
+        const QByteArray before = contents(settings);
+        // The page reads the folder again when it is shown.
+        showPage("pageParameter", 3);
+        showPage("page1", 1);
+        QQuickItem* card = nullptr;
+        WAIT_VERIFY((card = findItem(m_window, "card_" + chosen)) != nullptr);
+        waitForLayout(m_window);
+        QVERIFY(readOnly ? remount(true) : fill());
+
+        TipRecorder tips;
+        clickItem(m_window, findItem(card, "cardArea"));
+        WAIT_COMPARE(KAppModel::instance()->getConfigPath(), chosen + ".json");
+        WAIT_VERIFY(idle());
+        QVERIFY2(tipShown(tips, "The settings could not be saved: "), qPrintable(tips.shown().join(" | ")));
+        QVERIFY2(tipShown(tips, reason), qPrintable(tips.shown().join(" | ")));
+        QCOMPARE(contents(settings), before);
+    }
+
     // The macro page's save on a full disk: the file keeps its events and the tip says why.
     void macroSaveFailure()
     {
