@@ -107,6 +107,12 @@ QtObject {
         case "popup25":
             // Into the current device's folder of profiles.
             object.createConfig.connect(function(pic, text) {
+                // A new profile is filled from the device's factory profile: without the device it would be a
+                // file that holds nothing.
+                if (!g_deviceCtl.online) {
+                    h_suspension.showTips(1, qsTr("The device is not connected"))
+                    return
+                }
                 var folder = g_common.getMSConfigFolderPath() + "/" + g_image.deviceName
                 if (g_configFileController.createConfig(folder, text))
                     h_configView.savePicture(pic.replace(/^qrc/, ""), folder + "/", text)

@@ -2,6 +2,7 @@
 #include "app/KAppModel.h"
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
+#include "hid/KDeviceController.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 
 #include "CompressionBomb.h"
@@ -176,6 +177,33 @@ private slots:
         // The same tip again right after would be shown once: the next row waits for this one to close.
         QSignalSpy closed(contextObject("h_suspension"), SIGNAL(sigCloseTips()));
         WAIT_VERIFY(closed.count() > 0);
+    }
+
+    // The keyboard goes while the add dialog is open: the name confirmed then makes nothing and the user is told
+    // (a profile file holding no settings was made, since nothing could fill it from the keyboard's factory
+    // profile, and it was listed beside the others as if it were one).
+    void addWhileTheKeyboardIsAway()
+    {
+        waitIdle();
+        const QStringList before = QDir(folder()).entryList(QDir::Files);
+        showPage();
+        QQuickItem* add = nullptr;
+        WAIT_VERIFY((add = findItem(m_window, "addCard")) != nullptr);
+        click(findItem(add, "cardArea"));
+        QObject* dialog = popup("HAddConfig");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        m_keyboard->unplug();
+        WAIT_VERIFY(!KDeviceController::instance()->online());
+        TipRecorder tips;
+        click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "nameField"));
+        type("Away");
+        QTest::keyClick(m_window, Qt::Key_Return);
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), before);
+        QVERIFY2(tips.waitFor("The device is not connected"), qPrintable(tips.shown().join(" | ")));
+        QVERIFY(m_keyboard->plug());
+        WAIT_VERIFY(KDeviceController::instance()->online());
+        waitIdle();
     }
 
     void forbiddenCharactersAreLeftOut()
