@@ -19,14 +19,28 @@ HPopupBase {
         mSender()
     }
 
+    // Whether the profile asked about is still the open device's. Another device may have taken the place of
+    // the one asked about while the question was open: its settings would go into that profile, or that profile
+    // onto it. The answer then changes nothing, and says so.
+    function askedDeviceOpen() {
+        var folder = g_common.getMSConfigFolderPath() + "/" + g_image.deviceName + "/"
+        if (g_deviceCtl.online && g_image.deviceName !== "" && mConfigPath.indexOf(folder) === 0
+                && mConfigPath.indexOf("/", folder.length) < 0)
+            return true
+        h_suspension.showTips(1, qsTr("The device changed while the question was open: the profile was left as it was"))
+        return false
+    }
+
     function retain() {
         close()
-        g_configFileController.saveMouseData(mConfigPath)
+        if (askedDeviceOpen())
+            g_configFileController.saveMouseData(mConfigPath)
     }
 
     function notRetained() {
         close()
-        g_configFileController.readConfigData(mConfigPath)
+        if (askedDeviceOpen())
+            g_configFileController.readConfigData(mConfigPath)
     }
 
     Connections {

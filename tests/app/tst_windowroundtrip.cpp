@@ -933,6 +933,72 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         mouse.unplug();
     }
+
+    // The "which to keep" question about the keyboard's profile is answered after the keyboard went and the mouse
+    // plugged beside it took its place (agreeing with its own profile, so nothing asked about it): the answer
+    // changes neither device's profile nor the mouse, and a tip says why. "Not Retained" once put the keyboard's
+    // profile on the mouse; "Retain" tried to keep the mouse's settings in the keyboard's profile and failed with
+    // a tip that did not say why.
+    void keepQuestionOutlivesItsDevice_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("retain") << "retain";
+        QTest::newRow("not retained") << "notRetained";
+    }
+
+    void keepQuestionOutlivesItsDevice()
+    {
+        QFETCH(QString, answer);
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        SimBusFixture bus;
+        useSimulatedModels({DeviceIds::kKeyboardWired, DeviceIds::kAbberly});
+        EmulatedKeyboard keyboard(DeviceIds::kKeyboardWired);
+        EmulatedRegisterMouse mouse(DeviceIds::kAbberly);
+        QVERIFY(mouse.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
+        const QString mouseProfile = profilePath();
+        const QByteArray mouseBefore = readFileBytes(mouseProfile);
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        mouse.unplug();
+
+        QVERIFY(keyboard.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the keyboard" + logTail()));
+        const QString keyboardProfile = profilePath();
+        const QByteArray keyboardBefore = readFileBytes(keyboardProfile);
+        // The keyboard has drifted from its profile: the compare asks.
+        keyboard.emulator()->setKeyFunctionAt(0, SimQuenbyKeyboard::defaultKeyFunctionAt(1));
+        profiles()->contrastMouseData(keyboardProfile);
+        QObject* question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = findOfType(m_program.window(), "FSelectMouseConfig_new"))
+                                     && question->property("visible").toBool(),
+                                 TestWait::kBoundMs);
+        waitIdle();
+
+        // Meanwhile: the mouse is plugged, the keyboard goes, and the mouse is opened in its place.
+        QVERIFY(mouse.plugFresh(bus.bus()));
+        const QVariantMap factory = mouse.decoded();
+        keyboard.unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(KDeviceController::instance()->getPid() == DeviceIds::kAbberly
+                                     && KDeviceController::instance()->online(),
+                                 TestWait::kBoundMs);
+        waitIdle();
+        QVERIFY2(question->property("visible").toBool(), "the question closed by itself");
+
+        TipRecorder tips;
+        clickItem(m_program.window(), findItem(question->property("contentItem").value<QQuickItem*>(), answer));
+        QTRY_VERIFY(!question->property("visible").toBool());
+        waitIdle();
+        QCOMPARE(readFileBytes(keyboardProfile), keyboardBefore);
+        QCOMPARE(readFileBytes(mouseProfile), mouseBefore);
+        QCOMPARE(mouse.decoded(), factory);
+        QVERIFY2(tips.waitFor("The device changed while the question was open: the profile was left as it was"),
+                 qPrintable(tips.shown().join(" | ")));
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        mouse.unplug();
+    }
 };
 
 QTEST_MAIN(TestWindowRoundTrip)
