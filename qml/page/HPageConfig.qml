@@ -143,6 +143,10 @@ Rectangle {
             return
         var folder = localPath(mConfigPath) + "/"
         if (text !== name) {
+            if (!g_configFileController.isProfileName(text)) {
+                h_suspension.showTips(1, qsTr("The profile name is not valid"))
+                return
+            }
             if (!g_configFileController.renameFile(folder + name + ".json", text + ".json")) {
                 h_suspension.showTips(1, qsTr("Failed to rename the profile"))
                 return

@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE bool createFolder(QString basePath, QString name = QString());
     Q_INVOKABLE bool deleteMacroFolder(QString path);
     Q_INVOKABLE bool isConfigFile(QString path);
+    // For the pages: whether the name the user typed can be a profile's (isValidName).
+    Q_INVOKABLE bool isProfileName(QString name) const { return isValidName(name); }
 
     // --- device routines (return before the work is done) ---------------------------------------------
     // Applies the model's factory profile to the device and then resets the current profile to it. False

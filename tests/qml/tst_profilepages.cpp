@@ -220,6 +220,7 @@ private slots:
         QTest::addColumn<QString>("tip");
         // (A tip the same as the one before it is shown once: the rows alternate.)
         QTest::newRow("taken") << "Default configuration" << "The profile name cannot be the same";
+        QTest::newRow("too long") << QString(251, QLatin1Char('a')) << "The profile name is not valid";
         QTest::newRow("empty") << "" << "The profile name cannot be empty";
         QTest::newRow("new") << "Work" << "";
     }
