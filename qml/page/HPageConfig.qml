@@ -142,6 +142,13 @@ Rectangle {
         if (mIndex < 1 || name === "")
             return
         var folder = localPath(mConfigPath) + "/"
+        var isCurrent = g_appModel.configPath === name + ".json"
+        // The current profile's new name is kept for the device that is open: without it, the device would not
+        // find its profile under the new name when it comes back.
+        if (text !== name && isCurrent && !g_deviceCtl.online) {
+            h_suspension.showTips(1, qsTr("The device is not connected"))
+            return
+        }
         if (text !== name) {
             if (!g_configFileController.isProfileName(text)) {
                 h_suspension.showTips(1, qsTr("The profile name is not valid"))
@@ -161,7 +168,6 @@ Rectangle {
         }
         if (pic.indexOf("qrc") === 0)
             h_configView.savePicture(pic.replace(/^qrc/, ""), folder, text)
-        var isCurrent = g_appModel.configPath === name + ".json"
         var image = FileNames.fileUrl(folder + text + ".png")
         // Under its own name the current profile only takes its new picture: it is no rename.
         if (isCurrent && text !== name)

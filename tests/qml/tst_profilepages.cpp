@@ -292,6 +292,34 @@ private slots:
         QCOMPARE(picture->property("status").toInt(), 1);
     }
 
+    // The keyboard goes while the rename dialog of the current profile is open: the rename confirmed then is
+    // refused with a tip, and the keyboard plugged back still finds its current profile (the profile was renamed
+    // while the name kept for the keyboard was not, and the next connection fell back to the default profile).
+    void renamingTheCurrentWhileTheKeyboardIsAway()
+    {
+        waitIdle();
+        const QString current = QFileInfo(KAppModel::instance()->getConfigPath()).completeBaseName();
+        QVERIFY(hasProfile(current));
+        showPage();
+        clickCardButton(current, "editBtn");
+        QObject* dialog = popup("HEditConfig");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        m_keyboard->unplug();
+        WAIT_VERIFY(!KDeviceController::instance()->online());
+        TipRecorder tips;
+        click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "nameField"));
+        type("Renamed away");
+        QTest::keyClick(m_window, Qt::Key_Return);
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(m_keyboard->plug());
+        WAIT_VERIFY(KDeviceController::instance()->online());
+        waitIdle();
+        QCOMPARE(KAppModel::instance()->getConfigPath(), current + ".json");
+        QVERIFY(hasProfile(current));
+        QVERIFY(!hasProfile("Renamed away"));
+        QVERIFY2(tips.waitFor("The device is not connected"), qPrintable(tips.shown().join(" | ")));
+    }
+
     // A new picture for the current profile under the same name: the picture is stored, the profile stays
     // current, and no failure is told (the page once asked to rename it to its own name and showed "The profile
     // name cannot be the same").
