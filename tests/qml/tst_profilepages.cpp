@@ -24,6 +24,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <optional>
+
 using namespace WindowTestSupport;
 
 // The profile page as a user meets it: the real main window on the simulated keyboard; cards added, renamed,
@@ -81,6 +83,19 @@ private:
         click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "nameField"));
         type(name);
         QTest::keyClick(m_window, Qt::Key_Return);
+    }
+
+    // The keyboard goes while a name dialog is open; the name is then typed and confirmed, and the dialog closes.
+    // The tips are recorded from the moment the keyboard is gone: what its leaving showed is not counted.
+    void confirmNameWithTheKeyboardAway(QObject* dialog, const QString& name, std::optional<TipRecorder>& tips)
+    {
+        m_keyboard->unplug();
+        WAIT_VERIFY(!KDeviceController::instance()->online());
+        tips.emplace();
+        click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "nameField"));
+        type(name);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        WAIT_VERIFY(!dialog->property("visible").toBool());
     }
 
     void closePopups()
@@ -192,15 +207,11 @@ private slots:
         click(findItem(add, "cardArea"));
         QObject* dialog = popup("HAddConfig");
         WAIT_VERIFY(dialog->property("visible").toBool());
-        m_keyboard->unplug();
-        WAIT_VERIFY(!KDeviceController::instance()->online());
-        TipRecorder tips;
-        click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "nameField"));
-        type("Away");
-        QTest::keyClick(m_window, Qt::Key_Return);
-        WAIT_VERIFY(!dialog->property("visible").toBool());
+        std::optional<TipRecorder> tips;
+        confirmNameWithTheKeyboardAway(dialog, "Away", tips);
+        QVERIFY(tips && !QTest::currentTestFailed());
         QCOMPARE(QDir(folder()).entryList(QDir::Files), before);
-        QVERIFY2(tips.waitFor("The device is not connected"), qPrintable(tips.shown().join(" | ")));
+        QVERIFY2(tips->waitFor("The device is not connected"), qPrintable(tips->shown().join(" | ")));
         QVERIFY(m_keyboard->plug());
         WAIT_VERIFY(KDeviceController::instance()->online());
         waitIdle();
@@ -304,20 +315,16 @@ private slots:
         clickCardButton(current, "editBtn");
         QObject* dialog = popup("HEditConfig");
         WAIT_VERIFY(dialog->property("visible").toBool());
-        m_keyboard->unplug();
-        WAIT_VERIFY(!KDeviceController::instance()->online());
-        TipRecorder tips;
-        click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "nameField"));
-        type("Renamed away");
-        QTest::keyClick(m_window, Qt::Key_Return);
-        WAIT_VERIFY(!dialog->property("visible").toBool());
+        std::optional<TipRecorder> tips;
+        confirmNameWithTheKeyboardAway(dialog, "Renamed away", tips);
+        QVERIFY(tips && !QTest::currentTestFailed());
         QVERIFY(m_keyboard->plug());
         WAIT_VERIFY(KDeviceController::instance()->online());
         waitIdle();
         QCOMPARE(KAppModel::instance()->getConfigPath(), current + ".json");
         QVERIFY(hasProfile(current));
         QVERIFY(!hasProfile("Renamed away"));
-        QVERIFY2(tips.waitFor("The device is not connected"), qPrintable(tips.shown().join(" | ")));
+        QVERIFY2(tips->waitFor("The device is not connected"), qPrintable(tips->shown().join(" | ")));
     }
 
     // A new picture for the current profile under the same name: the picture is stored, the profile stays
