@@ -6,6 +6,7 @@
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 
 #include "CompressionBomb.h"
+#include "PictureBytes.h"
 #include "KeyboardWindowFixture.h"
 #include "LogCapture.h"
 #include "PeakMemory.h"
@@ -14,7 +15,6 @@
 #include "WindowTestSupport.h"
 #include "TestWait.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,14 +72,26 @@ private:
             QTest::keyClick(m_window, c.toLatin1());
     }
 
-    void addProfile(const QString& name)
+    // The add card clicked on the profile page: its dialog, once it shows (null when the card or the dialog does
+    // not show).
+    QObject* openAddDialog()
     {
         showPage();
         QQuickItem* add = nullptr;
-        WAIT_VERIFY((add = findItem(m_window, "addCard")) != nullptr);
+        const bool found = QTest::qWaitFor([&] { return (add = findItem(m_window, "addCard")) != nullptr; },
+                                           TestWait::kBoundMs);
+        if (!found)
+            return nullptr;
         click(findItem(add, "cardArea"));
         QObject* dialog = popup("HAddConfig");
-        WAIT_VERIFY(dialog->property("visible").toBool());
+        const bool shown = QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, TestWait::kBoundMs);
+        return shown ? dialog : nullptr;
+    }
+
+    void addProfile(const QString& name)
+    {
+        QObject* dialog = openAddDialog();
+        QVERIFY(dialog);
         click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "nameField"));
         type(name);
         QTest::keyClick(m_window, Qt::Key_Return);
@@ -201,12 +213,8 @@ private slots:
     {
         waitIdle();
         const QStringList before = QDir(folder()).entryList(QDir::Files);
-        showPage();
-        QQuickItem* add = nullptr;
-        WAIT_VERIFY((add = findItem(m_window, "addCard")) != nullptr);
-        click(findItem(add, "cardArea"));
-        QObject* dialog = popup("HAddConfig");
-        WAIT_VERIFY(dialog->property("visible").toBool());
+        QObject* dialog = openAddDialog();
+        QVERIFY(dialog);
         std::optional<TipRecorder> tips;
         confirmNameWithTheKeyboardAway(dialog, "Away", tips);
         QVERIFY(tips && !QTest::currentTestFailed());
@@ -505,10 +513,8 @@ private slots:
         QTest::addColumn<QByteArray>("picture");
         QImage small(30, 20, QImage::Format_RGB32);
         small.fill(Qt::blue);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(small.save(&buffer, "PNG"));
+        const QByteArray png = pngBytes(small);
+        QVERIFY(!png.isEmpty());
         // A few hundred KiB whose header claims 10000 x 10000 pixels: 400 MB once decoded whole.
         QTest::newRow("enormous dimensions") << "Huge" << CompressionBomb::png(10000, 10000);
         QTest::newRow("a # in the name") << "Team #1" << png;

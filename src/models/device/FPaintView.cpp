@@ -123,12 +123,8 @@ QImage FPaintView::renderPicture() const
         painter.setPen(Qt::white);
     }
 
-    if (!m_picturePath.isEmpty()) {
-        const QImage background = readPictureFile(m_picturePath);
-        qDebug() << "[Info] editor background" << m_picturePath << background;
-        if (!background.isNull())
-            painter.drawImage(QRect(QPoint(0, 0), size), background);
-    }
+    if (!m_background.isNull())
+        painter.drawImage(QRect(QPoint(0, 0), size), m_background);
 
     for (const QVector<QPointF>& stroke : m_strokes) {
         for (int i = 1; i < stroke.size(); ++i) {
@@ -168,7 +164,7 @@ void FPaintView::undo()
 
 void FPaintView::clear()
 {
-    m_picturePath.clear();
+    m_background = QImage();
     m_strokes.clear();
     m_text.clear();
     update();
@@ -177,18 +173,21 @@ void FPaintView::clear()
 bool FPaintView::openPicture(QString path)
 {
     setPaintState(true);
-    const QString local = localPathOf(path);
+    QImage background;
     if (!path.isEmpty()) {
+        const QString local = localPathOf(path);
         QString why;
-        if (readPictureFile(local, &why).isNull()) {
+        background = readPictureFile(local, &why);
+        if (background.isNull()) {
             qDebug().noquote() << "[Error] the picture is not opened:" << local << why;
             m_openFailure = tr("%1 could not be opened: %2.").arg(QFileInfo(local).fileName(), why);
             return false;
         }
+        qDebug() << "[Info] editor background" << local << background;
         m_strokes.clear();
     }
     m_openFailure.clear();
-    m_picturePath = local;
+    m_background = background;
     update();
     return true;
 }

@@ -82,7 +82,8 @@ private:
     int m_oledHight = 0;
     double m_ratio = 1.0;
     QVector<QVector<QPointF>> m_strokes;
-    QString m_picturePath;
+    // The picture opened as background, decoded once: the editor repaints with every stroke.
+    QImage m_background;
     QString m_text;
     QFont m_font;
     QString m_saveFailure;

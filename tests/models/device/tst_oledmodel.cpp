@@ -1,5 +1,6 @@
 #include "CoreTestDevice.h"
 #include "LogCapture.h"
+#include "PictureBytes.h"
 #include "RecordingServices.h"
 #include "ScreenDeviceFixture.h"
 #include "ScreenTestDevice.h"
@@ -13,7 +14,6 @@
 #include "models/device/KLightModelItem.h"
 #include "TestWait.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -51,11 +51,7 @@ QImage knownPicture()
 
 QString pngBase64(const QImage& image, bool withPrefix = true)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    const QString text = QString::fromLatin1(png.toBase64());
+    const QString text = QString::fromLatin1(pngBytes(image).toBase64());
     return withPrefix ? QStringLiteral("data:image/png;base64,") + text : text;
 }
 

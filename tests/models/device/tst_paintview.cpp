@@ -1,4 +1,5 @@
 #include "CompressionBomb.h"
+#include "PictureBytes.h"
 #include "LogCapture.h"
 #include "PeakMemory.h"
 #include "PipeRelease.h"
@@ -14,7 +15,6 @@
 #include "models/device/FPaintView.h"
 #include "models/device/KImageModel.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -269,10 +269,8 @@ private slots:
         QTest::addColumn<bool>("drawn");
         QImage black(20, 10, QImage::Format_RGB32);
         black.fill(Qt::black);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(black.save(&buffer, "PNG"));
+        const QByteArray png = pngBytes(black);
+        QVERIFY(!png.isEmpty());
         QTest::newRow("a PNG named .bmp") << "picture.bmp" << png << true;
         QTest::newRow("zero bytes") << "empty.png" << QByteArray() << false;
         QTest::newRow("not a picture") << "text.png" << QByteArray("these are not the bytes of a picture") << false;
