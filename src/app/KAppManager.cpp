@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QtQml>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -199,8 +200,11 @@ bool KAppManager::start()
     HeapRelease::releaseAfterFirstFrame(window);
     // The end of the window system: Qt's X layer says so in a warning right before it calls exit(1), while
     // everything still exists; the exit handler, registered once everything the window uses exists, catches
-    // any other exit() while the program is up.
+    // any other exit() while the program is up. A write to the X connection once the server has closed it
+    // raises SIGPIPE (the X library writes without suppressing it), which would end the process at once,
+    // before Qt's X layer has seen the connection break: it is ignored, and the write fails instead.
     static const bool watchingExit = [] {
+        std::signal(SIGPIPE, SIG_IGN);
         s_previousMessageHandler = qInstallMessageHandler(&KAppManager::watchMessages);
         return std::atexit(&KAppManager::endWithSession) == 0;
     }();

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 
 #include <sys/socket.h>
@@ -186,6 +187,9 @@ private slots:
         QVERIFY2(up && program.state() == QProcess::Running, tail(output).constData());
         // Let the window settle on what it shows, then the server goes.
         QTest::qWait(500);
+        // What a write to the server's closed connection raises, sent while the window is still drawn: it must
+        // not end the program, which would then end without closing its devices.
+        QVERIFY(::kill(static_cast<pid_t>(program.processId()), SIGPIPE) == 0);
         server.process.terminate();
         QVERIFY(server.process.waitForFinished(TestWait::kBoundMs));
 
@@ -196,7 +200,9 @@ private slots:
             program.waitForFinished();
         }
         QVERIFY2(ended, tail(output).constData());
-        QVERIFY2(program.exitStatus() == QProcess::NormalExit, tail(output).constData());
+        // On a crash, the exit code is the signal that ended the process.
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit,
+                 (tail(output) + "\nended by signal " + QByteArray::number(program.exitCode())).constData());
         QCOMPARE(program.exitCode(), 1);
         QVERIFY2(output.contains("[Info] the window system went away: the program ends with the session"),
                  tail(output).constData());
