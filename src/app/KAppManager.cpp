@@ -18,6 +18,7 @@
 #include "app/KAppModel.h"
 #include "app/KConfigCommon.h"
 #include "app/UIManager.h"
+#include "platform/instance/EndRequests.h"
 #include "models/InterfaceFont.h"
 #include "hid/HDeviceManager.h"
 #include "hid/HWork.h"
@@ -45,6 +46,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -203,8 +205,15 @@ bool KAppManager::start()
     // any other exit() while the program is up. A write to the X connection once the server has closed it
     // raises SIGPIPE (the X library writes without suppressing it), which would end the process at once,
     // before Qt's X layer has seen the connection break: it is ignored, and the write fails instead.
+    // The system's requests to end (the session's end, Ctrl+C) quit like the program's own Exit, in order.
     static const bool watchingExit = [] {
         std::signal(SIGPIPE, SIG_IGN);
+        EndRequests::install([](int signal) {
+            qWarning().noquote() << QStringLiteral("[Info] asked to end by signal %1 (%2): the program quits")
+                                        .arg(signal)
+                                        .arg(QString::fromLocal8Bit(strsignal(signal)));
+            QCoreApplication::exit(0);
+        });
         s_previousMessageHandler = qInstallMessageHandler(&KAppManager::watchMessages);
         return std::atexit(&KAppManager::endWithSession) == 0;
     }();

@@ -62,7 +62,7 @@ int runProgramOnPage(int argc, char** argv)
 
 // The program on a virtual X server that goes away while it runs (the session ends, the server crashes): Qt's
 // X layer ends the process, and the program ends with it in order, without a crash and without a crash dump,
-// whatever page the window shows.
+// whatever page the window shows. The same when the system asks it to end by signal.
 class TestSessionEnd : public QObject
 {
     Q_OBJECT
@@ -111,6 +111,43 @@ private:
         return lines.mid(qMax(0, lines.size() - 25)).join('\n');
     }
 
+    // The program's environment: a home of its own, the server's display, the simulated device.
+    static QProcessEnvironment programEnvironment(const QTemporaryDir& home, const Server& server, const QString& device)
+    {
+        QDir().mkpath(home.filePath("tmp"));
+        QDir().mkpath(home.filePath(".config/Corvane"));
+        QFile settings(home.filePath(".config/Corvane/AppConfig.ini"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[General]\ncheckHost=localhost\n");
+        settings.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.insert("TMPDIR", home.filePath("tmp"));
+        env.insert("DISPLAY", server.display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("CORVANE_SIMULATE", device);
+        env.remove("QT_QUICK_BACKEND");
+        env.remove("CORVANE_TEST");
+        return env;
+    }
+
+    // Waits until the program has its device open and shows it (the line "keyobj:" of the key page, or "page
+    // shown" of this test's stand-in); false when it ended first.
+    static bool waitUntilUp(QProcess& program, QByteArray* output, bool standIn)
+    {
+        const bool up = QTest::qWaitFor(
+            [&] {
+                *output += program.readAll();
+                const bool shown = standIn ? output->contains("page shown") : output->contains("keyobj:");
+                return (output->contains("open device!!!") && shown) || program.state() == QProcess::NotRunning;
+            },
+            TestWait::kBoundMs);
+        return up && program.state() == QProcess::Running;
+    }
+
     static QStringList dumpsBelow(const QString& folder)
     {
         QStringList dumps;
@@ -125,6 +162,10 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             QSKIP("Xvfb is not installed (scripts/install-deps.sh installs it)");
+        // A test started in the background of a shell without job control has SIGINT ignored; the program,
+        // which would inherit that and keep it, is started as from a terminal.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
     }
 
     void serverGoesAway_data()
@@ -149,24 +190,7 @@ private slots:
 
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QDir().mkpath(home.filePath("tmp"));
-        QDir().mkpath(home.filePath(".config/Corvane"));
-        QFile settings(home.filePath(".config/Corvane/AppConfig.ini"));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[General]\ncheckHost=localhost\n");
-        settings.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        env.insert("TMPDIR", home.filePath("tmp"));
-        env.insert("DISPLAY", server.display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("CORVANE_SIMULATE", device);
-        env.remove("QT_QUICK_BACKEND");
-        env.remove("CORVANE_TEST");
-
+        const QProcessEnvironment env = programEnvironment(home, server, device);
         QProcess program;
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
@@ -177,14 +201,7 @@ private slots:
         QVERIFY(program.waitForStarted(TestWait::kBoundMs));
         QByteArray output;
         // Up, with the device open and its profile shown.
-        const bool up = QTest::qWaitFor(
-            [&] {
-                output += program.readAll();
-                const bool shown = page == 0 ? output.contains("keyobj:") : output.contains("page shown");
-                return (output.contains("open device!!!") && shown) || program.state() == QProcess::NotRunning;
-            },
-            TestWait::kBoundMs);
-        QVERIFY2(up && program.state() == QProcess::Running, tail(output).constData());
+        QVERIFY2(waitUntilUp(program, &output, page != 0), tail(output).constData());
         // Let the window settle on what it shows, then the server goes.
         QTest::qWait(500);
         // What a write to the server's closed connection raises, sent while the window is still drawn: it must
@@ -206,6 +223,51 @@ private slots:
         QCOMPARE(program.exitCode(), 1);
         QVERIFY2(output.contains("[Info] the window system went away: the program ends with the session"),
                  tail(output).constData());
+        const QStringList dumps = dumpsBelow(home.path());
+        QVERIFY2(dumps.isEmpty(), qPrintable(dumps.join(' ')));
+    }
+
+    void endRequested_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("the session ends (SIGTERM)") << int(SIGTERM);
+        QTest::newRow("Ctrl+C in its terminal (SIGINT)") << int(SIGINT);
+        QTest::newRow("its terminal goes (SIGHUP)") << int(SIGHUP);
+    }
+
+    // The system asks the running program to end: it ends as after its own Exit, its device closed in order
+    // after the request, with status 0 and no crash dump.
+    void endRequested()
+    {
+        QFETCH(int, signal);
+        Server server;
+        QVERIFY2(startServer(&server), "the virtual X server did not start");
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcess program;
+        program.setProcessEnvironment(programEnvironment(home, server, QStringLiteral("ZEPHRA")));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(CORVANE_PROGRAM), QStringList());
+        QVERIFY(program.waitForStarted(TestWait::kBoundMs));
+        QByteArray output;
+        QVERIFY2(waitUntilUp(program, &output, false), tail(output).constData());
+
+        QVERIFY(::kill(static_cast<pid_t>(program.processId()), signal) == 0);
+        const bool ended = program.waitForFinished(TestWait::kBoundMs);
+        output += program.readAll();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        server.process.terminate();
+        server.process.waitForFinished(TestWait::kBoundMs);
+        QVERIFY2(ended, tail(output).constData());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit,
+                 (tail(output) + "\nended by signal " + QByteArray::number(program.exitCode())).constData());
+        QCOMPARE(program.exitCode(), 0);
+        const int asked = output.indexOf("[Info] asked to end by signal " + QByteArray::number(signal));
+        QVERIFY2(asked >= 0, tail(output).constData());
+        QVERIFY2(output.indexOf("~USBDevice", asked) > asked, tail(output).constData());
         const QStringList dumps = dumpsBelow(home.path());
         QVERIFY2(dumps.isEmpty(), qPrintable(dumps.join(' ')));
     }
