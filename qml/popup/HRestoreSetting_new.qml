@@ -19,8 +19,27 @@ HPopupBase {
         return mMouseType
     }
 
+    // The device the question is about: the one shown when it was asked. It may go while the question is open,
+    // and another may take its place; the answer then resets nothing, and says so.
+    property string mAskedDevice: ""
+    onOpened: mAskedDevice = g_deviceCtl.online ? g_image.deviceName : ""
+
+    function askedDeviceOpen() {
+        if (!g_deviceCtl.online) {
+            h_suspension.showTips(1, qsTr("The device is not connected"))
+            return false
+        }
+        if (mAskedDevice === "" || g_image.deviceName !== mAskedDevice) {
+            h_suspension.showTips(1, qsTr("The device changed while the question was open: the profile was left as it was"))
+            return false
+        }
+        return true
+    }
+
     function restore() {
         close()
+        if (!askedDeviceOpen())
+            return
         mouseType()
         if (!g_configFileController.isConfigFile(mConfigPath))
             g_configFileController.createConfig(mDefaultPath, g_appModel.configPath.replace(/\.json$/i, ""))

@@ -999,6 +999,81 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         mouse.unplug();
     }
+
+    // The support page's "Restore factory settings" question is about the keyboard shown when it was asked. The
+    // keyboard goes while it is open, and either no device is left or the mouse plugged beside it takes its
+    // place: "OK" then resets nothing and makes no profile, and the tip says why. The question once reset the
+    // mouse nobody had asked about, or, with no device, failed with a tip that did not say why.
+    void factoryResetQuestionOutlivesItsDevice_data()
+    {
+        QTest::addColumn<bool>("mouseTakesItsPlace");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("another device") << true
+                                        << "The device changed while the question was open: the profile was left as it was";
+        QTest::newRow("no device") << false << "The device is not connected";
+    }
+
+    void factoryResetQuestionOutlivesItsDevice()
+    {
+        QFETCH(bool, mouseTakesItsPlace);
+        QFETCH(QString, tip);
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        const QString root = ProgramFolders::profileRoot();
+        QDir(root).removeRecursively();
+        // The mouse was used before and keeps a profile of its own.
+        SimBusFixture bus;
+        useSimulatedModels({DeviceIds::kKeyboardWired, DeviceIds::kAbberly});
+        EmulatedKeyboard keyboard(DeviceIds::kKeyboardWired);
+        EmulatedRegisterMouse mouse(DeviceIds::kAbberly);
+        QVERIFY(mouse.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
+        const QString mouseProfile = profilePath();
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        mouse.unplug();
+
+        QVERIFY(keyboard.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the keyboard" + logTail()));
+        const QString keyboardProfile = profilePath();
+        showPage(8, "page8");
+        click(itemIn("page8", "restoreFactory"));
+        QObject* question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = findOfType(m_program.window(), "HRestoreSetting_new"))
+                                     && question->property("visible").toBool(),
+                                 TestWait::kBoundMs);
+        const QStringList profilesBefore = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QByteArray keyboardBefore = readFileBytes(keyboardProfile);
+        const QByteArray mouseBefore = readFileBytes(mouseProfile);
+
+        // Meanwhile the keyboard goes, and the mouse may be opened in its place.
+        if (mouseTakesItsPlace)
+            QVERIFY(mouse.plugFresh(bus.bus()));
+        const QVariantMap mouseFactory = mouseTakesItsPlace ? mouse.decoded() : QVariantMap();
+        keyboard.unplug();
+        if (mouseTakesItsPlace)
+            QTRY_VERIFY_WITH_TIMEOUT(KDeviceController::instance()->getPid() == DeviceIds::kAbberly
+                                         && KDeviceController::instance()->online(),
+                                     TestWait::kBoundMs);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!KDeviceController::instance()->online(), TestWait::kBoundMs);
+        waitIdle();
+        QVERIFY2(question->property("visible").toBool(), "the question closed by itself");
+
+        TipRecorder tips;
+        click(findItem(question->property("contentItem").value<QQuickItem*>(), "ok"));
+        QTRY_VERIFY(!question->property("visible").toBool());
+        waitIdle();
+        QVERIFY2(tips.waitFor(tip), qPrintable(tips.shown().join(" | ")));
+        QVERIFY2(!tips.shown().contains("Factory settings restored successfully"), qPrintable(tips.shown().join(" | ")));
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), profilesBefore);
+        QCOMPARE(readFileBytes(keyboardProfile), keyboardBefore);
+        QCOMPARE(readFileBytes(mouseProfile), mouseBefore);
+        if (mouseTakesItsPlace)
+            QCOMPARE(mouse.decoded(), mouseFactory);
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        mouse.unplug();
+    }
 };
 
 QTEST_MAIN(TestWindowRoundTrip)
