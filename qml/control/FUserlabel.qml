@@ -205,71 +205,47 @@ Rectangle {
         }
     }
 
-    // The profile menu hangs below the profile button, its pointer drawn above it.
+    // The profile menu hangs below the profile button. Its document (and the controls it imports) is read only
+    // when the menu is first opened; it closes by itself on a press beside it or Escape.
     Loader {
         id: menuHolder
         active: mLabelUser.mMenuMade
-        visible: mLabelUser.mIsSelect
         x: configButton.x + configButton.width / 2 - width / 2
         y: mLabelUser.height
-        z: 10
-
-        sourceComponent: Item {
-            readonly property var menu: configMenu.item
-
-            width: g_resolution.getScaleLength(220)
-            height: configMenu.height + pointer.height
-
-            Canvas {
-                id: pointer
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: g_resolution.getScaleLength(16)
-                height: g_resolution.getScaleLength(8)
-                onPaint: {
-                    var ctx = getContext("2d")
-                    ctx.reset()
-                    ctx.fillStyle = "#FFFFFF"
-                    ctx.beginPath()
-                    ctx.moveTo(0, height)
-                    ctx.lineTo(width / 2, 0)
-                    ctx.lineTo(width, height)
-                    ctx.closePath()
-                    ctx.fill()
-                }
+        width: g_resolution.getScaleLength(220)
+        source: "qrc:/popup/HProfileMenu.qml"
+        onLoaded: {
+            item.parent = menuHolder
+            item.menu.mCurrentTitle = Qt.binding(function() { return mLabelUser.mMenuTitle })
+            item.menu.mConfigIndex = Qt.binding(function() { return mLabelUser.mMenuIndex })
+            if (mLabelUser.mIsSelect)
+                item.open()
+        }
+        Connections {
+            target: mLabelUser
+            function onMIsSelectChanged() {
+                if (!menuHolder.item)
+                    return
+                if (mLabelUser.mIsSelect)
+                    menuHolder.item.open()
+                else
+                    menuHolder.item.close()
             }
-            Canvas {
-                anchors.top: pointer.bottom
-                width: parent.width
-                height: 1
-                onPaint: {
-                    var ctx = getContext("2d")
-                    ctx.reset()
-                    ctx.fillStyle = "#FFFFFF"
-                    ctx.fillRect(0, 0, width, height)
-                }
+        }
+        Connections {
+            target: menuHolder.item
+            function onClosed() {
+                mLabelUser.mIsSelect = false
             }
-            // The menu's document is named by its address, so that it (and the controls it imports) is read
-            // only when the menu is first opened.
-            Loader {
-                id: configMenu
-                anchors.top: pointer.bottom
-                width: parent.width
-                height: g_resolution.getScaleLength(200)
-                source: "qrc:/popup/HMainMenu.qml"
-                onLoaded: {
-                    item.mCurrentTitle = Qt.binding(function() { return mLabelUser.mMenuTitle })
-                    item.mConfigIndex = Qt.binding(function() { return mLabelUser.mMenuIndex })
-                }
-                Connections {
-                    target: configMenu.item
-                    function onSelectdConfig(configName) {
-                        mLabelUser.mIsSelect = false
-                        mLabelUser.setOtherConfigMenu(configName, configMenu.item.mConfigIndex)
-                    }
-                    function onShowConfig() {
-                        mLabelUser.mIsSelect = false
-                    }
-                }
+        }
+        Connections {
+            target: menuHolder.item ? menuHolder.item.menu : null
+            function onSelectdConfig(configName) {
+                mLabelUser.mIsSelect = false
+                mLabelUser.setOtherConfigMenu(configName, menuHolder.item.menu.mConfigIndex)
+            }
+            function onShowConfig() {
+                mLabelUser.mIsSelect = false
             }
         }
     }

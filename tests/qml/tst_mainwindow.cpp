@@ -238,6 +238,50 @@ private slots:
         QVERIFY(entry(index)->property("checked").toBool());
     }
 
+    // The profile menu under the user label is a menu: a click beside it closes it and reaches nothing behind
+    // (it once stayed open over the page while the click switched the page, or chose a light effect under it),
+    // Escape closes it, and a click on the profile button closes it again.
+    void profileMenuTakesNoClickBehind_data()
+    {
+        QTest::addColumn<QString>("closeBy");
+        QTest::newRow("a click beside it") << "beside";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the profile button") << "button";
+    }
+
+    void profileMenuTakesNoClickBehind()
+    {
+        QFETCH(QString, closeBy);
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
+        QObject* label = findItem(m_window, "userLabel");
+        QQuickItem* button = findItem(m_window, "configButton");
+        QVERIFY(!label->property("mIsSelect").toBool());
+        click(button);
+        QQuickItem* list = nullptr;
+        WAIT_VERIFY((list = findItem(m_window, "configList")) && list->isVisible());
+        QVERIFY(label->property("mIsSelect").toBool());
+        waitForLayout(m_window);
+        if (closeBy == "beside")
+            click(entry(5));
+        else if (closeBy == "escape") {
+            QVERIFY(activateWindow(m_window));
+            QTest::keyClick(m_window, Qt::Key_Escape);
+        }
+        else
+            click(button);
+        WAIT_VERIFY(!list->isVisible());
+        QVERIFY(!label->property("mIsSelect").toBool());
+        // Nothing behind took the click: the page is the one shown before.
+        QTest::qWait(200);
+        QCOMPARE(shownPages(), QStringList{"pageKbSetting"});
+        QCOMPARE(m_window->property("mRecord").toInt(), 3);
+        // And the menu opens again.
+        click(button);
+        WAIT_VERIFY(list->isVisible());
+        label->setProperty("mIsSelect", false);
+        WAIT_VERIFY(!list->isVisible());
+    }
+
     // A page the user left goes a few seconds later, once no page was changed meanwhile, and is made again when
     // the user comes back; the keyboard's own page stays (the macro page goes too while it holds no edits: see
     // the macro pages' test).
