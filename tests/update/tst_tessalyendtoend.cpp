@@ -72,6 +72,7 @@ private slots:
     void aliasedNordicDownload();
     void cawdorMouseOnTheSimulatedBus();
     void cawdorMouseMissing();
+    void endsWithoutCorvane();
     void logFile();
 
 private:
@@ -297,6 +298,52 @@ void TestTessalyEndToEnd::cawdorMouseMissing()
     QVERIFY(tessalyGone());
 }
 
+// Corvane gone (quit or ended while the update ran, or never listening): Tessaly does not stay behind. A flash
+// under way runs to its end first; a download under way is dropped and nothing is flashed.
+void TestTessalyEndToEnd::endsWithoutCorvane()
+{
+    // Nobody listens: no job can come.
+    {
+        QProcess tessaly;
+        tessaly.start(programFolder() + "/Tessaly", {"-log"});
+        QVERIFY(tessaly.waitForStarted());
+        QVERIFY2(tessaly.waitForFinished(TestWait::kBoundMs), "Tessaly stayed without Corvane");
+        QVERIFY(logText().contains("connect server error"));
+    }
+
+    // Corvane goes during the flash.
+    const QString program = programFolder() + "/Update/Local/QUENBY_8A/QUENBY-8A_Update.exe";
+    QVERIFY(FakeProgram::install(program, {"pipe 4 37", "sleep 1500", "pipe 4 100", "pipe 5 0"}));
+    {
+        auto* driver = new FUpdateGFirmWare;
+        QSignalSpy steps(driver, &FUpdateGFirmWare::sigProgress);
+        driver->stateUpdateFirm("ZEPHRA");
+        WAIT_VERIFY(progressOf(steps).contains({37, 100}));
+        delete driver;
+    }
+    QVERIFY(tessalyGone());
+    QVERIFY2(logText().contains("code: 1 msg: \"updateFinish\""), qPrintable(logText().right(2000)));
+
+    // Corvane goes during the download: the answer that comes after it is not flashed.
+    LocalHttpServer server;
+    LocalHttpServer::Reply reply;
+    QVERIFY(FakeProgram::install(m_data->path() + "/staged/QUENBY-8A_Update.exe", {}));
+    reply.body = readFile(m_data->path() + "/staged/QUENBY-8A_Update.exe");
+    reply.held = true;
+    server.script("/fw/QUENBY-8A_Update.exe", reply);
+    {
+        auto* driver = new FUpdateGFirmWare;
+        driver->setDownloadUrl(server.url("/fw/QUENBY-8A_Update.exe"));
+        driver->stateUpdateFirm("ZEPHRA");
+        WAIT_VERIFY(server.requests().size() == 1);
+        delete driver;
+    }
+    QVERIFY(tessalyGone());
+    server.releaseHeld();
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(programFolder() + "/Update/Clouds/QUENBY_8A/QUENBY-8A_Update.exe"));
+}
+
 // "-log" puts a log file of the hour in Tessaly's local data folder, which is made on the first line;
 // without it nothing is written.
 void TestTessalyEndToEnd::logFile()
@@ -305,7 +352,7 @@ void TestTessalyEndToEnd::logFile()
         QProcess tessaly;
         tessaly.start(programFolder() + "/Tessaly", withLog ? QStringList{"-log"} : QStringList());
         QVERIFY(tessaly.waitForStarted());
-        // No one listens: it logs the failed connection and idles.
+        // No one listens: it logs the failed connection and ends.
         if (withLog)
             WAIT_VERIFY(logText().contains("connect server error"));
         else

@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QSet>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -177,8 +178,27 @@ void MainWindow::connectServer()
         m_socket->waitForBytesWritten(kWriteWaitMs);
     } else {
         qDebug() << "connect server error:" << m_socket->errorString();
+        // No job can ever come: nobody would end this program.
+        leaveWhenIdle();
+        return;
     }
     connect(m_socket, &QTcpSocket::readyRead, this, &MainWindow::readData);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        qDebug() << "[Info] Corvane closed the update connection";
+        leaveWhenIdle();
+    });
+}
+
+void MainWindow::leaveWhenIdle()
+{
+    m_corvaneGone = true;
+    // A flash under way is never cut short: the device would stay in its bootloader. The program leaves at its end.
+    if (m_flashing) {
+        qDebug() << "[Info] the update goes on to its end; nobody is told of it";
+        return;
+    }
+    qDebug() << "[Info] leaving: Corvane is gone";
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 void MainWindow::readData()
@@ -232,7 +252,14 @@ bool MainWindow::startUpdate()
 
 bool MainWindow::callLibrary(const QString& folder)
 {
+    // With Corvane gone no flash starts: nobody would hear how it ended.
+    if (m_corvaneGone) {
+        qDebug() << "[Info] Corvane is gone: nothing is flashed";
+        return false;
+    }
+    m_flashing = true;
     if (!m_mirelle->initFwDevice(mText, mFileName, mLanguage, folder)) {
+        m_flashing = false;
         sendStatus(-1, QLatin1String(UpdateProtocol::kInitError));
         qDebug() << "initFwDevice error!!";
         return false;
@@ -267,7 +294,11 @@ void MainWindow::slot_savefile()
 void MainWindow::slot_updateFinished(int code, QString msg)
 {
     qDebug() << "code:" << code << "msg:" << msg;
+    // The library's result ends its work on the device.
+    m_flashing = false;
     sendStatus(code, msg);
+    if (m_corvaneGone)
+        leaveWhenIdle();
 }
 
 void MainWindow::slot_progress(int value, int totleValue)

@@ -12,7 +12,9 @@ class QTcpSocket;
 
 // Tessaly's working object, never shown: connects to Corvane on the local update port, proves itself with the
 // token Corvane gave it at its start (its first line), takes the one job line of the connection, maps the model name, downloads the firmware when the job names a url, has the library
-// flash it, and forwards the library's progress and result as status messages, one end message per job.
+// flash it, and forwards the library's progress and result as status messages, one end message per job. When
+// Corvane cannot be reached or closes the connection, the program quits: at once when nothing is being flashed
+// (a download under way is dropped, no flash starts), else at the flash's end.
 //
 // Threads: the GUI thread; the library's reports arrive here queued.
 class MainWindow : public QMainWindow
@@ -51,6 +53,9 @@ private:
     bool callLibrary(const QString& folder);
     void sendStatus(int code, const QString& text);
     void send(const QByteArray& message);
+    // Corvane is gone (never reached, or its connection closed): the program ends now, or at the end of the
+    // flash under way.
+    void leaveWhenIdle();
     UpdateProtocol::ModelClass modelClass() const;
     static QString applicationFolder();
 
@@ -67,4 +72,6 @@ private:
     QByteArray m_token;
     bool m_jobTaken = false;
     bool m_ended = false;
+    bool m_flashing = false;    // the library took the job
+    bool m_corvaneGone = false;
 };

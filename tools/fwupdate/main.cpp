@@ -9,8 +9,9 @@
 #include <QStandardPaths>
 
 // Tessaly, the firmware-update program: started by Corvane with "-log" and "-token-file <path>", it proves
-// itself with that token, takes one job over the local update connection and flashes through the library. It shows no window of its own and never ends by itself: Corvane
-// ends it once the update has ended.
+// itself with that token, takes one job over the local update connection and flashes through the library. It
+// shows no window of its own. Corvane ends it once the update has ended; without Corvane (never reached, or gone
+// before the end) it ends by itself, once a flash under way has ended.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
