@@ -16,6 +16,7 @@
 #include "app/HSuspension.h"
 #include "app/HWarningDialog.h"
 #include "hid/KDeviceController.h"
+#include "update/FUpdateGFirmWare.h"
 #include "models/DeviceModelLinks.h"
 #include "online/analytics/HAnalytics.h"
 
@@ -282,6 +283,8 @@ void UIManager::initTray()
     m_trayIcon.addAction(
         tr("Exit procedure"),
         [this](QString) {
+            if (!mayExit())
+                return;
             m_trayIcon.hide();
             QCoreApplication::exit(0);
         },
@@ -289,6 +292,21 @@ void UIManager::initTray()
     m_trayIcon.show();
     if (!KSystemTrayIcon::isAvailable())
         qDebug() << "[Info] no notification area on this desktop: closing the window minimises it";
+}
+
+bool UIManager::mayExit()
+{
+    // Not at the first request during a firmware update: its end would be told to nobody, a failed flash
+    // included. A second request goes through, so an update program that hangs cannot keep the user in.
+    if (!FUpdateGFirmWare::anyRunning())
+        return true;
+    if (m_exitRefusedFor == FUpdateGFirmWare::updatesStarted())
+        return true;
+    m_exitRefusedFor = FUpdateGFirmWare::updatesStarted();
+    emit setWindowStatus(true);
+    showTips(AppServices::TipWarning,
+             tr("A firmware upgrade is running: please wait for it to end, or choose \"Exit procedure\" again to exit anyway"));
+    return false;
 }
 
 void UIManager::releaseEngine()

@@ -61,6 +61,9 @@ public:
     QQmlApplicationEngine* getEngine() const { return m_engine; }
     Trans* getTrans() const { return m_trans; }
     KSystemTrayIcon& trayIcon() { return m_trayIcon; }
+    // The tray's "Exit procedure" asks this first. During a firmware update the first request is refused (the
+    // window comes back with the update and says why); asked again during the same update, the user means it.
+    bool mayExit();
     bool trayAvailable() const { return KSystemTrayIcon::isAvailable(); }
 
     Q_INVOKABLE void show();
@@ -177,4 +180,6 @@ private:
     FOledModel* m_oledModel = nullptr;
     FBattreyModel* m_battreyModel = nullptr;
     HEquipmentList* m_equipmentList = nullptr;
+    // The firmware update an exit was refused for (FUpdateGFirmWare::updatesStarted), 0 for none.
+    int m_exitRefusedFor = 0;
 };

@@ -14,6 +14,8 @@
 #include <QTimer>
 
 const QString FUpdateGFirmWare::kProgramName = QStringLiteral("Tessaly");
+int FUpdateGFirmWare::s_running = 0;
+int FUpdateGFirmWare::s_started = 0;
 
 namespace {
 
@@ -78,6 +80,16 @@ bool FUpdateGFirmWare::killProcess(qint64 processId)
     return Platform::killProcess(processId);
 }
 
+bool FUpdateGFirmWare::anyRunning()
+{
+    return s_running > 0;
+}
+
+int FUpdateGFirmWare::updatesStarted()
+{
+    return s_started;
+}
+
 bool FUpdateGFirmWare::Sorrel(const QString& name)
 {
     for (int round = 0; round < kEndRounds; ++round) {
@@ -122,6 +134,8 @@ void FUpdateGFirmWare::stateUpdateFirm(QString type)
     }
 
     m_server = new QTcpServer(this);
+    ++s_running;
+    ++s_started;
     connect(m_server, &QTcpServer::newConnection, this, &FUpdateGFirmWare::server_New_Connect);
     if (!startListen()) {
         // Tessaly could never connect: start nothing and tell the page.
@@ -334,6 +348,7 @@ void FUpdateGFirmWare::releaseServer()
         return;
     QTcpServer* server = m_server;
     m_server = nullptr;
+    --s_running;
     server->close();
     server->deleteLater();
     dropTokenFile();

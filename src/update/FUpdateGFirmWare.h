@@ -50,6 +50,10 @@ public:
     static bool killProcess(qint64 processId);
     // Makes sure no process of that name runs: up to three rounds, 500 ms apart; false when one is left.
     static bool Sorrel(const QString& name);
+    // Whether an update of any page is under way (from its start to its result).
+    static bool anyRunning();
+    // How many updates were started in this run (each start that opened its server counts).
+    static int updatesStarted();
 
     // Tests: the connect deadline and the update's deadline; 0 puts the default back.
     void setConnectDeadline(int ms);
@@ -94,4 +98,6 @@ private:
     // Connections that have not proved themselves yet, with what they sent so far.
     QHash<QTcpSocket*, QByteArray> m_candidates;
     QString m_lastPeer;
+    static int s_running;
+    static int s_started;
 };

@@ -5,18 +5,25 @@
 #include "online/KNetCommon.h"
 #include "sim/SimulationSetup.h"
 #include "sim/bus/SimEmulator.h"
+#include "app/UIManager.h"
+#include "common/ProgramFolders.h"
+#include "platform/process/ProcessControl.h"
 
+#include "FakeProgram.h"
 #include "LocalHttpServer.h"
 #include "LogCapture.h"
 #include "TestWait.h"
 #include "TipRecorder.h"
 #include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -217,6 +224,69 @@ private slots:
         WAIT_VERIFY(!inRestore("cableNeeded")->isVisible());
         QVERIFY(inRestore("upgrade")->isEnabled());
         QCOMPARE(restore()->property("mTarget").toString(), deviceName());
+    }
+
+    // While the update runs, the dialog keeps its buttons off, and the tray's "Exit procedure" does not end the
+    // program at the first request: the window comes back with the update and says why. The update program
+    // leaving ends it as failed.
+    void updateHoldsTheExit()
+    {
+        QTemporaryDir folder;
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        qputenv("CORVANE_UPDATE_PORT", QByteArray::number(probe.serverPort()));
+        probe.close();
+        QVERIFY(FakeProgram::install(folder.path() + "/Tessaly", {"tcp-connect", "tcp-prove", "tcp-read",
+                                                                  "tcp-send value:37\\r\\ntotle:100\\r\\n",
+                                                                  "sleep 60000"}));
+        ProgramFolders::setProgramFolder(folder.path());
+        struct Restore {
+            ~Restore()
+            {
+                Platform::killProcess(Platform::findProcessId("Tessaly"));
+                ProgramFolders::setProgramFolder(QString());
+            }
+        } restoreFolder;
+
+        QVariant made;
+        QVERIFY(QMetaObject::invokeMethod(m_window, "firmwareRestore", Q_RETURN_ARG(QVariant, made)));
+        QObject* dialog = made.value<QObject*>();
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "open");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        clickItem(m_window, inRestore("upgrade"));
+        WAIT_COMPARE(dialog->property("count").toInt(), 37);
+        QVERIFY(dialog->property("mUpdating").toBool());
+        QVERIFY(!inRestore("upgrade")->isEnabled());
+        QVERIFY(!inRestore("close")->isEnabled());
+
+        // The window went to the tray; the user picks "Exit procedure" there.
+        m_window->hide();
+        QAction* exit = nullptr;
+        for (QAction* action : KAppManager::instance()->getUIManager()->trayIcon().actions()) {
+            if (action->text() == "Exit procedure")
+                exit = action;
+        }
+        QVERIFY(exit);
+        TipRecorder tips;
+        QEventLoop loop;
+        QTimer::singleShot(0, exit, &QAction::trigger);
+        QTimer::singleShot(300, &loop, [&loop] { loop.exit(7); });
+        QCOMPARE(loop.exec(), 7);   // the program's exit would have ended this loop with 0
+        QVERIFY(tips.waitFor("A firmware upgrade is running: please wait for it to end, or choose \"Exit procedure\" "
+                             "again to exit anyway"));
+        WAIT_VERIFY(m_window->isVisible());
+        QVERIFY(dialog->property("visible").toBool());
+        QVERIFY(dialog->property("mUpdating").toBool());
+        // Asked again, the user means it: an update program that hangs cannot keep the program open.
+        QVERIFY(KAppManager::instance()->getUIManager()->mayExit());
+
+        // The update program goes before its end: a failure, and the dialog can be closed.
+        QVERIFY(Platform::killProcess(Platform::findProcessId("Tessaly")));
+        WAIT_COMPARE(dialog->property("mFailure").toString(),
+                     QString("Firmware upgrade failed, please re-plug the device and try again"));
+        QVERIFY(!dialog->property("mUpdating").toBool());
+        QVERIFY(inRestore("close")->isEnabled());
     }
 
     // Without a device, "Firmware restoration" asks for the model first: "Upgrade" sends nothing without one.
