@@ -83,6 +83,8 @@ HPopupBase {
                 root.mFailure = qsTr("The firmware could not be downloaded, please try again later")
             else if (code === 4)
                 root.mFailure = qsTr("The firmware file is missing or damaged, please download it again")
+            else if (mUpdate.failureText() !== "")
+                root.mFailure = mUpdate.failureText()   // the update program could not run: no fault of the device
             else
                 root.mFailure = qsTr("Firmware upgrade failed, please re-plug the device and try again")
         }

@@ -64,6 +64,8 @@ Popup {
                 g_uiManager.show()
             } else if (code === 3) {
                 h_suspension.showTips(1, qsTr("Network connection error, please try later"))
+            } else if (mUpdate.failureText() !== "") {
+                h_suspension.showTips(1, mUpdate.failureText())
             } else {
                 h_suspension.showTips(1, qsTr("Firmware upgrade failed, please re-plug the device and try again"))
             }

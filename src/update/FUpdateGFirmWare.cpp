@@ -36,6 +36,7 @@ FUpdateGFirmWare::FUpdateGFirmWare(QObject* parent)
         if (!m_server || m_socket)
             return;
         qDebug() << "update program did not connect in time";
+        m_failureText = tr("The firmware update program did not answer");
         finish(UpdateProtocol::Failed);
     });
     m_updateDeadline = new QTimer(this);
@@ -113,9 +114,10 @@ void FUpdateGFirmWare::stateUpdateFirm(QString type)
         qDebug() << "an update is running; ignored:" << type;
         return;
     }
+    m_failureText.clear();
     if (!Sorrel(kProgramName)) {
         qDebug() << "Sorrel error";
-        emit sigUpdateRequest(UpdateProtocol::Failed);
+        failStart(tr("The firmware update program of an earlier update is still running and cannot be ended"));
         return;
     }
     mouseType = type;
@@ -129,7 +131,7 @@ void FUpdateGFirmWare::stateUpdateFirm(QString type)
     m_tokenFile = UpdateProtocol::writeTokenFile(m_token);
     if (m_tokenFile.isEmpty()) {
         qDebug() << "[Error] the update program's token could not be written";
-        emit sigUpdateRequest(UpdateProtocol::Failed);
+        failStart(tr("The firmware update program could not be started"));
         return;
     }
 
@@ -139,8 +141,11 @@ void FUpdateGFirmWare::stateUpdateFirm(QString type)
     connect(m_server, &QTcpServer::newConnection, this, &FUpdateGFirmWare::server_New_Connect);
     if (!startListen()) {
         // Tessaly could never connect: start nothing and tell the page.
+        const bool taken = m_server->serverError() == QAbstractSocket::AddressInUseError;
         releaseServer();
-        emit sigUpdateRequest(UpdateProtocol::Failed);
+        failStart(taken ? tr("The firmware update cannot start: port %1 of this computer is used by another program")
+                              .arg(UpdateProtocol::port())
+                        : tr("The firmware update program could not be started"));
         return;
     }
     if (!startUpdateProgram())
@@ -171,7 +176,7 @@ bool FUpdateGFirmWare::startUpdateProgram()
         Platform::processLauncher()->release(pid);
         return true;
     }
-    emit sigUpdateRequest(UpdateProtocol::Failed);
+    failStart(tr("The firmware update program could not be started"));
     releaseServer();
     switch (error) {
     case Platform::StartError::PathNotFound:
@@ -328,6 +333,12 @@ void FUpdateGFirmWare::finish(int result)
     releaseServer();
     if (result == UpdateProtocol::Failed)
         AppServices::instance()->showTips(AppServices::TipFail, tr("updateFirm fail"));
+}
+
+void FUpdateGFirmWare::failStart(const QString& reason)
+{
+    m_failureText = reason;
+    emit sigUpdateRequest(UpdateProtocol::Failed);
 }
 
 void FUpdateGFirmWare::endProgram()

@@ -44,6 +44,10 @@ public:
 
     Q_INVOKABLE void stateUpdateFirm(QString mouseType);
     Q_INVOKABLE void setDownloadUrl(QString url);
+    // Why the last update failed when the update program itself could not run (a leftover that would not end, the
+    // program not started or not answering, the local port taken), for the page to say instead of a fault of the
+    // device; empty otherwise. Set before that update's result is sent.
+    Q_INVOKABLE QString failureText() const { return m_failureText; }
 
     // The id of a running process of this user named name; 0 when none.
     static qint64 findProcessId(const QString& name);
@@ -80,6 +84,8 @@ private:
     void dropTokenFile();
     // The one way an update ends: the result, Tessaly ended, the server released.
     void finish(int result);
+    // The update program could not run: the reason is kept for the page, then the failure is sent.
+    void failStart(const QString& reason);
     void endProgram();
     void releaseServer();
 
@@ -98,6 +104,7 @@ private:
     // Connections that have not proved themselves yet, with what they sent so far.
     QHash<QTcpSocket*, QByteArray> m_candidates;
     QString m_lastPeer;
+    QString m_failureText;
     static int s_running;
     static int s_started;
 };

@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -346,6 +347,21 @@ private slots:
         click("FFirmwareConfiration", "wrongChoice");
         WAIT_VERIFY(shown("HFirmwareRestore"));
         QCOMPARE(popup("HFirmwareRestore")->property("mModel").toString(), "Edris");
+        QVERIFY(!popup("HFirmwareRestore")->property("mUpdating").toBool());
+
+        // Confirmed while another program holds the update's port: the tip says so, not that the mouse should be
+        // plugged again.
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        qputenv("CORVANE_UPDATE_PORT", QByteArray::number(holder.serverPort()));
+        tips.clear();
+        click("HFirmwareRestore", "upgrade");
+        WAIT_VERIFY(shown("FFirmwareConfiration"));
+        click("FFirmwareConfiration", "confirm");
+        WAIT_COMPARE(tips.count(), 1);
+        QCOMPARE(tips.first().at(1).toString(),
+                 QString("The firmware update cannot start: port %1 of this computer is used by another program")
+                     .arg(holder.serverPort()));
         QVERIFY(!popup("HFirmwareRestore")->property("mUpdating").toBool());
     }
 

@@ -289,6 +289,47 @@ private slots:
         QVERIFY(inRestore("close")->isEnabled());
     }
 
+    // The update program cannot run: the dialog says why, not that the device should be plugged again (which
+    // would change nothing).
+    void programFailuresAreSaid_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("port taken") << "port taken"
+                                    << "The firmware update cannot start: port %1 of this computer is used by another "
+                                       "program";
+        QTest::newRow("no update program") << "no program" << "The firmware update program could not be started";
+    }
+
+    void programFailuresAreSaid()
+    {
+        QFETCH(QString, setup);
+        QTemporaryDir folder;
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        qputenv("CORVANE_UPDATE_PORT", QByteArray::number(holder.serverPort()));
+        if (setup != "port taken")
+            holder.close();
+        if (setup != "no program")
+            QVERIFY(FakeProgram::install(folder.path() + "/Tessaly", {"tcp-connect", "tcp-prove", "sleep 60000"}));
+        ProgramFolders::setProgramFolder(folder.path());
+        struct Restore {
+            ~Restore() { ProgramFolders::setProgramFolder(QString()); }
+        } restoreFolder;
+
+        QVariant made;
+        QVERIFY(QMetaObject::invokeMethod(m_window, "firmwareRestore", Q_RETURN_ARG(QVariant, made)));
+        QObject* dialog = made.value<QObject*>();
+        QMetaObject::invokeMethod(dialog, "open");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        clickItem(m_window, inRestore("upgrade"));
+        QFETCH(QString, said);
+        WAIT_COMPARE(dialog->property("mFailure").toString(), said.arg(holder.serverPort()));
+        QVERIFY(inRestore("failure")->isVisible());
+        QVERIFY(!dialog->property("mUpdating").toBool());
+        QVERIFY(inRestore("close")->isEnabled());
+    }
+
     // Without a device, "Firmware restoration" asks for the model first: "Upgrade" sends nothing without one.
     void restorationNeedsAModel()
     {

@@ -179,6 +179,8 @@ void TestFirmwareUpdateDriver::scriptedRuns()
     QVERIFY(portIsFree());
     QVERIFY(m_services->events.contains(kEvent + "success"));
     QCOMPARE(m_services->tips.contains("1:updateFirm fail"), result == 2);
+    // The program ran: a failure is the update's, with nothing to say about the program.
+    QCOMPARE(driver.failureText(), QString());
 }
 
 void TestFirmwareUpdateDriver::neverConnects()
@@ -190,6 +192,7 @@ void TestFirmwareUpdateDriver::neverConnects()
     driver.stateUpdateFirm("ZEPHRA");
     QVERIFY(results.wait(TestWait::kBoundMs));
     QCOMPARE(codesOf(results), QList<int>{2});
+    QCOMPARE(driver.failureText(), QString("The firmware update program did not answer"));
     QVERIFY(programGone());
     QVERIFY(portIsFree());
 }
@@ -301,6 +304,7 @@ void TestFirmwareUpdateDriver::launchFailures()
     QCOMPARE(codesOf(results), QList<int>{2});
     QFETCH(QString, label);
     QCOMPARE(m_services->events, QStringList{kEvent + label});
+    QCOMPARE(driver.failureText(), QString("The firmware update program could not be started"));
     QTest::qWait(100);
     QVERIFY(portIsFree());
     QCOMPARE(results.count(), 1);
@@ -322,6 +326,8 @@ void TestFirmwareUpdateDriver::leftoverProgram()
         QSignalSpy results(&driver, &FUpdateGFirmWare::sigUpdateRequest);
         driver.stateUpdateFirm("ZEPHRA");
         QCOMPARE(codesOf(results), QList<int>{2});
+        QCOMPARE(driver.failureText(),
+                 QString("The firmware update program of an earlier update is still running and cannot be ended"));
         QVERIFY(m_launcher->programs().isEmpty());
         QCOMPARE(Platform::recordedSleeps(), (QList<int>{500, 500, 500}));
         QVERIFY(portIsFree());
@@ -346,7 +352,19 @@ void TestFirmwareUpdateDriver::portTaken()
     QSignalSpy results(&driver, &FUpdateGFirmWare::sigUpdateRequest);
     driver.stateUpdateFirm("ZEPHRA");
     QCOMPARE(codesOf(results), QList<int>{2});
+    QCOMPARE(driver.failureText(),
+             QString("The firmware update cannot start: port %1 of this computer is used by another program")
+                 .arg(UpdateProtocol::port()));
     QVERIFY(m_launcher->programs().isEmpty());
+
+    // The port free again, the next update runs; its failure is the device's, and the reason before is gone.
+    holder.close();
+    QVERIFY(FakeProgram::install(programPath(), {"tcp-connect", "tcp-prove", "tcp-read", "tcp-send initFwDevice error",
+                                                  "sleep 30000"}));
+    driver.stateUpdateFirm("ZEPHRA");
+    QVERIFY(results.wait(TestWait::kBoundMs));
+    QCOMPARE(codesOf(results), (QList<int>{2, 2}));
+    QCOMPARE(driver.failureText(), QString());
 }
 
 QTEST_MAIN(TestFirmwareUpdateDriver)
