@@ -189,8 +189,10 @@ QByteArray statusMessage(ModelClass modelClass, int code, const QString& text)
 
 Result endResult(const QString& text)
 {
+    // The Nordic success is the last message of its update; progress sent just before it may arrive in the same
+    // read (an exact match missed it, and the success ended as a failure at the update's deadline).
     if (text.contains(QLatin1String(kUpdateEnd))
-        || text == QLatin1String("value:0totle:") + QLatin1String(kNordicSuccess))
+        || text.endsWith(QLatin1String("value:0totle:") + QLatin1String(kNordicSuccess)))
         return Finished;
     if (text.contains(QLatin1String(kDownloadFail)))
         return DownloadFailed;

@@ -14,7 +14,8 @@
 //                V "\r\n" T "\r\n"                      (other models: the bootloader transfer)
 //   start        "updatestart"                       (Nordic and Hollis models, after the library took the job)
 //   ends         "updateend"                         finished (result 0)
-//                "value:0\r\ntotle:successed update\r\n"   the Nordic success (result 0)
+//                "value:0\r\ntotle:successed update\r\n"   the Nordic success (result 0), progress before it in
+//                                                    the same read or not
 //                "download fail"                     the firmware could not be downloaded (result 3)
 //                "firmware file error"               the firmware file (or the maker's program) is missing or
 //                                                    cannot be used (result 4)

@@ -138,6 +138,10 @@ void TestFirmwareUpdateDriver::scriptedRuns_data()
         << true << Progress{{0, 0}, {37, 0}, {37, 100}, {100, 100}, {100, 100}} << 0;
     QTest::newRow("nordic success") << QStringList{"value:0\\r\\ntotle:successed update\\r\\n"} << true
                                     << Progress{{0, 0}, {0, 0}} << 0;
+    // The last progress and the success in one read, as a busy window may read them.
+    QTest::newRow("nordic progress and success together")
+        << QStringList{"value:5\\r\\ntotle:10\\r\\nvalue:0\\r\\ntotle:successed update\\r\\n"} << true
+        << Progress{{5, 0}, {5, 10}, {0, 10}, {0, 0}} << 0;
     QTest::newRow("download fail") << QStringList{"download fail"} << true << Progress{} << 3;
     QTest::newRow("failure") << QStringList{"initFwDevice error"} << true << Progress{} << 2;
     QTest::newRow("leaves before an end") << QStringList{"value:5\\r\\ntotle:100\\r\\n"} << false

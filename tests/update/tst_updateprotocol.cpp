@@ -144,6 +144,13 @@ void TestUpdateProtocol::reading_data()
     QTest::newRow("two messages in one read") << QByteArray("value:100\r\ntotle:100\r\nupdateend")
                                               << Progress{{100, 0}, {100, 100}} << Finished
                                               << "value:100totle:100updateend";
+    QTest::newRow("nordic progress and success in one read")
+        << QByteArray("value:812\r\ntotle:900\r\nvalue:0\r\ntotle:successed update\r\n")
+        << Progress{{812, 0}, {812, 900}, {0, 900}, {0, 0}} << Finished
+        << "value:812totle:900value:0totle:successed update";
+    QTest::newRow("nordic progress of 10, no success") << QByteArray("value:10\r\ntotle:successed update\r\n")
+                                                       << Progress{{10, 0}, {10, 0}} << NoResult
+                                                       << "value:10totle:successed update";
     QTest::newRow("failure") << QByteArray("initFwDevice error") << Progress{} << Failed << "initFwDevice error";
     QTest::newRow("not a number") << QByteArray("value:x7\r\n") << Progress{{0, 0}} << NoResult << "value:x7";
     QTest::newRow("no key") << QByteArray("1\r\nZEPHRA;en;\r\n") << Progress{} << NoResult << "1ZEPHRA;en;";
