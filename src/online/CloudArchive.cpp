@@ -356,6 +356,16 @@ bool CloudArchive::unpack(const QByteArray& archive, const QString& folder, cons
     QList<QPair<QString, QString>> copies;
     if (!planCopy(staging.path(), targetPath, &copies, why))
         return false;
+    if (limits.acceptCounted) {
+        for (const auto& copy : qAsConst(copies)) {
+            const QString name = copy.first.mid(staging.path().size() + 1);
+            if (name.contains(QLatin1Char('/')) || !name.endsWith(limits.countedSuffix, Qt::CaseInsensitive))
+                continue;
+            QString reason;
+            if (!limits.acceptCounted(copy.first, &reason))
+                return refuse(why, QStringLiteral("\"%1\" cannot be used: %2").arg(name, reason));
+        }
+    }
     // Every folder first: one that cannot be made stops the restore before any file is replaced.
     QStringList made;
     for (const auto& copy : copies) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QIODevice;
 
 // The archives of the cloud backup: a folder's files packed with their paths relative to the folder, and
@@ -30,6 +32,10 @@ struct Limits
     // When set, only the files of the target's own folder whose names end with it count toward maxPerFolder
     // (a device's profiles, and not their pictures).
     QString countedSuffix;
+    // When set, every file the archive puts into the target's own folder under a name ending with
+    // countedSuffix is handed to it once extracted, before anything of the target is replaced: false (with
+    // the reason) refuses the whole archive (a damaged profile never takes the place of one that works).
+    std::function<bool(const QString& extracted, QString* reason)> acceptCounted;
 };
 
 // Packs the files below folder (its sub-folders included, links left out) into a new archive with a name

@@ -86,8 +86,14 @@ void FDownLoadFile::unpackDownload(const FfileDownloader& downloader, bool macro
     // there too; only the result comes back.
     CloudArchive::Limits limits;
     limits.maxPerFolder = macros ? KConfigFileController::kMaxMacroEntries : KConfigFileController::kMaxProfiles;
-    if (!macros)
+    if (!macros) {
         limits.countedSuffix = QStringLiteral(".json");
+        // Each profile the archive brings must be one the device can use, checked as a profile chosen on the
+        // page is: a damaged one, or one of another model, would replace the user's working profile of that name.
+        limits.acceptCounted = [pid = m_devicePid](const QString& extracted, QString* reason) {
+            return KConfigFileController::canUseProfileFor(extracted, pid, reason);
+        };
+    }
     const QString folder = macros ? ProgramFolders::macroRoot() : CloudDevice::profileFolder(m_deviceName);
     auto* watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [watcher, done = std::move(done)] {
@@ -132,6 +138,7 @@ void FDownLoadFile::downloadCloud()
     m_running = true;
     m_macroFailure.clear();
     m_deviceName = CloudDevice::name();
+    m_devicePid = KConfigFileController::currentPid();
     // Without a device the profile root would stand for the device's folder: nothing is asked or touched.
     if (m_deviceName.isEmpty()) {
         fail(tr("Error in file path"), true);

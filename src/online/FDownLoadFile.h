@@ -19,10 +19,11 @@ class KNetDownloadConfig;
 // profile archive lies, fetch it and unpack it over the device's profile folder; apply the current profile
 // on this object's own executor. Only a complete download of a sound archive is unpacked, and an archive
 // that is refused changes nothing (CloudArchive), one that would put more than 30 profiles into the device's
-// folder or more than 30 entries into a macro folder included. The archives are unpacked on a thread of this
-// object's own, one at a time; the GUI thread only hears the result. A failed job ends with one error tip and
-// sig_finish; a successful one with its tip, the reloaded profile list and sigchangeUi. A call while a job runs is
-// ignored.
+// folder or more than 30 entries into a macro folder included, and so is a profile archive holding a profile
+// the device cannot use (damaged, no configuration, another model's), checked as a profile chosen on the page
+// is. The archives are unpacked on a thread of this object's own, one at a time; the GUI thread only hears
+// the result. A failed job ends with one error tip and sig_finish; a successful one with its tip, the reloaded
+// profile list and sigchangeUi. A call while a job runs is ignored.
 //
 // Threads: GUI thread; the unpacking runs on the object's own thread and the apply step's work on the pool,
 // and both come back to the GUI thread. The object waits for an unpacking under way when it is destroyed.
@@ -77,6 +78,8 @@ private:
     QThreadPool m_unpacking;
     bool m_running = false;
     QString m_deviceName;
+    // The product id of that device: the profiles restored must be for its model.
+    int m_devicePid = 0;
     // Why the macros were not restored, when they were not: the profiles are restored all the same and the
     // result says what was left out.
     QString m_macroFailure;

@@ -494,6 +494,11 @@ void KConfigFileController::refuseProfile(const QString& path, const QString& re
 
 bool KConfigFileController::canUseProfile(const QString& path, QString* reason)
 {
+    return canUseProfileFor(path, currentPid(), reason);
+}
+
+bool KConfigFileController::canUseProfileFor(const QString& path, int pid, QString* reason)
+{
     const QFileInfo file(path);
     if (!file.isFile()) {
         *reason = tr("the file is missing");
@@ -524,9 +529,9 @@ bool KConfigFileController::canUseProfile(const QString& path, QString* reason)
         return false;
     }
     // A profile of another model (its product id names one) would set what this device does not have.
-    const QJsonValue pid = document.object().value(ProfileDocument::kPid);
-    const DeviceIds::Model* made = pid.isDouble() ? DeviceIds::find(pid.toInt()) : nullptr;
-    const DeviceIds::Model* current = DeviceIds::find(currentPid());
+    const QJsonValue madeFor = document.object().value(ProfileDocument::kPid);
+    const DeviceIds::Model* made = madeFor.isDouble() ? DeviceIds::find(madeFor.toInt()) : nullptr;
+    const DeviceIds::Model* current = DeviceIds::find(pid);
     if (made && current && qstrcmp(made->model, current->model) != 0) {
         *reason = tr("it was made for the %1").arg(QString::fromLatin1(made->typeName));
         return false;

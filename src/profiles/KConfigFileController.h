@@ -63,6 +63,10 @@ public:
     Q_INVOKABLE void applyProfile(QString path);
     // Whether the profile at path can be applied to the current device; *reason says why not, for the user.
     bool canUseProfile(const QString& path, QString* reason);
+    // The same for a device of product id pid (0: a profile of any model passes); any thread.
+    static bool canUseProfileFor(const QString& path, int pid, QString* reason);
+    // The product id of the open device, 0 without one.
+    static int currentPid();
     // Tells the user (and the log) that the profile at path is not used, and why.
     void refuseProfile(const QString& path, const QString& reason);
     Q_INVOKABLE void saveMouseData(QString path, bool isRestore = true);
@@ -235,7 +239,6 @@ private:
 
     // The open device and its product id, and its name as its layout gives it.
     static KBaseDevice* currentDevice();
-    static int currentPid();
     static QString deviceName();
     static QString deviceVersion();
 

@@ -145,7 +145,7 @@ private slots:
         const QMap<QString, QByteArray> before = snapshot(m_root);
 
         QString why;
-        QVERIFY(!CloudArchive::unpack(archive, m_target, CloudArchive::Limits{maxEntries, maxBytes, 0, QString()}, &why));
+        QVERIFY(!CloudArchive::unpack(archive, m_target, CloudArchive::Limits{maxEntries, maxBytes, 0, QString(), {}}, &why));
         QVERIFY2(why.contains(reason), qPrintable(why));
         // Byte for byte as before, the target and everything beside it (no temporary folder left either).
         QCOMPARE(snapshot(m_root), before);
@@ -232,7 +232,7 @@ private slots:
         declare(22, 10); // local header
         declare(archive.indexOf("PK\x01\x02") + 24, 10); // central directory
         QString why;
-        QVERIFY(!CloudArchive::unpack(archive, m_target, CloudArchive::Limits{10, 100, 0, QString()}, &why));
+        QVERIFY(!CloudArchive::unpack(archive, m_target, CloudArchive::Limits{10, 100, 0, QString(), {}}, &why));
         QVERIFY(!QFileInfo::exists(m_target));
         QCOMPARE(QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }

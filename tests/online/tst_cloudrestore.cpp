@@ -5,6 +5,7 @@
 #include "QuenbyKeyboardFixture.h"
 #include "RecordingServices.h"
 
+#include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
 #include "devices/keyboard/FDeviceQuenby_8a.h"
 #include "hid/HDeviceManager.h"
@@ -349,6 +350,19 @@ private slots:
             QTest::addRow("%s: an HTML 404 page", which) << macro << QByteArray("<html>Not Found</html>") << 404;
             QTest::addRow("%s: a 302 page", which) << macro << zip({{"Combo.json", good}}) << 302;
         }
+        // A profile the keyboard cannot use never takes the place of the user's: the restore once put it there,
+        // and the apply that followed failed on it.
+        const QByteArray anotherModel =
+            QJsonDocument(QJsonObject{{"configVersion", 1}, {"pid", DeviceIds::kAbberly}}).toJson();
+        const QList<QPair<QByteArray, QByteArray>> profileRows {
+            {"a damaged profile", zip({{"Default configuration.json", "{\"lightModel\": {\"index\""}})},
+            {"an empty profile", zip({{"Default configuration.json", QByteArray()}})},
+            {"a profile holding no configuration",
+             zip({{"Default configuration.json", restoredProfile()}, {"Cloud.json", "[1, 2]"}})},
+            {"another model's profile", zip({{"Default configuration.json", anotherModel}})},
+        };
+        for (const auto& row : profileRows)
+            QTest::addRow("profile archive: %s", row.first.constData()) << false << row.second << 200;
     }
     void hostileArchives()
     {
