@@ -155,6 +155,16 @@ KNetBase::Envelope KNetBase::parseEnvelope(QNetworkReply* reply, const QByteArra
     return envelope;
 }
 
+bool KNetBase::versionOffer(const Envelope& envelope, QString* version, QString* downloadUrl)
+{
+    const QJsonValue named = envelope.data.value(QStringLiteral("version"));
+    if (!named.isString() || named.toString().trimmed().isEmpty())
+        return false;
+    *version = named.toString();
+    *downloadUrl = envelope.data.value(QStringLiteral("downloadUrl")).toString();
+    return true;
+}
+
 KNetBase::Envelope KNetBase::reportReply(QNetworkReply* reply, const QByteArray& body, bool checkOnline)
 {
     if (checkOnline && reply->error() != QNetworkReply::NoError)

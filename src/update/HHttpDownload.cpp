@@ -106,17 +106,25 @@ void HHttpDownload::handleReply(QNetworkReply* versionReply, QByteArray body, in
 {
     const bool closeIndex = versionReply->property(kCloseIndexProperty).toBool();
     const Envelope envelope = parseEnvelope(versionReply, body);
-    const QString message = codeMessage(envelope.code);
-    emit sigRequestFinished(envelope.code, message);
+    int code = envelope.code;
+    QString version;
+    QString url;
+    // A success that names no version is the server's fault: read as "no newer version", it would tell the
+    // user the program is current when nothing was learnt.
+    if (code == 0 && !versionOffer(envelope, &version, &url)) {
+        qDebug() << "[Error] the version answer names no version:" << body.left(200);
+        code = kServerError;
+    }
+    const QString message = codeMessage(code);
+    emit sigRequestFinished(code, message);
     // Only an answer of success names an installer: a refused answer's address is never downloaded.
     m_downloadUrl.clear();
-    if (envelope.code != 0) {
-        emit sigReturnVersion(envelope.code, message, QString(), QString(), closeIndex);
+    if (code != 0) {
+        emit sigReturnVersion(code, message, QString(), QString(), closeIndex);
         return;
     }
-    const QString version = envelope.data.value(QStringLiteral("version")).toString();
-    m_downloadUrl = envelope.data.value(QStringLiteral("downloadUrl")).toString();
-    emit sigReturnVersion(envelope.code, message, version, m_downloadUrl, closeIndex);
+    m_downloadUrl = url;
+    emit sigReturnVersion(code, message, version, m_downloadUrl, closeIndex);
 }
 
 void HHttpDownload::downloadFile()

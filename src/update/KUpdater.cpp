@@ -168,16 +168,23 @@ void KUpdater::handleReply(QNetworkReply* reply, QByteArray body, int)
         KNetCommon::instance()->checkOnline();
     const Envelope envelope = parseEnvelope(reply, body);
     m_answering = number;
-    if (envelope.code != 0) {
-        emit sigReturnVersion(envelope.code, codeMessage(envelope.code), QString(), QString());
+    int code = envelope.code;
+    QString version;
+    QString url;
+    // A success that names no version is the server's fault: read as "no newer version", it would tell the
+    // user the firmware is current when nothing was learnt.
+    if (code == 0 && !versionOffer(envelope, &version, &url)) {
+        qDebug() << "[Error] the version answer names no version:" << body.left(200);
+        code = kServerError;
+    }
+    if (code != 0) {
+        emit sigReturnVersion(code, codeMessage(code), QString(), QString());
         m_answering = 0;
         return;
     }
-    const QString version = envelope.data.value(QStringLiteral("version")).toString();
-    const QString url = envelope.data.value(QStringLiteral("downloadUrl")).toString();
     programDownloadUrl() = url;
     downloadUrlFirmware() = reply->property(kFirmwareOf).toString();
-    emit sigReturnVersion(envelope.code, codeMessage(envelope.code), version, url);
+    emit sigReturnVersion(code, codeMessage(code), version, url);
     m_answering = 0;
 }
 

@@ -116,33 +116,38 @@ private slots:
         QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
     }
 
-    // "Check for updates" asks the server; the answer opens the popup it calls for, or a failure tip.
+    // "Check for updates" asks the server; the answer opens the popup it calls for, or a failure tip. An answer of
+    // success that names no version tells nothing: it is the server's fault, never "the latest version".
     void programVersionAnswers_data()
     {
         QTest::addColumn<int>("code");
-        QTest::addColumn<bool>("current");
+        QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("popup");
-        QTest::newRow("current") << 0 << true << "HCheckSoftware_new";
-        QTest::newRow("newer") << 0 << false << "HVersionUpdate_new";
-        QTest::newRow("server error") << 1 << false << QString();
+        QTest::addColumn<QString>("tip");
+        const QString serverFault = "The server could not answer the request, please try later";
+        QTest::newRow("current") << 0 << appVersion() << "HCheckSoftware_new" << QString();
+        QTest::newRow("newer") << 0 << "99.0.0" << "HVersionUpdate_new" << QString();
+        QTest::newRow("server error") << 1 << QString() << QString() << "Failed";
+        QTest::newRow("success with an empty version") << 0 << QString() << QString() << serverFault;
     }
 
     void programVersionAnswers()
     {
         QFETCH(int, code);
-        QFETCH(bool, current);
+        QFETCH(QString, version);
         QFETCH(QString, popup);
+        QFETCH(QString, tip);
         showPage("page8", 8);
-        m_server->scriptJson(kVersionPath, versionReply(code, current ? appVersion() : QString("99.0.0")));
+        m_server->scriptJson(kVersionPath, versionReply(code, version));
         const int before = m_server->requests().size();
         QVERIFY(click(m_window, itemIn("page8", "checkSoftware")));
         WAIT_COMPARE(m_server->requests().size(), before + 1);
         if (popup.isEmpty()) {
-            // The tip may still hold "Failed" from an earlier answer, or show another tip first: wait for this
+            // The tip may still hold another text from an earlier answer, or show another tip first: wait for this
             // answer's tip to be the one shown.
-            QQuickItem* tip = item("suspension");
-            WAIT_VERIFY(tip->isVisible() && tip->property("mText").toString() == QString("Failed"));
-            QCOMPARE(tip->property("mStyle").toInt(), 1);
+            QQuickItem* suspension = item("suspension");
+            WAIT_VERIFY(suspension->isVisible() && suspension->property("mText").toString() == tip);
+            QCOMPARE(suspension->property("mStyle").toInt(), 1);
             QTest::qWait(100);
             QCOMPARE(openPopups(m_window), QStringList());
         } else {

@@ -169,6 +169,18 @@ void TestVersionAndDownload::versionReplies_data()
     QTest::newRow("refused with an address")
         << QByteArray("{\"code\":10003,\"data\":{\"downloadUrl\":\"http://h/x.bin\",\"version\":\"9\"}}") << 10003
         << "" << "";
+    // A success that names no version says nothing of what is current: the server's fault, and its address is
+    // not kept (read as no newer firmware, it told the user the firmware was the latest).
+    const int serverFault = KNetBase::kServerError;
+    QTest::newRow("success without a version")
+        << QByteArray("{\"code\":0,\"data\":{\"downloadUrl\":\"http://h/fw.bin\"}}") << serverFault << "" << "";
+    QTest::newRow("version as a number")
+        << QByteArray("{\"code\":0,\"data\":{\"downloadUrl\":\"http://h/fw.bin\",\"version\":2.1}}") << serverFault
+        << "" << "";
+    QTest::newRow("empty version")
+        << QByteArray("{\"code\":0,\"data\":{\"downloadUrl\":\"http://h/fw.bin\",\"version\":\"\"}}")
+        << serverFault << "" << "";
+    QTest::newRow("data not an object") << QByteArray("{\"code\":0,\"data\":[\"2.0\"]}") << serverFault << "" << "";
 }
 
 // Every answer replaces the program-wide address, also with none.
