@@ -32,10 +32,13 @@ bool KNetUploadConfig::uploadCurrentConfig(QFile* file, bool state)
     }
 
     QHttpPart part;
-    QByteArray token = AppServices::instance()->getToken().toUtf8();
-    // A null value would drop the header; without a token it goes out empty.
-    if (token.isNull())
-        token = QByteArray("");
+    // Only a token goes out, as on every other request (isToken): a stored value of another kind (a settings
+    // file of an earlier version took any) would bring its line breaks into the part's head. Without one the
+    // header goes out empty (a null value would drop it).
+    const QString stored = AppServices::instance()->getToken();
+    if (!stored.isEmpty() && !isToken(stored))
+        qDebug() << "[Error] the stored login token is no token; the upload goes without it";
+    const QByteArray token = isToken(stored) ? stored.toLatin1() : QByteArray("");
     part.setRawHeader("Authorization", token);
     part.setRawHeader("Content-Disposition",
                       state ? QByteArray(R"(form-data; name="file"; filename="LocalFile.zip")")

@@ -87,16 +87,21 @@ private slots:
         m_server.reset();
     }
 
+    // The token sent is the stored one when it is a token; a stored value of another kind (a settings file of an
+    // earlier version took any) goes on no request, and its line breaks never into the upload part's head.
     void fullChain_data()
     {
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("token");
-        QTest::newRow("logged in") << QString("tok-1");
-        QTest::newRow("no token") << QString();
+        QTest::newRow("logged in") << QString("tok-1") << QString("tok-1");
+        QTest::newRow("no token") << QString() << QString();
+        QTest::newRow("a stored value that is no token") << QString("tok-1\r\nX-Injected: 1") << QString();
     }
     void fullChain()
     {
+        QFETCH(QString, stored);
         QFETCH(QString, token);
-        m_services->token = token;
+        m_services->token = stored;
         scriptAll();
         const QMap<QString, QByteArray> profileFiles = snapshot(profiles());
         const QMap<QString, QByteArray> macroFiles = snapshot(macros());
