@@ -51,9 +51,10 @@ Item {
             mNameField.text = g_appModel.nickname
             return
         }
-        g_configCommon.setNickName(name)
         mNameField.text = name
-        h_suspension.showTips(0, qsTr("Successful"))
+        // A name the settings could not keep was told as such: that tip stays.
+        if (g_configCommon.setNickName(name))
+            h_suspension.showTips(0, qsTr("Successful"))
     }
 
     function clearPasswords() {

@@ -10,9 +10,11 @@ HPopupBase {
     signal sigLogoutSuccess()
 
     function logout() {
-        g_configCommon.clearUserInfo()
+        // A sign-out the settings could not keep was told as such: that tip stays.
+        var kept = g_configCommon.clearUserInfo()
         g_appModel.clearUserInfo()
-        h_suspension.showTips(0, qsTr("Exit successful"))
+        if (kept)
+            h_suspension.showTips(0, qsTr("Exit successful"))
         close()
         sigLogoutSuccess()
     }

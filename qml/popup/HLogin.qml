@@ -56,7 +56,9 @@ Popup {
             root.mBusy = false
             if (code === 0) {
                 h_analytics.sendEvent("driver_cloud", "login", "success")
-                h_suspension.showTips(0, qsTr("Login succeeded"))
+                // A login the settings could not keep was told as such: that tip stays.
+                if (mLogin.loginKept())
+                    h_suspension.showTips(0, qsTr("Login succeeded"))
                 root.close()
                 root.sigLoginSuccessful()
             } else {

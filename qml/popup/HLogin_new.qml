@@ -42,7 +42,9 @@ HPopupBase {
         h_loaddialog.stopLoading()
         if (code === 0) {
             h_analytics.sendEvent("driver_cloud", "login", "success")
-            h_suspension.showTips(0, qsTr("Login succeeded"))
+            // A login the settings could not keep was told as such: that tip stays.
+            if (mLogin.loginKept())
+                h_suspension.showTips(0, qsTr("Login succeeded"))
             mPassword.text = ""
             close()
             mlogined(1)

@@ -11,8 +11,9 @@ Popup {
     signal sigLogoutSuccess()
 
     function logout() {
-        g_configCommon.clearUserInfo()
-        h_suspension.showTips(0, qsTr("Exit successful"))
+        // A sign-out the settings could not keep was told as such: that tip stays.
+        if (g_configCommon.clearUserInfo())
+            h_suspension.showTips(0, qsTr("Exit successful"))
         close()
         sigLogoutSuccess()
     }

@@ -210,10 +210,26 @@ bool KConfigCommon::clearUserInfo()
     m_settings->remove(kNickname);
     m_settings->remove(kUsername);
     m_settings->remove(kToken);
-    save();
+    // A sign-out the file does not keep would sign the user in again at the next start: said at once.
+    const bool saved = saveChange();
     setLogin(false);
     KAppModel::instance()->clearUserInfo();
-    return true;
+    return saved;
+}
+
+bool KConfigCommon::storeLogin(const QString& username, const QString& nickname, const QString& token)
+{
+    m_settings->setValue(kUsername, username);
+    m_settings->setValue(kNickname, nickname);
+    m_settings->setValue(kToken, QString::fromLatin1(token.toLocal8Bit().toBase64()));
+    const bool saved = saveChange();
+    restrictToOwner(m_path);
+    KAppModel* model = KAppModel::instance();
+    model->setUsername(username);
+    model->setNickname(nickname);
+    model->setToken(token);
+    setLogin(true);
+    return saved;
 }
 
 bool KConfigCommon::setHeadPortrait(QString headPortrait)
@@ -242,7 +258,7 @@ bool KConfigCommon::setNickName(const QString& nickname)
 {
     m_settings->setValue(kNickname, nickname);
     KAppModel::instance()->setNickname(nickname);
-    return save();
+    return saveChange();
 }
 
 bool KConfigCommon::setUsername(const QString& username)

@@ -31,7 +31,12 @@ public:
     Q_INVOKABLE QString getAppVersion() const;
     Q_INVOKABLE QString getLanguage() const;
     Q_INVOKABLE QString getUsername() const;
+    // Signs the user out: the user name, nickname and token go from the settings and the application model.
+    // False when the settings file could not be written (the user is told; the file keeps the login).
     Q_INVOKABLE bool clearUserInfo();
+    // A successful login: user name, nickname and token stored in one write, the user marked logged in. False
+    // when the settings file could not keep them (the user is told; the login holds until the program ends).
+    bool storeLogin(const QString& username, const QString& nickname, const QString& token);
     Q_INVOKABLE bool setHeadPortrait(QString headPortrait);
     // Writes "/language" only; the model is not touched.
     Q_INVOKABLE bool setLanguage(QString language);
@@ -40,6 +45,7 @@ public:
     Q_INVOKABLE QString getNickName() const;
 
     bool setToken(const QString& token);
+    // False when the settings file could not keep it (the user is told).
     Q_INVOKABLE bool setNickName(const QString& nickname);
     bool setUsername(const QString& username);
     bool getLogin() const { return m_login; }

@@ -477,11 +477,7 @@ void UIManager::sessionExpired()
     emit sigSessionExpired();
 }
 
-void UIManager::storeLogin(const QString& username, const QString& nickname, const QString& token)
+bool UIManager::storeLogin(const QString& username, const QString& nickname, const QString& token)
 {
-    KConfigCommon* settings = KConfigCommon::instance();
-    settings->setUsername(username);
-    settings->setNickName(nickname);
-    settings->setToken(token);
-    settings->setLogin(true);
+    return KConfigCommon::instance()->storeLogin(username, nickname, token);
 }

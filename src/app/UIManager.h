@@ -109,7 +109,7 @@ public:
     KConfigFileController* getConfigFileController() const override;
     QString getToken() const override;
     QString getLanguage() const override;
-    void storeLogin(const QString& username, const QString& nickname, const QString& token) override;
+    bool storeLogin(const QString& username, const QString& nickname, const QString& token) override;
     void sessionExpired() override;
     KImageModel* getImageModel() const override { return m_imageModel; }
     KLightModel* getLightModel() const override { return m_lightModel; }

@@ -84,10 +84,12 @@ public:
     virtual QString getLanguage() const { return QString(); }
     // The account's login token as the settings hold it; empty when no one is logged in. Never logged.
     virtual QString getToken() const { return QString(); }
-    // A successful login: stores the user name, nickname and token and marks the user logged in.
-    virtual void storeLogin(const QString& username, const QString& nickname, const QString& token)
+    // A successful login: stores the user name, nickname and token and marks the user logged in. False when
+    // the settings could not keep it (the user was told): the login holds until the program ends.
+    virtual bool storeLogin(const QString& username, const QString& nickname, const QString& token)
     {
         (void)username, (void)nickname, (void)token;
+        return true;
     }
 
     // The server refused the stored log-in as expired: the user is signed out and asked to log in again.

@@ -17,6 +17,7 @@ void KNetLogin::handleReply(QNetworkReply* reply, QByteArray body, int)
     if (reply->error() != QNetworkReply::NoError)
         KNetCommon::instance()->checkOnline();
     Envelope envelope = parseEnvelope(reply, body);
+    m_kept = false;
     if (envelope.code == 0) {
         // Header names are case-insensitive. Without a token there is no log-in to keep: it failed. So is one
         // whose "token" is no short printable text: it would go into the settings and onto every request.
@@ -30,8 +31,8 @@ void KNetLogin::handleReply(QNetworkReply* reply, QByteArray body, int)
                                << "bytes, not 1 to" << kMaxTokenLength << "visible ASCII characters";
             envelope.code = kLoginFailed;
         } else {
-            AppServices::instance()->storeLogin(email, envelope.data.value(QStringLiteral("nickname")).toString(),
-                                                token);
+            m_kept = AppServices::instance()->storeLogin(
+                email, envelope.data.value(QStringLiteral("nickname")).toString(), token);
         }
     }
     emit sigRequestFinished(envelope.code, codeMessage(envelope.code));

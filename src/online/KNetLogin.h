@@ -18,10 +18,14 @@ public:
     explicit KNetLogin(QObject* parent = nullptr) : KNetBase(parent) {}
 
     Q_INVOKABLE void login(QString email, QString password);
+    // Whether the settings kept the last accepted login; when they could not (a full or read-only disk), the
+    // user was told so and the login holds until the program ends.
+    Q_INVOKABLE bool loginKept() const { return m_kept; }
 
 protected:
     void handleReply(QNetworkReply* reply, QByteArray body, int httpStatus) override;
 
 private:
     QString email;
+    bool m_kept = false;
 };

@@ -1,12 +1,15 @@
 #include "app/KAppCommon.h"
 #include "app/KAppModel.h"
+#include "app/KConfigCommon.h"
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
 #include "devices/SimulatedModels.h"
 #include "hid/KDeviceController.h"
+#include "online/KNetBase.h"
 #include "online/KNetCommon.h"
 #include "sim/mouse/register/SimRegisterMouse.h"
 
+#include "LocalHttpServer.h"
 #include "LogCapture.h"
 #include "SimBusFixture.h"
 #include "TestWait.h"
@@ -150,6 +153,12 @@ private:
         WAIT_COMPARE(m_mouse->reportRateChoice(), next);
         WAIT_VERIFY(idle());
     }
+    // Waits until the tip on screen has had its time: a copy of it raised meanwhile would not be shown again.
+    void waitForTipToGo()
+    {
+        QSignalSpy closed(contextObject("h_suspension"), SIGNAL(sigCloseTips()));
+        QVERIFY(closed.wait(TestWait::kBoundMs));
+    }
     bool tipShown(const TipRecorder& tips, const QString& text)
     {
         return QTest::qWaitFor([&] { return tips.shown().join('|').contains(text); }, TestWait::kBoundMs);
@@ -266,6 +275,79 @@ private slots:
         QVERIFY2(tipShown(tips, "The settings could not be saved: "), qPrintable(tips.shown().join(" | ")));
         QVERIFY2(tipShown(tips, reason), qPrintable(tips.shown().join(" | ")));
         QCOMPARE(contents(settings), before);
+    }
+
+    // The account on a disk that cannot keep the settings: a log-in, a new nickname and a log-out each hold until
+    // the program ends, and each is told with the settings' failure and the system's reason instead of its
+    // success (a log-out the file did not keep signed the user in again at the next start without a word). The
+    // settings file keeps what it held.
+    void accountOnAFullDisk_data() { saveFailures_data(); }
+
+    void accountOnAFullDisk()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        WAIT_VERIFY(idle());
+        LocalHttpServer server;
+        KNetBase::setApiBase(server.baseUrl());
+        server.scriptJson("/v1/user/login", R"({"code":0,"data":{"nickname":"Nick"}})",
+                          {qMakePair(QByteArray("Authorization"), QByteArray("tok-9"))});
+        KConfigCommon* settings = KConfigCommon::instance();
+        QVERIFY(settings->clearUserInfo());
+        const QString settingsPath = KAppCommon::instance()->getAppConfigPath();
+        const auto told = [&](const TipRecorder& tips, const QString& success) {
+            return tipShown(tips, "The settings could not be saved: ") && tipShown(tips, reason)
+                && !tips.shown().contains(success);
+        };
+
+        // Log in.
+        QByteArray before = contents(settingsPath);
+        QVERIFY(readOnly ? remount(true) : fill());
+        TipRecorder loginTips;
+        QVERIFY(QMetaObject::invokeMethod(m_window, "mGeter", Q_ARG(QVariant, 1)));
+        QObject* login = nullptr;
+        WAIT_VERIFY((login = findOfType(m_window, "HLogin_new")) && login->property("visible").toBool());
+        QQuickItem* form = login->property("contentItem").value<QQuickItem*>();
+        findItem(form, "account")->setProperty("text", "first.last@mail.example.com");
+        findItem(form, "password")->setProperty("text", "secret1");
+        clickItem(m_window, findItem(form, "loginButton"));
+        WAIT_COMPARE(KAppModel::instance()->getToken(), QString("tok-9"));
+        WAIT_VERIFY(idle());
+        QVERIFY2(told(loginTips, "Login succeeded"), qPrintable(loginTips.shown().join(" | ")));
+        waitForTipToGo();
+        QCOMPARE(contents(settingsPath), before);
+
+        // The disk has room again for a stored log-in.
+        QVERIFY(readOnly ? remount(false) : QFile::remove(m_filler));
+        QVERIFY(settings->storeLogin("first.last@mail.example.com", "Nick", "tok-9"));
+        before = contents(settingsPath);
+        QVERIFY(before.contains("Nick"));
+
+        // A new nickname in the personal centre.
+        showPage("page9", 9);
+        QVERIFY(readOnly ? remount(true) : fill());
+        QQuickItem* personal = findItem(m_window, "page9");
+        TipRecorder nicknameTips;
+        findItem(personal, "nickname")->setProperty("text", "Renamed");
+        clickItem(m_window, findItem(personal, "saveNickname"));
+        QVERIFY2(told(nicknameTips, "Successful"), qPrintable(nicknameTips.shown().join(" | ")));
+        waitForTipToGo();
+        QCOMPARE(contents(settingsPath), before);
+
+        // Log out.
+        TipRecorder logoutTips;
+        clickItem(m_window, findItem(personal, "logout"));
+        QObject* logout = nullptr;
+        WAIT_VERIFY((logout = findOfType(m_window, "FLogout_new")) && logout->property("visible").toBool());
+        clickItem(m_window, findItem(logout->property("contentItem").value<QQuickItem*>(), "ok"));
+        WAIT_COMPARE(KAppModel::instance()->getToken(), QString());
+        QVERIFY2(told(logoutTips, "Exit successful"), qPrintable(logoutTips.shown().join(" | ")));
+        waitForTipToGo();
+        QCOMPARE(contents(settingsPath), before);
+
+        QVERIFY(readOnly ? remount(false) : QFile::remove(m_filler));
+        QVERIFY(settings->clearUserInfo());
+        showPage("pageParameter", 3);
     }
 
     // The macro page's save on a full disk: the file keeps its events and the tip says why.

@@ -59,10 +59,11 @@ public:
     QString getLanguage() const override { return language; }
     QString language;
     // Records the login ("username|nickname|token") and keeps its token as the stored one.
-    void storeLogin(const QString& username, const QString& nickname, const QString& tokenValue) override
+    bool storeLogin(const QString& username, const QString& nickname, const QString& tokenValue) override
     {
         logins << username + QLatin1Char('|') + nickname + QLatin1Char('|') + tokenValue;
         token = tokenValue;
+        return true;
     }
     QString token;
     QStringList logins;
