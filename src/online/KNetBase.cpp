@@ -155,14 +155,18 @@ KNetBase::Envelope KNetBase::parseEnvelope(QNetworkReply* reply, const QByteArra
     return envelope;
 }
 
-bool KNetBase::versionOffer(const Envelope& envelope, QString* version, QString* downloadUrl)
+int KNetBase::versionAnswer(const Envelope& envelope, const QByteArray& body, QString* version, QString* downloadUrl)
 {
+    if (envelope.code != 0)
+        return envelope.code;
     const QJsonValue named = envelope.data.value(QStringLiteral("version"));
-    if (!named.isString() || named.toString().trimmed().isEmpty())
-        return false;
+    if (!named.isString() || named.toString().trimmed().isEmpty()) {
+        qDebug() << "[Error] the version answer names no version:" << body.left(200);
+        return kServerError;
+    }
     *version = named.toString();
     *downloadUrl = envelope.data.value(QStringLiteral("downloadUrl")).toString();
-    return true;
+    return 0;
 }
 
 KNetBase::Envelope KNetBase::reportReply(QNetworkReply* reply, const QByteArray& body, bool checkOnline)

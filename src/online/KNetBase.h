@@ -61,11 +61,12 @@ public:
         QJsonObject object;
     };
     static Envelope parseEnvelope(QNetworkReply* reply, const QByteArray& body);
-    // The version and download address of a version answer of success ("data"."version" and
-    // "data"."downloadUrl"). False when the answer names no version (none, not a text, or an empty one): such
-    // an answer says nothing of what is current, so it is no answer the user may read as one. (A text without a
-    // number is a version, never newer than any.)
-    static bool versionOffer(const Envelope& envelope, QString* version, QString* downloadUrl);
+    // The code of a version answer, and for one of success its version and download address ("data"."version"
+    // and "data"."downloadUrl"). A success that names no version (none, not a text, or an empty one) is the
+    // server's fault, kServerError: read as "no newer version", it would tell the user the program or firmware
+    // is current when nothing was learnt. (A text without a number is a version, never newer than any.)
+    static int versionAnswer(const Envelope& envelope, const QByteArray& body, QString* version,
+                             QString* downloadUrl);
 
     // A login token is short printable ASCII: 1 to kMaxTokenLength visible characters (no blank, no control
     // character). A longer or other one is neither stored nor sent.

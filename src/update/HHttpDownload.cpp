@@ -106,15 +106,9 @@ void HHttpDownload::handleReply(QNetworkReply* versionReply, QByteArray body, in
 {
     const bool closeIndex = versionReply->property(kCloseIndexProperty).toBool();
     const Envelope envelope = parseEnvelope(versionReply, body);
-    int code = envelope.code;
     QString version;
     QString url;
-    // A success that names no version is the server's fault: read as "no newer version", it would tell the
-    // user the program is current when nothing was learnt.
-    if (code == 0 && !versionOffer(envelope, &version, &url)) {
-        qDebug() << "[Error] the version answer names no version:" << body.left(200);
-        code = kServerError;
-    }
+    const int code = versionAnswer(envelope, body, &version, &url);
     const QString message = codeMessage(code);
     emit sigRequestFinished(code, message);
     // Only an answer of success names an installer: a refused answer's address is never downloaded.

@@ -168,15 +168,9 @@ void KUpdater::handleReply(QNetworkReply* reply, QByteArray body, int)
         KNetCommon::instance()->checkOnline();
     const Envelope envelope = parseEnvelope(reply, body);
     m_answering = number;
-    int code = envelope.code;
     QString version;
     QString url;
-    // A success that names no version is the server's fault: read as "no newer version", it would tell the
-    // user the firmware is current when nothing was learnt.
-    if (code == 0 && !versionOffer(envelope, &version, &url)) {
-        qDebug() << "[Error] the version answer names no version:" << body.left(200);
-        code = kServerError;
-    }
+    const int code = versionAnswer(envelope, body, &version, &url);
     if (code != 0) {
         emit sigReturnVersion(code, codeMessage(code), QString(), QString());
         m_answering = 0;
