@@ -212,7 +212,7 @@ private slots:
         settings.close();
 
         QProcess program;
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(withoutLeakCheckAtEnd(env));
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(CORVANE_PROGRAM), QStringList());
         QVERIFY(program.waitForStarted());

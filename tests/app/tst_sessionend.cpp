@@ -1,3 +1,4 @@
+#include "SanitizerReports.h"
 #include "TestWait.h"
 
 #include "app/KAppManager.h"
@@ -131,12 +132,7 @@ private:
         env.insert("CORVANE_SIMULATE", device);
         env.remove("QT_QUICK_BACKEND");
         env.remove("CORVANE_TEST");
-        // Under the address sanitizer, the program ended in order reports Qt Quick's picture and texture caches,
-        // which Qt keeps to the end, as leaked: the fast unwinder loses the frames the suppressions name. Its
-        // own code's leaks are checked in the test processes that run it in-process.
-        if (env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + " detect_leaks=0");
-        return env;
+        return withoutLeakCheckAtEnd(env);
     }
 
     // Waits until the program has its device open and shows it (the line "keyobj:" of the key page, or "page

@@ -63,7 +63,7 @@ private:
         QFile settings(home.filePath(".config/Corvane/AppConfig.ini"));
         if (settings.open(QIODevice::WriteOnly))
             settings.write("[General]\ncheckHost=localhost\n" + settingsLines);
-        return env;
+        return withoutLeakCheckAtEnd(env);
     }
 
     static void endProgram(QProcess& program)

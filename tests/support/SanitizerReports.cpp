@@ -62,3 +62,11 @@ QStringList SanitizerReports::take()
     }
     return reports;
 }
+
+QProcessEnvironment withoutLeakCheckAtEnd(QProcessEnvironment env)
+{
+    // Only where a sanitizer build reads the options: a later flag wins over an earlier one.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(" detect_leaks=0"));
+    return env;
+}

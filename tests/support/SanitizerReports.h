@@ -45,6 +45,13 @@ private:
     QList<Saved> m_saved;
 };
 
+// The environment env for a program of ours started whole (its window, its QML engine) and ended in order: no
+// leak check at its end. Qt Quick keeps its picture cache until the process ends; the suppressions name the
+// frames that made those pictures, but the fast unwinder of the sanitizer build loses them past Qt's own
+// frames, so every such end would report the cache. Faults, and leaks of our own code in the test processes
+// that run it in-process, are still reported.
+QProcessEnvironment withoutLeakCheckAtEnd(QProcessEnvironment env);
+
 // Fails the current test function with every report taken from `reports`.
 #define VERIFY_NO_SANITIZER_REPORTS(reports)                                                                   \
     do {                                                                                                       \
