@@ -99,6 +99,37 @@ private:
 
     QString profilePath() const { return profiles()->currentProfilePath(); }
 
+    // The mouse was used before, so it keeps a profile of its own (*mouseProfile); then the keyboard alone is
+    // opened, and the program shows it.
+    void openKeyboardAfterTheMouse(SimBusFixture& bus, EmulatedKeyboard& keyboard, EmulatedRegisterMouse& mouse,
+                                   QString* mouseProfile)
+    {
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        QVERIFY(mouse.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
+        *mouseProfile = profilePath();
+        const QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        mouse.unplug();
+        QVERIFY(keyboard.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the keyboard" + logTail()));
+    }
+
+    // While a question about the keyboard is open, the mouse is plugged, the keyboard goes, and the mouse is
+    // opened in its place; *factory is what the mouse held when plugged.
+    void mouseTakesTheKeyboardsPlace(SimBusFixture& bus, EmulatedKeyboard& keyboard, EmulatedRegisterMouse& mouse,
+                                     QVariantMap* factory)
+    {
+        QVERIFY(mouse.plugFresh(bus.bus()));
+        *factory = mouse.decoded();
+        keyboard.unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(KDeviceController::instance()->getPid() == DeviceIds::kAbberly
+                                     && KDeviceController::instance()->online(),
+                                 TestWait::kBoundMs);
+        waitIdle();
+    }
+
 
     QQuickItem* itemIn(const QString& page, const QString& name) const
     {
@@ -949,22 +980,15 @@ private slots:
     void keepQuestionOutlivesItsDevice()
     {
         QFETCH(QString, answer);
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
         SimBusFixture bus;
         useSimulatedModels({DeviceIds::kKeyboardWired, DeviceIds::kAbberly});
         EmulatedKeyboard keyboard(DeviceIds::kKeyboardWired);
         EmulatedRegisterMouse mouse(DeviceIds::kAbberly);
-        QVERIFY(mouse.plugFresh(bus.bus()));
-        QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
-        const QString mouseProfile = profilePath();
+        QString mouseProfile;
+        openKeyboardAfterTheMouse(bus, keyboard, mouse, &mouseProfile);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray mouseBefore = readFileBytes(mouseProfile);
-        QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        mouse.unplug();
-
-        QVERIFY(keyboard.plugFresh(bus.bus()));
-        QVERIFY2(start(), qPrintable("the program did not open the keyboard" + logTail()));
         const QString keyboardProfile = profilePath();
         const QByteArray keyboardBefore = readFileBytes(keyboardProfile);
         // The keyboard has drifted from its profile: the compare asks.
@@ -976,14 +1000,10 @@ private slots:
                                  TestWait::kBoundMs);
         waitIdle();
 
-        // Meanwhile: the mouse is plugged, the keyboard goes, and the mouse is opened in its place.
-        QVERIFY(mouse.plugFresh(bus.bus()));
-        const QVariantMap factory = mouse.decoded();
-        keyboard.unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(KDeviceController::instance()->getPid() == DeviceIds::kAbberly
-                                     && KDeviceController::instance()->online(),
-                                 TestWait::kBoundMs);
-        waitIdle();
+        QVariantMap factory;
+        mouseTakesTheKeyboardsPlace(bus, keyboard, mouse, &factory);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(question->property("visible").toBool(), "the question closed by itself");
 
         TipRecorder tips;
@@ -995,7 +1015,7 @@ private slots:
         QCOMPARE(mouse.decoded(), factory);
         QVERIFY2(tips.waitFor("The device changed while the question was open: the profile was left as it was"),
                  qPrintable(tips.shown().join(" | ")));
-        faults = quit();
+        const QStringList faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         mouse.unplug();
     }
@@ -1017,23 +1037,15 @@ private slots:
     {
         QFETCH(bool, mouseTakesItsPlace);
         QFETCH(QString, tip);
-        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
         const QString root = ProgramFolders::profileRoot();
-        QDir(root).removeRecursively();
-        // The mouse was used before and keeps a profile of its own.
         SimBusFixture bus;
         useSimulatedModels({DeviceIds::kKeyboardWired, DeviceIds::kAbberly});
         EmulatedKeyboard keyboard(DeviceIds::kKeyboardWired);
         EmulatedRegisterMouse mouse(DeviceIds::kAbberly);
-        QVERIFY(mouse.plugFresh(bus.bus()));
-        QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
-        const QString mouseProfile = profilePath();
-        QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        mouse.unplug();
-
-        QVERIFY(keyboard.plugFresh(bus.bus()));
-        QVERIFY2(start(), qPrintable("the program did not open the keyboard" + logTail()));
+        QString mouseProfile;
+        openKeyboardAfterTheMouse(bus, keyboard, mouse, &mouseProfile);
+        if (QTest::currentTestFailed())
+            return;
         const QString keyboardProfile = profilePath();
         showPage(8, "page8");
         click(itemIn("page8", "restoreFactory"));
@@ -1046,17 +1058,16 @@ private slots:
         const QByteArray mouseBefore = readFileBytes(mouseProfile);
 
         // Meanwhile the keyboard goes, and the mouse may be opened in its place.
-        if (mouseTakesItsPlace)
-            QVERIFY(mouse.plugFresh(bus.bus()));
-        const QVariantMap mouseFactory = mouseTakesItsPlace ? mouse.decoded() : QVariantMap();
-        keyboard.unplug();
-        if (mouseTakesItsPlace)
-            QTRY_VERIFY_WITH_TIMEOUT(KDeviceController::instance()->getPid() == DeviceIds::kAbberly
-                                         && KDeviceController::instance()->online(),
-                                     TestWait::kBoundMs);
-        else
+        QVariantMap mouseFactory;
+        if (mouseTakesItsPlace) {
+            mouseTakesTheKeyboardsPlace(bus, keyboard, mouse, &mouseFactory);
+        } else {
+            keyboard.unplug();
             QTRY_VERIFY_WITH_TIMEOUT(!KDeviceController::instance()->online(), TestWait::kBoundMs);
-        waitIdle();
+            waitIdle();
+        }
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(question->property("visible").toBool(), "the question closed by itself");
 
         TipRecorder tips;
@@ -1070,7 +1081,7 @@ private slots:
         QCOMPARE(readFileBytes(mouseProfile), mouseBefore);
         if (mouseTakesItsPlace)
             QCOMPARE(mouse.decoded(), mouseFactory);
-        faults = quit();
+        const QStringList faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         mouse.unplug();
     }
