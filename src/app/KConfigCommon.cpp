@@ -245,27 +245,11 @@ bool KConfigCommon::setLanguage(QString language)
     return save();
 }
 
-bool KConfigCommon::setToken(const QString& token)
-{
-    m_settings->setValue(kToken, QString::fromLatin1(token.toLocal8Bit().toBase64()));
-    const bool saved = save();
-    restrictToOwner(m_path);
-    KAppModel::instance()->setToken(token);
-    return saved;
-}
-
 bool KConfigCommon::setNickName(const QString& nickname)
 {
     m_settings->setValue(kNickname, nickname);
     KAppModel::instance()->setNickname(nickname);
     return saveChange();
-}
-
-bool KConfigCommon::setUsername(const QString& username)
-{
-    m_settings->setValue(kUsername, username);
-    KAppModel::instance()->setUsername(username);
-    return save();
 }
 
 void KConfigCommon::setLogin(bool login)

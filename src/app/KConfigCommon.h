@@ -44,10 +44,8 @@ public:
     Q_INVOKABLE QString getToken() const;
     Q_INVOKABLE QString getNickName() const;
 
-    bool setToken(const QString& token);
     // False when the settings file could not keep it (the user is told).
     Q_INVOKABLE bool setNickName(const QString& nickname);
-    bool setUsername(const QString& username);
     bool getLogin() const { return m_login; }
     // Always emits loginChanged.
     void setLogin(bool login);

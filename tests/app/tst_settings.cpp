@@ -156,9 +156,7 @@ private slots:
         LogCapture log;
         {
             auto settings = open();
-            settings->setToken(token);
-            settings->setNickName(QStringLiteral("Morgan"));
-            settings->setUsername(QStringLiteral("morgan@example.org"));
+            settings->storeLogin(QStringLiteral("morgan@example.org"), QStringLiteral("Morgan"), token);
             settings->setHeadPortrait(QStringLiteral("head.png"));
             settings->writeGAState(true);
             settings->writeDisableUpdate(true);

@@ -280,7 +280,7 @@ void TestFullDisk::settings()
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     {
         KConfigCommon config(path, [] { return 0; });
-        QVERIFY(config.setToken(QStringLiteral("tok-old")));
+        QVERIFY(config.storeLogin(QStringLiteral("user@example.org"), QString(), QStringLiteral("tok-old")));
         QVERIFY(config.setLanguage(QStringLiteral("en")));
     }
     const QMap<QString, QByteArray> before = tree(QFileInfo(path).absolutePath());
@@ -289,7 +289,7 @@ void TestFullDisk::settings()
     {
         LogCapture logs;
         KConfigCommon config(path, [] { return 0; });
-        QVERIFY(!config.setToken(QStringLiteral("tok-new")));
+        QVERIFY(!config.storeLogin(QStringLiteral("user@example.org"), QString(), QStringLiteral("tok-new")));
         QVERIFY(!config.setLanguage(QStringLiteral("zh")));
         QVERIFY2(logs.contains("the settings are not saved") && logs.contains("No space left on device"),
                  qPrintable(logs.lines().join('\n')));
@@ -300,7 +300,7 @@ void TestFullDisk::settings()
     {
         KConfigCommon config(path, [] { return 0; });
         QCOMPARE(config.getToken(), QStringLiteral("tok-old"));
-        QVERIFY(config.setToken(QStringLiteral("tok-new")));
+        QVERIFY(config.storeLogin(QStringLiteral("user@example.org"), QString(), QStringLiteral("tok-new")));
     }
     QSettings written(path, QSettings::IniFormat);
     QCOMPARE(QByteArray::fromBase64(written.value("token").toString().toLatin1()), QByteArray("tok-new"));
