@@ -115,6 +115,13 @@ void FUpdateGFirmWare::stateUpdateFirm(QString type)
         return;
     }
     m_failureText.clear();
+    // An update program still writing to a device (one of an earlier run of Corvane) is never ended: the device
+    // would stay in its bootloader. The user waits for it instead.
+    if (UpdateProtocol::flashLockHeld()) {
+        qDebug() << "[Error] an update program is still flashing a device:" << UpdateProtocol::flashLockPath();
+        failStart(tr("A firmware update is still being written to a device: please wait until it has ended, then try again"));
+        return;
+    }
     if (!Sorrel(kProgramName)) {
         qDebug() << "Sorrel error";
         failStart(tr("The firmware update program of an earlier update is still running and cannot be ended"));

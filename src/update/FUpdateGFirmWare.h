@@ -14,14 +14,15 @@ class QTcpSocket;
 class QTimer;
 
 // Runs one firmware update for a page (QML type "FUpdateFirmware" of "k.tools"): ends a leftover update
-// program, listens on the local update port (127.0.0.1 only), starts Tessaly with "-log" and "-token-file" (a
-// file with a one-time token only this user can read), and hands the job line to the first connection whose
-// first line proves that token; every other connection is refused and logged. Tessaly's status messages become
-// sigProgress and exactly one sigUpdateRequest per update: 0 finished, 2 failed (also: the program could not be
-// started, a leftover could not be ended, the port could not be opened, the program never proved itself within
-// the connect deadline, the update passed its own deadline, or the connection dropped before an end),
-// 3 download failed, 4 the firmware file (or the maker's program) was missing or unusable. After the result
-// Tessaly is ended and the server closed; nothing that arrives later counts.
+// program (never one that holds the flash lock: the update then fails at once and says to wait), listens on the
+// local update port (127.0.0.1 only), starts Tessaly with "-log" and "-token-file" (a file with a one-time token
+// only this user can read), and hands the job line to the first connection whose first line proves that token;
+// every other connection is refused and logged. Tessaly's status messages become sigProgress and exactly one
+// sigUpdateRequest per update: 0 finished, 2 failed (also: the program could not be started, a leftover is still
+// flashing or could not be ended, the port could not be opened, the program never proved itself within the
+// connect deadline, the update passed its own deadline, or the connection dropped before an end), 3 download
+// failed, 4 the firmware file (or the maker's program) was missing or unusable. After the result Tessaly is ended
+// and the server closed; nothing that arrives later counts.
 //
 // Threads: GUI thread only.
 class FUpdateGFirmWare : public QObject
@@ -44,9 +45,9 @@ public:
 
     Q_INVOKABLE void stateUpdateFirm(QString mouseType);
     Q_INVOKABLE void setDownloadUrl(QString url);
-    // Why the last update failed when the update program itself could not run (a leftover that would not end, the
-    // program not started or not answering, the local port taken), for the page to say instead of a fault of the
-    // device; empty otherwise. Set before that update's result is sent.
+    // Why the last update failed when the update program itself could not run (a leftover still flashing or that
+    // would not end, the program not started or not answering, the local port taken), for the page to say instead
+    // of a fault of the device; empty otherwise. Set before that update's result is sent.
     Q_INVOKABLE QString failureText() const { return m_failureText; }
 
     // The id of a running process of this user named name; 0 when none.

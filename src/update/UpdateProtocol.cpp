@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
@@ -106,6 +107,26 @@ QByteArray takeTokenFile(const QString& path)
     file.close();
     QFile::remove(path);
     return token;
+}
+
+QString flashLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/tessaly-flashing.lock");
+}
+
+bool flashLockHeld()
+{
+    QLockFile lock(flashLockPath());
+    // A flash takes minutes: only a holder that is gone makes the lock stale, never its age.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
 }
 
 QByteArray jobLine(const QString& model, const QString& language, const QString& url)

@@ -69,6 +69,15 @@ QString writeTokenFile(const QByteArray& token);
 // Reads the token of such a file (at most kMaxProofLine bytes) and removes the file: it is good for one run.
 QByteArray takeTokenFile(const QString& path);
 
+// --- the flash lock -------------------------------------------------------------------------------------
+
+// The lock Tessaly holds while the library works on a device (from the flash's start to its result), in the
+// runtime folder (the temporary folder when there is none). A Tessaly that holds it is never ended: the device
+// would stay in its bootloader. A lock left by a program that is gone counts as free.
+QString flashLockPath();
+// Whether a running program holds the flash lock.
+bool flashLockHeld();
+
 // --- the job line -----------------------------------------------------------------------------------------
 
 QByteArray jobLine(const QString& model, const QString& language, const QString& url);

@@ -73,6 +73,7 @@ private slots:
     void cawdorMouseOnTheSimulatedBus();
     void cawdorMouseMissing();
     void endsWithoutCorvane();
+    void leftoverFlashIsNotEnded();
     void logFile();
 
 private:
@@ -342,6 +343,37 @@ void TestTessalyEndToEnd::endsWithoutCorvane()
     server.releaseHeld();
     QTest::qWait(200);
     QVERIFY(!QFile::exists(programFolder() + "/Update/Clouds/QUENBY_8A/QUENBY-8A_Update.exe"));
+}
+
+// Corvane quit during a flash and was started again: its "Upgrade" does not end the Tessaly still flashing (the
+// device would stay in its bootloader); the update fails at once and says to wait. Once that flash has ended and
+// its Tessaly is gone, the next update runs.
+void TestTessalyEndToEnd::leftoverFlashIsNotEnded()
+{
+    const QString program = programFolder() + "/Update/Local/QUENBY_8A/QUENBY-8A_Update.exe";
+    QVERIFY(FakeProgram::install(program, {"pipe 4 37", "sleep 1500", "pipe 4 100", "pipe 5 0"}));
+    {
+        auto* earlier = new FUpdateGFirmWare;
+        QSignalSpy steps(earlier, &FUpdateGFirmWare::sigProgress);
+        earlier->stateUpdateFirm("ZEPHRA");
+        WAIT_VERIFY(progressOf(steps).contains({37, 100}));
+        delete earlier;
+    }
+    QVERIFY(UpdateProtocol::flashLockHeld());
+
+    FUpdateGFirmWare later;
+    QSignalSpy results(&later, &FUpdateGFirmWare::sigUpdateRequest);
+    later.stateUpdateFirm("ZEPHRA");
+    QCOMPARE(codesOf(results), QList<int>{int(UpdateProtocol::Failed)});
+    QVERIFY2(later.failureText().contains("please wait"), qPrintable(later.failureText()));
+    QVERIFY(Platform::findProcessId("Tessaly") != 0);
+
+    // The flash ran to its end, and nothing holds the lock after it.
+    QVERIFY(tessalyGone());
+    QVERIFY2(logText().contains("code: 1 msg: \"updateFinish\""), qPrintable(logText().right(2000)));
+    QVERIFY(!UpdateProtocol::flashLockHeld());
+    QVERIFY(FakeProgram::install(program, {"pipe 4 100", "pipe 5 0"}));
+    QCOMPARE(runUpdate("ZEPHRA", QString()), QList<int>{0});
 }
 
 // "-log" puts a log file of the hour in Tessaly's local data folder, which is made on the first line;

@@ -1,5 +1,8 @@
 #include "update/UpdateProtocol.h"
 
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace UpdateProtocol;
@@ -25,6 +28,7 @@ private slots:
     void proofs_data();
     void proofs();
     void tokenFile();
+    void flashLock();
 };
 
 void TestUpdateProtocol::jobLines_data()
@@ -218,6 +222,42 @@ void TestUpdateProtocol::tokenFile()
     QVERIFY(UpdateProtocol::provesToken(UpdateProtocol::proofLine(UpdateProtocol::takeTokenFile(path)), token));
     QVERIFY(!QFile::exists(path));
     QVERIFY(UpdateProtocol::takeTokenFile(path).isEmpty());
+}
+
+// The flash lock tells a live holder only: not its age (a flash takes minutes), and not one that is gone.
+void TestUpdateProtocol::flashLock()
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    QCOMPARE(QFileInfo(flashLockPath()).absolutePath(), runtime.path());
+    QVERIFY(!flashLockHeld());
+    QVERIFY(!QFile::exists(flashLockPath()));
+
+    {
+        QLockFile held(flashLockPath());
+        QVERIFY(held.tryLock(0));
+        QVERIFY(flashLockHeld());
+        // Held for an hour already.
+        QFile file(flashLockPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(flashLockHeld());
+    }
+    QVERIFY(!flashLockHeld());
+
+    // Left by a program that ended without giving it back.
+    QProcess gone;
+    gone.start("true", QStringList());
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile left(flashLockPath());
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.write(QByteArray::number(pid) + "\nTessaly\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    left.close();
+    QVERIFY(!flashLockHeld());
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 QTEST_GUILESS_MAIN(TestUpdateProtocol)

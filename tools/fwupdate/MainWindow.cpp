@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QHostAddress>
+#include <QLockFile>
 #include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
@@ -201,6 +202,22 @@ void MainWindow::leaveWhenIdle()
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
+void MainWindow::holdFlashLock(bool hold)
+{
+    if (!hold) {
+        m_flashLock.reset();
+        return;
+    }
+    if (m_flashLock)
+        return;
+    m_flashLock.reset(new QLockFile(UpdateProtocol::flashLockPath()));
+    m_flashLock->setStaleLockTime(0);
+    // Corvane looks at the lock for a moment before it starts an update; the flash does not wait on anything else.
+    if (!m_flashLock->tryLock(1000))
+        qDebug() << "[Warning] the flash lock could not be taken:" << m_flashLock->error()
+                 << UpdateProtocol::flashLockPath();
+}
+
 void MainWindow::readData()
 {
     const QByteArray bytes = m_socket->readAll();
@@ -258,8 +275,10 @@ bool MainWindow::callLibrary(const QString& folder)
         return false;
     }
     m_flashing = true;
+    holdFlashLock(true);
     if (!m_mirelle->initFwDevice(mText, mFileName, mLanguage, folder)) {
         m_flashing = false;
+        holdFlashLock(false);
         sendStatus(-1, QLatin1String(UpdateProtocol::kInitError));
         qDebug() << "initFwDevice error!!";
         return false;
@@ -296,6 +315,7 @@ void MainWindow::slot_updateFinished(int code, QString msg)
     qDebug() << "code:" << code << "msg:" << msg;
     // The library's result ends its work on the device.
     m_flashing = false;
+    holdFlashLock(false);
     sendStatus(code, msg);
     if (m_corvaneGone)
         leaveWhenIdle();

@@ -4,17 +4,20 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QScopedPointer>
 #include <QString>
 
 class FfileDownloader;
 class Mirelle;
+class QLockFile;
 class QTcpSocket;
 
 // Tessaly's working object, never shown: connects to Corvane on the local update port, proves itself with the
 // token Corvane gave it at its start (its first line), takes the one job line of the connection, maps the model name, downloads the firmware when the job names a url, has the library
 // flash it, and forwards the library's progress and result as status messages, one end message per job. When
 // Corvane cannot be reached or closes the connection, the program quits: at once when nothing is being flashed
-// (a download under way is dropped, no flash starts), else at the flash's end.
+// (a download under way is dropped, no flash starts), else at the flash's end. While the library works on the
+// device it holds the flash lock (UpdateProtocol::flashLockPath), so that a later Corvane does not end it.
 //
 // Threads: the GUI thread; the library's reports arrive here queued.
 class MainWindow : public QMainWindow
@@ -56,6 +59,8 @@ private:
     // Corvane is gone (never reached, or its connection closed): the program ends now, or at the end of the
     // flash under way.
     void leaveWhenIdle();
+    // The flash lock, taken when the library takes the job and given back at its result.
+    void holdFlashLock(bool hold);
     UpdateProtocol::ModelClass modelClass() const;
     static QString applicationFolder();
 
@@ -73,5 +78,6 @@ private:
     bool m_jobTaken = false;
     bool m_ended = false;
     bool m_flashing = false;    // the library took the job
+    QScopedPointer<QLockFile> m_flashLock;
     bool m_corvaneGone = false;
 };
