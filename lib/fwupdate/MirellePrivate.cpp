@@ -5,6 +5,8 @@
 #include "ModelPidMap.h"
 #include "UpdaterFactory.h"
 #include "app/Trans.h"
+#include "common/DeviceIds.h"
+#include "hid/khid/KHidFunctions.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,6 +17,21 @@ namespace {
 const QString kTranslationFolder = QStringLiteral(":/language/resource/language/trans/");
 
 } // namespace
+
+int Mirelle::HPrivate::devicesAttached(int pid)
+{
+    // A device shows one interface per top-level collection, each path telling its interface and collection
+    // before the "#": a second device of the id repeats those.
+    QStringList seen;
+    KHID::enumHidDevices([&](KHID::KHidDetail detail, bool&) {
+        if (detail.vendorId == DeviceIds::kVendorId && detail.productId == pid)
+            seen.append(detail.devicePath.left(detail.devicePath.lastIndexOf(QLatin1Char('#'))));
+    });
+    int most = 0;
+    for (const QString& place : seen)
+        most = qMax(most, int(seen.count(place)));
+    return most;
+}
 
 Mirelle::HPrivate::HPrivate()
     : QObject(nullptr)
@@ -41,6 +58,14 @@ bool Mirelle::HPrivate::initFwDevice(const QString& model, const QString& fileNa
     const ModelPidMap::Updater kind = ModelPidMap::updaterFor(pid);
     if (kind == ModelPidMap::Updater::None) {
         qDebug() << "creataFwUpdate error";
+        return false;
+    }
+    // The update finds its device by the model's id alone: with two of them attached it could flash the one the
+    // user did not choose. Nothing is started then.
+    const int attached = devicesAttached(pid);
+    if (attached > 1) {
+        qDebug() << "[Error] devices of the model attached:" << attached;
+        emit qt_updateFinished(2, QLatin1String(kSeveralDevices));
         return false;
     }
     // The previous update's threads and resources (its pipe, its port search) go before the next one starts.

@@ -16,8 +16,13 @@ public:
     HPrivate();
     ~HPrivate() override;
 
+    // Refuses (false, and the failure kSeveralDevices) while more than one device of the model is attached.
     bool initFwDevice(const QString& model, const QString& fileName, const QString& language,
                       const QString& folder);
+    // The failure of an update refused for a second device of its model (Tessaly reads it by this text).
+    static constexpr const char* kSeveralDevices = "more than one device of the model is attached";
+    // How many devices of the product id are attached.
+    static int devicesAttached(int pid);
 
     HBaseDevice* updater() const { return m_updater; }
     Trans* translator() const { return m_trans; }

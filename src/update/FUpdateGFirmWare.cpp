@@ -312,6 +312,8 @@ void FUpdateGFirmWare::readData()
         for (const auto& step : reading.progress)
             emit sigProgress(step.first, step.second);
         qDebug().noquote() << "[Info] " + reading.text;
+        if (reading.result == UpdateProtocol::Failed && UpdateProtocol::namesSeveralDevices(reading.text))
+            m_failureText = tr("More than one device of this model is connected: connect only the device to update, then try again");
         if (reading.result != UpdateProtocol::NoResult)
             finish(reading.result);
     }

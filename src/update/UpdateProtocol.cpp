@@ -185,6 +185,9 @@ QByteArray statusMessage(ModelClass modelClass, int code, const QString& text)
 {
     if (code == Failed && isFileFault(text))
         return kFileError;
+    // Read as any failure by a Corvane that knows no more.
+    if (code == Failed && text == QLatin1String(kSeveralDevices))
+        return QByteArray(kInitError) + ": " + kSeveralDevices;
     if (text == QLatin1String(kDownloadFail) || text == QLatin1String(kInitError) || code == Failed)
         return text == QLatin1String(kDownloadFail) ? QByteArray(kDownloadFail) : QByteArray(kInitError);
     switch (modelClass) {
@@ -206,6 +209,11 @@ QByteArray statusMessage(ModelClass modelClass, int code, const QString& text)
         return twoLines(QString::number(code), text);
     }
     return QByteArray();
+}
+
+bool namesSeveralDevices(const QString& text)
+{
+    return text.contains(QLatin1String(kInitError) + QLatin1String(": ") + QLatin1String(kSeveralDevices));
 }
 
 Result endResult(const QString& text)

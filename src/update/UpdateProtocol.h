@@ -19,6 +19,9 @@
 //                "download fail"                     the firmware could not be downloaded (result 3)
 //                "firmware file error"               the firmware file (or the maker's program) is missing or
 //                                                    cannot be used (result 4)
+//                "initFwDevice error: more than one device of the model is attached"
+//                                                    the library refused: it finds its device by the model's id
+//                                                    and would not know which one to flash (result 2)
 //                "initFwDevice error"                any other failure (result 2)
 //   echo         "1\r\n" job "\r\n"                  the received job, only logged by Corvane
 //
@@ -50,6 +53,8 @@ inline const char* const kFileError = "firmware file error";
 inline const char* const kNordicEnd = "farrantupdateend";
 inline const char* const kNordicSuccess = "successed update";
 inline const char* const kHollisFinish = "updateFinish";
+// The library's refusal while a second device of the model is attached.
+inline const char* const kSeveralDevices = "more than one device of the model is attached";
 
 // --- the proof --------------------------------------------------------------------------------------------
 
@@ -102,10 +107,13 @@ enum class ModelClass { Neither, Nordic, Hollis };
 QByteArray progressMessage(ModelClass modelClass, int value, int total);
 // A result or an event (code, text): the library's results, Tessaly's own "updatestart", "download fail",
 // "initFwDevice error" and the echo. Empty when nothing goes out for it. A failure (code 2) of any model goes
-// out as "firmware file error" when the library's text blames the file, else as "initFwDevice error".
+// out as "firmware file error" when the library's text blames the file, as "initFwDevice error: " and the text
+// when the library refused for a second device of the model, else as "initFwDevice error".
 QByteArray statusMessage(ModelClass modelClass, int code, const QString& text);
 // Whether a failure text of the library says that a file was at fault (the firmware, or the maker's program).
 bool isFileFault(const QString& text);
+// Whether a message text (line ends removed) is the failure of an update refused for a second device of its model.
+bool namesSeveralDevices(const QString& text);
 
 // --- Corvane's reading ------------------------------------------------------------------------------------
 

@@ -79,6 +79,8 @@ private slots:
     void deviceAlreadyInBootloader();
     void noDevice();
     void wirelessIdIsRefused();
+    void secondMouseOfTheModel_data();
+    void secondMouseOfTheModel();
     void firmwareFolder();
     void languageOfTheWindow_data();
     void languageOfTheWindow();
@@ -325,6 +327,41 @@ void TestCawdorSeries::wirelessIdIsRefused()
     QCOMPARE(results.at(0).at(0).toInt(), 2);
     QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("wireless cannot perform firmware upgrade!!!"));
     QCOMPARE(f.mouse.enterReports(), 0);
+}
+
+void TestCawdorSeries::secondMouseOfTheModel_data()
+{
+    QTest::addColumn<int>("otherPid");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a second Yarrin: which one would be flashed") << int(DeviceIds::kYarrin) << true;
+    QTest::newRow("a Zennor beside it") << int(DeviceIds::kZennor) << false;
+}
+
+// The update finds its mouse by the model's id: with two of the model attached it could flash the one the user
+// did not choose, so nothing is started and the refusal says why. Another model beside it changes nothing.
+void TestCawdorSeries::secondMouseOfTheModel()
+{
+    QFETCH(int, otherPid);
+    QFETCH(bool, refused);
+    CawdorFixture f;
+    f.writeImage(imageOf(100));
+    f.mouse.plugApplication();
+    SimCawdorMouse other(f.bus.bus(), quint16(otherPid), HCawdorSeries::kBootloaderUsagePage);
+    other.plugApplication();
+
+    Mirelle mirelle;
+    QSignalSpy results(&mirelle, &Mirelle::qt_updateFinished);
+    QCOMPARE(mirelle.initFwDevice("YARRIN", QString(), "en", f.folder.path()), !refused);
+    WAIT_COMPARE(results.count(), 1);
+    QCOMPARE(other.enterReports(), 0);
+    if (refused) {
+        QCOMPARE(results.at(0).at(0).toInt(), 2);
+        QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("more than one device of the model is attached"));
+        QCOMPARE(f.mouse.enterReports(), 0);
+    } else {
+        QCOMPARE(results.at(0).at(0).toInt(), 0);
+        QCOMPARE(f.mouse.image(), imageOf(100));
+    }
 }
 
 void TestCawdorSeries::firmwareFolder()

@@ -72,6 +72,7 @@ private slots:
     void aliasedNordicDownload();
     void cawdorMouseOnTheSimulatedBus();
     void cawdorMouseMissing();
+    void secondMouseOfTheModel();
     void endsWithoutCorvane();
     void leftoverFlashIsNotEnded();
     void logFile();
@@ -297,6 +298,23 @@ void TestTessalyEndToEnd::cawdorMouseMissing()
     QCOMPARE(runUpdate("YARRIN", QString()), QList<int>{int(UpdateProtocol::FileFailed)});
     QCOMPARE(m_services->tips, QStringList());
     QVERIFY(tessalyGone());
+}
+
+// Two mice of the model attached: Tessaly flashes neither (it would find the first, perhaps not the one chosen) and
+// Corvane's page says what to do.
+void TestTessalyEndToEnd::secondMouseOfTheModel()
+{
+    QVERIFY(writeFile(programFolder() + "/Update/Local/YARRIN/Nuc123.bin", BrokenFirmware::image(3000)));
+    qputenv("CORVANE_SIMULATE", "YARRIN,YARRIN");
+    FUpdateGFirmWare driver;
+    QSignalSpy results(&driver, &FUpdateGFirmWare::sigUpdateRequest);
+    driver.stateUpdateFirm("YARRIN");
+    WAIT_VERIFY(!results.isEmpty());
+    QCOMPARE(codesOf(results), QList<int>{int(UpdateProtocol::Failed)});
+    QCOMPARE(driver.failureText(), QString("More than one device of this model is connected: connect only the "
+                                           "device to update, then try again"));
+    QVERIFY(tessalyGone());
+    QVERIFY(!logText().contains("[Sim] the Cawdor bootloader"));
 }
 
 // Corvane gone (quit or ended while the update ran, or never listening): Tessaly does not stay behind. A flash

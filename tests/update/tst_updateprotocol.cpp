@@ -94,6 +94,14 @@ void TestUpdateProtocol::results_data()
     QTest::newRow("neither success") << X << 0 << "CawdorSeries refresh success!" << QByteArray("updateend") << Finished;
     QTest::newRow("neither failure") << X << 2 << "CawdorSeries refresh error!" << QByteArray("initFwDevice error") << Failed;
     QTest::newRow("echo") << X << 1 << "ZEPHRA;en;" << QByteArray("1\r\nZEPHRA;en;\r\n") << NoResult;
+    // A second device of the model: a failure to any Corvane, which a newer one can tell the user about.
+    const QByteArray several("initFwDevice error: more than one device of the model is attached");
+    QTest::newRow("second device, neither") << X << 2 << "more than one device of the model is attached" << several
+                                            << Failed;
+    QTest::newRow("second device, hollis") << H << 2 << "more than one device of the model is attached" << several
+                                           << Failed;
+    QTest::newRow("second device, nordic") << N << 2 << "more than one device of the model is attached" << several
+                                           << Failed;
 }
 
 void TestUpdateProtocol::results()
@@ -104,7 +112,9 @@ void TestUpdateProtocol::results()
     QFETCH(QByteArray, message);
     QCOMPARE(statusMessage(modelClass, code, text), message);
     StatusReader reader;
-    QTEST(reader.read(message).result, "result");
+    const StatusReader::Reading reading = reader.read(message);
+    QTEST(reading.result, "result");
+    QCOMPARE(UpdateProtocol::namesSeveralDevices(reading.text), text == QLatin1String(UpdateProtocol::kSeveralDevices));
 }
 
 // A bootloader reports (0, size) at its start: progress of any class never ends the update.
