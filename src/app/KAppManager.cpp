@@ -129,6 +129,9 @@ bool KAppManager::init()
     qmlRegisterType<KNetForgotNewPwd>("k.tools", 1, 0, "KNetForgotNewPwd");
     qmlRegisterType<FUpLoadFile>("k.tools", 1, 0, "FUpLoadFile");
     qmlRegisterType<FDownLoadFile>("k.tools", 1, 0, "FDownLoadFile");
+    // The device waits while a firmware update has it.
+    connect(FirmwareUpdateActivity::instance(), &FirmwareUpdateActivity::runningChanged, m_deviceController,
+            &KDeviceController::holdForUpdate);
     // A reconnected device: the application model takes the profile the settings keep for it.
     connect(m_deviceController, &KDeviceController::sig_updateConfigPath, KAppModel::instance(),
             &KAppModel::sig_updateConfigPath);

@@ -218,6 +218,7 @@ void KDeviceController::shutdown()
 {
     stopWatch();
     m_deferred.clear();
+    m_updateHold = false;
     if (m_device)
         closeDevice(m_pid);
     m_present.clear();
@@ -232,11 +233,28 @@ void KDeviceController::shutdown()
 
 void KDeviceController::runOrQueue(std::function<void()> step)
 {
-    if (m_opening) {
+    if (m_opening || m_updateHold) {
         m_deferred.append(std::move(step));
         return;
     }
     step();
+}
+
+void KDeviceController::runDeferred()
+{
+    while (!m_deferred.isEmpty() && !m_opening && !m_updateHold)
+        m_deferred.takeFirst()();
+}
+
+void KDeviceController::holdForUpdate(bool hold)
+{
+    if (hold == m_updateHold)
+        return;
+    m_updateHold = hold;
+    qDebug() << "[Info] device events" << (hold ? "wait for the firmware update" : "run again after the update:")
+             << m_deferred.size();
+    if (!hold)
+        runDeferred();
 }
 
 void KDeviceController::slot_deviceMiddleLayer(QMap<int, QString> equipment, bool status)
@@ -536,8 +554,7 @@ void KDeviceController::openDevice(int pid)
     }
 
     // What arrived during the open, in order; a step may start another open, which queues the rest again.
-    while (!m_deferred.isEmpty() && !m_opening)
-        m_deferred.takeFirst()();
+    runDeferred();
 }
 
 QString KDeviceController::openFailureMessage(const QString& deviceName, int error, const QString& reason)

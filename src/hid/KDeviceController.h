@@ -136,6 +136,10 @@ signals:
     void sig_updateConfigPath();
 
 public slots:
+    // While a firmware update runs the device is the update program's: equipment events and choices wait, so that
+    // no device the flash replugs is opened, read or given its profile meanwhile, and run in order once the update
+    // has ended, which picks the device up again.
+    void holdForUpdate(bool hold);
     // Reopens live reporting of the current device and runs the profile step again; always true (the outcome
     // arrives later, a failure as warning 0).
     bool slot_reloadMouse();
@@ -176,6 +180,8 @@ private:
     int newestPid() const { return m_lastChange.isEmpty() ? 0 : m_lastChange.last(); }
     // Runs now, or after the open in progress when one is (its nested waits let events through).
     void runOrQueue(std::function<void()> step);
+    // Runs what waited, in order, until a step starts another open or an update holds the events again.
+    void runDeferred();
 
     KDeviceWatcher* m_watcher = nullptr;
     bool m_initialised = false;
@@ -193,6 +199,8 @@ private:
     bool m_closeButtonPending = false;
     // An open is running; equipment events and choices that arrive meanwhile wait here.
     bool m_opening = false;
+    // A firmware update runs; equipment events and choices wait for its end too.
+    bool m_updateHold = false;
     QList<std::function<void()>> m_deferred;
     HWork m_work;
 };

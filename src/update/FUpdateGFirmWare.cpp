@@ -27,6 +27,12 @@ void sendEvent(const char* label)
 
 } // namespace
 
+FirmwareUpdateActivity* FirmwareUpdateActivity::instance()
+{
+    static FirmwareUpdateActivity activity;
+    return &activity;
+}
+
 FUpdateGFirmWare::FUpdateGFirmWare(QObject* parent)
     : QObject(parent)
     , m_deadline(new QTimer(this))
@@ -143,8 +149,9 @@ void FUpdateGFirmWare::stateUpdateFirm(QString type)
     }
 
     m_server = new QTcpServer(this);
-    ++s_running;
     ++s_started;
+    if (s_running++ == 0)
+        emit FirmwareUpdateActivity::instance()->runningChanged(true);
     connect(m_server, &QTcpServer::newConnection, this, &FUpdateGFirmWare::server_New_Connect);
     if (!startListen()) {
         // Tessaly could never connect: start nothing and tell the page.
@@ -368,7 +375,6 @@ void FUpdateGFirmWare::releaseServer()
         return;
     QTcpServer* server = m_server;
     m_server = nullptr;
-    --s_running;
     server->close();
     server->deleteLater();
     dropTokenFile();
@@ -382,6 +388,8 @@ void FUpdateGFirmWare::releaseServer()
         if (socket)
             disconnect(socket, nullptr, this, nullptr);
     }
+    if (--s_running == 0)
+        emit FirmwareUpdateActivity::instance()->runningChanged(false);
 }
 
 void FUpdateGFirmWare::slot_progress(int value, int totleValue)

@@ -13,6 +13,20 @@ class QTcpServer;
 class QTcpSocket;
 class QTimer;
 
+// Tells the program when the first firmware update starts and the last one ends (running), so that the device
+// controller holds its work on the device meanwhile.
+//
+// Threads: GUI thread only.
+class FirmwareUpdateActivity : public QObject
+{
+    Q_OBJECT
+public:
+    static FirmwareUpdateActivity* instance();
+
+signals:
+    void runningChanged(bool running);
+};
+
 // Runs one firmware update for a page (QML type "FUpdateFirmware" of "k.tools"): ends a leftover update
 // program (never one that holds the flash lock: the update then fails at once and says to wait), listens on the
 // local update port (127.0.0.1 only), starts Tessaly with "-log" and "-token-file" (a file with a one-time token

@@ -165,6 +165,9 @@ public:
                 equipment.insert(id, QStringLiteral("\\\\?\\hid#vid_3a7e&pid_%1#test").arg(pid));
             }
             emit controller->deviceWatcher()->equipmentChanged(equipment, verb == QLatin1String("event+"));
+        } else if (verb == QLatin1String("update")) {
+            // A firmware update starts or ends (the application connects the update driver's news to this).
+            controller->holdForUpdate(arg == QLatin1String("starts"));
         } else if (verb == QLatin1String("choose")) {
             emit controller->sig_selectEquipment(arg.toInt(nullptr, 16), true);
         } else {
@@ -281,6 +284,21 @@ private slots:
             << QStringList{"plug kb", "start", "unplug kb", "plug kb"}
             << QStringList{"close1", "online1", "change0", "online0", "select0", "close1", "update", "online1", "change0"}
             << true << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{};
+        // The flash replugs the keyboard: nothing opens it (nor writes its profile) while the update has it; once
+        // the update has ended the keyboard is picked up again, as after any replug.
+        QTest::newRow("the keyboard replugged during its update waits")
+            << QStringList{"plug kb", "start", "update starts", "unplug kb", "plug kb"}
+            << QStringList{"close1", "online1", "change0"} << true << int(kKeyboardWired) << hex(kKeyboardWired)
+            << QList<int>{};
+        QTest::newRow("the keyboard replugged during its update opens after it")
+            << QStringList{"plug kb", "start", "update starts", "unplug kb", "plug kb", "update ends"}
+            << QStringList{"close1", "online1", "change0", "online0", "select0", "close1", "update", "online1", "change0"}
+            << true << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{};
+        QTest::newRow("a device chosen during an update opens after it")
+            << QStringList{"plug kb", QStringLiteral("event+ %1,%2").arg(hex(kKeyboardWired), hex(kRgbKeyboard)),
+                           "update starts", QStringLiteral("choose %1").arg(hex(kKeyboardWired)), "update ends"}
+            << QStringList{"select1", "change1", "close1", "close1", "online1"} << true << int(kKeyboardWired)
+            << QStringLiteral("%1,%2").arg(hex(kKeyboardWired), hex(kRgbKeyboard)) << QList<int>{};
     }
 
     void scenarios()

@@ -5,6 +5,9 @@
 #include "online/KNetCommon.h"
 #include "sim/SimulationSetup.h"
 #include "sim/bus/SimEmulator.h"
+#include "sim/mouse/register/SimRegisterMouse.h"
+#include "hid/KDeviceController.h"
+#include "hid/KDeviceWatcher.h"
 #include "app/UIManager.h"
 #include "common/ProgramFolders.h"
 #include "platform/process/ProcessControl.h"
@@ -24,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -328,6 +332,65 @@ private slots:
         QVERIFY(inRestore("failure")->isVisible());
         QVERIFY(!dialog->property("mUpdating").toBool());
         QVERIFY(inRestore("close")->isEnabled());
+    }
+
+    // The flash replugs the mouse while the update runs: Corvane neither opens it again nor gives it its profile
+    // meanwhile (the dialog stays the update of that mouse), and picks the mouse up again once the update has ended.
+    void replugDuringTheUpdateWaitsForItsEnd()
+    {
+        switchTo(DeviceIds::kFarrant, "FARRANT");
+        WAIT_VERIFY(!busy());
+        QTemporaryDir folder;
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        qputenv("CORVANE_UPDATE_PORT", QByteArray::number(probe.serverPort()));
+        probe.close();
+        QVERIFY(FakeProgram::install(folder.path() + "/Tessaly", {"tcp-connect", "tcp-prove", "tcp-read",
+                                                                  "tcp-send value:37\\r\\ntotle:100\\r\\n",
+                                                                  "sleep 60000"}));
+        ProgramFolders::setProgramFolder(folder.path());
+        struct Restore {
+            ~Restore()
+            {
+                Platform::killProcess(Platform::findProcessId("Tessaly"));
+                ProgramFolders::setProgramFolder(QString());
+            }
+        } restoreFolder;
+
+        QVariant made;
+        QVERIFY(QMetaObject::invokeMethod(m_window, "firmwareRestore", Q_RETURN_ARG(QVariant, made)));
+        QObject* dialog = made.value<QObject*>();
+        QMetaObject::invokeMethod(dialog, "open");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        clickItem(m_window, inRestore("upgrade"));
+        WAIT_COMPARE(dialog->property("count").toInt(), 37);
+
+        const int opens = m_log->count("open device!!!");
+        qRegisterMetaType<QMap<int, QString>>();
+        QSignalSpy events(KDeviceController::instance()->deviceWatcher(), &KDeviceWatcher::equipmentChanged);
+        auto* mouse = static_cast<SimRegisterMouse*>(simulatedEmulator(DeviceIds::kFarrant));
+        mouse->unplug();
+        WAIT_VERIFY(events.count() >= 1);
+        QVERIFY(mouse->plug());
+        WAIT_VERIFY(events.count() >= 2);
+        QTest::qWait(100);   // a reopen would start at once
+        QCOMPARE(m_log->count("open device!!!"), opens);
+        QVERIFY(contextObject("g_deviceCtl")->property("online").toBool());
+        QVERIFY(dialog->property("mUpdating").toBool());
+        QVERIFY(!inRestore("modelChoice")->isVisible());
+        QVERIFY(inRestore("currentVersion")->isVisible());
+
+        // The update ends (here its program goes): what waited runs, as a replug with other mice present does
+        // at any time. The mouse that went is let go and the picker offers the mice; the mouse chosen opens.
+        QVERIFY(Platform::killProcess(Platform::findProcessId("Tessaly")));
+        WAIT_VERIFY(!dialog->property("mUpdating").toBool());
+        WAIT_VERIFY(!contextObject("g_deviceCtl")->property("online").toBool());
+        WAIT_VERIFY(isShown(m_window, "HSelectEquipment"));
+        QCOMPARE(m_log->count("open device!!!"), opens);
+        switchTo(DeviceIds::kFarrant, "FARRANT");
+        WAIT_COMPARE(m_log->count("open device!!!"), opens + 1);
+        WAIT_VERIFY(contextObject("g_deviceCtl")->property("online").toBool());
+        WAIT_VERIFY(!busy());
     }
 
     // Without a device, "Firmware restoration" asks for the model first: "Upgrade" sends nothing without one.
