@@ -184,20 +184,26 @@ void KUpdater::handleReply(QNetworkReply* reply, QByteArray body, int)
 
 void KUpdater::slot_StartUpdateFirmWare()
 {
-    if (programDownloadUrl().isEmpty()) {
+    // The download is for the device present now: its model and its file are kept for the download's end, and
+    // only an address offered for this model is fetched (the address of the program's update, or of another
+    // device's firmware, is none of its).
+    const QString model = currentModel();
+    const QString address = firmwareUrlFor(model);
+    if (address.isEmpty()) {
+        if (!programDownloadUrl().isEmpty())
+            qDebug() << "[Info] no firmware address offered for" << model << "; nothing downloaded";
         emit sig_DownLoadFinish(true);
         return;
     }
-    // Never more than the file it is for may hold.
-    const QString model = currentModel();
     const int kind = modelKind(model);
+    m_downloadModel = model;
+    m_downloadTarget = kind >= 0 ? targetPath(kind, model, KDeviceController::instance()->mouse()) : QString();
+    // Never more than the file it is for may hold.
     ReplyGuard::Limits limits = ReplyGuard::limits(ReplyGuard::Kind::Firmware);
-    if (kind >= 0) {
-        const QString path = targetPath(kind, model, KDeviceController::instance()->mouse());
-        limits.maxBytes = qMin(limits.maxBytes, FirmwareFile::ruleFor(path).maxBytes);
-    }
+    if (!m_downloadTarget.isEmpty())
+        limits.maxBytes = qMin(limits.maxBytes, FirmwareFile::ruleFor(m_downloadTarget).maxBytes);
     m_downloader.setLimits(limits);
-    m_downloader.startDownload(programDownloadUrl());
+    m_downloader.startDownload(address);
 }
 
 bool KUpdater::slot_StartUpdateSortWare()
@@ -225,14 +231,13 @@ void KUpdater::downloadFailed()
 
 void KUpdater::slot_savefile()
 {
-    const QString model = currentModel();
-    const int kind = modelKind(model);
-    if (kind < 0) {
-        qDebug() << "slot_savefile error";
+    // Saved for the device the download was started for, whichever device is present now.
+    const QString path = m_downloadTarget;
+    if (path.isEmpty()) {
+        qDebug() << "slot_savefile error" << m_downloadModel;
         emit sig_DownLoadFinish(true);
         return;
     }
-    const QString path = targetPath(kind, model, KDeviceController::instance()->mouse());
     const QByteArray bytes = m_downloader.fileData();
     // An error page or a redirect is no firmware, whatever its length; neither is an answer that is no file
     // of the target's kind. The file there is replaced only by one that passes.

@@ -10,7 +10,9 @@ class HHttpDownload;
 
 // The version query of the web API for firmware and program ("g_updater"): each answer's download address is
 // kept for the whole program (getDownLoadUrl), and a firmware can be downloaded into the program folder's
-// "Update/Local/" where the updaters look for it. A download counts only when the server answered with success
+// "Update/Local/" where the updaters look for it. A firmware download is for the device present when it starts:
+// only the address offered for that model is fetched, and the file is saved where that model's firmware lies,
+// whichever device is present when it arrives. A download counts only when the server answered with success
 // and at least 100 bytes of a file of the target's kind (FirmwareFile: never a page or a JSON answer, never
 // larger than the model takes), and the file was written whole; otherwise the file there stays as it was; the hand-over
 // to the program's self-update goes to the self-updater the application manager sets.
@@ -64,6 +66,9 @@ private:
     void downloadFailed();
 
     FfileDownloader m_downloader;
+    // The firmware download under way: the model it was started for and the file it is saved to.
+    QString m_downloadModel;
+    QString m_downloadTarget;
     QPointer<HHttpDownload> m_selfUpdater;
     QMetaObject::Connection m_handOver;
     // Requests are numbered; only the answer to the latest counts (an earlier one, late, is dropped whole).

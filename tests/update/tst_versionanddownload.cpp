@@ -66,6 +66,7 @@ private slots:
     void firmwareDownloads_data();
     void firmwareDownloads();
     void noAddressFinishesAtOnce();
+    void firmwareDownloadKeepsItsDevice();
     void selfUpdateVersion();
     void selfUpdateChecksAtOnce();
     void serverNameNotFound();
@@ -125,7 +126,7 @@ bool TestVersionAndDownload::giveAddress(KUpdater& updater, const QString& url)
 {
     m_server->scriptJson(kVersionPath, versionReply(url));
     QSignalSpy answered(&updater, &KUpdater::sigReturnVersion);
-    updater.getFirmVersion("YARRIN");
+    updater.getFirmVersion(m_image->deviceName());
     return answered.wait(TestWait::kBoundMs) && updater.getDownLoadUrl() == url;
 }
 
@@ -332,6 +333,50 @@ void TestVersionAndDownload::noAddressFinishesAtOnce()
     QCOMPARE(done.first().at(0).toBool(), true);
     QVERIFY(!updater.slot_StartUpdateSortWare());
     QCOMPARE(m_server->requests().size(), 1);
+}
+
+// A firmware download is for the device present when it started: another device plugged in meanwhile has its
+// firmware left alone, and the file goes where the first one's lies. An address that was not offered for the
+// device present (the program's own update, asked for after the firmware) is never fetched as its firmware.
+void TestVersionAndDownload::firmwareDownloadKeepsItsDevice()
+{
+    const QString yarrin = m_folder->path() + "/Update/Local/YARRIN/Nuc123.bin";
+    const QString edris = m_folder->path() + "/Update/Local/EDRIS/Ashdown.mtp";
+    const QByteArray old = BrokenFirmware::image(3000);
+    for (const QString& path : {yarrin, edris}) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    LocalHttpServer::Reply reply;
+    reply.body = BrokenFirmware::image(400);
+    reply.delayMs = 300;
+    m_server->script("/fw.bin", reply);
+    KUpdater updater;
+    QVERIFY(giveAddress(updater, m_server->url("/fw.bin")));
+    QSignalSpy done(&updater, &KUpdater::sig_DownLoadFinish);
+    updater.slot_StartUpdateFirmWare();
+    QVERIFY(m_server->waitForRequests(2));
+    m_image->setDeviceName("EDRIS");
+    QVERIFY(done.wait(TestWait::kBoundMs));
+    QCOMPARE(done.first().at(0).toBool(), true);
+    QCOMPARE(readFile(yarrin), reply.body);
+    QCOMPARE(readFile(edris), old);
+
+    // The program's address replaced the firmware's: nothing is fetched for the device.
+    m_image->setDeviceName("YARRIN");
+    m_server->scriptJson(kVersionPath, versionReply(m_server->url("/Setup.run")));
+    QSignalSpy answered(&updater, &KUpdater::sigReturnVersion);
+    updater.getSoftwareVersion("ZephraLUMEN");
+    QVERIFY(answered.wait(TestWait::kBoundMs));
+    done.clear();
+    const int asked = m_server->requests().size();
+    updater.slot_StartUpdateFirmWare();
+    QCOMPARE(done.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(m_server->requests().size(), asked);
+    QCOMPARE(readFile(yarrin), reply.body);
 }
 
 void TestVersionAndDownload::selfUpdateVersion()
