@@ -22,7 +22,7 @@ HPopupBase {
         if (outcome === 0)
             h_suspension.showTips(0, qsTr("finished!!!"))
         else if (outcome === 1)
-            h_suspension.showTips(1, qsTr("The download failed"))
+            h_suspension.showTips(1, h_httpDownload.failureText())   // with its reason
         close()
         mSender(0)
     }

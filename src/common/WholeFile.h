@@ -46,15 +46,21 @@ inline bool flush(QFileDevice& file, QString* why = nullptr)
     return false;
 }
 
-inline bool commit(QSaveFile& file, QString* why = nullptr)
+// Puts the file in its place once every byte reached the disk; false with *why the system's reason and *code
+// the file's error as it failed (a full disk: QFileDevice::ResourceError), before the new file was dropped.
+inline bool commit(QSaveFile& file, QString* why = nullptr, QFileDevice::FileError* code = nullptr)
 {
     if (!flush(file, why)) {
+        if (code)
+            *code = file.error();
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
         if (why)
             *why = file.errorString();
+        if (code)
+            *code = file.error();
         return false;
     }
     return true;

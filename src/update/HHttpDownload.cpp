@@ -129,14 +129,14 @@ void HHttpDownload::downloadFile()
         return;
     }
     if (m_downloadUrl.isEmpty()) {
-        failBeforeStart(QStringLiteral("no installer address"));
+        failBeforeStart(QStringLiteral("no installer address"), DownloadFault::Kind::NoAddress);
         return;
     }
     url = QUrl::fromUserInput(m_downloadUrl);
     if (!url.isValid()) {
         AppServices::instance()->showTips(AppServices::TipFail,
                                           tr("Invalid URL: %1 : %2").arg(m_downloadUrl, url.errorString()));
-        failBeforeStart(QStringLiteral("invalid address"));
+        failBeforeStart(QStringLiteral("invalid address"), DownloadFault::Kind::NoAddress);
         return;
     }
 
@@ -147,7 +147,8 @@ void HHttpDownload::downloadFile()
     // The server names the file: only a bare name is joined to the folder. An address without one names no
     // installer at all.
     if (!isBareName(name)) {
-        failBeforeStart(QStringLiteral("the address names no installer file: ") + url.toDisplayString());
+        failBeforeStart(QStringLiteral("the address names no installer file: ") + url.toDisplayString(),
+                        DownloadFault::Kind::NoAddress);
         return;
     }
     if (!QFileInfo(folder).isDir()) {
@@ -160,9 +161,10 @@ void HHttpDownload::downloadFile()
     if (!QFileInfo(folder).isDir() || !file->open(QIODevice::WriteOnly)) {
         const QString why = QStringLiteral("Unable to save the file %1: %2.")
                                 .arg(QDir::toNativeSeparators(fileName), file->errorString());
+        const DownloadFault::Kind fault = DownloadFault::ofWrite(file->error());
         delete file;
         file = nullptr;
-        failBeforeStart(why);
+        failBeforeStart(why, fault);
         return;
     }
 
@@ -173,6 +175,7 @@ void HHttpDownload::downloadFile()
     QNetworkRequest request(url);
     reply = m_downloads->get(request);
     httpRequestAborted = false;
+    m_fault = DownloadFault::Kind::Unknown;
     progressValue = 0;
     progressMaxValue = 0;
     emit progressValueChanged();
@@ -183,10 +186,11 @@ void HHttpDownload::downloadFile()
     connect(reply, &QNetworkReply::downloadProgress, this, &HHttpDownload::slot_SaveProgress);
 }
 
-void HHttpDownload::failBeforeStart(const QString& why)
+void HHttpDownload::failBeforeStart(const QString& why, DownloadFault::Kind fault)
 {
     qDebug().noquote() << "[Error] the update is not downloaded:" << why;
     m_outcome = DownloadFailed;
+    m_fault = fault;
     progressValue = 0;
     emit progressValueChanged();
     // Told from the event loop: the progress popup opens right after it asked for the download, and hears it.
@@ -194,6 +198,12 @@ void HHttpDownload::failBeforeStart(const QString& why)
     AppServices::instance()->sendEvent(QLatin1String(AnalyticsEvents::kDriverSoftware),
                                        QLatin1String(AnalyticsEvents::kSoftwareUpdateFailed),
                                        QLatin1String(AnalyticsEvents::kFail));
+}
+
+QString HHttpDownload::failureText() const
+{
+    const QString reason = DownloadFault::reason(m_fault);
+    return reason.isEmpty() ? tr("The download failed") : tr("The download failed: %1").arg(reason);
 }
 
 void HHttpDownload::cancelDownload()
@@ -226,11 +236,19 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
     // A redirect, an error page, a part, a body over the size limit or a transfer out of time is no installer.
     bool failed = !guard->succeeded();
     QString why = guard->describe();
+    // Why, in the user's words; a write that failed is told by the file's error, read before it is dropped.
+    DownloadFault::Kind fault =
+        DownloadFault::ofTransfer(guard->failure(), guard->httpStatus(),
+                                  file ? file->error() : QFileDevice::UnspecifiedError);
     // An installer is a program this system starts; a page or a message answered with success is none, and it
     // never takes the place of one.
     if (!failed && !FirmwareFile::startsAsProgram(guard->head())) {
         qDebug() << "[Error] the download is no program:" << guard->head().left(16);
         why = QStringLiteral("no program");
+        fault = DownloadFault::ofUnusable(FirmwareFile::checkContents(guard->head(), {FirmwareFile::Format::Program,
+                                                                                     kMinimumInstallerBytes})
+                                              == FirmwareFile::Verdict::Text,
+                                          guard->head());
         failed = true;
     }
     // Whole to the byte: the size the server announced, every byte of it in the file, and no less than an
@@ -244,13 +262,16 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
                   .arg(guard->received())
                   .arg(announced.isValid() ? announced.toString() : QStringLiteral("none"))
                   .arg(kMinimumInstallerBytes);
+        fault = DownloadFault::Kind::Damaged;
         failed = true;
     }
     if (file) {
         if (failed || httpRequestAborted)
             file->cancelWriting();
-        else if (!WholeFile::commit(*file, &why))
+        else if (QFileDevice::FileError code = QFileDevice::NoError; !WholeFile::commit(*file, &why, &code)) {
+            fault = DownloadFault::ofWrite(code);
             failed = true;
+        }
         delete file;
         file = nullptr;
     }
@@ -269,6 +290,7 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
     if (failed) {
         qDebug().noquote() << "download failed:" << why;
         m_outcome = DownloadFailed;
+        m_fault = fault;
         emit sig_SortFinished();
         releaseReply();
         AppServices::instance()->sendEvent(QLatin1String(AnalyticsEvents::kDriverSoftware),

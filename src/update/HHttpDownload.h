@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/DownloadFault.h"
 #include "online/KNetBase.h"
 
 #include <QList>
@@ -22,8 +23,9 @@ class ReplyGuard;
 // least kMinimumInstallerBytes, every byte flushed to the disk without error) and when it begins as a program
 // (ELF or "#!"); otherwise the installer that lay there stays and nothing is started. One download at a
 // time; every download ends with one sig_SortFinished, also one that cannot start (no address, an address
-// without a file name, no folder); a cancelled or failed download leaves no partial file, and an installer that
-// cannot be started ends nothing: the user is told and keeps the program.
+// without a file name, no folder); a cancelled or failed download leaves no partial file and says why it failed
+// (failureText: the server, the connection, the file that came, the disk), and an installer that cannot be
+// started ends nothing: the user is told and keeps the program.
 //
 // Threads: GUI thread only.
 class HHttpDownload : public KNetBase
@@ -52,6 +54,9 @@ public:
     enum Outcome { InstallerStarted = 0, DownloadFailed = 1, Cancelled = 2, InstallerNotStarted = 3 };
     Q_ENUM(Outcome)
     Q_INVOKABLE int lastOutcome() const { return m_outcome; }
+    // What the user reads when the last download failed: "The download failed", with its reason when known.
+    Q_INVOKABLE QString failureText() const;
+    DownloadFault::Kind lastFault() const { return m_fault; }
 
     Q_INVOKABLE void getSoftwareVersion(QString version, bool state);
     Q_INVOKABLE void getSoftwareVersion(QString version);
@@ -88,7 +93,7 @@ protected:
 private:
     void httpFinished(ReplyGuard* guard);
     // A download that cannot start ends as failed all the same: the progress popup hears its end.
-    void failBeforeStart(const QString& why);
+    void failBeforeStart(const QString& why, DownloadFault::Kind fault);
     void releaseReply();
 
     int progressValue = 100;
@@ -102,4 +107,5 @@ private:
     QString fileName;
     bool httpRequestAborted = false;
     int m_outcome = DownloadFailed;
+    DownloadFault::Kind m_fault = DownloadFault::Kind::Unknown;
 };

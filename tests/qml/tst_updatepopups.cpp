@@ -164,25 +164,28 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(m_window, "mGeter", Q_ARG(QVariant, 17)));
         QTRY_VERIFY(shown("HVersionUpdate_new"));
         click(findItem(popup("HVersionUpdate_new"), "ok"));
-        QTRY_COMPARE(tip(), QString("The download failed"));
+        QTRY_COMPARE(tip(), QString("The download failed: the server named no file to download"));
         QTRY_VERIFY(!shown("HProgressBar_new"));
         QVERIFY(!m_download->isDownloading());
         QCOMPARE(m_server->requests().size(), asked);
     }
 
     // A transfer that breaks off, or a whole page that is no installer (an error page, a redirect), ends the
-    // progress with a failure, not with "finished!!!".
+    // progress with a failure that says why, not with "finished!!!".
     void failedDownloadIsNoSuccess_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("closeAfterBytes");
-        QTest::newRow("broken off") << 200 << 100;
-        QTest::newRow("error page") << 404 << -1;
-        QTest::newRow("redirect page") << 302 << -1;
+        QTest::addColumn<QString>("said");
+        const QString lost = "The download failed: the server could not be reached or the connection was lost";
+        const QString error = "The download failed: the server sent an error in place of the file";
+        QTest::newRow("broken off") << 200 << 100 << lost;
+        QTest::newRow("error page") << 404 << -1 << error;
+        QTest::newRow("redirect page") << 302 << -1 << error;
         // Answered with success, but no program: it never takes an installer's place.
-        QTest::newRow("page with success") << 200 << -1;
+        QTest::newRow("page with success") << 200 << -1 << error;
         // One byte now and then: the download ends at its floor on progress (short in this test).
-        QTest::newRow("trickling") << 200 << -2;
+        QTest::newRow("trickling") << 200 << -2 << "The download failed: the server sent it too slowly";
     }
 
     void failedDownloadIsNoSuccess()
@@ -209,7 +212,8 @@ private slots:
         WAIT_VERIFY(!shown("HProgressBar_new"));
         // Every tip queued by now has been shown once the last one has gone. The failure tip is among them unless
         // an equal tip was still on show (a tip is not repeated), and "finished!!!" is not.
-        WAIT_COMPARE(tip(), QString("The download failed"));
+        QFETCH(QString, said);
+        WAIT_COMPARE(tip(), said);
         WAIT_VERIFY(!findItem(m_window, "suspension")->isVisible());
         for (const QList<QVariant>& args : shownTips)
             QVERIFY2(args.at(1).toString() != QLatin1String("finished!!!"), "a failed download was shown as finished");

@@ -249,18 +249,22 @@ void TestFullDisk::installerDownload()
     m_server->script("/Setup.run", file);
     LauncherDouble launcher;
     launcher.setDecline(true);
-    const auto download = [this] {
+    QString lastFailure;
+    const auto download = [this, &lastFailure] {
         HHttpDownload download;
         download.setDownloadUrl(m_server->url("/Setup.run"));
         QSignalSpy finished(&download, &HHttpDownload::sig_SortFinished);
         download.downloadFile();
-        return finished.wait(TestWait::kBoundMs);
+        const bool ended = finished.wait(TestWait::kBoundMs);
+        lastFailure = download.lastOutcome() == HHttpDownload::DownloadFailed ? download.failureText() : QString();
+        return ended;
     };
 
     const QMap<QString, QByteArray> before = tree(sortFolder);
     QVERIFY(m_disk->leaveRoom(file.body.size() - 512));
     LogCapture logs;
     QVERIFY(download());
+    QCOMPARE(lastFailure, QString("The download failed: the disk is full"));
     QCOMPARE(tree(sortFolder), before);
     QCOMPARE(launcher.programs(), QStringList());
     QCOMPARE(m_services->events, QStringList{"driver_software/software_udpate/fail"});

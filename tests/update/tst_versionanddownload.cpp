@@ -496,14 +496,27 @@ void TestVersionAndDownload::selfUpdateFailures_data()
     QTest::addColumn<QString>("event");
     QTest::addColumn<QStringList>("tips");
     QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("said");
     const int failed = HHttpDownload::DownloadFailed;
-    QTest::newRow("network error") << "cut" << "driver_software/software_udpate/fail" << QStringList() << failed;
-    QTest::newRow("redirect") << "redirect" << "driver_software/software_udpate/fail" << QStringList() << failed;
+    const QString fail = "driver_software/software_udpate/fail";
+    QTest::newRow("network error") << "cut" << fail << QStringList() << failed
+                                   << "The download failed: the server could not be reached or the connection was lost";
+    QTest::newRow("no server") << "no server" << fail << QStringList() << failed
+                               << "The download failed: the server could not be reached or the connection was lost";
+    QTest::newRow("redirect") << "redirect" << fail << QStringList() << failed
+                              << "The download failed: the server sent an error in place of the file";
+    QTest::newRow("server error") << "500" << fail << QStringList() << failed
+                                  << "The download failed: the server sent an error in place of the file";
     // A page answered with success is no installer: it never takes an installer's place.
-    QTest::newRow("html page") << "html" << "driver_software/software_udpate/fail" << QStringList() << failed;
+    QTest::newRow("html page") << "html" << fail << QStringList() << failed
+                               << "The download failed: the server sent an error in place of the file";
+    QTest::newRow("a Windows program") << "MZ" << fail << QStringList() << failed
+                                       << "The download failed: the file is made for another system";
+    QTest::newRow("smaller than any installer") << "tiny" << fail << QStringList() << failed
+                                            << "The download failed: the file arrived incomplete or damaged";
     QTest::newRow("installer cannot start") << "not a program" << "driver_software/software_update/success"
                                             << QStringList{"1:The update installer could not be started"}
-                                            << int(HHttpDownload::InstallerNotStarted);
+                                            << int(HHttpDownload::InstallerNotStarted) << "";
 }
 
 void TestVersionAndDownload::selfUpdateFailures()
@@ -520,18 +533,30 @@ void TestVersionAndDownload::selfUpdateFailures()
         reply.status = 302;
         reply.headers = {{"Location", "/elsewhere"}};
     }
+    if (kind == "500")
+        reply.status = 500;
+    if (kind == "MZ")
+        reply.body = "MZ" + BrokenFirmware::image(5000);
+    if (kind == "tiny")
+        reply.body = "#!/bin/sh\n" + QByteArray(100, '#');
     m_server->script("/Setup.run", reply);
     HHttpDownload download;
-    download.setDownloadUrl(m_server->url("/Setup.run"));
-    // The end is told with how it ended: the popup shows a success only for an installer that started.
+    download.setDownloadUrl(kind == "no server" ? QStringLiteral("http://127.0.0.1:1/Setup.run")
+                                                : m_server->url("/Setup.run"));
+    // The end is told with how it ended: the popup shows a success only for an installer that started, and a
+    // failure with its reason.
     int outcomeWhenTold = -1;
-    connect(&download, &HHttpDownload::sig_SortFinished, this,
-            [&] { outcomeWhenTold = download.lastOutcome(); });
+    QString saidWhenTold;
+    connect(&download, &HHttpDownload::sig_SortFinished, this, [&] {
+        outcomeWhenTold = download.lastOutcome();
+        saidWhenTold = outcomeWhenTold == HHttpDownload::DownloadFailed ? download.failureText() : QString();
+    });
     QSignalSpy finished(&download, &HHttpDownload::sig_SortFinished);
     download.downloadFile();
     QVERIFY(finished.wait(TestWait::kBoundMs));
     QTest::qWait(100);
     QTEST(outcomeWhenTold, "outcome");
+    QTEST(saidWhenTold, "said");
     QCOMPARE(m_exits, 0);
     QVERIFY(!FakeProgram::hasRun(m_folder->path() + "/Sorrel"));
     QFETCH(QString, event);
@@ -539,6 +564,7 @@ void TestVersionAndDownload::selfUpdateFailures()
     QTEST(m_services->tips, "tips");
     // A failed download leaves nothing behind; an installer that did not start stays for another try.
     QCOMPARE(QFile::exists(installerFolder() + "/Setup.run"), kind == "not a program");
+    QCOMPARE(QDir(installerFolder()).entryList(QDir::Files | QDir::Hidden).size(), kind == "not a program" ? 1 : 0);
 }
 
 void TestVersionAndDownload::selfUpdateCancelAndSecondStart()

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "online/ReplyGuard.h"
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+// Why a download failed, sorted by what the user can do about it (try later, free room on the disk, ask for
+// another file): each kind in the words the user reads. The details (the status, the byte counts, the system's
+// reason) stay in the log.
+//
+// Threads: any.
+namespace DownloadFault {
+
+enum class Kind {
+    Unknown,     // not told (an update program of an earlier version), or nothing the user can act on
+    NoAddress,   // the server named no file that can be downloaded
+    Unreachable, // no connection to the server, or it broke off
+    ServerError, // an error status, a redirect, or a page or a message in place of the file
+    TooSlow,     // the transfer passed its deadline or came slower than its floor
+    Damaged,     // cut short, larger than its kind, compressed, or not of its kind's format
+    OtherSystem, // a program made for another system
+    DiskFull,    // the disk had no room for it
+    NotWritable, // its folder or file could not be written
+};
+
+// The kind of a failed transfer, with the HTTP status the server answered (0: none); a failed write is told by
+// the file's error.
+Kind ofTransfer(ReplyGuard::Failure failure, int httpStatus,
+                QFileDevice::FileError writeError = QFileDevice::UnspecifiedError);
+// The kind of a file that could not be written.
+Kind ofWrite(QFileDevice::FileError error);
+// The kind of a whole file that is not what it should be, by its first bytes: text (a page or a message) is the
+// server's error, a program of another system (a Windows program) is told as such, anything else is damaged.
+Kind ofUnusable(bool text, const QByteArray& head);
+
+// The reason in the user's words ("the disk is full"); empty for Unknown.
+QString reason(Kind kind);
+
+} // namespace DownloadFault
