@@ -3,8 +3,9 @@ import QtQuick.Controls 2.12
 import "qrc:/control"
 
 // Progress of the program's download. The bar follows the download object; "Cancel" stops the download. When
-// the transfer ends the dialog closes with "finished!!!" for a whole download (the download object then starts
-// the installer) and "Download failed!" for one that broke off.
+// the download object has ended the dialog closes with "finished!!!" only when the installer started and
+// "Download failed!" when the download broke off (the download object tells an installer that could not start
+// itself: a whole download is no success then).
 Popup {
     id: root
 
@@ -13,9 +14,10 @@ Popup {
     property int mValue: 0
 
     function sortFinished() {
-        if (mMaxValue > 0 && mValue >= mMaxValue)
+        var outcome = h_httpDownload.lastOutcome()
+        if (outcome === 0)
             h_suspension.showTips(0, qsTr("finished!!!"))
-        else
+        else if (outcome === 1)
             h_suspension.showTips(1, qsTr("Download failed!"))
         close()
     }

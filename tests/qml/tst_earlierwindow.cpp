@@ -1,6 +1,7 @@
 #include "app/KAppManager.h"
 #include "app/UIManager.h"
 #include "online/KNetBase.h"
+#include "update/HHttpDownload.h"
 
 #include "LocalHttpServer.h"
 #include "LogCapture.h"
@@ -324,6 +325,45 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(bottom, "restoreClicked"));
         WAIT_VERIFY(shown("HRestoreSetting"));
         QVERIFY(!shown("HLogin"));
+    }
+
+    // The program's download whose installer cannot be started, and one that breaks off: the progress ends
+    // without "finished!!!" (the bar stood full for the first), and only the broken one says "Download failed!".
+    void programDownloadEndsAsItWent_data()
+    {
+        QTest::addColumn<int>("closeAfterBytes");
+        QTest::addColumn<QStringList>("tips");
+        QTest::newRow("installer cannot start") << -1 << QStringList{"The update installer could not be started"};
+        QTest::newRow("broken off") << 100 << QStringList{"Download failed!"};
+    }
+
+    void programDownloadEndsAsItWent()
+    {
+        QFETCH(int, closeAfterBytes);
+        int exits = 0;
+        HHttpDownload::setExitHook([&exits] { ++exits; });
+        LocalHttpServer::Reply reply;
+        reply.body = QByteArray("#!/nonexistent/interpreter\n") + QByteArray(5000, 'x');
+        reply.closeAfterBytes = closeAfterBytes;
+        const QString path = "/Setup" + QString::number(closeAfterBytes) + ".run";
+        m_server->script(path.toLatin1(), reply);
+        auto* download = qobject_cast<HHttpDownload*>(context("h_httpDownload"));
+        QVERIFY(download);
+        download->setDownloadUrl(m_server->url(path));
+        QSignalSpy tips(context("h_suspension"), SIGNAL(sigShowTips(int, QString)));
+        openPopup(17);
+        WAIT_VERIFY(shown("HVersionUpdate"));
+        click("HVersionUpdate", "download");
+        WAIT_VERIFY(shown("HProgressBar"));
+        WAIT_VERIFY(!shown("HProgressBar"));
+        WAIT_VERIFY(!tips.isEmpty());
+        QTest::qWait(200);
+        QStringList texts;
+        for (const QList<QVariant>& args : tips)
+            texts << args.at(1).toString();
+        HHttpDownload::setExitHook({});
+        QTEST(texts, "tips");
+        QCOMPARE(exits, 0);
     }
 
     // "Upgrade" without a model only asks for one; with one it asks for the confirmation, and a wrong choice
