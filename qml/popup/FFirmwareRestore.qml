@@ -79,8 +79,9 @@ HPopupBase {
             root.mUpdating = false
             if (code === 0)
                 root.updateSuccess()
-            else if (code === 3)
-                root.mFailure = qsTr("The firmware could not be downloaded, please try again later")
+            else if (code === 3)   // with its reason when the update program told it
+                root.mFailure = mUpdate.failureText() !== "" ? mUpdate.failureText()
+                                                             : qsTr("The firmware could not be downloaded, please try again later")
             else if (code === 4)
                 root.mFailure = qsTr("The firmware file is missing or damaged, please download it again")
             else if (mUpdate.failureText() !== "")

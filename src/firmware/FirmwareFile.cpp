@@ -251,7 +251,7 @@ Verdict read(const QString& path, const Rule& rule, QByteArray* contents)
     return verdict;
 }
 
-Verdict save(const QString& target, const QByteArray& bytes, QString* error)
+Verdict save(const QString& target, const QByteArray& bytes, QString* error, QFileDevice::FileError* fileError)
 {
     const Rule rule = ruleFor(target);
     const Verdict verdict = checkContents(bytes, rule);
@@ -259,13 +259,19 @@ Verdict save(const QString& target, const QByteArray& bytes, QString* error)
         return verdict;
     QSaveFile file(target);
     QString why;
+    QFileDevice::FileError code = QFileDevice::NoError;
     const bool written = QDir().mkpath(QFileInfo(target).absolutePath()) && file.open(QIODevice::WriteOnly)
         && WholeFile::write(file, bytes, &why)
         && (rule.format != Format::Program
             || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    if (!written || !WholeFile::commit(file, &why)) {
+    if (!written)
+        code = file.error();
+    if (!written || !WholeFile::commit(file, &why, &code)) {
         if (error)
             *error = why.isEmpty() ? file.errorString() : why;
+        if (fileError)
+            // A folder that could not be made leaves the file without an error of its own.
+            *fileError = code == QFileDevice::NoError ? QFileDevice::OpenError : code;
         return Verdict::WriteFailed;
     }
     return Verdict::Accepted;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QtGlobal>
 
@@ -54,8 +55,10 @@ Verdict read(const QString& path, const Rule& rule, QByteArray* contents = nullp
 
 // Replaces target by bytes when they pass the checks of target's name: written to a temporary file beside it
 // and renamed over it, so the old file stays whole when anything fails. An update program is made runnable by
-// its owner alone. Accepted, or the reason nothing was written (WriteFailed with *error saying why).
-Verdict save(const QString& target, const QByteArray& bytes, QString* error = nullptr);
+// its owner alone. Accepted, or the reason nothing was written (WriteFailed with *error saying why and
+// *fileError the file's error: QFileDevice::ResourceError when the disk was full).
+Verdict save(const QString& target, const QByteArray& bytes, QString* error = nullptr,
+             QFileDevice::FileError* fileError = nullptr);
 
 // True when bytes begin as a program this system starts: an ELF program or a "#!" script. A few bytes of the
 // start are enough.

@@ -10,6 +10,17 @@ QString tr(const char* text)
     return QCoreApplication::translate("DownloadFault", text);
 }
 
+struct Word {
+    Kind kind;
+    const char* word;
+};
+
+constexpr Word kWords[] = {
+    {Kind::NoAddress, "no-address"},    {Kind::Unreachable, "unreachable"}, {Kind::ServerError, "server-error"}, {Kind::TooSlow, "too-slow"},
+    {Kind::Damaged, "damaged"},         {Kind::OtherSystem, "other-system"}, {Kind::DiskFull, "disk-full"},
+    {Kind::NotWritable, "not-writable"},
+};
+
 } // namespace
 
 Kind ofWrite(QFileDevice::FileError error)
@@ -41,6 +52,24 @@ Kind ofUnusable(bool text, const QByteArray& head)
     if (text)
         return Kind::ServerError;
     return head.startsWith("MZ") ? Kind::OtherSystem : Kind::Damaged;
+}
+
+QByteArray word(Kind kind)
+{
+    for (const Word& entry : kWords) {
+        if (entry.kind == kind)
+            return entry.word;
+    }
+    return QByteArray();
+}
+
+Kind fromWord(const QString& text)
+{
+    for (const Word& entry : kWords) {
+        if (text == QLatin1String(entry.word))
+            return entry.kind;
+    }
+    return Kind::Unknown;
 }
 
 QString reason(Kind kind)

@@ -7,8 +7,9 @@
 #include <QString>
 
 // Why a download failed, sorted by what the user can do about it (try later, free room on the disk, ask for
-// another file): each kind in the words the user reads. The details (the status, the byte counts, the system's
-// reason) stay in the log.
+// another file): each kind in the words the user reads, and as one word that the firmware-update program
+// sends with its "download fail", so the reason reaches the firmware dialog (UpdateProtocol). The details
+// (the status, the byte counts, the system's reason) stay in the log.
 //
 // Threads: any.
 namespace DownloadFault {
@@ -34,6 +35,10 @@ Kind ofWrite(QFileDevice::FileError error);
 // The kind of a whole file that is not what it should be, by its first bytes: text (a page or a message) is the
 // server's error, a program of another system (a Windows program) is told as such, anything else is damaged.
 Kind ofUnusable(bool text, const QByteArray& head);
+
+// The protocol's word of a kind (empty for Unknown), and back (Unknown for a word it does not know).
+QByteArray word(Kind kind);
+Kind fromWord(const QString& word);
 
 // The reason in the user's words ("the disk is full"); empty for Unknown.
 QString reason(Kind kind);

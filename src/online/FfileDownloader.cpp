@@ -37,6 +37,8 @@ void FfileDownloader::startDownload(QString url)
     data.clear();
     m_succeeded = false;
     m_failure.clear();
+    m_failureKind = ReplyGuard::Failure::None;
+    m_httpStatus = 0;
     m_peakHeld = 0;
     QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
     if (!m_manager)
@@ -55,6 +57,8 @@ void FfileDownloader::fileDownloaded(ReplyGuard* guard)
     m_reply = nullptr;
     m_succeeded = guard->succeeded();
     m_failure = m_succeeded ? QString() : guard->describe();
+    m_failureKind = guard->failure();
+    m_httpStatus = guard->httpStatus();
     m_peakHeld = guard->peakHeld();
     data = guard->takeBody();
     if (!m_succeeded)

@@ -31,6 +31,10 @@ public:
     bool succeeded() const { return m_succeeded; }
     // Why the last download failed, for the log; empty after a success.
     QString failure() const { return m_failure; }
+    // How the last download failed (None after a success).
+    ReplyGuard::Failure failureKind() const { return m_failureKind; }
+    // The HTTP status of the last download's answer (0: none came).
+    int httpStatus() const { return m_httpStatus; }
     // The most bytes the last download held in memory at once (tests).
     qint64 peakHeld() const { return m_peakHeld; }
 
@@ -52,6 +56,8 @@ private:
     QByteArray data;
     bool m_succeeded = false;
     QString m_failure;
+    ReplyGuard::Failure m_failureKind = ReplyGuard::Failure::None;
+    int m_httpStatus = 0;
     qint64 m_peakHeld = 0;
     ReplyGuard::Limits m_limits;
 };

@@ -3,6 +3,7 @@
 #include "common/AnalyticsEvents.h"
 #include "common/AppServices.h"
 #include "common/ProgramFolders.h"
+#include "online/DownloadFault.h"
 #include "platform/process/ProcessControl.h"
 #include "platform/sys/PlatformTime.h"
 
@@ -321,6 +322,12 @@ void FUpdateGFirmWare::readData()
         qDebug().noquote() << "[Info] " + reading.text;
         if (reading.result == UpdateProtocol::Failed && UpdateProtocol::namesSeveralDevices(reading.text))
             m_failureText = tr("More than one device of this model is connected: connect only the device to update, then try again");
+        if (reading.result == UpdateProtocol::DownloadFailed) {
+            // Why, when the update program told it: the page says it in place of a bare failure.
+            const QString reason = DownloadFault::reason(DownloadFault::fromWord(reading.reason));
+            if (!reason.isEmpty())
+                m_failureText = tr("The firmware could not be downloaded: %1").arg(reason);
+        }
         if (reading.result != UpdateProtocol::NoResult)
             finish(reading.result);
     }

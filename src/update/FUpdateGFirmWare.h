@@ -61,8 +61,9 @@ public:
     Q_INVOKABLE void setDownloadUrl(QString url);
     // Why the last update failed when the update program itself could not run (a leftover still flashing or that
     // would not end, the program not started or not answering, the local port taken) or refused to flash (a
-    // second device of the model attached), for the page to say instead of a fault of the device; empty
-    // otherwise. Set before that update's result is sent.
+    // second device of the model attached), for the page to say instead of a fault of the device, or why its
+    // download failed when the program told it (the disk full, the server's error, ...); empty otherwise. Set
+    // before that update's result is sent.
     Q_INVOKABLE QString failureText() const { return m_failureText; }
 
     // The id of a running process of this user named name; 0 when none.

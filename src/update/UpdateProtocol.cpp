@@ -181,6 +181,13 @@ bool isFileFault(const QString& text)
     return false;
 }
 
+QByteArray downloadFailMessage(const QByteArray& reasonWord)
+{
+    if (reasonWord.isEmpty())
+        return kDownloadFail;
+    return QByteArray(kDownloadFail) + "\r\n" + kReasonKey + reasonWord + "\r\n";
+}
+
 QByteArray statusMessage(ModelClass modelClass, int code, const QString& text)
 {
     if (code == Failed && isFileFault(text))
@@ -272,6 +279,13 @@ StatusReader::Reading StatusReader::read(const QByteArray& bytes)
         reading.progress.append({m_position, m_total});
     }
     reading.result = endResult(reading.text);
+    if (reading.result == DownloadFailed) {
+        // The reason's word stands on the line after "download fail".
+        const QStringList told = received.split(kLineEnd);
+        const int at = told.indexOf(QLatin1String(kDownloadFail));
+        if (at >= 0 && at + 1 < told.size() && told.at(at + 1).startsWith(QLatin1String(kReasonKey)))
+            reading.reason = told.at(at + 1).mid(int(qstrlen(kReasonKey)));
+    }
     return reading;
 }
 

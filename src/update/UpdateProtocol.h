@@ -16,7 +16,10 @@
 //   ends         "updateend"                         finished (result 0)
 //                "value:0\r\ntotle:successed update\r\n"   the Nordic success (result 0), progress before it in
 //                                                    the same read or not
-//                "download fail"                     the firmware could not be downloaded (result 3)
+//                "download fail"                     the firmware could not be downloaded (result 3); the
+//                  ["\r\n" "reason:" W "\r\n"]       reason's word follows when Tessaly knows it (DownloadFault:
+//                                                    "disk-full", "unreachable", ...); a reader that does not
+//                                                    know the line still finds "download fail"
 //                "firmware file error"               the firmware file (or the maker's program) is missing or
 //                                                    cannot be used (result 4)
 //                "initFwDevice error: more than one device of the model is attached"
@@ -55,6 +58,8 @@ inline const char* const kNordicSuccess = "successed update";
 inline const char* const kHollisFinish = "updateFinish";
 // The library's refusal while a second device of the model is attached.
 inline const char* const kSeveralDevices = "more than one device of the model is attached";
+// The line after "download fail" that names why it failed (a word of the download faults); older readers skip it.
+inline const char* const kReasonKey = "reason:";
 
 // --- the proof --------------------------------------------------------------------------------------------
 
@@ -114,6 +119,8 @@ QByteArray statusMessage(ModelClass modelClass, int code, const QString& text);
 bool isFileFault(const QString& text);
 // Whether a message text (line ends removed) is the failure of an update refused for a second device of its model.
 bool namesSeveralDevices(const QString& text);
+// "download fail", with the reason's word when there is one (any model: it is an end).
+QByteArray downloadFailMessage(const QByteArray& reasonWord);
 
 // --- Corvane's reading ------------------------------------------------------------------------------------
 
@@ -128,6 +135,7 @@ public:
     {
         QList<QPair<int, int>> progress;   // every (position, total) to report, in order
         Result result = NoResult;
+        QString reason;                    // a failed download's reason word, empty when none was told
         QString text;                      // the message with its line ends removed
     };
 

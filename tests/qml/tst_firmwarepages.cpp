@@ -293,8 +293,8 @@ private slots:
         QVERIFY(inRestore("close")->isEnabled());
     }
 
-    // The update program cannot run: the dialog says why, not that the device should be plugged again (which
-    // would change nothing).
+    // The update program cannot run, or its download failed: the dialog says why, not that the device should be
+    // plugged again (which would change nothing).
     void programFailuresAreSaid_data()
     {
         QTest::addColumn<QString>("setup");
@@ -303,6 +303,10 @@ private slots:
                                     << "The firmware update cannot start: port %1 of this computer is used by another "
                                        "program";
         QTest::newRow("no update program") << "no program" << "The firmware update program could not be started";
+        QTest::newRow("download on a full disk") << "download fail\\r\\nreason:disk-full\\r\\n"
+                                                 << "The firmware could not be downloaded: the disk is full";
+        QTest::newRow("download without a reason")
+            << "download fail" << "The firmware could not be downloaded, please try again later";
     }
 
     void programFailuresAreSaid()
@@ -314,7 +318,10 @@ private slots:
         qputenv("CORVANE_UPDATE_PORT", QByteArray::number(holder.serverPort()));
         if (setup != "port taken")
             holder.close();
-        if (setup != "no program")
+        if (setup.startsWith("download fail"))
+            QVERIFY(FakeProgram::install(folder.path() + "/Tessaly",
+                                         {"tcp-connect", "tcp-prove", "tcp-read", "tcp-send " + setup, "sleep 60000"}));
+        else if (setup != "no program")
             QVERIFY(FakeProgram::install(folder.path() + "/Tessaly", {"tcp-connect", "tcp-prove", "sleep 60000"}));
         ProgramFolders::setProgramFolder(folder.path());
         struct Restore {
@@ -328,7 +335,8 @@ private slots:
         WAIT_VERIFY(dialog->property("visible").toBool());
         clickItem(m_window, inRestore("upgrade"));
         QFETCH(QString, said);
-        WAIT_COMPARE(dialog->property("mFailure").toString(), said.arg(holder.serverPort()));
+        WAIT_COMPARE(dialog->property("mFailure").toString(),
+                     said.contains("%1") ? said.arg(holder.serverPort()) : said);
         QVERIFY(inRestore("failure")->isVisible());
         QVERIFY(!dialog->property("mUpdating").toBool());
         QVERIFY(inRestore("close")->isEnabled());

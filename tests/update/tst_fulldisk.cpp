@@ -205,7 +205,8 @@ void TestFullDisk::firmware()
     QCOMPARE(readFileBytes(target), kNewImage);
 }
 
-// Tessaly's download: the firmware lying in its folder stays and is not flashed; Corvane hears "download fail".
+// Tessaly's download: the firmware lying in its folder stays and is not flashed; Corvane hears "download fail"
+// with its reason.
 void TestFullDisk::tessaly()
 {
     const QString program = folder("tessaly");
@@ -228,8 +229,9 @@ void TestFullDisk::tessaly()
     driver.stateUpdateFirm("YARRIN");
     QVERIFY(results.wait(60000));
     QVERIFY(m_server->waitForRequests(1));
-    // 3: the download failed (not 2, a flash that failed on a cut file).
+    // 3: the download failed (not 2, a flash that failed on a cut file), and the page can say why.
     QCOMPARE(results.first().first().toInt(), 3);
+    QCOMPARE(driver.failureText(), QString("The firmware could not be downloaded: the disk is full"));
     QCOMPARE(tree(program + "/Update"), before);
 }
 

@@ -66,7 +66,8 @@ private slots:
     void cleanup();
     void keyboardFromLocalFiles();
     void keyboardFromDownload();
-    void downloadNotFound();
+    void downloadFails_data();
+    void downloadFails();
     void downloadIsNoFirmware_data();
     void downloadIsNoFirmware();
     void aliasedNordicDownload();
@@ -79,8 +80,10 @@ private slots:
 
 private:
     QString programFolder() const { return m_folder->path(); }
-    // Runs one update of model to its result; the results and the progress in order.
-    QList<int> runUpdate(const QString& model, const QString& url, Progress* progress = nullptr);
+    // Runs one update of model to its result; the results and the progress in order, and what the page is told
+    // beside the result.
+    QList<int> runUpdate(const QString& model, const QString& url, Progress* progress = nullptr,
+                         QString* failure = nullptr);
     QString logText() const;
     bool tessalyGone();
 
@@ -134,7 +137,8 @@ bool TestTessalyEndToEnd::tessalyGone()
     return false;
 }
 
-QList<int> TestTessalyEndToEnd::runUpdate(const QString& model, const QString& url, Progress* progress)
+QList<int> TestTessalyEndToEnd::runUpdate(const QString& model, const QString& url, Progress* progress,
+                                          QString* failure)
 {
     FUpdateGFirmWare driver;
     QSignalSpy results(&driver, &FUpdateGFirmWare::sigUpdateRequest);
@@ -146,6 +150,8 @@ QList<int> TestTessalyEndToEnd::runUpdate(const QString& model, const QString& u
     QTest::qWait(300);   // nothing may follow the result
     if (progress)
         *progress = progressOf(steps);
+    if (failure)
+        *failure = driver.failureText();
     return codesOf(results);
 }
 
@@ -194,15 +200,46 @@ void TestTessalyEndToEnd::keyboardFromDownload()
     QVERIFY(tessalyGone());
 }
 
-void TestTessalyEndToEnd::downloadNotFound()
+// A download that fails ends as a failed download that says why: nothing is saved, nothing is flashed.
+void TestTessalyEndToEnd::downloadFails_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("not found") << "404" << "the server sent an error in place of the file";
+    QTest::newRow("no server") << "no server" << "the server could not be reached or the connection was lost";
+    QTest::newRow("cut short") << "cut" << "the server could not be reached or the connection was lost";
+    // A folder in the file's place: the download cannot be saved, however it came.
+    QTest::newRow("not writable") << "folder" << "the folder it is saved to cannot be written";
+    QTest::newRow("a Windows program") << "MZ" << "the file is made for another system";
+}
+
+void TestTessalyEndToEnd::downloadFails()
+{
+    QFETCH(QString, how);
+    const QString target = programFolder() + "/Update/Clouds/QUENBY_8A/QUENBY-8A_Update.exe";
     LocalHttpServer server;
-    LocalHttpServer::Reply page;
-    page.status = 404;
-    page.body = QByteArray(400, 'x');   // an error page is no firmware, whatever its size
-    server.script("/fw/missing.exe", page);
-    QCOMPARE(runUpdate("ZEPHRA", server.url("/fw/missing.exe")), QList<int>{3});
-    QVERIFY(!QFile::exists(programFolder() + "/Update/Clouds/QUENBY_8A/QUENBY-8A_Update.exe"));
+    LocalHttpServer::Reply reply;
+    reply.body = "#!/bin/sh\n" + QByteArray(4000, 'x');
+    if (how == "404") {
+        reply.status = 404;
+        reply.body = QByteArray(400, 'x');   // an error page is no firmware, whatever its size
+    } else if (how == "cut") {
+        reply.closeAfterBytes = 1000;
+    } else if (how == "folder") {
+        QVERIFY(QDir().mkpath(target));
+    } else if (how == "MZ") {
+        reply.body = "MZ" + BrokenFirmware::image(4000);
+    }
+    server.script("/fw/QUENBY-8A_Update.exe", reply);
+    const QString url = how == "no server" ? QStringLiteral("http://127.0.0.1:1/fw/QUENBY-8A_Update.exe")
+                                           : server.url("/fw/QUENBY-8A_Update.exe");
+    QString failure;
+    QCOMPARE(runUpdate("ZEPHRA", url, nullptr, &failure), QList<int>{3});
+    QFETCH(QString, said);
+    QCOMPARE(failure, "The firmware could not be downloaded: " + said);
+    QCOMPARE(QFileInfo(target).isDir(), how == "folder");
+    QVERIFY(QFileInfo::exists(target) == (how == "folder"));
+    QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(tessalyGone());
 }
 
@@ -240,7 +277,10 @@ void TestTessalyEndToEnd::downloadIsNoFirmware()
     LocalHttpServer::Reply page;
     page.body = body;
     server.script("/fw/latest", page);
-    QCOMPARE(runUpdate(model, server.url("/fw/latest")), QList<int> {3});
+    QString failure;
+    QCOMPARE(runUpdate(model, server.url("/fw/latest"), nullptr, &failure), QList<int> {3});
+    // A page or a message answered with success is the server's error.
+    QCOMPARE(failure, QString("The firmware could not be downloaded: the server sent an error in place of the file"));
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(readFile(target), earlier);
     QVERIFY(tessalyGone());

@@ -1,3 +1,4 @@
+#include "online/DownloadFault.h"
 #include "update/UpdateProtocol.h"
 
 #include <QLockFile>
@@ -10,6 +11,7 @@ using namespace UpdateProtocol;
 using Progress = QList<QPair<int, int>>;
 Q_DECLARE_METATYPE(UpdateProtocol::ModelClass)
 Q_DECLARE_METATYPE(UpdateProtocol::Result)
+Q_DECLARE_METATYPE(DownloadFault::Kind)
 
 class TestUpdateProtocol : public QObject
 {
@@ -25,6 +27,8 @@ private slots:
     void reading_data();
     void reading();
     void readingCarriesAcrossMessages();
+    void downloadFailReasons_data();
+    void downloadFailReasons();
     void proofs_data();
     void proofs();
     void tokenFile();
@@ -183,6 +187,42 @@ void TestUpdateProtocol::reading()
     QTEST(reading.progress, "progress");
     QTEST(reading.result, "result");
     QTEST(reading.text, "text");
+}
+
+// A failed download tells its reason on the line after "download fail"; it ends the update as a failed download
+// whatever the reason, also one the reader does not know, and in a read after progress.
+void TestUpdateProtocol::downloadFailReasons_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<DownloadFault::Kind>("kind");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the disk full") << QByteArray() << DownloadFault::Kind::DiskFull
+                                   << QByteArray("download fail\r\nreason:disk-full\r\n") << "disk-full";
+    QTest::newRow("the folder not writable")
+        << QByteArray() << DownloadFault::Kind::NotWritable
+        << QByteArray("download fail\r\nreason:not-writable\r\n") << "not-writable";
+    QTest::newRow("after progress in one read")
+        << QByteArray("value:10\r\ntotle:100\r\n") << DownloadFault::Kind::Unreachable
+        << QByteArray("download fail\r\nreason:unreachable\r\n") << "unreachable";
+    QTest::newRow("none told") << QByteArray() << DownloadFault::Kind::Unknown << QByteArray("download fail") << "";
+}
+
+void TestUpdateProtocol::downloadFailReasons()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(DownloadFault::Kind, kind);
+    QFETCH(QByteArray, message);
+    QFETCH(QString, reason);
+    QCOMPARE(downloadFailMessage(DownloadFault::word(kind)), message);
+    StatusReader reader;
+    const StatusReader::Reading reading = reader.read(before + message);
+    QCOMPARE(reading.result, DownloadFailed);
+    QCOMPARE(reading.reason, reason);
+    QCOMPARE(DownloadFault::fromWord(reading.reason), kind);
+    QCOMPARE(reading.progress.size(), before.isEmpty() ? 0 : 2);
+    // A word of a later version is no reason this reader can tell, and still a failed download.
+    QCOMPARE(DownloadFault::fromWord("no-such-reason"), DownloadFault::Kind::Unknown);
 }
 
 void TestUpdateProtocol::readingCarriesAcrossMessages()

@@ -254,7 +254,7 @@ bool MainWindow::startUpdate()
     if (!mDownUrl.isEmpty()) {
         const QString target = downloadTarget(mReceived, mText, mFileName, nordicFlag, hollisFlag);
         if (target.isEmpty()) {
-            sendStatus(-1, QLatin1String(UpdateProtocol::kDownloadFail));
+            sendDownloadFail(DownloadFault::Kind::Unknown);
             return false;
         }
         // Never more than the file it is for may hold, within a firmware download's time.
@@ -293,18 +293,28 @@ void MainWindow::slot_savefile()
     const QString target = downloadTarget(mReceived, mText, mFileName, nordicFlag, hollisFlag);
     const QByteArray bytes = m_downloader->fileData();
     // An error page or a redirect is no firmware, whatever its size.
-    if (!m_downloader->succeeded() || bytes.size() < 100 || target.isEmpty()) {
+    if (!m_downloader->succeeded() || target.isEmpty()) {
         qDebug() << "download fail:" << m_downloader->failure() << bytes.size() << target;
-        sendStatus(-1, QLatin1String(UpdateProtocol::kDownloadFail));
+        sendDownloadFail(target.isEmpty() ? DownloadFault::Kind::Unknown
+                                          : DownloadFault::ofTransfer(m_downloader->failureKind(), m_downloader->httpStatus()));
+        return;
+    }
+    if (bytes.size() < 100) {
+        qDebug() << "download fail:" << bytes.size() << "bytes" << target;
+        sendDownloadFail(DownloadFault::ofUnusable(
+            FirmwareFile::checkContents(bytes, FirmwareFile::ruleFor(target)) == FirmwareFile::Verdict::Text, bytes));
         return;
     }
     // Nor is an answer that is no file of the target's kind. Flashing an older file that happens to lie there
     // would be worse than stopping: the library is not called unless the download was saved.
     QString error;
-    const FirmwareFile::Verdict verdict = FirmwareFile::save(target, bytes, &error);
+    QFileDevice::FileError fileError = QFileDevice::NoError;
+    const FirmwareFile::Verdict verdict = FirmwareFile::save(target, bytes, &error, &fileError);
     if (verdict != FirmwareFile::Verdict::Accepted) {
         qDebug() << "download fail:" << target << FirmwareFile::describe(verdict) << error;
-        sendStatus(-1, QLatin1String(UpdateProtocol::kDownloadFail));
+        sendDownloadFail(verdict == FirmwareFile::Verdict::WriteFailed
+                             ? DownloadFault::ofWrite(fileError)
+                             : DownloadFault::ofUnusable(verdict == FirmwareFile::Verdict::Text, bytes));
         return;
     }
     callLibrary(applicationFolder() + QStringLiteral("/Update/Clouds/") + QLatin1Char('/') + mText);
@@ -343,8 +353,17 @@ void MainWindow::sendStatus(int code, const QString& text)
     // new to Corvane.
     if (m_ended)
         return;
-    const QByteArray message = UpdateProtocol::statusMessage(modelClass(), code, text);
-    if (message.isEmpty())
+    sendEnd(UpdateProtocol::statusMessage(modelClass(), code, text));
+}
+
+void MainWindow::sendDownloadFail(DownloadFault::Kind reason)
+{
+    sendEnd(UpdateProtocol::downloadFailMessage(DownloadFault::word(reason)));
+}
+
+void MainWindow::sendEnd(const QByteArray& message)
+{
+    if (m_ended || message.isEmpty())
         return;
     if (UpdateProtocol::endResult(QString::fromLatin1(message).remove(QStringLiteral("\r\n")))
         != UpdateProtocol::NoResult)

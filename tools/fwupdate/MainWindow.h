@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/DownloadFault.h"
 #include "update/UpdateProtocol.h"
 
 #include <QMainWindow>
@@ -55,6 +56,10 @@ private:
     bool startUpdate();
     bool callLibrary(const QString& folder);
     void sendStatus(int code, const QString& text);
+    // The download failed: "download fail" with the reason's word, so Corvane can tell the user why.
+    void sendDownloadFail(DownloadFault::Kind reason);
+    // Sends a status message; the first end message ends the job's reports.
+    void sendEnd(const QByteArray& message);
     void send(const QByteArray& message);
     // Corvane is gone (never reached, or its connection closed): the program ends now, or at the end of the
     // flash under way.
