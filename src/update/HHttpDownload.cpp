@@ -49,7 +49,11 @@ HHttpDownload::HHttpDownload(QObject* parent)
     : KNetBase(parent)
 {
     connect(this, &KNetBase::requestTimedOut, this, [this] {
-        emit sigReturnVersion(-1, tr("Network connection error, please try later"), QString(), QString(), false);
+        // The time-out carries the mark of its own question, as an answer does: the silent check at start that
+        // timed out is no answer to the support page's check on its way.
+        const QNetworkReply* late = timedOutReply();
+        const bool closeIndex = late && late->property(kCloseIndexProperty).toBool();
+        emit sigReturnVersion(-1, tr("Network connection error, please try later"), QString(), QString(), closeIndex);
     });
     connect(this, &HHttpDownload::sig_CancelSortDownLoad, this, &HHttpDownload::cancelDownload);
 }

@@ -69,6 +69,7 @@ private slots:
     void firmwareDownloadKeepsItsDevice();
     void selfUpdateVersion();
     void selfUpdateChecksAtOnce();
+    void selfUpdateCheckTimesOutWithItsMark();
     void serverNameNotFound();
     void selfUpdateSucceeds();
     void selfUpdateFailures_data();
@@ -414,6 +415,33 @@ void TestVersionAndDownload::selfUpdateChecksAtOnce()
     QCOMPARE(answered.at(0).at(4).toBool(), false);
     QCOMPARE(answered.at(1).at(2).toString(), QString("1.0.0"));
     QCOMPARE(answered.at(1).at(4).toBool(), true);
+}
+
+// The silent check at start times out while the support page's check is on its way: the time-out carries the
+// start check's mark (the page took it as its own answer, said "Network connection error" and then dropped its
+// real answer), and the page's answer follows with its own.
+void TestVersionAndDownload::selfUpdateCheckTimesOutWithItsMark()
+{
+    LocalHttpServer::Reply silent;
+    silent.silent = true;
+    LocalHttpServer::Reply held = LocalHttpServer::jsonReply(versionReply("http://127.0.0.1:1/Setup.run", "2.0.0"));
+    held.held = true;
+    m_server->scriptSequence(kVersionPath, {silent, held});
+    HHttpDownload download;
+    QSignalSpy answered(&download, &HHttpDownload::sigReturnVersion);
+    download.setTimeouts(300, 0);
+    download.getSoftwareVersion("ZephraLUMEN", true);
+    QVERIFY(m_server->waitForRequests(1));
+    download.setTimeouts(TestWait::kBoundMs, 0);
+    download.getSoftwareVersion("ZephraLUMEN", false);
+    QVERIFY(m_server->waitForRequests(2));
+    WAIT_COMPARE(answered.count(), 1);
+    QCOMPARE(answered.at(0).at(0).toInt(), -1);
+    QCOMPARE(answered.at(0).at(4).toBool(), true);
+    m_server->releaseHeld();
+    WAIT_COMPARE(answered.count(), 2);
+    QCOMPARE(answered.at(1).at(2).toString(), QString("2.0.0"));
+    QCOMPARE(answered.at(1).at(4).toBool(), false);
 }
 
 // A server whose name cannot be found: each check is answered as a network failure, carrying its own mark, and
