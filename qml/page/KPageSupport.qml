@@ -26,7 +26,8 @@ Item {
         g_updater.getFirmVersion(g_image.deviceName)
     }
 
-    // Only the checks this page asked for are answered here; the silent check at start belongs to the window.
+    // Only the checks this page asked for are answered here; the silent check at start belongs to the window. Only
+    // a newer version is offered: an older one, or the same one spelt otherwise, is "the latest version".
     Connections {
         target: h_httpDownload
         function onSigReturnVersion(code, msg, version, path, closeIndex) {
@@ -37,7 +38,7 @@ Item {
             if (code !== 0)
                 h_suspension.showTips(1, qsTr(msg))
             else
-                root.mSender(version === g_common.getAppVersion() ? 13 : 17)
+                root.mSender(g_common.isNewerVersion(version, g_common.getAppVersion()) ? 17 : 13)
         }
     }
     Connections {
@@ -50,7 +51,7 @@ Item {
             if (code !== 0)
                 h_suspension.showTips(1, qsTr(msg))
             else
-                root.mSender(version === g_image.deviceVersion ? 14 : 18)
+                root.mSender(g_common.isNewerVersion(version, g_image.deviceVersion) ? 18 : 14)
         }
     }
 

@@ -327,6 +327,32 @@ private slots:
         QVERIFY(!shown("HLogin"));
     }
 
+    // The support page's program check offers only a newer version: an older one, or the one running spelt
+    // otherwise, is the latest version (the page offered any version that was not spelt as the running one).
+    void programCheckOffersOnlyNewer_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("newer") << "9.9.9" << "HVersionUpdate";
+        QTest::newRow("older") << "1.0.9" << "HCheckSoftware";
+        QTest::newRow("the same, spelt longer") << "1.2.1.0" << "HCheckSoftware";
+    }
+
+    void programCheckOffersOnlyNewer()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, shown);
+        m_server->scriptJson(apiPath(KNetBase::DriverVersion).toUtf8(),
+                             QStringLiteral(R"({"code":0,"msg":"ok","data":{"version":"%1","downloadUrl":"%2"}})")
+                                 .arg(version, m_server->url("/Setup.run"))
+                                 .toUtf8());
+        QObject* page = findObject(m_window, "part_KPageSupport");
+        QVERIFY(page);
+        QVERIFY(QMetaObject::invokeMethod(page, "checkSoftware"));
+        WAIT_VERIFY(this->shown(shown));
+        QVERIFY(!this->shown(shown == "HVersionUpdate" ? "HCheckSoftware" : "HVersionUpdate"));
+    }
+
     // The program's download whose installer cannot be started, and one that breaks off: the progress ends
     // without "finished!!!" (the bar stood full for the first), and only the broken one says "Download failed!".
     void programDownloadEndsAsItWent_data()
