@@ -61,6 +61,32 @@ QString deviceName()
     return contextObject("g_image")->property("deviceName").toString();
 }
 
+// The update program of an update under way: it connects, proves itself, reads the job, tells 37 of 100 and
+// then waits. Ended, and the program folder put back, when the test ends.
+struct UpdateUnderWay {
+    QTemporaryDir folder;
+
+    ~UpdateUnderWay()
+    {
+        Platform::killProcess(Platform::findProcessId("Tessaly"));
+        ProgramFolders::setProgramFolder(QString());
+    }
+    bool install()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return false;
+        qputenv("CORVANE_UPDATE_PORT", QByteArray::number(probe.serverPort()));
+        probe.close();
+        if (!FakeProgram::install(folder.path() + "/Tessaly", {"tcp-connect", "tcp-prove", "tcp-read",
+                                                               "tcp-send value:37\\r\\ntotle:100\\r\\n",
+                                                               "sleep 60000"}))
+            return false;
+        ProgramFolders::setProgramFolder(folder.path());
+        return true;
+    }
+};
+
 } // namespace
 
 // The firmware offer of the real window with two wired mice and a wireless one on the simulated bus, against a
@@ -78,6 +104,13 @@ private:
     QQuickItem* item(const QString& name) const { return findItem(m_window, name); }
     QQuickItem* onSupportPage(const QString& name) const { return findItem(item("page8"), name); }
     QObject* restore() const { return findObject(m_window, "firmwareRestore"); }
+    // The firmware dialog, made by the window (not yet open).
+    QObject* firmwareDialog() const
+    {
+        QVariant made;
+        QMetaObject::invokeMethod(m_window, "firmwareRestore", Q_RETURN_ARG(QVariant, made));
+        return made.value<QObject*>();
+    }
     QQuickItem* inRestore(const QString& name) const
     {
         return findItem(restore()->property("contentItem").value<QQuickItem*>(), name);
@@ -235,26 +268,9 @@ private slots:
     // leaving ends it as failed.
     void updateHoldsTheExit()
     {
-        QTemporaryDir folder;
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        qputenv("CORVANE_UPDATE_PORT", QByteArray::number(probe.serverPort()));
-        probe.close();
-        QVERIFY(FakeProgram::install(folder.path() + "/Tessaly", {"tcp-connect", "tcp-prove", "tcp-read",
-                                                                  "tcp-send value:37\\r\\ntotle:100\\r\\n",
-                                                                  "sleep 60000"}));
-        ProgramFolders::setProgramFolder(folder.path());
-        struct Restore {
-            ~Restore()
-            {
-                Platform::killProcess(Platform::findProcessId("Tessaly"));
-                ProgramFolders::setProgramFolder(QString());
-            }
-        } restoreFolder;
-
-        QVariant made;
-        QVERIFY(QMetaObject::invokeMethod(m_window, "firmwareRestore", Q_RETURN_ARG(QVariant, made)));
-        QObject* dialog = made.value<QObject*>();
+        UpdateUnderWay program;
+        QVERIFY(program.install());
+        QObject* dialog = firmwareDialog();
         QVERIFY(dialog);
         QMetaObject::invokeMethod(dialog, "open");
         WAIT_VERIFY(dialog->property("visible").toBool());
@@ -328,9 +344,8 @@ private slots:
             ~Restore() { ProgramFolders::setProgramFolder(QString()); }
         } restoreFolder;
 
-        QVariant made;
-        QVERIFY(QMetaObject::invokeMethod(m_window, "firmwareRestore", Q_RETURN_ARG(QVariant, made)));
-        QObject* dialog = made.value<QObject*>();
+        QObject* dialog = firmwareDialog();
+        QVERIFY(dialog);
         QMetaObject::invokeMethod(dialog, "open");
         WAIT_VERIFY(dialog->property("visible").toBool());
         clickItem(m_window, inRestore("upgrade"));
@@ -348,26 +363,10 @@ private slots:
     {
         switchTo(DeviceIds::kFarrant, "FARRANT");
         WAIT_VERIFY(!busy());
-        QTemporaryDir folder;
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        qputenv("CORVANE_UPDATE_PORT", QByteArray::number(probe.serverPort()));
-        probe.close();
-        QVERIFY(FakeProgram::install(folder.path() + "/Tessaly", {"tcp-connect", "tcp-prove", "tcp-read",
-                                                                  "tcp-send value:37\\r\\ntotle:100\\r\\n",
-                                                                  "sleep 60000"}));
-        ProgramFolders::setProgramFolder(folder.path());
-        struct Restore {
-            ~Restore()
-            {
-                Platform::killProcess(Platform::findProcessId("Tessaly"));
-                ProgramFolders::setProgramFolder(QString());
-            }
-        } restoreFolder;
-
-        QVariant made;
-        QVERIFY(QMetaObject::invokeMethod(m_window, "firmwareRestore", Q_RETURN_ARG(QVariant, made)));
-        QObject* dialog = made.value<QObject*>();
+        UpdateUnderWay program;
+        QVERIFY(program.install());
+        QObject* dialog = firmwareDialog();
+        QVERIFY(dialog);
         QMetaObject::invokeMethod(dialog, "open");
         WAIT_VERIFY(dialog->property("visible").toBool());
         clickItem(m_window, inRestore("upgrade"));
