@@ -265,9 +265,14 @@ void UIManager::trimWhenNoPageLoads(QQuickWindow* window)
 
 void UIManager::initLanguage()
 {
-    QString language = KAppModel::instance()->getLanguage();
-    if (language.isEmpty())
-        language = QLocale().language() == QLocale::Chinese ? QStringLiteral("zh") : QStringLiteral("English");
+    KAppModel* model = KAppModel::instance();
+    QString language = model->getLanguage();
+    if (language.isEmpty()) {
+        // No language kept (a settings file that lost it): the system's. The model takes it too, so the support
+        // page's switch, the pictures with words and the layouts made per language go by the language shown.
+        language = QLocale().language() == QLocale::Chinese ? QStringLiteral("zh") : QStringLiteral("en");
+        model->setLanguage(language);
+    }
     m_trans->setCurrentLang(language);
 }
 

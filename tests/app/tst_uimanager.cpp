@@ -221,6 +221,40 @@ private slots:
         QCOMPARE(actionTexts(tray), (QStringList{"Display main window", "Exit procedure"}));
     }
 
+    // A language the settings do not hold (a settings file that lost it) is the system's, and the application
+    // model says so: the window's switch, pictures with words and per-language layouts read the model, and once
+    // followed its empty language (English) under a Chinese interface. A language kept stays as it is.
+    void languageNotKeptIsTheSystems_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("system");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("exitText");
+        QTest::newRow("lost, Chinese system") << "" << int(QLocale::Chinese) << "zh" << "退出程序";
+        QTest::newRow("lost, English system") << "" << int(QLocale::English) << "en" << "Exit procedure";
+        QTest::newRow("lost, German system") << "" << int(QLocale::German) << "en" << "Exit procedure";
+        QTest::newRow("Chinese kept, English system") << "zh" << int(QLocale::English) << "zh" << "退出程序";
+        QTest::newRow("English kept, Chinese system") << "en" << int(QLocale::Chinese) << "en" << "Exit procedure";
+    }
+    void languageNotKeptIsTheSystems()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, system);
+        KAppModel* model = KAppModel::instance();
+        const QString before = model->getLanguage();
+        const QLocale locale;
+        model->setLanguage(stored);
+        QLocale::setDefault(QLocale(QLocale::Language(system)));
+        ui()->initLanguage();
+        const QString shown = model->getLanguage();
+        const QString exitText = ui()->getTrans()->trans(QStringLiteral("Exit procedure"));
+        QLocale::setDefault(locale);
+        model->setLanguage(before);
+        ui()->changeLanguage(before);
+        QTEST(shown, "shown");
+        QTEST(exitText, "exitText");
+    }
+
     void trayClicks_data()
     {
         QTest::addColumn<int>("reason");
