@@ -510,6 +510,16 @@ Window {
         updatewindow(g_image.deviceType === 1 ? 2 : 3)
     }
 
+    // A device in the place of another of its kind (the one shown unplugged, or another chosen) may have no screen
+    // or no light: the page of what it lacks goes, for its start page. A new kind of device is handled by
+    // mDeviceContent.startShowPage.
+    function leavePageTheDeviceLacks() {
+        if (g_image.deviceType !== mDeviceContent.mShownType)
+            return
+        if ((mWantedPage === 4 && !g_image.hasOLED) || (mWantedPage === 5 && !g_image.hasLight))
+            startPageOfDevice()
+    }
+
     onClosing: {
         close.accepted = true
         // Without a notification area the window could not be brought back: it is minimised instead.
@@ -951,6 +961,12 @@ Window {
         }
         function onDeviceNameChanged() {
             mDeviceTypeText.mTextchanged()
+        }
+        function onHasOLEDChanged() {
+            mWindow.leavePageTheDeviceLacks()
+        }
+        function onHasLightChanged() {
+            mWindow.leavePageTheDeviceLacks()
         }
     }
 

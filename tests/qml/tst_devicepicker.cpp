@@ -32,7 +32,8 @@ QString nameOf(quint16 pid)
 
 // The device picker of the real window while devices come and go on the simulated bus: open, it lists the
 // devices present and nothing else, and it closes when the last one goes, so the panel for a missing device
-// under it, with its "Firmware restoration", can be reached.
+// under it, with its "Firmware restoration", can be reached. The device that takes the place of the one shown
+// brings no page of what it does not have.
 class TestDevicePicker : public QObject
 {
     Q_OBJECT
@@ -61,6 +62,24 @@ private:
         return names;
     }
     QObject* restore() const { return findObject(m_window, "firmwareRestore"); }
+
+    // Picks the device in the open picker listing count devices and waits until it is open (the window keeps the
+    // name of the device shown last, so the name alone does not tell).
+    void pick(quint16 pid, int count)
+    {
+        WAIT_VERIFY(pickerShown());
+        WAIT_COMPARE(listed().size(), count);
+        QQuickItem* entry = findItem(m_window, "equipment_" + QString::number(pid));
+        QVERIFY(entry);
+        clickItem(m_window, entry);
+        QObject* controller = contextObject("g_deviceCtl");
+        const auto open = [controller] {
+            int current = 0;
+            QMetaObject::invokeMethod(controller, "getPid", Q_RETURN_ARG(int, current));
+            return controller->property("online").toBool() ? current : 0;
+        };
+        WAIT_VERIFY(!pickerShown() && open() == int(pid) && !isShown(m_window, "HLoadDialog_new"));
+    }
 
 private slots:
     void initTestCase()
@@ -141,6 +160,67 @@ private slots:
         WAIT_VERIFY(!pickerShown());
         clickItem(m_window, findItem(findItem(m_window, "equipmentTesting"), "firmwareRestoration"));
         WAIT_VERIFY(restore() && restore()->property("visible").toBool());
+    }
+
+    // A mouse in the place of another (the one shown unplugged, or the other chosen in the picker) leaves the
+    // page of what it does not have: on the OLED page of a mouse with a screen, one without it shows its start
+    // page. The OLED page stayed, its entry gone from the navigation bar, offering the missing screen's
+    // "Save changes". A page the new mouse has too stays.
+    void pageOfWhatTheNewDeviceLacksGoes_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("unplugged");   // else chosen in the picker
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("OLED page, its mouse unplugged") << 4 << true << "page2";
+        QTest::newRow("OLED page, the other mouse chosen") << 4 << false << "page2";
+        QTest::newRow("parameter page, the other mouse chosen") << 3 << false << "pageParameter";
+    }
+    void pageOfWhatTheNewDeviceLacksGoes()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, unplugged);
+        QFETCH(QString, shown);
+        const quint16 screen = DeviceIds::kAbberly;
+        const quint16 none = DeviceIds::kUlverd;
+        for (const quint16 pid : simulatedProductIds()) {
+            if (simulatedEmulator(pid)->isPlugged())
+                simulatedEmulator(pid)->unplug();
+        }
+        WAIT_VERIFY(findItem(m_window, "equipmentTesting")->isVisible());
+        QVERIFY(setupSimulation(nameOf(screen) + " " + nameOf(none)));
+        pick(screen, 2);
+        QObject* image = contextObject("g_image");
+        QVERIFY(image->property("hasOLED").toBool());
+
+        QQuickItem* bar = findItem(m_window, "navigationBar");
+        QQuickItem* entry = nullptr;
+        for (QQuickItem* item : findItems(bar, QString::number(page))) {
+            if (item->property("mText").isValid())
+                entry = item;
+        }
+        QVERIFY(entry && entry->isVisible());
+        clickItem(m_window, entry);
+        auto shownPages = [this] {
+            QStringList pages;
+            for (QQuickItem* item : findItem(m_window, "pageArea")->childItems()) {
+                if (item->isVisible())
+                    pages << item->objectName();
+            }
+            return pages;
+        };
+        const QString before = page == 3 ? "pageParameter" : "page" + QString::number(page);
+        WAIT_COMPARE(shownPages(), QStringList{before});
+
+        if (unplugged) {
+            simulatedEmulator(screen)->unplug();
+            WAIT_COMPARE(image->property("deviceName").toString().toUpper(), nameOf(none));
+        } else {
+            clickItem(m_window, findItem(m_window, "changeEquipment"));
+            pick(none, 2);
+        }
+        WAIT_VERIFY(!isShown(m_window, "HLoadDialog_new"));
+        QVERIFY(!image->property("hasOLED").toBool());
+        WAIT_COMPARE(shownPages(), QStringList{shown});
     }
 };
 
