@@ -50,6 +50,9 @@ HEquipmentItem HEquipmentList::makeItem(int pid, const QString& path)
     } else if (pid == DeviceIds::kKeyboardWireless) {
         item.image = kKeyboardPicture;
         item.type = QStringLiteral("quenby-8a_wireless");
+    } else if (model && model->family == DeviceIds::Family::RgbKeyboard) {
+        // A keyboard too: the picker draws it as one, not with the picture of other devices (a mouse).
+        item.type = QStringLiteral("keyboard");
     }
     return item;
 }

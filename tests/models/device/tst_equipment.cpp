@@ -54,10 +54,12 @@ private slots:
         connected.insert(kUnknownPid, QStringLiteral("path-unknown"));
         connected.insert(DeviceIds::kKeyboardWireless, QStringLiteral("path-wireless"));
         connected.insert(DeviceIds::kKeyboardWired, QStringLiteral("path-wired"));
+        connected.insert(DeviceIds::kRgbKeyboard, QStringLiteral("path-rgb"));
+        connected.insert(DeviceIds::kAbberly, QStringLiteral("path-mouse"));
         list.initEquipmentList(connected);
 
         const QVector<HEquipmentItem> items = list.items();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 5);
         const HEquipmentItem wired{"ZEPHRA", kKeyboardPicture, DeviceIds::kKeyboardWired, "keyboard", false,
                                    "path-wired"};
         const HEquipmentItem wireless{"ZEPHRA", kKeyboardPicture, DeviceIds::kKeyboardWireless,
@@ -65,7 +67,12 @@ private slots:
         const HEquipmentItem unknown{"", "", kUnknownPid, "", false, "path-unknown"};
         QVERIFY(items.at(0) == wired);
         QVERIFY(items.at(1) == wireless);
-        QVERIFY(items.at(2) == unknown);
+        // The picker draws the RGB keyboard as a keyboard too (it had the mouse's picture); a mouse has no type.
+        QCOMPARE(items.at(2).pid, int(DeviceIds::kRgbKeyboard));
+        QCOMPARE(items.at(2).type, QStringLiteral("keyboard"));
+        QCOMPARE(items.at(3).pid, int(DeviceIds::kAbberly));
+        QCOMPARE(items.at(3).type, QString());
+        QVERIFY(items.at(4) == unknown);
     }
 
     void resetIsAnnouncedBeforeTheItemsChange()
