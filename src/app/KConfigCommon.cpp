@@ -20,6 +20,8 @@
 #include <QLocale>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 
 const QString kLanguage = QStringLiteral("/language");
@@ -49,8 +51,18 @@ QList<Equipment> readEquipment(QSettings& settings)
 {
     QList<Equipment> records;
     const int size = settings.beginReadArray(kEquipment);
-    for (int i = 0; i < size; ++i) {
-        settings.setArrayIndex(i);
+    // The records the file holds, up to its size: a damaged size (a number far beyond them) had every start
+    // read that many empty records, and the next choice write them all, which held the program for good.
+    QList<int> numbers;
+    for (const QString& group : settings.childGroups()) {
+        bool ok = false;
+        const int number = group.toInt(&ok, 10);
+        if (ok && number >= 1 && number <= size)
+            numbers.append(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (int number : qAsConst(numbers)) {
+        settings.setArrayIndex(number - 1);
         records.append({settings.value(kPid), settings.value(kPath).toString()});
     }
     settings.endArray();

@@ -221,6 +221,35 @@ private slots:
         QCOMPARE(model->getConfigPath(), QStringLiteral("/profiles/13107.json"));
     }
 
+    // A damaged array size, far beyond the records the file holds, neither holds the start nor the next choice
+    // (each read and wrote that many records): the records are found, and the next choice writes the array
+    // back with the records it holds. A record missing in between is skipped.
+    void damagedEquipmentSize_data()
+    {
+        QTest::addColumn<QByteArray>("size");
+        QTest::newRow("three hundred thousand") << QByteArray("300000");
+        QTest::newRow("largest") << QByteArray("2147483647");
+    }
+    void damagedEquipmentSize()
+    {
+        QFETCH(QByteArray, size);
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nisFirst=false\nlanguage=en\n\n[Equipment]\n1\\path=/p/one.json\n1\\pid=4369\n"
+                   "3\\path=/p/two.json\n3\\pid=8738\nsize=" + size + "\n");
+        file.close();
+
+        m_pid = 0x2222;
+        auto settings = open();
+        QCOMPARE(settings->getEquipmentConfigPath(), QStringLiteral("/p/two.json"));
+        QCOMPARE(KAppModel::instance()->getConfigPath(), QStringLiteral("/p/two.json"));
+        m_pid = 0x3333;
+        KAppModel::instance()->setMouseConfig(QStringLiteral("/p/three.json"), true);
+        QVERIFY2(fileText(path()).size() < 4096, "the array was written with every record its size named");
+        QCOMPARE(records(), (QMap<int, QString>{{0x1111, "/p/one.json"}, {0x2222, "/p/two.json"},
+                                               {0x3333, "/p/three.json"}}));
+    }
+
     // A profile chosen on a wireless id is kept for its wired partner too; the wired keyboard's never goes to
     // its wireless id.
     void wirelessPathIsMirroredToTheWiredPartner()
