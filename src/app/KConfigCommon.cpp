@@ -76,9 +76,12 @@ int pidOf(const Equipment& record)
     return ok ? pid : 0;
 }
 
+// Nobody but the owner reads the file; what the owner may do with it stays as it was (a file the user made
+// read-only stays read-only, and the settings it holds are not replaced).
 void restrictToOwner(const QString& path)
 {
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(path, QFile::permissions(path) & owner);
 }
 
 } // namespace

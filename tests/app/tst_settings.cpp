@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // The settings file and the application model it fills: first start, round trips, the per-device profile
 // array, the token, and the model's setters and save requests.
 class TestSettings : public QObject
@@ -148,6 +150,33 @@ private slots:
         auto again = open();
         QCOMPARE(macroFiles(), before + 3);
         QCOMPARE(again->getLanguage(), QStringLiteral("en"));
+    }
+
+    // A file of an earlier version is made readable by its owner only, as a new one; one the user made
+    // read-only stays so (it was made writable again at every start, so the settings it was to keep changed).
+    void earlierFileKeepsTheOwnersRights_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("readable by all") << 0644 << 0600;
+        QTest::newRow("read-only") << 0444 << 0400;
+        QTest::newRow("owner only") << 0600 << 0600;
+    }
+    void earlierFileKeepsTheOwnersRights()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nisFirst=false\nlanguage=zh\n");
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(path()).constData(), mode_t(before)) == 0);
+        auto settings = open();
+        QCOMPARE(settings->getLanguage(), QStringLiteral("zh"));
+        struct stat status {};
+        QVERIFY(::stat(QFile::encodeName(path()).constData(), &status) == 0);
+        QCOMPARE(int(status.st_mode & 07777), after);
+        QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0600) == 0);
     }
 
     void userRoundTrip()
