@@ -36,11 +36,11 @@ Popup {
                                            mKeyGroup.hKeyCode)
         } else if (mTab === 2) {
             if (mMacroFolder.mCurrentFile !== "") {
+                // The macro page's editor shows its own macro through the same event list and play
+                // settings: they stay as they are, edits not yet saved included.
                 var macros = h_macroName.getMultiMacro()
                 h_macroType.setMacroName(macros, true)
                 g_keyModel.setMacroFunc(mSelectedKey, macros)
-                g_macroList.resetMacroList()
-                h_macroType.resetMacroType()
             }
         } else if (mTab === 3) {
             if (mFunctions.mSelectIndex >= 0)

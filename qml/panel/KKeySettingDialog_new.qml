@@ -80,11 +80,11 @@ HPopupBase {
                                            mKeyGroup.hKeyCode)
         } else if (mTab === 2) {
             if (mMacroView.mCurrentFile !== "") {
+                // The macro page's editor shows its own macro through the same event list and play
+                // settings: they stay as they are, edits not yet saved included.
                 mMultiMacro = h_macroName.getMultiMacro()
                 h_macroType.setMacroName(mMultiMacro, true)
                 g_keyModel.setMacroFunc(mSelectedKey, mMultiMacro)
-                g_macroList.resetMacroList()
-                h_macroType.resetMacroType()
             }
         } else if (mTab === 3) {
             if (mFunctionList.mSelectIndex >= 0)

@@ -622,6 +622,61 @@ private slots:
         showPage();
         WAIT_VERIFY(entry("Recorded"));
     }
+
+    // A macro assigned to a key from the key-setting dialog leaves the macro open on the macro page as it was:
+    // its events and its play settings, edits not yet saved included. The dialog emptied the editor's list and
+    // reset its play settings, so the page showed an empty macro, and "Save" then wrote it over the file.
+    void keyDialogLeavesTheOpenMacro()
+    {
+        QJsonArray list;
+        for (bool up : {false, true})
+            list.append(QJsonObject{{"type", 0}, {"value1", 4}, {"value2", 0}, {"isUp", up}, {"text", "A"}});
+        const QByteArray macro =
+            QJsonDocument(QJsonObject{{"macroName", "Open"}, {"playType", "1"}, {"ignoreTime", false},
+                                      {"times", 3}, {"list", list}})
+                .toJson();
+        writeFile(root() + "/Open.json", macro);
+        writeFile(root() + "/Assigned.json", QByteArray(macro).replace("\"Open\"", "\"Assigned\""));
+        showTop();
+        openMacro("Open");
+        WAIT_VERIFY(eventRow(1));
+        // An edit not yet saved keeps the page while the user is away.
+        click(findItem(page(), "playType3"));
+        WAIT_VERIFY(page()->property("isChange").toBool());
+        const QPointer<QObject> kept = page();
+
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 3)));
+        WAIT_VERIFY(findItem(m_window, "pageKbSetting")->isVisible());
+        click(findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kCaps)));
+        QObject* dialog = m_window->findChild<QObject*>("keySettingDialog");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        click(findItem(dialog, "2"));
+        QObject* macros = findObject(dialog, "macroView");
+        QQuickItem* assigned = nullptr;
+        WAIT_VERIFY((assigned = findItem(findObject(macros, "macroList"), "macro_Assigned")) != nullptr);
+        click(assigned);
+        WAIT_VERIFY(!macros->property("mCurrentFile").toString().isEmpty());
+        click(findItem(dialog, "ok"));
+        WAIT_VERIFY(!isShown(m_window, "HLoadDialog_new"));
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(int(m_keyboard->keyFunctionOfKey(kCaps).kind()), int(SimKeyFunction::Kind::Macro));
+
+        showPage();
+        QCOMPARE(page(), kept.data());
+        QCOMPARE(editor()->property("mCurrentFile").toString(), root() + "/Open.json");
+        QCOMPARE(strokes(events()->items()), (QStringList{"4+", "4-"}));
+        QVERIFY(findItem(page(), "playType3")->property("mIsSelected").toBool());
+        QCOMPARE(findItem(page(), "timesField")->property("mValue").toInt(), 3);
+        QVERIFY(page()->property("isChange").toBool());
+
+        TipRecorder tips;
+        click(findItem(page(), "save"));
+        QVERIFY(tips.waitFor("Saved successfully"));
+        const QJsonObject saved = readMacro(root() + "/Open.json");
+        QCOMPARE(strokes(saved["list"].toArray()), (QStringList{"4+", "4-"}));
+        QCOMPARE(saved["playType"].toString(), QString("3"));
+        QCOMPARE(saved["times"].toInt(), 3);
+    }
 };
 
 QTEST_MAIN(TestMacroPages)
