@@ -150,11 +150,13 @@ Item {
         return true
     }
 
-    // seconds: the text of the delay field.
+    // seconds: the text of the delay field. A delay the list cannot take leaves the event as it was, and the user
+    // is told what it takes.
     function changedDelayItem(index, seconds) {
         var ms = Math.round(parseFloat(seconds) * 1000)
         if (isNaN(ms) || ms < 1 || ms > kMaxDelay || !g_macroList.changedItemAt(index, kDelay, ms, 0, false)) {
             console.log("change delay item fail")
+            h_suspension.showTips(1, qsTr("A delay takes from 0.001 to 99.999 seconds"))
             sendTimeChange()
             return false
         }
@@ -378,10 +380,12 @@ Item {
                     selectByMouse: true
                     text: visible ? String(model.value1 / 1000) : ""
                     validator: RegExpValidator { regExp: /^[0-9]{0,2}(\.[0-9]{0,3})?$/ }
-                    // (Also called while the row goes with a list read again: then the row has no event.)
+                    // (Also called while the row goes with a list read again: then the row has no event.) A delay
+                    // refused shows the delay in effect again, not what was typed.
                     onEditingFinished: {
-                        if (visible && model.value1 !== undefined && text !== String(model.value1 / 1000))
-                            root.changedDelayItem(index, text)
+                        if (visible && model.value1 !== undefined && text !== String(model.value1 / 1000)
+                                && !root.changedDelayItem(index, text))
+                            text = Qt.binding(function() { return visible ? String(model.value1 / 1000) : "" })
                     }
                 }
                 Text {

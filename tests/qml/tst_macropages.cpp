@@ -538,6 +538,50 @@ private slots:
         QCOMPARE(saved["times"].toInt(), 2);
     }
 
+    // A delay typed that a macro cannot take (none at all, or nothing) is refused with a tip, and the field shows
+    // the delay in effect again; it showed what was typed while the macro kept its delay, until the next save
+    // showed that delay back without a word.
+    void refusedDelayShowsTheDelayInEffect_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("zero with decimals") << "0.000";
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a point") << ".";
+    }
+    void refusedDelayShowsTheDelayInEffect()
+    {
+        QFETCH(QString, typed);
+        QJsonArray list;
+        list.append(QJsonObject{{"type", 0}, {"value1", 4}, {"value2", 0}, {"isUp", false}, {"text", "A"}});
+        list.append(QJsonObject{{"type", 2}, {"value1", 250}, {"value2", 0}, {"isUp", false}, {"text", ""}});
+        list.append(QJsonObject{{"type", 0}, {"value1", 4}, {"value2", 0}, {"isUp", true}, {"text", "A"}});
+        writeFile(root() + "/Delayed.json",
+                  QJsonDocument(QJsonObject{{"macroName", "Delayed"}, {"playType", "1"}, {"ignoreTime", false},
+                                            {"times", 1}, {"list", list}})
+                      .toJson());
+        showTop();
+        openMacro("Delayed");
+        QQuickItem* delay = findItem(row(1), "delayField");
+        QVERIFY(delay);
+        QCOMPARE(delay->property("text").toString(), QString("0.25"));
+        click(delay);
+        WAIT_VERIFY(delay->hasActiveFocus());
+
+        TipRecorder tips;
+        QSignalSpy closed(contextObject("h_suspension"), SIGNAL(sigCloseTips()));
+        type(typed);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(tips.waitFor("A delay takes from 0.001 to 99.999 seconds"));
+        const int closedBefore = closed.count();
+        QCOMPARE(events()->items().at(1).value1, 250);
+        WAIT_COMPARE(findItem(row(1), "delayField")->property("text").toString(), QString("0.25"));
+        QVERIFY(!page()->property("isChange").toBool());
+        QFile::remove(root() + "/Delayed.json");
+        // The next row's tip, the same, would be dropped while this one still shows.
+        WAIT_VERIFY(closed.count() > closedBefore);
+    }
+
     // The page left is let go unless it holds edits not saved; made again, it shows the folder and the macro it
     // showed. With edits it stays, edits and all.
     void leftPageComesBackAsItWas_data()
