@@ -132,6 +132,8 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: g_resolution.getScaleLength(8)
+            mHoldsWork: root.isChange || mEditor.mRecoding
+            mOpenFile: mEditor.mCurrentFile
             onSelectedItem: root.openMacro(filePath)
             onRenameState: root.selecting = state
             // The macro in the editor was renamed: it stays open under its new name.

@@ -21,6 +21,10 @@ Item {
     property string mCurrentFile: ""
     // The row of the entry a context menu was opened on.
     property int mMenuIndex: -1
+    // The macro open in the editor holds work that is in no file yet (edits, a recording): another macro is not
+    // opened over it.
+    property bool mHoldsWork: false
+    property string mOpenFile: ""
 
     signal selectedItem(string filePath)
     signal saveFile(string filePath, string fileName)
@@ -71,6 +75,12 @@ Item {
 
     function chooseFile(index, name) {
         var path = filePath(name)
+        if (mHoldsWork) {
+            // The open macro itself stays as it is, edits and all; another one waits for "Save" or "Cancel".
+            if (path !== mOpenFile)
+                h_suspension.showTips(1, qsTr("Save or cancel the changes to this macro first"))
+            return
+        }
         if (h_macroName.selectMacroItem(index, path, mSelectedKey) < 0)
             return
         mCurrentFile = path

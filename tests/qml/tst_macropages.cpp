@@ -538,6 +538,69 @@ private slots:
         QCOMPARE(saved["times"].toInt(), 2);
     }
 
+    // Another macro is not opened over work not yet saved (a recording under way or done, an edit): the click says
+    // to save or cancel first and the open macro stays, work and all; it opened the other macro and dropped the
+    // work without a word. Once saved or cancelled, the other macro opens.
+    void anotherMacroWaitsForSaveOrCancel_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("recording, then saved") << true << "save" << QStringList{"5+", "5-"};
+        QTest::newRow("edited, then cancelled") << false << "cancel" << QStringList{"4+", "4-"};
+    }
+    void anotherMacroWaitsForSaveOrCancel()
+    {
+        QFETCH(bool, recording);
+        QFETCH(QString, ending);
+        QFETCH(QStringList, kept);
+        QJsonArray list;
+        for (bool up : {false, true})
+            list.append(QJsonObject{{"type", 0}, {"value1", 4}, {"value2", 0}, {"isUp", up}, {"text", "A"}});
+        const QByteArray macro =
+            QJsonDocument(QJsonObject{{"macroName", "First"}, {"playType", "1"}, {"ignoreTime", false},
+                                      {"times", 1}, {"list", list}})
+                .toJson();
+        writeFile(root() + "/First.json", macro);
+        writeFile(root() + "/Second.json", QByteArray(macro).replace("\"First\"", "\"Second\""));
+        showTop();
+        openMacro("First");
+        if (recording) {
+            click(findItem(editor(), "recordButton"));
+            WAIT_VERIFY(editor()->property("mRecoding").toBool());
+            stroke(Qt::Key_B);
+        } else {
+            click(findItem(page(), "playType3"));
+        }
+        WAIT_VERIFY(page()->property("isChange").toBool());
+
+        TipRecorder tips;
+        open("Second");
+        QVERIFY(tips.waitFor("Save or cancel the changes to this macro first"));
+        QCOMPARE(editor()->property("mCurrentFile").toString(), root() + "/First.json");
+        QCOMPARE(editor()->property("mRecoding").toBool(), recording);
+        QVERIFY(page()->property("isChange").toBool());
+        // The open macro clicked again keeps its work as well.
+        open("First");
+        QTest::qWait(50);
+        QCOMPARE(editor()->property("mRecoding").toBool(), recording);
+        if (recording) {
+            click(findItem(editor(), "recordButton"));
+            WAIT_VERIFY(!editor()->property("mRecoding").toBool());
+            WAIT_COMPARE(strokes(events()->items()), (QStringList{"5+", "5-"}));
+        } else {
+            QVERIFY(findItem(page(), "playType3")->property("mIsSelected").toBool());
+        }
+
+        click(findItem(page(), ending));
+        WAIT_VERIFY(!page()->property("isChange").toBool());
+        QCOMPARE(strokes(readMacro(root() + "/First.json")["list"].toArray()), kept);
+        openMacro("Second");
+        WAIT_COMPARE(strokes(events()->items()), (QStringList{"4+", "4-"}));
+        QFile::remove(root() + "/First.json");
+        QFile::remove(root() + "/Second.json");
+    }
+
     // A delay typed that a macro cannot take (none at all, or nothing) is refused with a tip, and the field shows
     // the delay in effect again; it showed what was typed while the macro kept its delay, until the next save
     // showed that delay back without a word.
