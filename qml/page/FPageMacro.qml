@@ -86,6 +86,28 @@ Item {
         isChange = true
     }
 
+    // A path of the library after a rename of before to after (a file or a folder above it); others unchanged.
+    function renamedPath(path, before, after) {
+        if (path === before)
+            return after
+        if (path.indexOf(before + "/") === 0)
+            return after + path.substring(before.length)
+        return path
+    }
+
+    // A rename from the key-setting dialog's list as well: the macro open in the editor, the one chosen and the
+    // folder shown follow it, so that "Save" writes the renamed file rather than a new one under the old name.
+    Connections {
+        target: h_macroName
+        function onEntryRenamed(before, after) {
+            mEditor.mCurrentFile = root.renamedPath(mEditor.mCurrentFile, before, after)
+            mFolder.mCurrentFile = root.renamedPath(mFolder.mCurrentFile, before, after)
+            var shown = mFolder.localPath(mFolder.mBasePath)
+            if (root.renamedPath(shown, before, after) !== shown)
+                mFolder.mBasePath = root.renamedPath(shown, before, after)
+        }
+    }
+
     // The key-setting dialog shows the same library list: the page's folder is listed again when it shows.
     onVisibleChanged: {
         if (visible)

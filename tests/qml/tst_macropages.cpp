@@ -601,6 +601,54 @@ private slots:
         QFile::remove(root() + "/Second.json");
     }
 
+    // The macro open on the page, renamed in the key-setting dialog's list, stays open under its new name: "Save"
+    // writes the renamed file. The page kept the old path and made a new file under the old name, so the rename
+    // looked undone and the renamed file kept the macro as it was before the edits.
+    void renamedInTheKeyDialogStaysOpen()
+    {
+        QJsonArray list;
+        for (bool up : {false, true})
+            list.append(QJsonObject{{"type", 0}, {"value1", 4}, {"value2", 0}, {"isUp", up}, {"text", "A"}});
+        writeFile(root() + "/Kept.json",
+                  QJsonDocument(QJsonObject{{"macroName", "Kept"}, {"playType", "1"}, {"ignoreTime", false},
+                                            {"times", 1}, {"list", list}})
+                      .toJson());
+        showTop();
+        openMacro("Kept");
+        click(findItem(page(), "playType3"));
+        WAIT_VERIFY(page()->property("isChange").toBool());
+
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 3)));
+        WAIT_VERIFY(findItem(m_window, "pageKbSetting")->isVisible());
+        click(findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kCaps)));
+        QObject* dialog = m_window->findChild<QObject*>("keySettingDialog");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        click(findItem(dialog, "2"));
+        QQuickItem* kept = nullptr;
+        WAIT_VERIFY((kept = findItem(findObject(findObject(dialog, "macroView"), "macroList"), "macro_Kept")) != nullptr);
+        waitForLayout(m_window);
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                           kept->mapToScene(QPointF(kept->width() / 2, kept->height() / 2)).toPoint());
+        type("Moved");
+        QTest::keyClick(m_window, Qt::Key_Return);
+        WAIT_VERIFY(QFile::exists(root() + "/Moved.json"));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "closeDialog"));
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+
+        showPage();
+        WAIT_VERIFY(entry("Moved"));
+        QCOMPARE(editor()->property("mCurrentFile").toString(), root() + "/Moved.json");
+        TipRecorder tips;
+        click(findItem(page(), "save"));
+        QVERIFY(tips.waitFor("Saved successfully"));
+        QVERIFY(!QFile::exists(root() + "/Kept.json"));
+        const QJsonObject saved = readMacro(root() + "/Moved.json");
+        QCOMPARE(saved["macroName"].toString(), QString("Moved"));
+        QCOMPARE(saved["playType"].toString(), QString("3"));
+        QCOMPARE(strokes(saved["list"].toArray()), (QStringList{"4+", "4-"}));
+        QFile::remove(root() + "/Moved.json");
+    }
+
     // A delay typed that a macro cannot take (none at all, or nothing) is refused with a tip, and the field shows
     // the delay in effect again; it showed what was typed while the macro kept its delay, until the next save
     // showed that delay back without a word.

@@ -334,6 +334,7 @@ bool HMacroName::renameMacroItem(int index, QString newName, QString beforeName,
     emit postResetItems();
     if (isSelect)
         emit updateCurrentFile(newName);
+    emit entryRenamed(QDir::cleanPath(before), QDir::cleanPath(after));
     return true;
 }
 

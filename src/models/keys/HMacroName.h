@@ -67,6 +67,8 @@ signals:
     void preResetItems();
     void postResetItems();
     void updateCurrentFile(QString name);
+    // A macro file or a folder of the library was renamed (full paths), from whichever list showed it.
+    void entryRenamed(QString before, QString after);
 
 public slots:
     // Inserts at index (-1: at the end, else 0..getItemValue()) the text cut at its last "."; false when
