@@ -344,6 +344,8 @@ private slots:
         QTest::newRow("taken macro") << "Taken" << "Macro names cannot be the same";
         QTest::newRow("dot dot") << ".." << separators;
         QTest::newRow("taken folder") << "Sub" << "Folder names cannot be the same";
+        // Longer than a file name can be: said so (it was "Rename failed").
+        QTest::newRow("too long") << QString(251, QChar('x')) << "The name is too long";
         QTest::newRow("good") << "Renamed" << "";
     }
 

@@ -6,6 +6,7 @@
 #include "models/keys/HMacroType.h"
 #include "profiles/FileHelpers.h"
 #include "profiles/KConfigFileController.h"
+#include "profiles/ProfileNames.h"
 
 #include <QDebug>
 #include <QDir>
@@ -299,6 +300,9 @@ bool HMacroName::renameMacroItem(int index, QString newName, QString beforeName,
         return refuseRename(tr("Macro name cannot be empty"), folder);
     if (!isBareName(newName))
         return refuseRename(tr("Names cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\""), folder);
+    // A name longer than a file name can be (with the macro's suffix) is said to be so, not a failed rename.
+    if (newName.toUtf8().size() > ProfileNames::kMaxNameBytes)
+        return refuseRename(tr("The name is too long"), folder);
     for (const HMacroNameItem& other : qAsConst(m_items)) {
         if (other.text == newName) {
             return refuseRename(other.isDir ? tr("Folder names cannot be the same")
