@@ -32,9 +32,14 @@ Item {
 
     onMValueChanged: field.text = String(mValue)
 
-    // A typed number goes out once per edit; leaving an untouched field sends nothing.
+    // A typed number goes out once per edit; leaving an untouched field sends nothing, and a field left without a
+    // number shows the value in effect again.
     function submit() {
-        if (field.text === "" || field.text === "-" || field.text === String(mValue))
+        if (field.text === "" || field.text === "-") {
+            field.text = String(mValue)
+            return
+        }
+        if (field.text === String(mValue))
             return
         inputValue(parseInt(field.text, 10))
     }

@@ -206,11 +206,15 @@ private slots:
         QCOMPARE(typed.at(0).at(0).toInt(), 99999);
         QCOMPARE(field->property("mValue").toInt(), 800);
 
-        // Leaving the field untouched, or empty, reports nothing.
+        // Leaving the field untouched, or empty, or with a lone sign, reports nothing, and an emptied field shows
+        // the value in effect again (it stayed empty while the value held).
         input->setProperty("text", "800");
         QMetaObject::invokeMethod(input, "editingFinished");
-        input->setProperty("text", "");
-        QMetaObject::invokeMethod(input, "editingFinished");
+        for (const char* text : {"", "-"}) {
+            input->setProperty("text", text);
+            QMetaObject::invokeMethod(input, "editingFinished");
+            QCOMPARE(input->property("text").toString(), QString("800"));
+        }
         QCOMPARE(typed.count(), 1);
 
         // The user's answer is shown.
