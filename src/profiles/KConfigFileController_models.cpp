@@ -164,6 +164,8 @@ void KConfigFileController::showProfile(const QJsonObject& profile)
                                      element.value(PD::kValue1)};
             if (p == 0)
                 qDebug() << "keyobj:" << entry.value1.toObject().value(PD::kMacroName).toString();
+            // The key plays what the profile holds for it: a whole save keeps that, not a macro file set earlier.
+            keyModel->forgetMacroFile(entry.key);
             KKeyModelItem* item = byKey.value(entry.key);
             if (!item)
                 continue;

@@ -116,6 +116,18 @@ QJsonObject macroFile()
                        {"macroName", kMacroName}};
 }
 
+// The macro another profile puts on the same key.
+QJsonObject otherMacro()
+{
+    QJsonObject macro = macroFile();
+    QJsonArray list;
+    list << QJsonObject{{"type", 0}, {"value1", 0x06}, {"value2", 0}, {"isUp", false}, {"text", "C"}}
+         << QJsonObject{{"type", 0}, {"value1", 0x06}, {"value2", 0}, {"isUp", true}, {"text", "C"}};
+    macro.insert("list", list);
+    macro.insert("macroName", QStringLiteral("Other macro"));
+    return macro;
+}
+
 QString macroPath()
 {
     return ProgramFolders::macroRoot() + QStringLiteral("/") + kMacroName + QStringLiteral(".json");
@@ -353,6 +365,7 @@ Family twoPageMouse()
 } // namespace
 
 Q_DECLARE_METATYPE(Pick)
+Q_DECLARE_METATYPE(Family)
 
 class TestWholeSave : public QObject
 {
@@ -375,6 +388,11 @@ private slots:
     void twoPageMouse_data() { sectionRows(::twoPageMouse()); }
     void twoPageMouse() { checkSection(::twoPageMouse()); }
 
+    // A profile applied after a macro was set on a key from its file puts its own macro on that key: the whole
+    // save keeps the profile's macro, the one the key now plays, not the file's.
+    void macroOfTheProfileAppliedLast_data();
+    void macroOfTheProfileAppliedLast();
+
 private:
     // The rows of a family: one per section it keeps.
     void sectionRows(const Family& family);
@@ -382,7 +400,8 @@ private:
     void checkSection(const Family& family);
     // The profile the whole save wrote after the device was changed everywhere; an empty object, with the
     // reason in *error, when a step failed.
-    QJsonObject saveChangedDevice(const Family& family, QString* error);
+    // With lastApplied, that profile is put on the device after every change, and the save goes over it.
+    QJsonObject saveChangedDevice(const Family& family, QString* error, const QJsonObject& lastApplied = {});
 
     // Per family: the saved profile, or why there is none.
     QMap<quint16, QJsonObject> m_saved;
@@ -490,7 +509,28 @@ void TestWholeSave::checkSection(const Family& family)
     QCOMPARE(text(pick(m_saved.value(family.pid))), text(pick(expected)));
 }
 
-QJsonObject TestWholeSave::saveChangedDevice(const Family& family, QString* error)
+void TestWholeSave::macroOfTheProfileAppliedLast_data()
+{
+    QTest::addColumn<Family>("family");
+    for (const Family& family : {::keyboard(), ::rgbKeyboard(), ::registerMouse(), ::featureReportMouse(),
+                                 ::twoCollectionMouse(), ::twoPageMouse()}) {
+        if (family.macroKey >= 0)
+            QTest::newRow(qPrintable(QStringLiteral("0x%1").arg(family.pid, 4, 16, QLatin1Char('0')))) << family;
+    }
+}
+
+void TestWholeSave::macroOfTheProfileAppliedLast()
+{
+    QFETCH(Family, family);
+    QJsonObject other = changedProfile(family, Keys::WithoutKeyboardKey);
+    setKeyEntry(other, family.macroKey, KFuncMacro, otherMacro());
+    QString error;
+    const QJsonObject saved = saveChangedDevice(family, &error, other);
+    QVERIFY2(!saved.isEmpty(), qPrintable(error));
+    QCOMPARE(text(keyEntryOf(saved, family.macroKey)), text(keyEntryOf(other, family.macroKey)));
+}
+
+QJsonObject TestWholeSave::saveChangedDevice(const Family& family, QString* error, const QJsonObject& lastApplied)
 {
     auto fail = [error](const QString& why) {
         *error = why;
@@ -579,10 +619,22 @@ QJsonObject TestWholeSave::saveChangedDevice(const Family& family, QString* erro
             return fail("the display mode was not changed: " + set.join('|'));
     }
 
-    const QStringList saved = routine([&] { controller.saveMouseData(current, false); });
+    // The save goes over the profile applied last when there is one, as the question after an apply does.
+    QString target = current;
+    if (!lastApplied.isEmpty()) {
+        const QString last = folder + "/Applied last.json";
+        target = last;
+        if (!writeFileBytes(last, QJsonDocument(lastApplied).toJson()))
+            return fail("the profile applied last could not be written");
+        const QStringList applied = routine([&] { controller.readConfigData(last); });
+        if (applied != QStringList{"0:Successfully read the current configuration page"})
+            return fail("the profile applied last was not applied: " + applied.join('|'));
+    }
+
+    const QStringList saved = routine([&] { controller.saveMouseData(target, false); });
     if (saved != QStringList{"0:Successfully reserved the current device configuration"})
         return fail("the whole save failed: " + saved.join('|'));
-    const QJsonObject profile = readJsonObject(current);
+    const QJsonObject profile = readJsonObject(target);
     fixture.removeDevice(family.pid);
     return profile.isEmpty() ? fail("the saved profile does not read") : profile;
 }

@@ -104,6 +104,9 @@ void KKeyModel::deviceDataChange()
     KBaseDevice* device = currentDevice();
     if (!device || device->isRemoved())
         return;
+    // A device opened (another one, or this one again): the macro files set before no longer tell what its keys
+    // play.
+    keyMacroMap.clear();
     bindOperations(device);
     const QJsonObject* layoutPointer = getLayout();
     const QJsonObject layout = layoutPointer ? *layoutPointer : QJsonObject();

@@ -89,7 +89,11 @@ public:
     QVariant functionsMapForScripts() const { return scriptMaps.read(this, functionsMap); }
     QVariant orginFuncMapForScripts() const { return scriptMaps.read(this, orginFuncMap); }
     QVariantList getKeyValueList() const { return keyValueList; }
+    // The macro file each key was last given from in this session; the whole save copies a macro key's macro from
+    // it.
     QMap<int, QString> getKeyMacroMap() const { return keyMacroMap; }
+    // The key plays what a profile put on it now, not a macro file set earlier.
+    void forgetMacroFile(int key) { keyMacroMap.remove(key); }
     int getDefinedMacroIndex() const { return definedMacroIndex; }
     // Assign without a signal (QML writes).
     void setKeyList(const QVariantList& list) { keyList = list; }
