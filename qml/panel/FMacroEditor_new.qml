@@ -414,6 +414,12 @@ Item {
                     selectByMouse: true
                     text: visible ? String(model.value1) : ""
                     validator: IntValidator { bottom: 0; top: 65535 }
+                    // Text the validator never passes on (beyond 65535, or nothing) goes when the field is left:
+                    // the position in effect shows again.
+                    onActiveFocusChanged: {
+                        if (!activeFocus && !acceptableInput)
+                            text = Qt.binding(function() { return visible ? String(model.value1) : "" })
+                    }
                     onEditingFinished: {
                         if (visible && model.value1 !== undefined && text !== String(model.value1))
                             root.changedCoordItem(index, text, mYField.text)
@@ -436,6 +442,12 @@ Item {
                     selectByMouse: true
                     text: visible ? String(model.value2) : ""
                     validator: IntValidator { bottom: 0; top: 65535 }
+                    // Text the validator never passes on (beyond 65535, or nothing) goes when the field is left:
+                    // the position in effect shows again.
+                    onActiveFocusChanged: {
+                        if (!activeFocus && !acceptableInput)
+                            text = Qt.binding(function() { return visible ? String(model.value2) : "" })
+                    }
                     onEditingFinished: {
                         if (visible && model.value1 !== undefined && text !== String(model.value2))
                             root.changedCoordItem(index, mXField.text, text)

@@ -695,6 +695,49 @@ private slots:
         WAIT_VERIFY(closed.count() > closedBefore);
     }
 
+    // A position typed that no screen has (over 65535) or emptied never reaches the event: once the field is left
+    // it shows the position in effect again; it kept showing what was typed.
+    void refusedPositionShowsThePositionInEffect_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("x too large") << "xField" << "70000";
+        QTest::newRow("x emptied") << "xField" << "";
+        QTest::newRow("y too large") << "yField" << "99999";
+    }
+    void refusedPositionShowsThePositionInEffect()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QJsonArray list;
+        list.append(QJsonObject{{"type", 0}, {"value1", 4}, {"value2", 0}, {"isUp", false}, {"text", "A"}});
+        list.append(QJsonObject{{"type", 4}, {"value1", 120}, {"value2", 340}, {"isUp", false}, {"text", ""}});
+        list.append(QJsonObject{{"type", 0}, {"value1", 4}, {"value2", 0}, {"isUp", true}, {"text", "A"}});
+        writeFile(root() + "/Pointed.json",
+                  QJsonDocument(QJsonObject{{"macroName", "Pointed"}, {"playType", "1"}, {"ignoreTime", false},
+                                            {"times", 1}, {"list", list}})
+                      .toJson());
+        showTop();
+        openMacro("Pointed");
+        QQuickItem* position = findItem(row(1), field);
+        QVERIFY(position);
+        const QString shown = position->property("text").toString();
+        QCOMPARE(shown, QString(field == "xField" ? "120" : "340"));
+        click(position);
+        WAIT_VERIFY(position->hasActiveFocus());
+        type(typed);
+        QCOMPARE(position->property("text").toString(), typed);
+
+        // The user goes on to the other field.
+        click(findItem(row(1), field == "xField" ? "yField" : "xField"));
+        WAIT_VERIFY(!position->hasActiveFocus());
+        WAIT_COMPARE(findItem(row(1), field)->property("text").toString(), shown);
+        QCOMPARE(events()->items().at(1).value1, 120);
+        QCOMPARE(events()->items().at(1).value2, 340);
+        QVERIFY(!page()->property("isChange").toBool());
+        QFile::remove(root() + "/Pointed.json");
+    }
+
     // The page left is let go unless it holds edits not saved; made again, it shows the folder and the macro it
     // showed. With edits it stays, edits and all.
     void leftPageComesBackAsItWas_data()
