@@ -170,6 +170,39 @@ private:
             QTest::keyClick(m_window, c.toLatin1());
     }
 
+    // The key page's key-setting dialog of Caps Lock, open on its macros; null when it did not open.
+    QObject* keyDialogOnItsMacros()
+    {
+        if (!QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 3))
+            || !QTest::qWaitFor(
+                [&] {
+                    const QQuickItem* keyPage = findItem(m_window, "pageKbSetting");
+                    return keyPage && keyPage->isVisible();
+                },
+                TestWait::kBoundMs))
+            return nullptr;
+        clickItem(m_window, findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kCaps)));
+        QObject* dialog = m_window->findChild<QObject*>("keySettingDialog");
+        if (!dialog || !QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, TestWait::kBoundMs))
+            return nullptr;
+        clickItem(m_window, findItem(dialog, "2"));
+        return dialog;
+    }
+
+    // Chooses the macro of the library by its name in that dialog and confirms it; returns once the dialog has
+    // closed and the key's write has ended.
+    void assignInKeyDialog(QObject* dialog, const QString& name)
+    {
+        QObject* macros = findObject(dialog, "macroView");
+        QQuickItem* macro = nullptr;
+        WAIT_VERIFY((macro = findItem(findObject(macros, "macroList"), "macro_" + name)) != nullptr);
+        click(macro);
+        WAIT_VERIFY(!macros->property("mCurrentFile").toString().isEmpty());
+        click(findItem(dialog, "ok"));
+        WAIT_VERIFY(!isShown(m_window, "HLoadDialog_new"));
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+    }
+
     // A key pressed and released once the editor takes keys: while recording, or once a key is awaited after the
     // menu's "Key" or "Modify" and the menu has gone (a key sent before reaches the closing menu instead).
     void stroke(Qt::Key key)
@@ -620,12 +653,8 @@ private slots:
         click(findItem(page(), "playType3"));
         WAIT_VERIFY(page()->property("isChange").toBool());
 
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 3)));
-        WAIT_VERIFY(findItem(m_window, "pageKbSetting")->isVisible());
-        click(findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kCaps)));
-        QObject* dialog = m_window->findChild<QObject*>("keySettingDialog");
-        WAIT_VERIFY(dialog->property("visible").toBool());
-        click(findItem(dialog, "2"));
+        QObject* dialog = keyDialogOnItsMacros();
+        QVERIFY(dialog);
         QQuickItem* kept = nullptr;
         WAIT_VERIFY((kept = findItem(findObject(findObject(dialog, "macroView"), "macroList"), "macro_Kept")) != nullptr);
         waitForLayout(m_window);
@@ -789,20 +818,11 @@ private slots:
     // A saved macro chosen in the key-setting dialog reaches the keyboard as the key's macro.
     void assignsToAKey()
     {
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 3)));
-        WAIT_VERIFY(findItem(m_window, "pageKbSetting")->isVisible());
-        click(findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kCaps)));
-        QObject* dialog = m_window->findChild<QObject*>("keySettingDialog");
-        WAIT_VERIFY(dialog->property("visible").toBool());
-        click(findItem(dialog, "2"));
-        QObject* macros = findObject(dialog, "macroView");
-        QQuickItem* recorded = nullptr;
-        WAIT_VERIFY((recorded = findItem(findObject(macros, "macroList"), "macro_Recorded")) != nullptr);
-        click(recorded);
-        WAIT_VERIFY(!macros->property("mCurrentFile").toString().isEmpty());
-        click(findItem(dialog, "ok"));
-        WAIT_VERIFY(!isShown(m_window, "HLoadDialog_new"));
-        WAIT_VERIFY(!dialog->property("visible").toBool());
+        QObject* dialog = keyDialogOnItsMacros();
+        QVERIFY(dialog);
+        assignInKeyDialog(dialog, "Recorded");
+        if (QTest::currentTestFailed())
+            return;
 
         const SimKeyFunction function = m_keyboard->keyFunctionOfKey(kCaps);
         QCOMPARE(int(function.kind()), int(SimKeyFunction::Kind::Macro));
@@ -845,20 +865,11 @@ private slots:
         WAIT_VERIFY(page()->property("isChange").toBool());
         const QPointer<QObject> kept = page();
 
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 3)));
-        WAIT_VERIFY(findItem(m_window, "pageKbSetting")->isVisible());
-        click(findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kCaps)));
-        QObject* dialog = m_window->findChild<QObject*>("keySettingDialog");
-        WAIT_VERIFY(dialog->property("visible").toBool());
-        click(findItem(dialog, "2"));
-        QObject* macros = findObject(dialog, "macroView");
-        QQuickItem* assigned = nullptr;
-        WAIT_VERIFY((assigned = findItem(findObject(macros, "macroList"), "macro_Assigned")) != nullptr);
-        click(assigned);
-        WAIT_VERIFY(!macros->property("mCurrentFile").toString().isEmpty());
-        click(findItem(dialog, "ok"));
-        WAIT_VERIFY(!isShown(m_window, "HLoadDialog_new"));
-        WAIT_VERIFY(!dialog->property("visible").toBool());
+        QObject* dialog = keyDialogOnItsMacros();
+        QVERIFY(dialog);
+        assignInKeyDialog(dialog, "Assigned");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(int(m_keyboard->keyFunctionOfKey(kCaps).kind()), int(SimKeyFunction::Kind::Macro));
 
         showPage();
