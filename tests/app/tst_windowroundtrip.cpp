@@ -117,12 +117,13 @@ private:
     }
 
     // While a question about the keyboard is open, the mouse is plugged, the keyboard goes, and the mouse is
-    // opened in its place; *factory is what the mouse held when plugged.
+    // opened in its place; *factory, when asked for, is what the mouse held when plugged.
     void mouseTakesTheKeyboardsPlace(SimBusFixture& bus, EmulatedKeyboard& keyboard, EmulatedRegisterMouse& mouse,
-                                     QVariantMap* factory)
+                                     QVariantMap* factory = nullptr)
     {
         QVERIFY(mouse.plugFresh(bus.bus()));
-        *factory = mouse.decoded();
+        if (factory)
+            *factory = mouse.decoded();
         keyboard.unplug();
         QTRY_VERIFY_WITH_TIMEOUT(KDeviceController::instance()->getPid() == DeviceIds::kAbberly
                                      && KDeviceController::instance()->online(),
@@ -926,12 +927,9 @@ private slots:
                                  TestWait::kBoundMs);
 
         // Meanwhile: the mouse is plugged, the keyboard goes, and the mouse is opened in its place.
-        QVERIFY(mouse.plugFresh(bus.bus()));
-        keyboard.unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(KDeviceController::instance()->getPid() == DeviceIds::kAbberly
-                                     && KDeviceController::instance()->online(),
-                                 TestWait::kBoundMs);
-        waitIdle();
+        mouseTakesTheKeyboardsPlace(bus, keyboard, mouse);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(findItem(m_program.window(), "card_Mouse B") != nullptr, TestWait::kBoundMs);
         QVERIFY2(dialog->property("visible").toBool(), "the question closed by itself");
 

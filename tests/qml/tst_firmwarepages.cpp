@@ -104,6 +104,17 @@ private:
     QQuickItem* item(const QString& name) const { return findItem(m_window, name); }
     QQuickItem* onSupportPage(const QString& name) const { return findItem(item("page8"), name); }
     QObject* restore() const { return findObject(m_window, "firmwareRestore"); }
+    // Installs the update program of an update under way, opens the firmware dialog and clicks "Upgrade"; returns
+    // once the dialog shows the program's 37 of 100, with the dialog in *dialog.
+    void startUpdate(UpdateUnderWay& program, QObject** dialog)
+    {
+        QVERIFY(program.install());
+        QVERIFY((*dialog = firmwareDialog()) != nullptr);
+        QMetaObject::invokeMethod(*dialog, "open");
+        WAIT_VERIFY((*dialog)->property("visible").toBool());
+        clickItem(m_window, inRestore("upgrade"));
+        WAIT_COMPARE((*dialog)->property("count").toInt(), 37);
+    }
     // The firmware dialog, made by the window (not yet open).
     QObject* firmwareDialog() const
     {
@@ -269,13 +280,10 @@ private slots:
     void updateHoldsTheExit()
     {
         UpdateUnderWay program;
-        QVERIFY(program.install());
-        QObject* dialog = firmwareDialog();
-        QVERIFY(dialog);
-        QMetaObject::invokeMethod(dialog, "open");
-        WAIT_VERIFY(dialog->property("visible").toBool());
-        clickItem(m_window, inRestore("upgrade"));
-        WAIT_COMPARE(dialog->property("count").toInt(), 37);
+        QObject* dialog = nullptr;
+        startUpdate(program, &dialog);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(dialog->property("mUpdating").toBool());
         QVERIFY(!inRestore("upgrade")->isEnabled());
         QVERIFY(!inRestore("close")->isEnabled());
@@ -364,13 +372,10 @@ private slots:
         switchTo(DeviceIds::kFarrant, "FARRANT");
         WAIT_VERIFY(!busy());
         UpdateUnderWay program;
-        QVERIFY(program.install());
-        QObject* dialog = firmwareDialog();
-        QVERIFY(dialog);
-        QMetaObject::invokeMethod(dialog, "open");
-        WAIT_VERIFY(dialog->property("visible").toBool());
-        clickItem(m_window, inRestore("upgrade"));
-        WAIT_COMPARE(dialog->property("count").toInt(), 37);
+        QObject* dialog = nullptr;
+        startUpdate(program, &dialog);
+        if (QTest::currentTestFailed())
+            return;
 
         const int opens = m_log->count("open device!!!");
         qRegisterMetaType<QMap<int, QString>>();
