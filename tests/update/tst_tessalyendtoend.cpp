@@ -65,6 +65,7 @@ private slots:
     void init();
     void cleanup();
     void keyboardFromLocalFiles();
+    void keyboardFromDownload_data();
     void keyboardFromDownload();
     void downloadFails_data();
     void downloadFails();
@@ -178,13 +179,27 @@ void TestTessalyEndToEnd::keyboardFromLocalFiles()
     QVERIFY(logText().contains("mText: \"ZEPHRA\" mLanguage: \"en\""));
 }
 
+// The server hands out the update program itself; Tessaly saves it where the library looks for it: below the
+// program folder, or below the user's data folder when the program folder cannot be written (an install the user
+// does not own; here a file stands in the folder's place, which stops root as well).
+void TestTessalyEndToEnd::keyboardFromDownload_data()
+{
+    QTest::addColumn<bool>("programFolderWritable");
+    QTest::newRow("program folder") << true;
+    QTest::newRow("program folder not writable") << false;
+}
+
 void TestTessalyEndToEnd::keyboardFromDownload()
 {
-    // The server hands out the update program itself; Tessaly saves it where the library looks for it.
+    QFETCH(bool, programFolderWritable);
     const QString staged = m_data->path() + "/staged/QUENBY-8A_Update.exe";
     QVERIFY(FakeProgram::install(staged, {}));
     const QByteArray bytes = readFile(staged);
-    const QString target = programFolder() + "/Update/Clouds/QUENBY_8A/QUENBY-8A_Update.exe";
+    if (!programFolderWritable)
+        QVERIFY(writeFile(programFolder() + "/Update", "not a folder"));
+    const QString clouds = programFolderWritable ? programFolder() + "/Update/Clouds"
+                                                 : m_data->path() + "/Tessaly/Update/Clouds";
+    const QString target = clouds + "/QUENBY_8A/QUENBY-8A_Update.exe";
     QVERIFY(writeFile(target + ".script", "pipe 4 50\nsleep 100\npipe 5 0\n"));
 
     LocalHttpServer server;

@@ -8,11 +8,14 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QHash>
 #include <QHostAddress>
 #include <QLockFile>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTimer>
 
 namespace {
@@ -144,10 +147,10 @@ int MainWindow::seriesCode(const QString& received, bool nordic, bool hollis)
     return -1;
 }
 
-QString MainWindow::downloadTarget(const QString& received, const QString& used, const QString& fileName,
-                                   bool nordic, bool hollis)
+QString MainWindow::downloadTarget(const QString& clouds, const QString& received, const QString& used,
+                                   const QString& fileName, bool nordic, bool hollis)
 {
-    const QString folder = applicationFolder() + QStringLiteral("/Update/Clouds/") + used;
+    const QString folder = clouds + used;
     const int code = seriesCode(received, nordic, hollis);
     for (const Series& series : seriesTable()) {
         if (series.code == code)
@@ -165,6 +168,21 @@ QString MainWindow::downloadTarget(const QString& received, const QString& used,
 QString MainWindow::applicationFolder()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+QString MainWindow::cloudsFolder()
+{
+    const QString own = applicationFolder() + QStringLiteral("/Update/Clouds/");
+    // Tried by writing: the rights alone do not tell a read-only file system, nor a file in the folder's place.
+    if (QDir().mkpath(own)) {
+        QTemporaryFile probe(own + QStringLiteral(".writable-XXXXXX"));
+        if (probe.open())
+            return own;
+    }
+    const QString user =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Update/Clouds/");
+    qDebug() << "[Info] the program folder cannot be written: downloads go to" << user;
+    return user;
 }
 
 void MainWindow::connectServer()
@@ -252,7 +270,8 @@ bool MainWindow::startUpdate()
         hollisFlag = isHollisModel(mText);
 
     if (!mDownUrl.isEmpty()) {
-        const QString target = downloadTarget(mReceived, mText, mFileName, nordicFlag, hollisFlag);
+        m_cloudsFolder = cloudsFolder();
+        const QString target = downloadTarget(m_cloudsFolder, mReceived, mText, mFileName, nordicFlag, hollisFlag);
         if (target.isEmpty()) {
             sendDownloadFail(DownloadFault::Kind::Unknown);
             return false;
@@ -290,7 +309,7 @@ bool MainWindow::callLibrary(const QString& folder)
 
 void MainWindow::slot_savefile()
 {
-    const QString target = downloadTarget(mReceived, mText, mFileName, nordicFlag, hollisFlag);
+    const QString target = downloadTarget(m_cloudsFolder, mReceived, mText, mFileName, nordicFlag, hollisFlag);
     const QByteArray bytes = m_downloader->fileData();
     // An error page or a redirect is no firmware, whatever its size.
     if (!m_downloader->succeeded() || target.isEmpty()) {
@@ -317,7 +336,7 @@ void MainWindow::slot_savefile()
                              : DownloadFault::ofUnusable(verdict == FirmwareFile::Verdict::Text, bytes));
         return;
     }
-    callLibrary(applicationFolder() + QStringLiteral("/Update/Clouds/") + QLatin1Char('/') + mText);
+    callLibrary(m_cloudsFolder + QLatin1Char('/') + mText);
 }
 
 void MainWindow::slot_updateFinished(int code, QString msg)

@@ -38,10 +38,13 @@ public:
     static bool isHollisModel(const QString& model);
     // The download series of a model (by its name as received, then by its list): 1 to 6, or -1.
     static int seriesCode(const QString& received, bool nordic, bool hollis);
-    // Where a downloaded firmware of the series goes, below the application folder + "/Update/Clouds/" + the
-    // model used; empty for models of no series.
-    static QString downloadTarget(const QString& received, const QString& used, const QString& fileName,
-                                  bool nordic, bool hollis);
+    // Where a downloaded firmware of the series goes, below clouds (cloudsFolder()) + the model used; empty for
+    // models of no series.
+    static QString downloadTarget(const QString& clouds, const QString& received, const QString& used,
+                                  const QString& fileName, bool nordic, bool hollis);
+    // The folder downloads are kept in, ending in "/": the application folder + "/Update/Clouds/", or, in an
+    // install the user cannot write, the same below the user's own data folder.
+    static QString cloudsFolder();
 
 public slots:
     void slot_updateFinished(int code, QString msg);
@@ -77,6 +80,7 @@ private:
     QTcpSocket* m_socket = nullptr;
     QString mReceived;      // the model name as received
     QString mFileName;
+    QString m_cloudsFolder; // chosen when the download starts; the library is pointed at the same place
     QPointer<Mirelle> m_mirelle;
     FfileDownloader* m_downloader = nullptr;
     QByteArray m_token;
