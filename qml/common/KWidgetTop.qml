@@ -18,7 +18,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: g_resolution.getScaleLength(16)
         anchors.verticalCenter: parent.verticalCenter
-        mText: root.mLoggedIn ? g_appModel.nickname : qsTr("Log in")
+        mText: root.mLoggedIn ? (g_appModel.nickname !== "" ? g_appModel.nickname : g_appModel.username)
+                              : qsTr("Log in")
         mColor: "#FFFFFF"
         mColorHovered: "#6195C2"
         mFontSize: 13

@@ -11,7 +11,10 @@ Rectangle {
     property bool mIsSelect: false
     property string mHeadportrait: g_configCommon.getHeadportrait() !== "" ? g_configCommon.getHeadportrait()
                                                                           : "qrc:/common/newUI/ProfilePhoto/head1.jpg"
-    readonly property bool mLoggedIn: g_appModel.nickname !== ""
+    // Signed in is the settings' signed-in state, not a nickname: a server may give none, and the account's
+    // name stands in for it.
+    readonly property bool mLoggedIn: g_configCommon.login
+    readonly property string mShownName: g_appModel.nickname !== "" ? g_appModel.nickname : g_appModel.username
     readonly property string mConfigName: {
         var name = g_appModel.configPath.replace(/\\/g, "/")
         name = name.substring(name.lastIndexOf("/") + 1)
@@ -103,7 +106,7 @@ Rectangle {
         HClickArea {
             id: userName
             objectName: "userName"
-            property string mText: mLabelUser.mLoggedIn ? g_appModel.nickname : qsTr("Not logged in")
+            property string mText: mLabelUser.mLoggedIn ? mLabelUser.mShownName : qsTr("Not logged in")
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: userNameLabel.implicitWidth + 16
             implicitHeight: userNameLabel.implicitHeight + 12

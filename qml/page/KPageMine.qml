@@ -18,7 +18,8 @@ Item {
         KQuorText {
             objectName: "name"
             mFontSize: 18
-            mText: root.mLoggedIn ? g_appModel.nickname : qsTr("Not logged in")
+            mText: root.mLoggedIn ? (g_appModel.nickname !== "" ? g_appModel.nickname : g_appModel.username)
+                                  : qsTr("Not logged in")
         }
         KQuorButton1 {
             objectName: "login"

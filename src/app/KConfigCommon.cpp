@@ -115,7 +115,8 @@ KConfigCommon::KConfigCommon(const QString& path, std::function<int()> pidSource
     connect(model, &KAppModel::sig_updateConfigPath, this,
             [this] { KAppModel::instance()->setConfigPath(getEquipmentConfigPath()); });
 
-    setLogin(!getNickName().isEmpty() && !getToken().isEmpty());
+    // Signed in is holding a token: a log-in the server answered without a nickname is one all the same.
+    setLogin(!getToken().isEmpty());
 
     if (getIsFirst()) {
         for (int i = 0; i < kStarterMacros; ++i) {

@@ -284,6 +284,56 @@ private slots:
         WAIT_COMPARE(findItem(m_window, "userName")->property("mText").toString(), QString("Not logged in"));
     }
 
+    // A log-in the server answers without a nickname (none, an empty one, one that is no text) is a log-in all the
+    // same, also after a restart: the user label names the account and leads to the personal centre. It said
+    // "Not logged in" and opened the log-in again, while the token was kept and went with every request.
+    void loginWithoutNickname_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no nickname") << QByteArray(R"({"code":0,"data":{}})");
+        QTest::newRow("empty nickname") << QByteArray(R"({"code":0,"data":{"nickname":""}})");
+        QTest::newRow("nickname no text") << QByteArray(R"({"code":0,"data":{"nickname":7}})");
+    }
+
+    void loginWithoutNickname()
+    {
+        QFETCH(QByteArray, reply);
+        m_server->scriptJson(kLogin, reply, {qMakePair(QByteArray("Authorization"), QByteArray("tok-8"))});
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 1)));
+        open(1, "HLogin_new");
+        in("HLogin_new", "account")->setProperty("text", "first.last@mail.example.com");
+        in("HLogin_new", "password")->setProperty("text", "secret1");
+        click(in("HLogin_new", "loginButton"));
+        WAIT_COMPARE(storedToken(), QString("tok-8"));
+        WAIT_VERIFY(!busy());
+        QCOMPARE(KAppModel::instance()->getNickname(), QString());
+
+        QQuickItem* name = findItem(m_window, "userName");
+        WAIT_COMPARE(name->property("mText").toString(), QString("first.last@mail.example.com"));
+
+        // The same after a restart.
+        const QStringList faults = m_fixture.stop();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        m_window = m_fixture.start(DeviceIds::kKeyboardWired);
+        QVERIFY(m_window);
+        name = findItem(m_window, "userName");
+        WAIT_COMPARE(name->property("mText").toString(), QString("first.last@mail.example.com"));
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 1)));
+        WAIT_VERIFY(!findItem(m_window, "page9")->isVisible());
+        waitForLayout(m_window);
+        click(name);
+        WAIT_VERIFY(findItem(m_window, "page9")->isVisible());
+        QTest::qWait(100);
+        QVERIFY(!popup("HLogin_new")->property("visible").toBool());
+        QVERIFY(!isShown(m_window, "FPleaseLogin"));
+
+        click(findItem(findItem(m_window, "page9"), "logout"));
+        WAIT_VERIFY(popup("FLogout_new")->property("visible").toBool());
+        click(in("FLogout_new", "ok"));
+        WAIT_COMPARE(storedToken(), QString());
+        WAIT_COMPARE(name->property("mText").toString(), QString("Not logged in"));
+    }
+
     // The register form checks its entries first; the server's refusal is shown, its success opens the notice.
     void registers_data()
     {
