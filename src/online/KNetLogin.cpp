@@ -6,6 +6,28 @@
 #include <QDebug>
 #include <QNetworkReply>
 
+namespace {
+
+// The server keeps nicknames of at most 50 characters ("Pet name length cannot exceed 50 characters").
+constexpr int kMaxNicknameLength = 50;
+
+// A nickname the settings keep and the window shows: a short line of text. Anything else from the server (a
+// text of megabytes, line breaks, control characters) is not stored; the account's name is shown in its place.
+bool isNickname(const QString& nickname)
+{
+    if (nickname.size() > kMaxNicknameLength)
+        return false;
+    for (const QChar c : nickname) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void KNetLogin::login(QString emailText, QString password)
 {
     email = emailText;
@@ -31,8 +53,12 @@ void KNetLogin::handleReply(QNetworkReply* reply, QByteArray body, int)
                                << "bytes, not 1 to" << kMaxTokenLength << "visible ASCII characters";
             envelope.code = kLoginFailed;
         } else {
-            m_kept = AppServices::instance()->storeLogin(
-                email, envelope.data.value(QStringLiteral("nickname")).toString(), token);
+            QString nickname = envelope.data.value(QStringLiteral("nickname")).toString();
+            if (!isNickname(nickname)) {
+                qDebug() << "[Error] the log-in answer's nickname is no nickname:" << nickname.size() << "characters";
+                nickname.clear();
+            }
+            m_kept = AppServices::instance()->storeLogin(email, nickname, token);
         }
     }
     emit sigRequestFinished(envelope.code, codeMessage(envelope.code));

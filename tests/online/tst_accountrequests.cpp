@@ -81,6 +81,22 @@ private slots:
                                  << QByteArray("Authorization") << QStringList{"a@b.c|Nick|tok-9"} << 0;
         QTest::newRow("lower-case header") << 200 << QByteArray(R"({"code":0,"data":{}})") << QByteArray("authorization")
                                            << QStringList{"a@b.c||tok-9"} << 0;
+        // A nickname is a short line of text: anything else the server sends is not kept (a text of megabytes went
+        // into the settings file and the window's header as it came). The log-in holds.
+        QTest::newRow("nickname of 50 characters")
+            << 200 << QByteArray(R"({"code":0,"data":{"nickname":")" + QByteArray(50, 'n') + R"("}})")
+            << QByteArray("Authorization") << QStringList{"a@b.c|" + QString(50, 'n') + "|tok-9"} << 0;
+        QTest::newRow("nickname of 51 characters")
+            << 200 << QByteArray(R"({"code":0,"data":{"nickname":")" + QByteArray(51, 'n') + R"("}})")
+            << QByteArray("Authorization") << QStringList{"a@b.c||tok-9"} << 0;
+        QTest::newRow("nickname of 3 MiB")
+            << 200 << QByteArray(R"({"code":0,"data":{"nickname":")" + QByteArray(3 * 1024 * 1024, 'n') + R"("}})")
+            << QByteArray("Authorization") << QStringList{"a@b.c||tok-9"} << 0;
+        QTest::newRow("nickname of two lines") << 200 << QByteArray(R"({"code":0,"data":{"nickname":"Ni\nck"}})")
+                                               << QByteArray("Authorization") << QStringList{"a@b.c||tok-9"} << 0;
+        QTest::newRow("Chinese nickname") << 200 << QByteArray(R"({"code":0,"data":{"nickname":"小明"}})")
+                                          << QByteArray("Authorization")
+                                          << QStringList{QString::fromUtf8("a@b.c|小明|tok-9")} << 0;
         QTest::newRow("refused") << 200 << QByteArray(R"({"code":10003})") << QByteArray("Authorization")
                                  << QStringList() << 10003;
         QTest::newRow("no code") << 200 << QByteArray(R"({"data":{"nickname":"Nick"}})") << QByteArray("Authorization")
