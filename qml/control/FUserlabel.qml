@@ -108,7 +108,8 @@ Rectangle {
             objectName: "userName"
             property string mText: mLabelUser.mLoggedIn ? mLabelUser.mShownName : qsTr("Not logged in")
             anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: userNameLabel.implicitWidth + 16
+            // A long name is cut short: the label keeps to its place at the window's top.
+            implicitWidth: Math.min(userNameLabel.implicitWidth, g_resolution.getScaleLength(160)) + 16
             implicitHeight: userNameLabel.implicitHeight + 12
             Accessible.role: Accessible.Button
             Accessible.name: mText
@@ -153,6 +154,9 @@ Rectangle {
                 Text {
                     id: configText
                     anchors.verticalCenter: parent.verticalCenter
+                    // A profile's name may be as long as a file name: cut short, as on the profile cards.
+                    width: Math.min(implicitWidth, g_resolution.getScaleLength(280))
+                    elide: Text.ElideRight
                     text: qsTr("Configuration: ") + FileNames.shown(mLabelUser.mConfigName)
                     color: configButton.hovered ? "#6195C2" : "#303344"
                     font.pixelSize: g_resolution.getScaleLength(14)

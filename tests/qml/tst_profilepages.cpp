@@ -554,6 +554,40 @@ private slots:
         QVERIFY2(grownKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grownKiB)));
     }
 
+    // The current profile's name in the window's header is cut short however long it is: a name as long as a file
+    // name takes ran across the header over the window's minimise and close buttons, and the header, drawn
+    // above them, took their clicks.
+    void longCurrentNameKeepsToItsPlace()
+    {
+        waitIdle();
+        const QString name(250, QLatin1Char('w'));
+        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
+        // The page reads the folder again when it is shown.
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
+        showPage();
+        WAIT_VERIFY(card(name) != nullptr);
+        waitForLayout(m_window);
+        click(findItem(card(name), "cardArea"));
+        WAIT_COMPARE(KAppModel::instance()->getConfigPath(), name + ".json");
+        waitIdle();
+        waitForLayout(m_window);
+
+        const auto scene = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        QQuickItem* label = findItem(m_window, "userLabel");
+        const QRectF shown = scene(findItem(label, "configButton"));
+        const QRectF minimize = scene(findItem(findItem(m_window, "titleBar"), "minimize"));
+        QVERIFY2(shown.right() <= scene(label).right() && shown.right() < minimize.left(),
+                 qPrintable(QStringLiteral("the name reaches %1, the label ends at %2, the buttons begin at %3")
+                                .arg(shown.right()).arg(scene(label).right()).arg(minimize.left())));
+
+        click(findItem(card("Default configuration"), "cardArea"));
+        WAIT_COMPARE(KAppModel::instance()->getConfigPath(), QString("Default configuration.json"));
+        waitIdle();
+        QVERIFY(QFile::remove(folder() + "/" + name + ".json"));
+    }
+
     // The profile remembered for the keyboard was damaged while the program was not running: the next start
     // says so and takes the default profile in its place, leaving the damaged file as it is.
     void damagedRememberedProfileAtStart()
