@@ -137,21 +137,29 @@ bool dirExists(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-bool createDefaultFile(QString path, CreatedFileKind kind)
+bool createDefaultFile(QString path, CreatedFileKind kind, QString* reason)
 {
     if (fileExists(path))
         return true;
-    if (!makeFolder(folderPart(path)))
+    if (!makeFolder(folderPart(path))) {
+        if (reason)
+            *reason = QObject::tr("the folder cannot be made");
         return false;
+    }
 
     const QString name = namePart(path);
     const QByteArray content = starterDocument(kind, name);
     QFile file(path);
     // NewOnly: a file that appeared since the test above is never truncated. Unbuffered: a short write
     // (disk full, size limit) must show in the count.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        if (reason)
+            *reason = file.errorString();
         return false;
+    }
     if (file.write(content) != content.size()) {
+        if (reason)
+            *reason = file.errorString();
         // The file is ours alone: a cut document is removed rather than left behind.
         file.close();
         file.remove();

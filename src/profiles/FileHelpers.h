@@ -25,7 +25,7 @@ bool dirExists(const QString& path);
 
 // Creates the file (and its folders) with the starter document of its kind and registers it in the profile
 // list or the macro tree. An existing file is left as it is.
-bool createDefaultFile(QString path, CreatedFileKind kind);
+bool createDefaultFile(QString path, CreatedFileKind kind, QString* reason = nullptr);
 // Creates a folder with its missing parents; true when the folder exists afterwards.
 bool makeFolder(QString path);
 

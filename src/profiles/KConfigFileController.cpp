@@ -194,7 +194,16 @@ bool KConfigFileController::createFile(const QString& basePath, const QString& n
     const CreatedFileKind kind = !isProfile ? CreatedFileKind::MacroFile
                                  : isDefault ? CreatedFileKind::DefaultProfile
                                              : CreatedFileKind::NewProfile;
-    return createDefaultFile(path, kind);
+    QString reason;
+    if (createDefaultFile(path, kind, &reason))
+        return true;
+    qWarning().noquote() << "[Error] create file failed:" << path << reason;
+    // The user asked for the profile: a disk that refuses it (full, read-only) is told, with the system's reason.
+    if (isProfile && !isDefault)
+        AppServices::instance()->showTips(AppServices::TipFail,
+                                          tr("The configuration %1 could not be created: %2")
+                                              .arg(QFileInfo(path).completeBaseName(), reason));
+    return false;
 }
 
 bool KConfigFileController::deleteConfigFile(QString path)
@@ -615,10 +624,15 @@ void KConfigFileController::contrastMouseData(QString path)
 void KConfigFileController::createMouseConfig(QString path)
 {
     launch([this, path](const TaskContext& context) { return fillFromFactory(path, context.pid); },
-           [](bool ok) {
+           [this, path](bool ok) {
                if (!ok)
                    qDebug() << "createMouseConfig error";
                AppServices::instance()->stopLoading();
+               // A profile the disk did not let fill holds no settings: the user is told, not left to find out.
+               if (!ok && !m_taskWriteFailure.isEmpty())
+                   AppServices::instance()->showTips(AppServices::TipFail,
+                                                     tr("The configuration %1 could not be created: %2")
+                                                         .arg(QFileInfo(path).completeBaseName(), m_taskWriteFailure));
            });
 }
 

@@ -277,6 +277,59 @@ private slots:
         QCOMPARE(contents(settings), before);
     }
 
+    // A profile added on the profile page where the disk takes no file: the user is told which profile and the
+    // system's reason, and nothing is made (the dialog closed and nothing happened, without a word). Where the
+    // disk takes the new file but not the settings it is filled with, that is told as well: the profile holds
+    // no settings.
+    void addProfileOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("full disk") << "full" << "The configuration Added could not be created: No space left on device";
+        QTest::newRow("read-only disk") << "read-only"
+                                        << "The configuration Added could not be created: Read-only file system";
+        QTest::newRow("room for the file alone")
+            << "one page" << "The configuration Added could not be created: Added.json could not be written: "
+                             "No space left on device";
+    }
+
+    void addProfileOnAFullDisk()
+    {
+        QFETCH(QString, disk);
+        QFETCH(QString, tip);
+        WAIT_VERIFY(idle());
+        const QString folder = QFileInfo(profile()).absolutePath();
+        QFile::remove(folder + "/Added.json");
+        QFile::remove(folder + "/Added.png");
+        showPage("pageParameter", 3);
+        showPage("page1", 1);
+        QQuickItem* add = nullptr;
+        WAIT_VERIFY((add = findItem(m_window, "addCard")) != nullptr);
+        waitForLayout(m_window);
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        if (disk == "read-only") {
+            QVERIFY(remount(true));
+        } else {
+            QVERIFY(fill());
+            // A page's room: the new file's few bytes fit, the settings it is filled with do not.
+            if (disk == "one page")
+                QVERIFY(QFile::resize(m_filler, QFileInfo(m_filler).size() - 4096));
+        }
+
+        TipRecorder tips;
+        clickItem(m_window, findItem(add, "cardArea"));
+        QObject* dialog = findOfType(m_window, "HAddConfig");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        findItem(dialog->property("contentItem").value<QQuickItem*>(), "nameField")->setProperty("text", "Added");
+        QTest::keyClick(m_window, Qt::Key_Return);
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        WAIT_VERIFY(idle());
+        QVERIFY2(tipShown(tips, tip), qPrintable(tips.shown().join(" | ")));
+        if (disk != "one page")
+            QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+        waitForTipToGo();
+    }
+
     // The account on a disk that cannot keep the settings: a log-in, a new nickname and a log-out each hold until
     // the program ends, and each is told with the settings' failure and the system's reason instead of its
     // success (a log-out the file did not keep signed the user in again at the next start without a word). The
