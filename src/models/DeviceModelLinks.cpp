@@ -30,13 +30,18 @@ void useProfile(KConfigFileController* files, HConfigView* list, const QString& 
 {
     QString reason;
     const QString fallback = folder + QLatin1Char('/') + ProfileNames::defaultProfileFile();
-    if (files && path != fallback && QFileInfo::exists(path) && !files->canUseProfile(path, &reason)) {
+    if (files && QFileInfo::exists(path) && !files->canUseProfile(path, &reason)) {
         // The profile remembered for the device cannot be used (damaged since, say): the user is told, the
         // file is left as it is, and the device's default profile takes its place.
         files->refuseProfile(path, reason);
-        AppServices::instance()->setMouseConfig(ProfileNames::defaultProfileFile(), true);
-        useProfile(files, list, folder, fallback);
-        return;
+        if (path != fallback) {
+            AppServices::instance()->setMouseConfig(ProfileNames::defaultProfileFile(), true);
+            useProfile(files, list, folder, fallback);
+            return;
+        }
+        // The default profile itself: it stays current and is left as it is (restoring the factory settings
+        // writes it anew); nothing is read from it.
+        files = nullptr;
     }
     if (files) {
         if (!QFileInfo::exists(path)) {

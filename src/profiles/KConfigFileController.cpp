@@ -92,8 +92,9 @@ void replaceNumber(QJsonObject& entry, const QString& member, int value)
 
 namespace {
 
-// Why the last profile write of this thread failed: the file and the system's reason. Set by writeDocument,
-// taken by whoever reports the failure (a routine runs on a pool thread and hands it to its completion).
+// Why the last profile write of this thread failed: the file and the system's reason, or why the profile it
+// would have changed cannot be read. Set by writeDocument and initJsonObj, taken by whoever reports the failure
+// (a routine runs on a pool thread and hands it to its completion).
 thread_local QString t_writeFailure;
 
 using ProfileDocument::kCreateAt;
@@ -766,10 +767,14 @@ bool KConfigFileController::resetMouseConfigFile(QString path)
 bool KConfigFileController::initJsonObj(QString path, QJsonObject& object)
 {
     QJsonDocument document;
-    if (!readJsonDocument(path, &document))
+    if (!readJsonDocument(path, &document) || !document.isObject()) {
+        // A profile that cannot be read is not written either: whoever reports the routine's failure says why.
+        QString reason;
+        if (!canUseProfileFor(path, 0, &reason))
+            t_writeFailure =
+                tr("The configuration %1 cannot be used: %2").arg(QFileInfo(path).completeBaseName(), reason);
         return false;
-    if (!document.isObject())
-        return false;
+    }
 
     QJsonObject read = document.object();
     // A version that is no number would read as 0: a current document would be renumbered a second time.

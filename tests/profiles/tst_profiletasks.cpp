@@ -192,7 +192,8 @@ void TestProfileTasks::launchersCompleteInOrder()
     QCOMPARE(mServices->tips,
              (QStringList {"0:Successfully read the current configuration page",
                            "1:Failed to read the current configuration page configuration",
-                           "1:Failed to keep the current device configuration"}));
+                           "1:Failed to keep the current device configuration: The configuration Broken cannot be "
+                           "used: the file is damaged (unterminated object at byte 3)"}));
     QCOMPARE(mServices->events, QStringList {"device_reset/reset/fail"});
     QCOMPARE(mServices->warnings, QList<int> {1});
     QCOMPARE(readJsonObject(fresh).value("deviceName").toString(), QString("ZEPHRA"));

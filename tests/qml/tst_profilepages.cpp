@@ -3,6 +3,7 @@
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
 #include "hid/KDeviceController.h"
+#include "profiles/KConfigFileController.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 
 #include "CompressionBomb.h"
@@ -613,6 +614,66 @@ private slots:
         QVERIFY2(log->contains("[Error] the profile cannot be used:"), qPrintable(log->lines().join('\n').right(2000)));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("{\"lightModel\": {\"index\""));
+    }
+
+    // The default profile itself damaged while the program was not running: the next start says so and leaves
+    // the file as it is, and a setting changed then is told as not kept with the reason (each change said
+    // "Failed to keep the current device configuration" and nothing more, the start said nothing at all).
+    // Restoring the factory settings writes the profile anew, and changes are kept again.
+    void damagedDefaultProfileAtStart()
+    {
+        waitIdle();
+        KAppModel::instance()->setMouseConfig("Default configuration.json", true);
+        QStringList faults = m_fixture.stop();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        const QByteArray damaged("{\"lightModel\": {\"index\"");
+        QFile file(folder() + "/Default configuration.json");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+
+        m_window = m_fixture.start(DeviceIds::kKeyboardWired);
+        QVERIFY(m_window);
+        m_keyboard = m_fixture.keyboard();
+        waitIdle();
+        QCOMPARE(KAppModel::instance()->getConfigPath(), QString("Default configuration.json"));
+        const LogCapture* log = m_fixture.log();
+        QVERIFY2(log->contains("[Error] the profile cannot be used:"), qPrintable(log->lines().join('\n').right(2000)));
+
+        // A light effect chosen: the keyboard takes it, the damaged profile is not written, and the tip says why.
+        const auto chooseEffect = [this](int index) {
+            QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 5)));
+            WAIT_VERIFY(findItem(m_window, "pageKbLight")->isVisible());
+            waitForLayout(m_window);
+            click(findItem(findItem(m_window, "lightMode"), "effect" + QString::number(index)));
+            waitIdle();
+        };
+        TipRecorder tips;
+        chooseEffect(2);
+        const QString refused = "Failed to keep the current device configuration: The configuration Default "
+                                "configuration cannot be used: the file is damaged (";
+        QVERIFY2(QTest::qWaitFor([&] { return tips.shown().join('|').contains(refused); }, TestWait::kBoundMs),
+                 qPrintable(tips.shown().join(" | ")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+        file.close();
+
+        // The factory settings restored from the profile's card write it anew.
+        showPage();
+        clickCardButton("Default configuration", "restoreBtn");
+        QObject* dialog = popup("HRestoreConfig");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        TipRecorder restored;
+        click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "ok"));
+        QVERIFY(restored.waitFor("Factory settings restored successfully"));
+        waitIdle();
+        QString reason;
+        WAIT_VERIFY(KConfigFileController::canUseProfileFor(file.fileName(), DeviceIds::kKeyboardWired, &reason));
+
+        TipRecorder kept;
+        chooseEffect(3);
+        QVERIFY2(kept.waitFor("Successfully reserved the current device configuration"),
+                 qPrintable(kept.shown().join(" | ")));
     }
 };
 
