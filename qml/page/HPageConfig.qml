@@ -168,7 +168,9 @@ Rectangle {
         }
         if (pic.indexOf("qrc") === 0)
             h_configView.savePicture(pic.replace(/^qrc/, ""), folder, text)
-        var image = FileNames.fileUrl(folder + text + ".png")
+        // A profile without a picture file shows the default picture, as the list read from the folder does.
+        var picture = folder + text + ".png"
+        var image = g_configFileController.isConfigFile(picture) ? FileNames.fileUrl(picture) : ""
         // Under its own name the current profile only takes its new picture: it is no rename.
         if (isCurrent && text !== name)
             h_configView.setCurrentConfigName(folder + name, text, image, mIndex)

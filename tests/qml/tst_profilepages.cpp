@@ -293,20 +293,43 @@ private slots:
         WAIT_VERIFY(findItem(card("Renamed current"), "currentMark")->isVisible());
     }
 
-    // A new name the card would once have read as a URL escape ("%25") keeps the card's picture.
+    // A renamed card shows a picture: a new name the card would once have read as a URL escape ("%25") keeps the
+    // card's own, and a profile that has no picture file (put into the folder by hand, or brought back from the
+    // cloud without one) keeps showing the default picture (the card pointed at a file that is not there and
+    // showed none).
+    void renamedCardKeepsItsPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<bool>("withPicture");
+        QTest::newRow("URL escape") << "Escape" << "10%25 more" << true;
+        QTest::newRow("no picture file") << "Pictureless" << "Still pictureless" << false;
+    }
+
     void renamedCardKeepsItsPicture()
     {
-        addProfile("Escape");
-        WAIT_VERIFY(card("Escape") != nullptr);
-        clickCardButton("Escape", "editBtn");
+        QFETCH(QString, name);
+        QFETCH(QString, renamed);
+        QFETCH(bool, withPicture);
+        if (withPicture) {
+            addProfile(name);
+        } else {
+            waitIdle();
+            QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
+            // The page reads the folder again when it is shown.
+            QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
+            showPage();
+        }
+        WAIT_VERIFY(card(name) != nullptr);
+        clickCardButton(name, "editBtn");
         WAIT_VERIFY(popup("HEditConfig")->property("visible").toBool());
         click(findItem(popup("HEditConfig")->property("contentItem").value<QQuickItem*>(), "nameField"));
-        type("10%25 more");
+        type(renamed);
         QTest::keyClick(m_window, Qt::Key_Return);
-        WAIT_VERIFY(hasProfile("10%25 more"));
-        QVERIFY(hasPicture("10%25 more"));
+        WAIT_VERIFY(hasProfile(renamed));
+        QCOMPARE(hasPicture(renamed), withPicture);
         QQuickItem* picture = nullptr;
-        WAIT_VERIFY(card("10%25 more") && (picture = findItem(card("10%25 more"), "cardPicture")) != nullptr);
+        WAIT_VERIFY(card(renamed) && (picture = findItem(card(renamed), "cardPicture")) != nullptr);
         // Loaded (Ready, 1) or not (Error, 3), no longer Loading.
         WAIT_VERIFY(picture->property("status").toInt() == 1 || picture->property("status").toInt() == 3);
         QCOMPARE(picture->property("status").toInt(), 1);
