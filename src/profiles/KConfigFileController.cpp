@@ -289,7 +289,9 @@ bool KConfigFileController::isConfigFile(QString path)
 
 bool KConfigFileController::isValidName(const QString& name)
 {
-    return isBareName(name) && !name.trimmed().isEmpty() && name.toUtf8().size() <= ProfileNames::kMaxNameBytes;
+    // A name that begins with a dot makes a hidden file: no list shows it, and no backup takes it along.
+    return isBareName(name) && !name.trimmed().isEmpty() && !name.startsWith(QLatin1Char('.'))
+           && name.toUtf8().size() <= ProfileNames::kMaxNameBytes;
 }
 
 // --- the current device's profiles ----------------------------------------------------------------------

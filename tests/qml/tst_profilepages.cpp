@@ -185,13 +185,16 @@ private slots:
         QCOMPARE(QDir(folder()).entryList(QDir::Files), before);
     }
 
-    // A name the validator lets through but no file can take (too long for a file name, or only dots) is refused
-    // with a tip too: the dialog once closed and nothing was made, without a word.
+    // A name the validator lets through but no file can take (too long for a file name, or only dots), or that
+    // would make a hidden file, is refused with a tip too: the dialog once closed and nothing was made, without
+    // a word.
     void addRefusesNamesNoFileTakes_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::newRow("251 bytes") << QString(251, QLatin1Char('a'));
         QTest::newRow("two dots") << "..";
+        // A hidden file: the list read from the folder did not show it, and the profile added vanished.
+        QTest::newRow("leading dot") << ".hidden";
     }
 
     void addRefusesNamesNoFileTakes()
