@@ -9,6 +9,10 @@ import QtQuick.Templates 2.12 as T
 // navigation bar included, lies under one grey layer, drawn by this base for every popup alike (the default
 // style's shadow colour at half its strength, the alpha rounded down as that style does). A menu keeps the
 // modality (a press beside it closes it and reaches nothing) without the grey (dim: false).
+//
+// A popup takes the keyboard as it opens, as it takes the mouse: Escape reaches it (a popup hears Escape only while
+// it has the focus, so one that may be dismissed closes on it), Tab moves among its own controls, and no key reaches
+// the page behind it (the space key would click the control that held the focus there).
 T.Popup {
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)
@@ -16,6 +20,7 @@ T.Popup {
                              contentHeight + topPadding + bottomPadding)
     padding: 12
     modal: true
+    focus: true
 
     background: Rectangle {
         color: "#ffffff"

@@ -11,8 +11,6 @@ HPopupBase {
     readonly property alias menu: configMenu
 
     dim: false
-    // Escape reaches the menu while it is open.
-    focus: true
     padding: 0
     background: null
     width: g_resolution.getScaleLength(220)

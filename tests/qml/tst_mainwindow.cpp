@@ -441,6 +441,73 @@ private slots:
         }
     }
 
+    // A question takes the keyboard while it asks, as it takes the mouse: Escape closes it where it may be
+    // dismissed, and Tab moves among its own buttons, never to the navigation entry behind it (which the space
+    // key would then click). The entry clicked last held the keyboard when the question opened.
+    void questionTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<bool>("escapeCloses");
+        QTest::newRow("delete profile") << "27" << "HDeleteConfig" << true;
+        QTest::newRow("restore profile") << "28" << "HRestoreConfig" << true;
+        QTest::newRow("log out") << "10" << "FLogout_new" << true;
+        QTest::newRow("log in first") << "9" << "FPleaseLogin" << true;
+        QTest::newRow("factory settings") << "15" << "HRestoreSetting_new" << true;
+        QTest::newRow("program is up to date") << "13" << "HCheckSoftware_new" << true;
+        QTest::newRow("device matches no profile") << "question" << "FSelectMouseConfig_new" << false;
+        QTest::newRow("device picker") << "picker" << "HSelectEquipment" << false;
+    }
+
+    void questionTakesTheKeyboard()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, document);
+        QFETCH(bool, escapeCloses);
+        click(entry(8));
+        WAIT_COMPARE(shownPages(), QStringList{"page8"});
+        QVERIFY(activateWindow(m_window));
+        WAIT_VERIFY(entry(8)->hasActiveFocus());
+
+        if (open == "question")
+            QVERIFY(QMetaObject::invokeMethod(contextObject("g_configFileController"), "sendSignalToUser",
+                                              Q_ARG(QString, QStringLiteral("/nowhere/Default.json"))));
+        else if (open == "picker")
+            QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "sig_showSelectEquipment",
+                                              Q_ARG(bool, true)));
+        else
+            QVERIFY(QMetaObject::invokeMethod(m_window, "mGeter", Q_ARG(QVariant, open.toInt())));
+        QObject* question = findOfType(m_window, document);
+        QVERIFY(question);
+        WAIT_VERIFY(question->property("visible").toBool());
+        // The popup holds the keyboard while it or an item of its own has it.
+        const auto keyboardInQuestion = [&] { return question->property("activeFocus").toBool(); };
+        WAIT_VERIFY(keyboardInQuestion());
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(keyboardInQuestion(), qPrintable(m_window->activeFocusItem()
+                                                          ? typeOf(m_window->activeFocusItem())
+                                                          : QString("nothing")));
+        }
+        QCOMPARE(shownPages(), QStringList{"page8"});
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        if (escapeCloses) {
+            WAIT_VERIFY(!question->property("visible").toBool());
+        } else {
+            QTest::qWait(200);
+            QVERIFY(question->property("visible").toBool());
+            if (open == "picker")
+                QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "sig_showSelectEquipment",
+                                                  Q_ARG(bool, false)));
+            else
+                QVERIFY(QMetaObject::invokeMethod(question, "close"));
+            WAIT_VERIFY(!question->property("visible").toBool());
+        }
+        QCOMPARE(shownPages(), QStringList{"page8"});
+        QVERIFY(entry(8)->property("checked").toBool());
+    }
+
     // The program's own tips reach the floating tip, each kind on a ground of its own: a failure never looks
     // like a success (both once had the success's colour). Read from the window's pixels on the tip's ground.
     void tipsAreShown_data()
