@@ -6,6 +6,7 @@
 #include "profiles/KConfigFileController.h"
 
 #include "app/HLoadDialog.h"
+#include "app/ClickThroughGuard.h"
 #include "app/FirstFrame.h"
 #include "app/HeapRelease.h"
 #include "app/KAppCommon.h"
@@ -162,6 +163,7 @@ bool UIManager::load()
         },
         Qt::QueuedConnection);
     m_engine->load(url);
+    ClickThroughGuard::install(mainWindow());
     return true;
 }
 

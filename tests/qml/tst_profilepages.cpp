@@ -615,6 +615,59 @@ private slots:
         QVERIFY(QFile::remove(folder() + "/" + name + ".json"));
     }
 
+    // The second click of a double click on a question's button is no click on the page behind it: the question
+    // closed with the first, and the profile card lying under the button took the second and was applied.
+    void doubleClickOnAQuestionReachesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("OK, the current profile kept") << "ok";
+    }
+
+    void doubleClickOnAQuestionReachesNothingBehind()
+    {
+        QFETCH(QString, button);
+        waitIdle();
+        showPage();
+        // Cards enough to fill the rows the question's buttons lie over.
+        const QStringList names{"Stack 1", "Stack 2", "Stack 3", "Stack 4", "Stack 5", "Stack 6", "Stack 7"};
+        for (const QString& name : names) {
+            if (!hasProfile(name))
+                addProfile(name);
+            WAIT_VERIFY(card(name) != nullptr);
+        }
+        waitIdle();
+        // The first of them is made current; the question is asked about it, whose deletion is refused: OK
+        // changes nothing either.
+        const QString currentName = names.first();
+        const QString current = currentName + ".json";
+        click(findItem(card(currentName), "cardArea"));
+        WAIT_COMPARE(KAppModel::instance()->getConfigPath(), current);
+        waitIdle();
+        clickCardButton(currentName, "deleteBtn");
+        QObject* dialog = popup("HDeleteConfig");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        waitForLayout(m_window);
+        QQuickItem* target = findItem(dialog->property("contentItem").value<QQuickItem*>(), button);
+        const QPointF point = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        // What lies behind the button: a card of another profile.
+        QString behind;
+        for (QQuickItem* item : findItems(findItem(m_window, "configGrid"), "cardArea")) {
+            if (QRectF(item->mapToScene(QPointF(0, 0)), item->size()).contains(point))
+                behind = item->parentItem()->parentItem()->objectName();
+        }
+        QVERIFY2(behind.startsWith("card_") && behind != "card_" + currentName, qPrintable(behind));
+
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        QTest::qWait(300);
+        waitIdle();
+        QCOMPARE(KAppModel::instance()->getConfigPath(), current);
+        QVERIFY(findItem(card(currentName), "currentMark")->isVisible());
+        QVERIFY(!findItem(findItem(m_window, behind), "currentMark")->isVisible());
+        QVERIFY(hasProfile(currentName));
+    }
+
     // The profile remembered for the keyboard was damaged while the program was not running: the next start
     // says so and takes the default profile in its place, leaving the damaged file as it is.
     void damagedRememberedProfileAtStart()
