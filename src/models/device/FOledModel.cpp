@@ -161,17 +161,30 @@ bool FOledModel::changeMode(int mode)
         return true;
     AppServices::instance()->startLoading(kLoadingMs);
     KBaseDevice* device = currentDevice();
-    m_work.run([device, mode] { return device->setCurrentPicIndex(mode); }, [this, mode](bool ok) {
+    m_work.run([device, mode] { return device->setCurrentPicIndex(mode); }, [this, device, mode](bool ok) {
         if (!ok) {
             qDebug() << "[Error] write OLEDmode index:" << mode;
             AppServices::instance()->startWarning(AppServices::WarningOperationFailed);
             sendEvent(AnalyticsEvents::kChangeMode, AnalyticsEvents::kFail);
-        } else {
-            showNoLightPreset();
-            sendEvent(AnalyticsEvents::kChangeMode, QString::number(mode));
-            setOledMode(mode);
+            AppServices::instance()->stopLoading();
+            return;
         }
-        AppServices::instance()->stopLoading();
+        // A screen without the mode asked for takes one of its own instead and still answers the write: the
+        // page shows what the screen shows.
+        m_work.run([device] { return device->getCurrentPicIndex(); }, [this, mode](int held) {
+            showNoLightPreset();
+            if (held < 0 || held > kMaxMode || held == mode) {
+                sendEvent(AnalyticsEvents::kChangeMode, QString::number(mode));
+                setOledMode(mode);
+            } else {
+                qDebug() << "[Error] write OLEDmode index:" << mode << "the screen shows" << held;
+                AppServices::instance()->showTips(AppServices::TipFail,
+                                                  tr("The mouse's screen does not offer this display"));
+                sendEvent(AnalyticsEvents::kChangeMode, AnalyticsEvents::kFail);
+                setOledMode(held);
+            }
+            AppServices::instance()->stopLoading();
+        });
     });
     return true;
 }

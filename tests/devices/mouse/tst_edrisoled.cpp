@@ -2,6 +2,9 @@
 
 #include "TwoCollectionMouseFixture.h"
 
+#include "hid/HWork.h"
+#include "sim/mouse/twocollection/SimTwoCollectionTables.h"
+
 using namespace TwoCollectionMouseTesting;
 
 class TestEdrisOled : public QObject, private TwoCollectionMouseFixture
@@ -17,6 +20,8 @@ private slots:
     void pictureUpload();
     void drawnPixelsAreLit_data();
     void drawnPixelsAreLit();
+    void displayModes_data();
+    void displayModes();
 };
 
 // --- OLED picture ----------------------------------------------------------------------------------------------
@@ -159,6 +164,48 @@ void TestEdrisOled::drawnPixelsAreLit()
         QCOMPARE(m_mouse->pixel(x, 5), strokeLit);
     QCOMPARE(m_mouse->pixel(25, 20), !strokeLit);
     QFile::remove(FOledModel::pictureFilePath());
+}
+
+void TestEdrisOled::displayModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("shown");
+    // The screen's own displays are shown as chosen; the others of the page the mouse answers with its first one.
+    QTest::newRow("APM display") << 1 << 1 << 1;
+    QTest::newRow("mode display") << 2 << 4 << 2;
+    QTest::newRow("report rate") << 3 << 0 << 3;
+    QTest::newRow("picture") << 8 << 7 << 8;
+    QTest::newRow("DPI display") << 0 << 1 << 1;
+    QTest::newRow("brightness value") << 5 << 1 << 1;
+    QTest::newRow("screen off") << 9 << 1 << 1;
+}
+
+// A display chosen on the OLED page is shown as the screen shows it: one the screen has no code for becomes its
+// first display on the mouse, and the page says so instead of marking the one clicked.
+void TestEdrisOled::displayModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, code);
+    QFETCH(int, shown);
+    QVERIFY(open(kEdris));
+    FOledModel* oled = m_fixture->oled();
+    // From another display than the one asked for.
+    const int start = mode == 8 ? 3 : 8;
+    QVERIFY(m_device->setCurrentPicIndex(start));
+    oled->setOledMode(start);
+
+    QVERIFY(oled->changeMode(mode));
+    WAIT_COMPARE(HWork::pendingCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(int(m_mouse->imageByte(SimTwoCollection::kPictureCodeByte)), code);
+    QCOMPARE(oled->oledMode(), shown);
+    const QStringList failures = m_services->tips.filter(QStringLiteral("1:"));
+    if (shown == mode) {
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    } else {
+        QCOMPARE(failures, QStringList{QStringLiteral("1:The mouse's screen does not offer this display")});
+    }
 }
 
 QTEST_MAIN(TestEdrisOled)
