@@ -17,8 +17,10 @@ Item {
     }
 
     // The row is asked of the repeater each time: its rows are made after this list, so a list of them taken
-    // once could hold none.
+    // once could hold none. The slider moves in the range's steps, which a mouse with a list of its own values
+    // does not all take: what it shows and writes is the nearest value the mouse takes.
     function writeValue(index, value, moving) {
+        value = g_dpiModel.contrastDpi(value)
         var row = mRows.itemAt(index)
         if (moving) {
             if (row)

@@ -12,6 +12,8 @@
 #include "WindowTestSupport.h"
 #include "TestWait.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -70,6 +72,17 @@ private:
         WAIT_VERIFY(contextObject("g_dpiModel")->property("number").toInt() > 0);
         // The other mouse stays within reach.
         WAIT_VERIFY(item("changeEquipment")->isVisible());
+    }
+    // Presses a slider at a fraction of its width and lets go there, as a user who clicks on its groove.
+    void releaseSliderAt(QQuickItem* slider, qreal fraction)
+    {
+        QVERIFY(slider && slider->isVisible());
+        waitForLayout(m_window);
+        // Within the item at its ends (its own padding lies before the groove's ends).
+        const qreal x = qBound(qreal(1), slider->width() * fraction, slider->width() - 1);
+        const QPoint at = slider->mapToScene(QPointF(x, slider->height() / 2)).toPoint();
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, at);
     }
     int visibleDpiRows() const
     {
@@ -137,6 +150,41 @@ private slots:
         QCOMPARE(field->property("mValue").toInt(), written);
         WAIT_VERIFY(item("cpiTip")->isVisible());
         QCOMPARE(item("cpiTipText")->property("text").toString(), "Set dpi to " + QString::number(written));
+    }
+
+    // A mouse whose layout lists the values it takes: a stage's slider, which moves in the range's steps, writes
+    // the listed value nearest to where it was let go (not a step between two listed values, which such a mouse
+    // refuses), and the row and the tip show that value.
+    void dpiSliderTakesAListedValue()
+    {
+        showPage("page2", 2);
+        QObject* dpi = contextObject("g_dpiModel");
+        const QVector<int> listed{200, 400, 800, 1600, 3200, 5000};
+        QJsonArray values;
+        for (int value : listed)
+            values << value;
+        const QJsonObject layout{{"dpi", QJsonObject{{"number", 5}, {"minValue", 200}, {"maxValue", 5000},
+                                                     {"stepValue", 100}, {"type", 0}, {"optionalValue", values}}}};
+        QVERIFY(QMetaObject::invokeMethod(dpi, "slot_uiModelChange", Q_ARG(QJsonObject, layout)));
+
+        QQuickItem* row = itemIn("page2", "dpiRow1");
+        const int before = m_register->dpiStages().value(0);
+        QVERIFY(!listed.contains(before));
+        TipRecorder tips;
+        // Near the middle: a step of the range between two listed values.
+        releaseSliderAt(findItem(row, "slider"), 0.45);
+        WAIT_VERIFY(idle());
+        WAIT_VERIFY(m_register->dpiStages().value(0) != before);
+        const int written = m_register->dpiStages().value(0);
+        QVERIFY2(listed.contains(written), qPrintable(QString::number(written)));
+        QCOMPARE(dpi->property("values").value<QVector<int>>().value(0), written);
+        QCOMPARE(findItem(row, "field")->property("mValue").toInt(), written);
+        QCOMPARE(item("cpiTipText")->property("text").toString(), "Set dpi to " + QString::number(written));
+        QVERIFY2(tips.shown().filter("failed").isEmpty(), qPrintable(tips.shown().join(" | ")));
+
+        // The mouse's own layout again.
+        QVERIFY(QMetaObject::invokeMethod(dpi, "deviceDataChange"));
+        WAIT_COMPARE(dpi->property("type").toInt(), 1);
     }
 
     // A click on a mouse button opens the key-setting dialog over the mask; closing it frees the window.
