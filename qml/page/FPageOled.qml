@@ -193,8 +193,9 @@ Item {
                 Slider {
                     objectName: "oledLight"
                     width: g_resolution.getScaleLength(200)
-                    from: 0
-                    to: 100
+                    // The screen's own range: a brightness beyond it is refused by the mouse.
+                    from: f_oledModel.minOledLight
+                    to: f_oledModel.maxOledLight
                     stepSize: 1
                     value: f_oledModel.oledLight
                     onPressedChanged: {

@@ -27,8 +27,8 @@ Column {
         Slider {
             objectName: "oledLight"
             width: g_resolution.getScaleLength(200)
-            from: 0
-            to: 100
+            from: f_oledModel.minOledLight
+            to: f_oledModel.maxOledLight
             stepSize: 1
             value: f_oledModel.oledLight
             onPressedChanged: {

@@ -331,6 +331,37 @@ private slots:
         QCOMPARE(m_register->pictureIndex(), 0);
     }
 
+    // The brightness slider's ends are the screen's: let go at its low end, the mouse takes its lowest brightness
+    // instead of refusing a value below it (which a wireless mouse's silence would have turned into the question
+    // whether it sleeps).
+    void oledBrightnessEnds_data()
+    {
+        QTest::addColumn<qreal>("fraction");
+        QTest::addColumn<int>("brightness");
+        QTest::newRow("low end") << 0.0 << 5;
+        QTest::newRow("high end") << 1.0 << 100;
+    }
+
+    void oledBrightnessEnds()
+    {
+        QFETCH(qreal, fraction);
+        QFETCH(int, brightness);
+        showPage("page4", 4);
+        QObject* oled = contextObject("f_oledModel");
+        // From the middle, so that either end is a change.
+        QVERIFY(QMetaObject::invokeMethod(oled, "setOledLight", Q_ARG(int, 50)));
+        WAIT_COMPARE(m_register->oledIntensity(), 50);
+        WAIT_VERIFY(idle());
+
+        TipRecorder tips;
+        releaseSliderAt(itemIn("page4", "oledLight"), fraction);
+        WAIT_COMPARE(oled->property("oledLight").toInt(), brightness);
+        WAIT_VERIFY(idle());
+        QCOMPARE(m_register->oledIntensity(), brightness);
+        QCOMPARE(itemIn("page4", "oledLight")->property("value").toReal(), qreal(brightness));
+        QVERIFY2(tips.shown().filter("failed").isEmpty(), qPrintable(tips.shown().join(" | ")));
+    }
+
     // When the picture cannot be written where the mouse's upload reads it (here a folder lies under its name),
     // "Save changes" says so and why; nothing is sent and the screen keeps its mode.
     void oledPictureNotWritten()

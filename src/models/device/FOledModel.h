@@ -25,12 +25,17 @@ class FOledModel : public QObject
     Q_PROPERTY(int oledLight READ oledLight WRITE storeOledLight NOTIFY oledLightChanged)
     Q_PROPERTY(int oledMode READ oledMode WRITE setOledMode NOTIFY oledModeChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY fontFamilyChanged)
+    Q_PROPERTY(int minOledLight READ minOledLight CONSTANT)
+    Q_PROPERTY(int maxOledLight READ maxOledLight CONSTANT)
 
 public:
     static constexpr int kPictureMode = 8;
     static constexpr int kMaxMode = 9;
     static constexpr int kMinFontSize = 55;
     static constexpr int kMaxFontSize = 165;
+    // The brightness every screen takes: the register mice refuse anything below 5 or above 100.
+    static constexpr int kMinOledLight = 5;
+    static constexpr int kMaxOledLight = 100;
 
     explicit FOledModel(QObject* parent = nullptr);
     ~FOledModel() override;
@@ -39,6 +44,8 @@ public:
     int oledLight() const { return m_oledLight; }
     int oledMode() const { return m_oledMode; }
     QString fontFamily() const { return m_fontFamily; }
+    int minOledLight() const { return kMinOledLight; }
+    int maxOledLight() const { return kMaxOledLight; }
 
     // The brightness as the device reports it; QML writes store silently.
     void storeOledLight(int value, bool notify = false);
