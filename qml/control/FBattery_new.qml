@@ -6,8 +6,10 @@ Item {
 
     property int getBattrey: f_battreyModel.battreyData
     property int bat_value: Math.max(0, Math.min(100, getBattrey))
+    // Until the device reports a level there is none to show: an empty gauge is not an empty battery.
+    readonly property bool mKnown: getBattrey >= 0
 
-    readonly property int mLevel: bat_value <= 10 ? 2 : (bat_value <= 30 ? 1 : 0)
+    readonly property int mLevel: !mKnown ? 0 : (bat_value <= 10 ? 2 : (bat_value <= 30 ? 1 : 0))
 
     visible: g_image.isWireLess
     width: row.implicitWidth
@@ -38,8 +40,9 @@ Item {
             }
         }
         Text {
+            objectName: "batteryLevel"
             anchors.verticalCenter: parent.verticalCenter
-            text: root.bat_value + "%"
+            text: root.mKnown ? root.bat_value + "%" : "--"
             color: "#303344"
             font.pixelSize: g_resolution.getScaleLength(12)
         }

@@ -105,6 +105,21 @@ private slots:
         QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
     }
 
+    // The title bar's battery gauge of the wireless mouse: the simulated mouse gives no reading, and the gauge says
+    // it has no level rather than showing an empty battery; a level reported is shown as it is.
+    void batteryGaugeWithoutAReading()
+    {
+        QObject* battery = contextObject("f_battreyModel");
+        QCOMPARE(battery->property("battreyData").toInt(), -1);
+        QQuickItem* level = item("batteryLevel");
+        QVERIFY(level && level->isVisible());
+        QCOMPARE(level->property("text").toString(), QString("--"));
+        QVERIFY(QMetaObject::invokeMethod(battery, "battreyChange", Q_ARG(int, 64)));
+        WAIT_COMPARE(level->property("text").toString(), QString("64%"));
+        QVERIFY(QMetaObject::invokeMethod(battery, "setBattreyData", Q_ARG(int, -1)));
+        WAIT_COMPARE(level->property("text").toString(), QString("--"));
+    }
+
     // "Wake up failed" can be dismissed: its close button and Escape.
     void wakeUpAdviceCloses()
     {
