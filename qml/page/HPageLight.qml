@@ -431,9 +431,14 @@ Item {
                         width: g_resolution.getScaleLength(200)
                         model: root.mLogo ? root.mLogo.shortCutStrList : []
                         currentIndex: root.mLogo ? root.mLogo.shortCutModel : 0
+                        // The choice goes to the mouse; the box shows the setting the model holds, which is
+                        // the choice once the mouse took it (stored first, the write would find nothing to send).
                         onActivated: {
-                            root.mLogo.writeShortCutModel(currentIndex, false)
-                            root.mLogo.writeShortCutModel(currentIndex, true)
+                            var chosen = index
+                            currentIndex = Qt.binding(function () {
+                                return root.mLogo ? root.mLogo.shortCutModel : 0
+                            })
+                            root.mLogo.writeShortCutModel(chosen, true)
                         }
                     }
                 }

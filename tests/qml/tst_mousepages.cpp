@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace WindowTestSupport;
@@ -254,6 +255,43 @@ private slots:
         WAIT_COMPARE(logo->property("model").toInt(), target);
         WAIT_VERIFY(idle());
         QCOMPARE(m_register->lightMode(), target);
+    }
+
+    // A quick setting chosen in its box reaches the mouse, which switches its light, screen and power saving
+    // as the setting says, and the page follows. The box once stored the choice before writing it, so the write
+    // found nothing to change and the mouse was never told.
+    void quickSettingReachesTheMouse()
+    {
+        showPage("pageLight", 5);
+        QObject* logo = contextObject("g_lightModel")->property("logo").value<QObject*>();
+        QCOMPARE(logo->property("shortCutStrList").toStringList().value(1), QString("Power saving mode"));
+        QQuickItem* box = itemIn("pageLight", "shortCut");
+        QVERIFY(box && box->isVisible());
+        clickItem(m_window, box);
+        QObject* list = box->property("popup").value<QObject*>();
+        WAIT_VERIFY(list->property("opened").toBool());
+        std::function<QQuickItem*(QQuickItem*)> entryIn = [&entryIn](QQuickItem* parent) -> QQuickItem* {
+            for (QQuickItem* child : parent->childItems()) {
+                if (child->isVisible() && child->property("text").toString() == QLatin1String("Power saving mode"))
+                    return child;
+                if (QQuickItem* found = entryIn(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem* view = list->property("contentItem").value<QQuickItem*>();
+        QQuickItem* entry = nullptr;
+        WAIT_VERIFY((entry = entryIn(view)) != nullptr);
+        clickItem(m_window, entry);
+        WAIT_VERIFY(!list->property("visible").toBool());
+        WAIT_VERIFY(idle());
+        WAIT_COMPARE(m_register->powerSaving(), true);
+        QCOMPARE(m_register->oledIntensity(), 80);
+        QCOMPARE(m_register->lightBrightness(), 8 - 1);
+        QCOMPARE(logo->property("shortCutModel").toInt(), 1);
+        QCOMPARE(logo->property("brightness").toInt(), 8);
+        QCOMPARE(box->property("currentIndex").toInt(), 1);
+        QCOMPARE(contextObject("f_battreyModel")->property("power").toBool(), true);
     }
 
     // The picture of the lighting page shows the light as the mouse shows it: the logo lit in the colour chosen
