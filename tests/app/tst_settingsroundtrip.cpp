@@ -73,8 +73,9 @@ enum Edit {
     LightSpeed = 1 << 12,
     LightDirection = 1 << 13,
     Monochrome = 1 << 14,
+    KeyBrightness = 1 << 15,
 };
-constexpr int kEditCount = 15;
+constexpr int kEditCount = 16;
 
 // The device's fields an edit changes.
 QStringList fieldsOf(Edit edit)
@@ -95,6 +96,7 @@ QStringList fieldsOf(Edit edit)
     case OledPicture: return {"picture"};
     case PowerSaving: return {"power"};
     case KeyColour: return {"keyColours"};
+    case KeyBrightness: return {"keyLevels"};
     }
     return {};
 }
@@ -117,6 +119,7 @@ QString nameOf(Edit edit)
     case LightSpeed: return "light speed";
     case LightDirection: return "light direction";
     case Monochrome: return "monochromatic light";
+    case KeyBrightness: return "key brightness";
     }
     return QString();
 }
@@ -124,7 +127,7 @@ QString nameOf(Edit edit)
 // What lives in the profile (the picture and power saving are the device's alone).
 constexpr int kProfileEdits = DpiValue | StageSwitch | ReportRate | LightEffect | LightColour | LightBrightness
                               | KeyRemap | Combination | Macro | KeyColour | LightSpeed | LightDirection
-                              | Monochrome;
+                              | Monochrome | KeyBrightness;
 
 // A profile without what every save renews (its time and the firmware version).
 // The words of a decoded field that the other lacks, both ways: what a failure message shows.
@@ -316,6 +319,8 @@ private:
             return light->writeLightDirection(!light->lightDirection());
         case Monochrome:
             return light->writeLightMonochromatic(!light->lightMonochromatic());
+        case KeyBrightness:
+            return ui()->getKeyLightModel()->writeKeyBrightness(23, 4);
         }
         return false;
     }
@@ -567,7 +572,7 @@ private slots:
         const int mouse = DpiValue | StageSwitch | ReportRate | LightEffect | LightColour | LightBrightness | keys;
         QTest::newRow("keyboard") << int(DeviceIds::kKeyboardWired)
                                   << std::shared_ptr<Emulated>(new EmulatedKeyboard(DeviceIds::kKeyboardWired))
-                                  << (LightEffect | LightBrightness | keys);
+                                  << (LightEffect | LightBrightness | LightSpeed | keys | KeyBrightness);
         QTest::newRow("RGB keyboard") << int(DeviceIds::kRgbKeyboard)
                                       << std::shared_ptr<Emulated>(new EmulatedKeyboard(DeviceIds::kRgbKeyboard))
                                       << (LightEffect | LightColour | LightBrightness | LightSpeed | LightDirection

@@ -77,9 +77,14 @@ public:
         QStringList colours;
         for (int key = KKeyKeyboardFirst; key <= KKeyLast; ++key)
             colours << QString::fromLatin1(k.keyColorOfKey(key).toHex());
+        // The wired model's per-key light levels, as the keyboard stores them.
+        QStringList levels;
+        for (int position = 0; !k.isRgb() && position < 128; ++position)
+            levels << QString::number(k.keyBrightnessAt(position));
         // The light registers of the model (the RGB model keeps its own, with a colour).
         const QByteArray light = k.isRgb() ? k.memory(0xA081, 8) : k.memory(0xA041, 13);
-        return {{"keys", keys.join(' ')}, {"light", QString::fromLatin1(light.toHex())}, {"keyColours", colours.join(' ')}};
+        return {{"keys", keys.join(' ')}, {"light", QString::fromLatin1(light.toHex())}, {"keyColours", colours.join(' ')},
+                {"keyLevels", levels.join(' ')}};
     }
 };
 
