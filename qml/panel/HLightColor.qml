@@ -43,6 +43,17 @@ Rectangle {
         mNewsetColor = "#" + changeRGBToText()
     }
 
+    // What is typed into a field and not yet confirmed counts as confirmed: "Send" sends the colour the fields
+    // show. False when a field holds no channel value (it is refused as Enter refuses it).
+    function takeTypedChannels() {
+        for (var i = 0; i < mChannels.count; ++i) {
+            var row = mChannels.itemAt(i)
+            if (row && row.mInput.text !== String(row.mValue) && !row.mInput.take())
+                return false
+        }
+        return true
+    }
+
     function changeLightColorEnable(enable) {
         mColorEnable = enable
     }
@@ -112,10 +123,12 @@ Rectangle {
                 spacing: g_resolution.getScaleLength(8)
 
                 Repeater {
+                    id: mChannels
                     model: ["R", "G", "B"]
 
                     Row {
                         spacing: g_resolution.getScaleLength(8)
+                        readonly property Item mInput: mField
                         readonly property int mValue: index === 0 ? root.mRValue
                                                                   : (index === 1 ? root.mGValue : root.mBValue)
                         Text {
@@ -134,16 +147,19 @@ Rectangle {
                             selectByMouse: true
                             text: String(parent.mValue)
                             validator: RegExpValidator { regExp: /^[0-9]{1,3}$/ }
-                            onAccepted: {
+                            // The typed value as the channel's; false (with the tip) when it is none.
+                            function take() {
                                 var value = root.channelValue(text)
                                 if (value < 0) {
                                     h_suspension.showTips(1, qsTr("Colour values go from 0 to 255"))
                                     // The field shows its value again (and follows the value from now on).
                                     text = Qt.binding(function () { return String(mField.parent.mValue) })
-                                    return
+                                    return false
                                 }
                                 root.setChannel(index, value)
+                                return true
                             }
+                            onAccepted: take()
                         }
                     }
                 }
@@ -199,7 +215,10 @@ Rectangle {
             mBgColor: "#6195C2"
             mBgColorHovered: "#4A7BA6"
             mRadius: 4
-            onClicked: root.selectedColor(root.changeRGBToText())
+            onClicked: {
+                if (root.takeTypedChannels())
+                    root.selectedColor(root.changeRGBToText())
+            }
         }
     }
 }

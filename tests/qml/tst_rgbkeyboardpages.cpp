@@ -186,6 +186,49 @@ private slots:
         QCOMPARE(panel->property("mBValue").toInt(), 64);
     }
 
+    // "Send" right after typing into a field, without Enter: the colour the fields show is the one sent (the
+    // typed value was once left out and the keyboard took the colour before it), and a value no channel takes
+    // is refused as Enter refuses it, with nothing sent.
+    void typedChannelIsSentWithoutEnter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("sent"); // empty: refused
+        QTest::newRow("in range") << "128" << QByteArray::fromHex("802030");
+        QTest::newRow("at the top") << "255" << QByteArray::fromHex("ff2030");
+        QTest::newRow("past the top") << "256" << QByteArray();
+        QTest::newRow("empty") << "" << QByteArray();
+    }
+    void typedChannelIsSentWithoutEnter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, sent);
+        QVERIFY(QMetaObject::invokeMethod(page(), "selectedColor", Q_ARG(QVariant, "102030")));
+        WAIT_COMPARE(m_keyboard->memory(SimQuenby::kRgbRegColor, 3), QByteArray::fromHex("102030"));
+        WAIT_VERIFY(!busy());
+
+        QQuickItem* panel = findItem(m_window, "lightColor");
+        QQuickItem* red = findItem(panel, "fieldR");
+        click(red);
+        WAIT_VERIFY(red->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            QTest::keyClick(m_window, Qt::Key_Delete);
+        for (const QChar c : typed)
+            QTest::keyClick(m_window, c.toLatin1());
+        m_keyboard->clearCommands();
+        click(findItem(panel, "send"));
+        if (!sent.isEmpty()) {
+            WAIT_COMPARE(m_keyboard->memory(SimQuenby::kRgbRegColor, 3), sent);
+            WAIT_VERIFY(!busy());
+            QCOMPARE(red->property("text").toString(), typed);
+            return;
+        }
+        WAIT_COMPARE(red->property("text").toString(), QString("16"));
+        WAIT_VERIFY(!busy());
+        QVERIFY(m_keyboard->appliedWrites().isEmpty());
+        QCOMPARE(m_keyboard->memory(SimQuenby::kRgbRegColor, 3), QByteArray::fromHex("102030"));
+    }
+
     // The effect list shows every effect at once (it showed 3.5 of the 8, with the switches below it).
     void effectListShowsEveryEffect()
     {
