@@ -95,6 +95,13 @@ Item {
         mBField.text = rgb[2]
         mLogo.writeRGB(rgb[0], rgb[1], rgb[2], index)
     }
+    // A colour picked on the wheel or among the presets goes into the R, G and B fields, which the new colour
+    // and "Send" follow (typing into a field after a pick still counts).
+    function showPickedColor(picked) {
+        mRField.text = Math.round(picked.r * 255)
+        mGField.text = Math.round(picked.g * 255)
+        mBField.text = Math.round(picked.b * 255)
+    }
     // The R, G and B fields show the zone's colour until the user picks another.
     function showCurrentColor() {
         mRField.text = Math.round(mCurrentColor.r * 255)
@@ -345,7 +352,7 @@ Item {
                     id: mColorWheel
                     objectName: "colorWheel"
                     width: g_resolution.getScaleLength(150)
-                    onColorChanged: mNewColor.color = changedColor
+                    onColorChanged: root.showPickedColor(changedColor)
                 }
                 Column {
                     spacing: g_resolution.getScaleLength(6)
@@ -406,7 +413,7 @@ Item {
                     HPalettes {
                         objectName: "presets"
                         onSetPalettes: {
-                            mNewColor.color = value
+                            root.showPickedColor(value)
                             mColorWheel.colorValue = value
                         }
                     }

@@ -294,6 +294,44 @@ private slots:
         QCOMPARE(contextObject("f_battreyModel")->property("power").toBool(), true);
     }
 
+    // The logo colour typed into R, G and B goes to the mouse with "Send", also after a preset was picked first
+    // (the new colour then stopped following the fields, and "Send" sent the preset while the fields showed
+    // the typed colour).
+    void typedColourAfterAPresetReachesTheMouse()
+    {
+        showPage("pageLight", 5);
+        QQuickItem* presets = itemIn("pageLight", "presets");
+        QVERIFY(presets && presets->isVisible());
+        std::function<QQuickItem*(QQuickItem*)> swatchIn = [&swatchIn](QQuickItem* parent) -> QQuickItem* {
+            for (QQuickItem* child : parent->childItems()) {
+                if (child->inherits("QQuickMouseArea") && child->isVisible())
+                    return child;
+                if (QQuickItem* found = swatchIn(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem* swatch = swatchIn(presets);
+        QVERIFY(swatch);
+        clickItem(m_window, swatch);
+        const QList<QPair<QString, int>> typed{{"red", 10}, {"green", 20}, {"blue", 30}};
+        for (const auto& field : typed) {
+            QQuickItem* input = itemIn("pageLight", field.first);
+            clickItem(m_window, input);
+            WAIT_VERIFY(input->hasActiveFocus());
+            QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : QString::number(field.second))
+                QTest::keyClick(m_window, c.toLatin1());
+            QTest::keyClick(m_window, Qt::Key_Return);
+        }
+        clickItem(m_window, itemIn("pageLight", "sendColor"));
+        WAIT_VERIFY(idle());
+        WAIT_VERIFY(m_register->zoneColour(0).r == 10 && m_register->zoneColour(0).g == 20
+                    && m_register->zoneColour(0).b == 30);
+        QObject* logo = contextObject("g_lightModel")->property("logo").value<QObject*>();
+        QCOMPARE(QColor(logo->property("color").toString()), QColor(10, 20, 30));
+    }
+
     // The picture of the lighting page shows the light as the mouse shows it: the logo lit in the colour chosen
     // while an effect lights it, nothing lit when the light is off or black (it once showed the same cyan glow
     // whatever was chosen). Read from the window's pixels at the logo.
