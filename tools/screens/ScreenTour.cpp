@@ -184,6 +184,11 @@ public:
         QMouseEvent press(QEvent::MouseButtonPress, at, m_window->mapToGlobal(at), button, button, Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, at, m_window->mapToGlobal(at), button, Qt::NoButton,
                             Qt::NoModifier);
+        // Each click a second after the last in the events' own time: two clicks of the tour at one place are never
+        // taken for a double click (events made here carry no time of their own).
+        m_clickTime += 1000;
+        press.setTimestamp(m_clickTime);
+        release.setTimestamp(m_clickTime + 1);
         QCoreApplication::sendEvent(m_window, &press);
         QCoreApplication::sendEvent(m_window, &release);
         return true;
@@ -416,6 +421,7 @@ private:
     QString m_folder;
     QString m_prefix;
     int m_step = 1;
+    ulong m_clickTime = 0;
     int m_missed = 0;
 };
 
