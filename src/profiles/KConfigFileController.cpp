@@ -126,6 +126,14 @@ int countEntries(const QString& folder, bool profilesOnly)
     return dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted).size();
 }
 
+// A profile the user asked for that the disk did not take (or take whole) is told, with why.
+void tellNotCreated(const QString& path, const QString& reason)
+{
+    AppServices::instance()->showTips(AppServices::TipFail,
+                                      KConfigFileController::tr("The configuration %1 could not be created: %2")
+                                          .arg(QFileInfo(path).completeBaseName(), reason));
+}
+
 } // namespace
 
 KConfigFileController::KConfigFileController(QObject* parent)
@@ -201,9 +209,7 @@ bool KConfigFileController::createFile(const QString& basePath, const QString& n
     qWarning().noquote() << "[Error] create file failed:" << path << reason;
     // The user asked for the profile: a disk that refuses it (full, read-only) is told, with the system's reason.
     if (isProfile && !isDefault)
-        AppServices::instance()->showTips(AppServices::TipFail,
-                                          tr("The configuration %1 could not be created: %2")
-                                              .arg(QFileInfo(path).completeBaseName(), reason));
+        tellNotCreated(path, reason);
     return false;
 }
 
@@ -633,9 +639,7 @@ void KConfigFileController::createMouseConfig(QString path)
                AppServices::instance()->stopLoading();
                // A profile the disk did not let fill holds no settings: the user is told, not left to find out.
                if (!ok && !m_taskWriteFailure.isEmpty())
-                   AppServices::instance()->showTips(AppServices::TipFail,
-                                                     tr("The configuration %1 could not be created: %2")
-                                                         .arg(QFileInfo(path).completeBaseName(), m_taskWriteFailure));
+                   tellNotCreated(path, m_taskWriteFailure);
            });
 }
 
