@@ -45,6 +45,31 @@ private:
     static bool hasProfile(const QString& name) { return QFile::exists(folder() + "/" + name + ".json"); }
     static bool hasPicture(const QString& name) { return QFile::exists(folder() + "/" + name + ".png"); }
 
+    // A profile cut short while the program was not running.
+    const QByteArray kDamagedProfile{"{\"lightModel\": {\"index\""};
+
+    // The program ends with the profile current, the profile is cut short (kDamagedProfile) while it is not
+    // running, and it starts again with the keyboard: the start says the profile cannot be used, and the
+    // default profile is current.
+    void restartWithDamaged(const QString& profile)
+    {
+        KAppModel::instance()->setMouseConfig(profile, true);
+        const QStringList faults = m_fixture.stop();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QFile file(folder() + "/" + profile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(kDamagedProfile), qint64(kDamagedProfile.size()));
+        file.close();
+
+        m_window = m_fixture.start(DeviceIds::kKeyboardWired);
+        QVERIFY(m_window);
+        m_keyboard = m_fixture.keyboard();
+        waitIdle();
+        QCOMPARE(KAppModel::instance()->getConfigPath(), QString("Default configuration.json"));
+        const LogCapture* log = m_fixture.log();
+        QVERIFY2(log->contains("[Error] the profile cannot be used:"), qPrintable(log->lines().join('\n').right(2000)));
+    }
+
     QObject* page() const { return findObject(m_window, "page1"); }
     QObject* popup(const QString& type) const { return findOfType(m_window, type); }
     void click(QQuickItem* item) { clickItem(m_window, item); }
@@ -676,23 +701,12 @@ private slots:
         // A profile of the user's, current and remembered.
         const QString current = QStringLiteral("Remembered.json");
         QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + current));
-        KAppModel::instance()->setMouseConfig(current, true);
-        QStringList faults = m_fixture.stop();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        restartWithDamaged(current);
+        if (QTest::currentTestFailed())
+            return;
         QFile file(folder() + "/" + current);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\"lightModel\": {\"index\"");
-        file.close();
-
-        m_window = m_fixture.start(DeviceIds::kKeyboardWired);
-        QVERIFY(m_window);
-        m_keyboard = m_fixture.keyboard();
-        waitIdle();
-        QCOMPARE(KAppModel::instance()->getConfigPath(), QString("Default configuration.json"));
-        const LogCapture* log = m_fixture.log();
-        QVERIFY2(log->contains("[Error] the profile cannot be used:"), qPrintable(log->lines().join('\n').right(2000)));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("{\"lightModel\": {\"index\""));
+        QCOMPARE(file.readAll(), kDamagedProfile);
     }
 
     // The default profile itself damaged while the program was not running: the next start says so and leaves
@@ -702,22 +716,10 @@ private slots:
     void damagedDefaultProfileAtStart()
     {
         waitIdle();
-        KAppModel::instance()->setMouseConfig("Default configuration.json", true);
-        QStringList faults = m_fixture.stop();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        const QByteArray damaged("{\"lightModel\": {\"index\"");
+        restartWithDamaged("Default configuration.json");
+        if (QTest::currentTestFailed())
+            return;
         QFile file(folder() + "/Default configuration.json");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(damaged);
-        file.close();
-
-        m_window = m_fixture.start(DeviceIds::kKeyboardWired);
-        QVERIFY(m_window);
-        m_keyboard = m_fixture.keyboard();
-        waitIdle();
-        QCOMPARE(KAppModel::instance()->getConfigPath(), QString("Default configuration.json"));
-        const LogCapture* log = m_fixture.log();
-        QVERIFY2(log->contains("[Error] the profile cannot be used:"), qPrintable(log->lines().join('\n').right(2000)));
 
         // A light effect chosen: the keyboard takes it, the damaged profile is not written, and the tip says why.
         const auto chooseEffect = [this](int index) {
@@ -734,7 +736,7 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return tips.shown().join('|').contains(refused); }, TestWait::kBoundMs),
                  qPrintable(tips.shown().join(" | ")));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), damaged);
+        QCOMPARE(file.readAll(), kDamagedProfile);
         file.close();
 
         // The factory settings restored from the profile's card write it anew.
