@@ -116,6 +116,10 @@ bool isQuery(Client client)
 // The short limits of this test: every client must end well within the test's patience.
 constexpr int kDeadlineMs = 3000;
 constexpr int kWindowMs = 500;
+// A header of megabytes: Qt's HTTP engine takes a header in a byte at a time, and header bytes are no progress of
+// the body, so in an instrumented build on a busy machine it can take longer than the short window above. Its rows
+// give the floor room: what they check is that the answer itself ends the transfer, not how fast it is read.
+constexpr int kLongHeaderWindowMs = 3000;
 constexpr int kRestTimeoutMs = 1500;
 // Every client ends within its deadline; this test waits far longer before it calls one hung.
 constexpr int kPatienceMs = 30000;
@@ -126,6 +130,16 @@ constexpr qint64 kSlack = 2 * ReplyGuard::kReadBuffer;
 // counted from its first moments, its start-up included).
 constexpr qint64 kMemorySlackKiB = 32 * 1024;
 constexpr qint64 kTessalyMemorySlackKiB = 128 * 1024;
+// Under the address sanitizer freed memory stays resident in its quarantine, so a process's growth counts what it
+// allocated during the transfer, not what it held (a /proc scan every 10 ms on a busy machine passes the slack).
+// The guards' own count of what they held still checks the cap there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentIsHeld = false;
+#elif defined(__has_feature)
+constexpr bool kResidentIsHeld = !__has_feature(address_sanitizer);
+#else
+constexpr bool kResidentIsHeld = true;
+#endif
 // The compression bombs inflate to this much (about a thousandth of it goes over the wire).
 constexpr qint64 kBombBytes = 512LL * 1024 * 1024;
 
@@ -275,6 +289,7 @@ private:
     QString installerTarget() const { return ProgramFolders::updateRoot() + "/YARRIN/sort_version/Setup.run"; }
     QString tessalyTarget() const { return m_folder->path() + "/Update/Clouds/YARRIN/Nuc123.bin"; }
     QMap<QString, QByteArray> files() const;
+    void setTransferLimits(int deadlineMs, int windowMs);
 
     QScopedPointer<LocalHttpServer> m_server;
     QScopedPointer<QTemporaryDir> m_folder;
@@ -282,6 +297,7 @@ private:
     QScopedPointer<KImageModel> m_image;
     RecordingServices* m_services = nullptr;
     int m_exits = 0;
+    int m_windowMs = kWindowMs;
 };
 
 void TestTransferLimits::initTestCase()
@@ -294,15 +310,23 @@ void TestTransferLimits::initTestCase()
     qputenv("CORVANE_UPDATE_PORT", QByteArray::number(probe.serverPort()));
     // Tessaly is a program of its own: its limits come through the environment of test runs.
     qputenv("CORVANE_TEST", "1");
-    qputenv("CORVANE_TRANSFER_LIMITS", QByteArray::number(kDeadlineMs) + ',' + QByteArray::number(kWindowMs));
-    for (ReplyGuard::Kind kind : {ReplyGuard::Kind::Archive, ReplyGuard::Kind::Firmware, ReplyGuard::Kind::Installer})
-        ReplyGuard::overrideLimits(kind, {kCap, kDeadlineMs, kWindowMs, 64});
+    setTransferLimits(kDeadlineMs, kWindowMs);
     ReplyGuard::overrideLimits(ReplyGuard::Kind::Analytics, {64 * 1024, kDeadlineMs, 0, 1});
     ReplyGuard::overrideLimits(ReplyGuard::Kind::Api, {kCap, 0, 0, 1});
 }
 
+// The limits of the file transfers, in this process and in the Tessaly it starts.
+void TestTransferLimits::setTransferLimits(int deadlineMs, int windowMs)
+{
+    m_windowMs = windowMs;
+    qputenv("CORVANE_TRANSFER_LIMITS", QByteArray::number(deadlineMs) + ',' + QByteArray::number(windowMs));
+    for (ReplyGuard::Kind kind : {ReplyGuard::Kind::Archive, ReplyGuard::Kind::Firmware, ReplyGuard::Kind::Installer})
+        ReplyGuard::overrideLimits(kind, {kCap, deadlineMs, windowMs, 64});
+}
+
 void TestTransferLimits::init()
 {
+    setTransferLimits(kDeadlineMs, kWindowMs);
     m_server.reset(new LocalHttpServer);
     KNetBase::setApiBase(m_server->baseUrl());
     GAnalytics::setCollectUrl(QUrl(m_server->url(QString::fromLatin1(kPath))));
@@ -380,6 +404,8 @@ void TestTransferLimits::misbehavingServer()
         : client == Client::CloudQuery                         ? QByteArray("/v1/driver/config2/get")
                                                                : kPath;
     m_server->script(misbehavingPath, misbehave(misbehaviour, served, client));
+    if (misbehaviour == Misbehaviour::LongToken)
+        setTransferLimits(4 * kLongHeaderWindowMs, kLongHeaderWindowMs);
 
     const QMap<QString, QByteArray> before = files();
     LogCapture logs;
@@ -395,9 +421,11 @@ void TestTransferLimits::misbehavingServer()
         QVERIFY(outcome.failed);
     QVERIFY2(ReplyGuard::highestHeld() <= kCap + kSlack, qPrintable(QString::number(ReplyGuard::highestHeld())));
     // Whatever held it (Qt's threads included), the process grew by no more than the cap and its slack.
-    QVERIFY2(grownKiB <= kCap / 1024 + kMemorySlackKiB, qPrintable(QStringLiteral("%1 KiB").arg(grownKiB)));
-    QVERIFY2(outcome.grownKiB <= kCap / 1024 + kTessalyMemorySlackKiB,
-             qPrintable(QStringLiteral("Tessaly: %1 KiB").arg(outcome.grownKiB)));
+    if (kResidentIsHeld) {
+        QVERIFY2(grownKiB <= kCap / 1024 + kMemorySlackKiB, qPrintable(QStringLiteral("%1 KiB").arg(grownKiB)));
+        QVERIFY2(outcome.grownKiB <= kCap / 1024 + kTessalyMemorySlackKiB,
+                 qPrintable(QStringLiteral("Tessaly: %1 KiB").arg(outcome.grownKiB)));
+    }
     if (toldByTheAnswer(misbehaviour)) {
         // Told from the answer, at once: no deadline, progress floor or query time-out had to end it.
         QVERIFY(!outcome.timedOut);
@@ -476,7 +504,7 @@ TestTransferLimits::Outcome TestTransferLimits::run(Client client, const QString
     }
     case Client::CloudRestore: {
         FDownLoadFile restore;
-        restore.setTimeouts(kRestTimeoutMs, kWindowMs);
+        restore.setTimeouts(kRestTimeoutMs, m_windowMs);
         QSignalSpy finished(&restore, &FDownLoadFile::sig_finish);
         QSignalSpy changed(&restore, &FDownLoadFile::sigchangeUi);
         restore.downloadCloud();
