@@ -153,12 +153,8 @@ int KKeyModel::setKeyMacro(const MacroContext& ctx, const int& key, const MacroF
         qDebug() << "[Error] setDefinedPressMacro";
         return MacroPressMacroFailed;
     }
-    if (!device->checkMacroId(key, &macroId)) {
-        qDebug() << "[Error] checkMacroId";
-        return MacroNoSlot;
-    }
-    if (KeyAssignmentRules::isBasicMousePid(ctx.pid) && (macroId < 1 || macroId > 4))
-        return MacroNoSlot;
+    // The macro is checked before a slot is asked for: the device keeps the slot it gives the key, and a macro
+    // refused after that left it taken, until every slot was and no key could take a macro.
     QVector<KMacroItem> events = macro.events;
     int count = 0;
     if (!device->macroFilter(events, &count)) {
@@ -169,6 +165,12 @@ int KKeyModel::setKeyMacro(const MacroContext& ctx, const int& key, const MacroF
         qDebug() << "[Error] macroList too length";
         return MacroTooLong;
     }
+    if (!device->checkMacroId(key, &macroId)) {
+        qDebug() << "[Error] checkMacroId";
+        return MacroNoSlot;
+    }
+    if (KeyAssignmentRules::isBasicMousePid(ctx.pid) && (macroId < 1 || macroId > 4))
+        return MacroNoSlot;
     // Devices answer 0 or a negative code for a failed write.
     if (device->setMacro(macro.ignoreTime, macro.playType, events, macro.times, macroId) <= 0) {
         qDebug() << "[Error] setMacro";

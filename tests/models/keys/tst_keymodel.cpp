@@ -462,6 +462,39 @@ private slots:
         QVERIFY(services->profileSaves.isEmpty());
     }
 
+    // A macro refused for its length, tried on more keys than the keyboard has macro slots, leaves every slot
+    // free: a short macro then still reaches the next key.
+    void refusedMacrosLeaveTheSlotsFree()
+    {
+        QuenbyKeyboardFixture keyboard;
+        QVERIFY(keyboard.openDevice());
+        KKeyModel model;
+        model.deviceDataChange();
+        QList<int> keys;
+        for (int key : SimQuenby::kKeyAtPosition) {
+            if (key > 0 && keys.size() <= Quenby8a::kMacroSlots + 1)
+                keys << key;
+        }
+        const int last = keys.takeLast();
+        image->setMaxMacroLength(1);
+        const QString tooLong = writeMacro("long.json", macroDocument(2));
+        for (int key : keys) {
+            services->tips.clear();
+            model.setMacroFunc(key, {tooLong});
+            QVERIFY(settled());
+            QCOMPARE(services->tips, QStringList{"1:The length of the macro you set exceeds the maximum"});
+        }
+        services->tips.clear();
+
+        image->setMaxMacroLength(256);
+        const QString path = writeMacro("m.json", macroDocument(2));
+        model.setMacroFunc(last, {path});
+        QVERIFY(settled());
+        QVERIFY(services->tips.isEmpty());
+        QCOMPARE(keyboard.keyboard()->keyFunctionOfKey(last).kind(), SimKeyFunction::Kind::Macro);
+        QCOMPARE(model.getKeyMacroMap().value(last), path);
+    }
+
     // The key plays a macro from its slot; a new macro goes into that slot, and the key's own write fails
     // afterwards: the key now plays the new macro, and the model says so too.
     void failedKeyWriteAfterARewrittenSlot()
@@ -551,19 +584,19 @@ private slots:
         QTest::addColumn<QString>("event");
         QTest::addColumn<bool>("recorded"); // the key shows the macro and the macro map names the file
 
-        const QStringList all{"checkLeftKey(3)", "checkMacroId(3)", "macroFilter(2)", "setMacro(4,2)",
+        const QStringList all{"checkLeftKey(3)", "macroFilter(2)", "checkMacroId(3)", "setMacro(4,2)",
                               "setKeyFunction(3,29,4)", "getReportRate", "setReportRate(500)"};
         QTest::newRow("1 basic mouse refreshes its report rate")
             << int(kVarlo) << QStringList() << 4 << all << "" << "device_macro/key:3/playtype:1_ignoretype:0" << true;
         QTest::newRow("-1 left button") << int(kVarlo) << QStringList{"checkLeftKey"} << 4 << QStringList(all.mid(0, 1))
                                         << kLeftKeyTip << "" << false;
-        QTest::newRow("-2 no slot") << int(kHarlo) << QStringList{"checkMacroId"} << 4 << QStringList(all.mid(0, 2))
+        QTest::newRow("-2 no slot") << int(kHarlo) << QStringList{"checkMacroId"} << 4 << QStringList(all.mid(0, 3))
                                     << "1:The macro setting has reached the upper limit. Please delete it before setting"
                                     << "" << false;
         QTest::newRow("-2 basic mouse slot out of range")
-            << int(kVarlo) << QStringList() << 5 << QStringList(all.mid(0, 2))
+            << int(kVarlo) << QStringList() << 5 << QStringList(all.mid(0, 3))
             << "1:The macro setting has reached the upper limit. Please delete it before setting" << "" << false;
-        QTest::newRow("-3 empty macro") << int(kHarlo) << QStringList{"macroFilter"} << 4 << QStringList(all.mid(0, 3))
+        QTest::newRow("-3 empty macro") << int(kHarlo) << QStringList{"macroFilter"} << 4 << QStringList(all.mid(0, 2))
                                         << kEmptyMacroTip << "" << false;
         QTest::newRow("-6 report rate after the key plays the macro")
             << int(kVarlo) << QStringList{"setReportRate"} << 4 << all << "" << "device_macro/set_reportrate/fail"
