@@ -51,7 +51,8 @@ FUpdateGFirmWare::FUpdateGFirmWare(QObject* parent)
     connect(m_updateDeadline, &QTimer::timeout, this, [this] {
         if (!m_server)
             return;
-        qDebug() << "[Error] the update did not end within its deadline";
+        qDebug() << "[Error] the update program sent nothing for" << m_updateDeadlineMs << "ms: it is ended";
+        m_failureText = tr("The firmware update program stopped answering: please re-plug the device and try again");
         finish(UpdateProtocol::Failed);
     });
 }
@@ -311,6 +312,9 @@ void FUpdateGFirmWare::readData()
         if (bytes.isEmpty())
             continue;
         qDebug() << "buffer:" << bytes.size();
+        // Tessaly is alive and at work: the deadline counts its silence, never the length of a flash.
+        if (socket == m_socket)
+            m_updateDeadline->start(m_updateDeadlineMs);
         const QString peer = socket->peerAddress().toString();
         if (peer != m_lastPeer) {
             m_lastPeer = peer;

@@ -34,9 +34,9 @@ signals:
 // every other connection is refused and logged. Tessaly's status messages become sigProgress and exactly one
 // sigUpdateRequest per update: 0 finished, 2 failed (also: the program could not be started, a leftover is still
 // flashing or could not be ended, the port could not be opened, the program never proved itself within the
-// connect deadline, the update passed its own deadline, or the connection dropped before an end), 3 download
-// failed, 4 the firmware file (or the maker's program) was missing or unusable. After the result Tessaly is ended
-// and the server closed; nothing that arrives later counts.
+// connect deadline, the program then fell silent for the update's deadline, or the connection dropped before
+// an end), 3 download failed, 4 the firmware file (or the maker's program) was missing or unusable. After the
+// result Tessaly is ended and the server closed; nothing that arrives later counts.
 //
 // Threads: GUI thread only.
 class FUpdateGFirmWare : public QObject
@@ -46,7 +46,9 @@ public:
     // Tessaly's executable below the program folder, and the time it has to connect.
     static const QString kProgramName;
     static constexpr int kConnectDeadlineMs = 30000;
-    // From the proof to the end: the download's own deadline and a flash well past any model's time.
+    // From the proof to the end, the longest Tessaly may go without a word: a download within its own deadline,
+    // or a flash step well past any model's time. Every message starts it again, so a flash that goes on
+    // reporting its progress is never cut however long it takes; one that hangs is ended and told.
     static constexpr int kUpdateDeadlineMs = 30 * 60000;
     // Connections heard at once before one proved itself; more are refused at once.
     static constexpr int kMaxCandidates = 8;
@@ -76,7 +78,7 @@ public:
     // How many updates were started in this run (each start that opened its server counts).
     static int updatesStarted();
 
-    // Tests: the connect deadline and the update's deadline; 0 puts the default back.
+    // Tests: the connect deadline and the update's deadline of silence; 0 puts the default back.
     void setConnectDeadline(int ms);
     void setUpdateDeadline(int ms);
 

@@ -73,6 +73,7 @@ private slots:
     void secondClientAndSecondStart();
     void unprovenConnections_data();
     void unprovenConnections();
+    void updateDeadline_data();
     void updateDeadline();
     void launchFailures_data();
     void launchFailures();
@@ -266,19 +267,45 @@ void TestFirmwareUpdateDriver::unprovenConnections()
     QVERIFY(log.contains("update connection refused"));
 }
 
-// The program proved itself and then never ends: the update ends as failed at its deadline.
+void TestFirmwareUpdateDriver::updateDeadline_data()
+{
+    QTest::addColumn<QStringList>("work");
+    QTest::addColumn<int>("result");
+    // The program proved itself and then never says a word more: ended as failed at the deadline, and told.
+    QTest::newRow("silent from the start") << QStringList{"sleep 30000"} << 2;
+    QTest::newRow("falls silent mid-flash")
+        << QStringList{"tcp-send updatestart", "sleep 100", "tcp-send value:10\\r\\ntotle:100\\r\\n", "sleep 30000"} << 2;
+    // A flash that goes on reporting its progress takes three times the deadline and is never cut.
+    QStringList progressing{"tcp-send updatestart"};
+    for (int percent = 5; percent <= 100; percent += 5)
+        progressing << "sleep 100" << QString("tcp-send value:%1\\r\\ntotle:100\\r\\n").arg(percent);
+    progressing << "sleep 100" << "tcp-send updateend" << "sleep 30000";
+    QTest::newRow("progress past the deadline") << progressing << 0;
+}
+
 void TestFirmwareUpdateDriver::updateDeadline()
 {
-    QVERIFY(FakeProgram::install(programPath(), {"tcp-connect", "tcp-prove", "tcp-read", "sleep 30000"}));
+    QFETCH(QStringList, work);
+    QFETCH(int, result);
+    QVERIFY(FakeProgram::install(programPath(), QStringList{"tcp-connect", "tcp-prove", "tcp-read"} + work));
     FUpdateGFirmWare driver;
-    driver.setUpdateDeadline(500);
+    driver.setUpdateDeadline(600);
     QSignalSpy results(&driver, &FUpdateGFirmWare::sigUpdateRequest);
+    QSignalSpy progress(&driver, &FUpdateGFirmWare::sigProgress);
     driver.stateUpdateFirm("ZEPHRA");
     QVERIFY(results.wait(10000));
     QTest::qWait(300);
-    QCOMPARE(codesOf(results), QList<int>{2});
+    QCOMPARE(codesOf(results), QList<int>{result});
     QVERIFY(programGone());
     QVERIFY(portIsFree());
+    if (result == 0) {
+        QCOMPARE(progressOf(progress).last(), (QPair<int, int>(100, 100)));
+        QCOMPARE(driver.failureText(), QString());
+    } else {
+        QCOMPARE(driver.failureText(), QString("The firmware update program stopped answering: please re-plug the "
+                                               "device and try again"));
+        QVERIFY(m_services->tips.contains("1:updateFirm fail"));
+    }
 }
 
 void TestFirmwareUpdateDriver::launchFailures_data()
