@@ -18,7 +18,7 @@ struct Word {
 constexpr Word kWords[] = {
     {Kind::NoAddress, "no-address"},    {Kind::Unreachable, "unreachable"}, {Kind::ServerError, "server-error"}, {Kind::TooSlow, "too-slow"},
     {Kind::Damaged, "damaged"},         {Kind::OtherSystem, "other-system"}, {Kind::DiskFull, "disk-full"},
-    {Kind::NotWritable, "not-writable"},
+    {Kind::NotWritable, "not-writable"}, {Kind::NoLength, "no-length"},
 };
 
 } // namespace
@@ -81,6 +81,7 @@ QString reason(Kind kind)
     case Kind::ServerError: return tr("the server sent an error in place of the file");
     case Kind::TooSlow: return tr("the server sent it too slowly");
     case Kind::Damaged: return tr("the file arrived incomplete or damaged");
+    case Kind::NoLength: return tr("the server did not say how large the file is");
     case Kind::OtherSystem: return tr("the file is made for another system");
     case Kind::DiskFull: return tr("the disk is full");
     case Kind::NotWritable: return tr("the folder it is saved to cannot be written");

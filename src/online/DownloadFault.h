@@ -21,6 +21,7 @@ enum class Kind {
     ServerError, // an error status, a redirect, or a page or a message in place of the file
     TooSlow,     // the transfer passed its deadline or came slower than its floor
     Damaged,     // cut short, larger than its kind, compressed, or not of its kind's format
+    NoLength,    // sent without its length, where only a file of a stated length is taken (the installer)
     OtherSystem, // a program made for another system
     DiskFull,    // the disk had no room for it
     NotWritable, // its folder or file could not be written

@@ -256,8 +256,12 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
         failed = true;
     }
     // Whole to the byte: the size the server announced, every byte of it in the file, and no less than an
-    // installer can be.
+    // installer can be. Without a stated size (a chunked body, or one that ends when the connection does) there
+    // is nothing to tell a whole installer from a cut one: the user hears that the server left it out.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool lengthUntold = reply->rawHeader("Content-Length").trimmed().isEmpty();
+    if (failed && lengthUntold && guard->failure() == ReplyGuard::Failure::NotWhole && guard->httpStatus() == 200)
+        fault = DownloadFault::Kind::NoLength;
     if (!failed && file
         && (!announced.isValid() || announced.toLongLong() != guard->received() || file->size() != guard->received()
             || guard->received() < kMinimumInstallerBytes)) {
@@ -266,7 +270,7 @@ void HHttpDownload::httpFinished(ReplyGuard* guard)
                   .arg(guard->received())
                   .arg(announced.isValid() ? announced.toString() : QStringLiteral("none"))
                   .arg(kMinimumInstallerBytes);
-        fault = DownloadFault::Kind::Damaged;
+        fault = lengthUntold ? DownloadFault::Kind::NoLength : DownloadFault::Kind::Damaged;
         failed = true;
     }
     if (file) {

@@ -542,6 +542,11 @@ void TestVersionAndDownload::selfUpdateFailures_data()
                                        << "The download failed: the file is made for another system";
     QTest::newRow("smaller than any installer") << "tiny" << fail << QStringList() << failed
                                             << "The download failed: the file arrived incomplete or damaged";
+    // Without a stated length a whole installer cannot be told from a cut one: the user hears why it was refused.
+    QTest::newRow("no length, ended by the connection") << "no length" << fail << QStringList() << failed
+                                                        << "The download failed: the server did not say how large the file is";
+    QTest::newRow("no length, chunked") << "chunked" << fail << QStringList() << failed
+                                        << "The download failed: the server did not say how large the file is";
     QTest::newRow("installer cannot start") << "not a program" << "driver_software/software_update/success"
                                             << QStringList{"1:The update installer could not be started"}
                                             << int(HHttpDownload::InstallerNotStarted) << "";
@@ -567,6 +572,14 @@ void TestVersionAndDownload::selfUpdateFailures()
         reply.body = "MZ" + BrokenFirmware::image(5000);
     if (kind == "tiny")
         reply.body = "#!/bin/sh\n" + QByteArray(100, '#');
+    if (kind == "no length" || kind == "chunked") {
+        reply.rawFraming = true;
+        if (kind == "chunked") {
+            reply.headers = {{"Transfer-Encoding", "chunked"}};
+            reply.body = QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n0\r\n\r\n";
+        }
+        reply.closeAfterBytes = reply.body.size();
+    }
     m_server->script("/Setup.run", reply);
     HHttpDownload download;
     download.setDownloadUrl(kind == "no server" ? QStringLiteral("http://127.0.0.1:1/Setup.run")
