@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 FUpLoadFile::FUpLoadFile(QObject* parent)
     : QObject(parent),
@@ -27,10 +28,21 @@ FUpLoadFile::FUpLoadFile(QObject* parent)
     connect(macroUpload.get(), &KNetUploadConfig::sigUploadFileRet, this, &FUpLoadFile::slot_upLoadMacroResult);
     connect(macroSaveInfo.get(), &FNetSaveConfigInfo::sigRequestFinished, this,
             &FUpLoadFile::slot_upLoadMacroPathResult);
+    // One archive at a time. Its thread ends with the archive rather than on a timer afterwards (which would
+    // wake the idle program).
+    m_packing.setMaxThreadCount(1);
+    m_packing.setExpiryTimeout(0);
 }
 
 FUpLoadFile::~FUpLoadFile()
 {
+    // The window went while an archive was being packed: nothing is sent, and nothing is left beside the folder.
+    m_packing.waitForDone();
+    if (m_packWatcher) {
+        const QString path = m_packWatcher->future().result();
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
     releaseArchive();
 }
 
@@ -63,27 +75,42 @@ void FUpLoadFile::uploadCloud()
     sendArchive(CloudDevice::profileFolder(m_deviceName), true);
 }
 
-bool FUpLoadFile::sendArchive(const QString& folder, bool profile)
+void FUpLoadFile::sendArchive(const QString& folder, bool profile)
 {
-    const QString path = CloudArchive::pack(folder);
+    if (!QFileInfo(folder).isDir()) {
+        fail(profile ? tr("Failed to compress configuration file") : tr("Failed to compress macro file"));
+        return;
+    }
+    // Off the GUI thread: every file of the folder is read and compressed, and the archive read back whole.
+    auto* watcher = new QFutureWatcher<QString>(this);
+    m_packWatcher = watcher;
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, profile] {
+        m_packWatcher = nullptr;
+        watcher->deleteLater();
+        sendPacked(watcher->result(), profile);
+    });
+    watcher->setFuture(QtConcurrent::run(&m_packing, [folder] { return CloudArchive::pack(folder); }));
+}
+
+void FUpLoadFile::sendPacked(const QString& path, bool profile)
+{
+    // Empty: the folder went meanwhile, or the archive could not be written whole.
     if (path.isEmpty()) {
         fail(profile ? tr("Failed to compress configuration file") : tr("Failed to compress macro file"));
-        return false;
+        return;
     }
     archive = new QFile(path);
     if (fileSize(QFileInfo(path)) >= KNetUploadConfig::kMaxArchiveBytes) {
         releaseArchive();
         fail(tr("The uploaded configuration file cannot be greater than 1m"));
-        return false;
+        return;
     }
     KNetUploadConfig* upload = profile ? profileUpload.get() : macroUpload.get();
     // An archive that cannot be read would go out empty: the step fails instead.
     if (!archive->open(QIODevice::ReadOnly) || !upload->uploadCurrentConfig(archive, profile)) {
         releaseArchive();
         fail(profile ? tr("Failed to upload configuration information") : tr("Failed to upload macro configuration"));
-        return false;
     }
-    return true;
 }
 
 void FUpLoadFile::releaseArchive()

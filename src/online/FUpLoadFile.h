@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -15,9 +17,11 @@ class QFile;
 // is uploaded and recorded as the macro backup (an empty macro library ends the job after the profiles).
 // Every job ends with one tip, the analytics event of its outcome and sig_finish; the archives are packed
 // beside their folders under names of their own and removed once their upload has answered, or when the job
-// ends before that. A call while a job runs is ignored.
+// ends before that. The archives are packed on a thread of this object's own, one at a time, that ends with
+// its archive; the GUI thread only hears the archive's path. A call while a job runs is ignored.
 //
-// Threads: GUI thread only.
+// Threads: GUI thread; the packing runs on the object's own thread and comes back to the GUI thread. The object
+// waits for a packing under way when it is destroyed, and removes its archive.
 class FUpLoadFile : public QObject
 {
     Q_OBJECT
@@ -44,8 +48,10 @@ private slots:
     void slot_upLoadMacroPathResult(int code, QString msg);
 
 private:
-    // Packs folder and starts its upload; false when the job has ended instead.
-    bool sendArchive(const QString& folder, bool profile);
+    // Packs folder off the GUI thread, then starts its upload (sendPacked).
+    void sendArchive(const QString& folder, bool profile);
+    // Starts the upload of the archive packed at path (empty: the packing failed), or ends the job.
+    void sendPacked(const QString& path, bool profile);
     // An upload's answer: the archive is released; true when the job goes on with the path, otherwise it has
     // ended (noPath is the tip for an accepted upload without a path).
     bool uploadAccepted(int code, const QString& msg, const QString& path, const QString& noPath);
@@ -60,6 +66,9 @@ private:
     std::unique_ptr<KNetUploadConfig> macroUpload;
     std::unique_ptr<FNetSaveConfigInfo> macroSaveInfo;
     QFile* archive = nullptr;
+    QThreadPool m_packing;
+    // The packing under way, if any: its archive is the object's until the path has come back.
+    QFutureWatcher<QString>* m_packWatcher = nullptr;
     bool m_running = false;
     QString m_deviceName;
 };

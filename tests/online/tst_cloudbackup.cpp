@@ -274,16 +274,58 @@ private slots:
     // A profile folder whose archive is too large ends the job before anything is sent.
     void archiveTooLarge()
     {
-        QByteArray noise(1100 * 1024, Qt::Uninitialized);
-        QRandomGenerator generator(7);
-        generator.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
-        writeFile(profiles() + "/picture.png", noise);
+        writeNoise(profiles() + "/picture.png", 1100 * 1024);
         scriptAll();
         m_upload->uploadCloud();
         WAIT_COMPARE(m_finished->count(), 1);
         QCOMPARE(m_server->requests().size(), 0);
         QCOMPARE(m_services->tips, QStringList{"1:The uploaded configuration file cannot be greater than 1m"});
         QCOMPARE(m_services->events, QStringList{"driver_cloud/upload/fail"});
+        QCOMPARE(archivesLeft(), QStringList());
+    }
+
+    // Packing a large folder takes a while: the window goes on drawing meanwhile. The call returns at once and
+    // the job ends later, as it did, with the archive too large.
+    void packsOffTheWindowThread()
+    {
+        writeNoise(profiles() + "/picture.png", 6 * 1024 * 1024);
+        scriptAll();
+        QElapsedTimer clock;
+        clock.start();
+        m_upload->uploadCloud();
+        const qint64 call = clock.elapsed();
+        QCOMPARE(m_finished->count(), 0);
+        WAIT_COMPARE(m_finished->count(), 1);
+        const qint64 job = clock.elapsed();
+        QVERIFY2(call * 4 < job, qPrintable(QString("the call took %1 ms of the job's %2 ms").arg(call).arg(job)));
+        QCOMPARE(m_services->tips, QStringList{"1:The uploaded configuration file cannot be greater than 1m"});
+        QCOMPARE(m_server->requests().size(), 0);
+        QCOMPARE(archivesLeft(), QStringList());
+    }
+
+    // The window closes while the archive is being packed: nothing goes up, nothing is said, nothing is left.
+    void windowClosedMidPack()
+    {
+        writeNoise(profiles() + "/picture.png", 512 * 1024);
+        scriptAll();
+        m_upload->uploadCloud();
+        m_finished.reset();
+        m_upload.reset();
+        QTest::qWait(200);
+        QCOMPARE(m_server->requests().size(), 0);
+        QCOMPARE(m_services->tips, QStringList());
+        QCOMPARE(archivesLeft(), QStringList());
+    }
+
+    // Logged out while the archive is packed: the upload goes without the account's token.
+    void loggedOutMidPack()
+    {
+        scriptAll();
+        m_upload->uploadCloud();
+        m_services->token.clear();
+        WAIT_COMPARE(m_finished->count(), 1);
+        QVERIFY(!m_server->requests().isEmpty());
+        QVERIFY(m_server->requests()[0].parts.value(0).head.startsWith("Authorization: \r\n"));
         QCOMPARE(archivesLeft(), QStringList());
     }
 
@@ -332,6 +374,14 @@ private slots:
 private:
     static QString profiles() { return ProgramFolders::profileRoot() + "/ZEPHRA"; }
     static QString macros() { return ProgramFolders::macroRoot(); }
+
+    static void writeNoise(const QString& path, int size)
+    {
+        QByteArray noise(size, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        generator.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        writeFile(path, noise);
+    }
 
     void scriptAll()
     {
