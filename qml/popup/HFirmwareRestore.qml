@@ -63,7 +63,10 @@ Popup {
                 root.close()
                 g_uiManager.show()
             } else if (code === 3) {
-                h_suspension.showTips(1, qsTr("Network connection error, please try later"))
+                h_suspension.showTips(1, mUpdate.failureText() !== "" ? mUpdate.failureText()
+                                                                      : qsTr("Network connection error, please try later"))
+            } else if (code === 4) {   // the firmware file: plugging the mouse again would change nothing
+                h_suspension.showTips(1, qsTr("The firmware file is missing or damaged, please download it again"))
             } else if (mUpdate.failureText() !== "") {
                 h_suspension.showTips(1, mUpdate.failureText())
             } else {

@@ -1,8 +1,11 @@
 #include "app/KAppManager.h"
 #include "app/UIManager.h"
+#include "common/ProgramFolders.h"
+#include "platform/process/ProcessControl.h"
 #include "online/KNetBase.h"
 #include "update/HHttpDownload.h"
 
+#include "FakeProgram.h"
 #include "LocalHttpServer.h"
 #include "LogCapture.h"
 #include "WindowTestSupport.h"
@@ -19,6 +22,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -429,6 +433,38 @@ private slots:
                  QString("The firmware update cannot start: port %1 of this computer is used by another program")
                      .arg(holder.serverPort()));
         QVERIFY(!popup("HFirmwareRestore")->property("mUpdating").toBool());
+    }
+
+    // The update program finds no usable firmware file for the model: the tip says so, not that the mouse should
+    // be plugged again (which would change nothing).
+    void firmwareFileFaultIsSaid()
+    {
+        QTemporaryDir folder;
+        QVERIFY(FakeProgram::install(folder.path() + "/Tessaly", {"tcp-connect", "tcp-prove", "tcp-read",
+                                                                  "tcp-send firmware file error", "sleep 60000"}));
+        ProgramFolders::setProgramFolder(folder.path());
+        struct Restore {
+            ~Restore()
+            {
+                Platform::killProcess(Platform::findProcessId("Tessaly"));
+                ProgramFolders::setProgramFolder(QString());
+            }
+        } restoreFolder;
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        qputenv("CORVANE_UPDATE_PORT", QByteArray::number(probe.serverPort()));
+        probe.close();
+
+        QSignalSpy tips(context("h_suspension"), SIGNAL(sigShowTips(int, QString)));
+        openPopup(19);
+        WAIT_VERIFY(shown("HFirmwareRestore"));
+        click("HFirmwareRestore", "model_Edris");
+        click("HFirmwareRestore", "upgrade");
+        WAIT_VERIFY(shown("FFirmwareConfiration"));
+        click("FFirmwareConfiration", "confirm");
+        WAIT_VERIFY(tips.contains(QVariantList{1, "The firmware file is missing or damaged, please download it again"}));
+        QVERIFY(!tips.contains(QVariantList{1, "Firmware upgrade failed, please re-plug the device and try again"}));
+        WAIT_VERIFY(!popup("HFirmwareRestore")->property("mUpdating").toBool());
     }
 
     // The program's busy indicator and device warning reach this window's own popups.
