@@ -18,6 +18,7 @@
 #include "common/keys/KKey.h"
 #include "models/keys/KKeyModel.h"
 #include "profiles/FileHelpers.h"
+#include "profiles/HConfigView.h"
 #include "profiles/JsonFileReader.h"
 #include "profiles/ProfileDocument.h"
 #include "profiles/ProfileFieldApply.h"
@@ -637,10 +638,48 @@ void KConfigFileController::createMouseConfig(QString path)
                if (!ok)
                    qDebug() << "createMouseConfig error";
                AppServices::instance()->stopLoading();
-               // A profile the disk did not let fill holds no settings: the user is told, not left to find out.
-               if (!ok && !m_taskWriteFailure.isEmpty())
+               // A profile the disk did not let fill holds no settings: it is taken away again, so that the list
+               // shows none that cannot be applied, and the user is told, not left to find out.
+               if (!ok && !m_taskWriteFailure.isEmpty()) {
+                   dropUnfilledProfile(path);
                    tellNotCreated(path, m_taskWriteFailure);
+               }
            });
+}
+
+void KConfigFileController::dropUnfilledProfile(const QString& path)
+{
+    // The device keeps the profile it is set to: the next save fills it.
+    const QString current = currentProfilePath();
+    if (!current.isEmpty() && QDir::cleanPath(QFileInfo(current).absoluteFilePath())
+                                  == QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+        return;
+    // Only a document that still holds what a new file starts with: whatever else the file holds is the user's.
+    QJsonDocument document;
+    if (!readJsonDocument(path, &document) || !document.isObject())
+        return;
+    const QStringList starter = {QStringLiteral("configVersion"), kCreateAt, kUpdateAt};
+    for (const QString& member : document.object().keys()) {
+        if (!starter.contains(member))
+            return;
+    }
+    const QFileInfo file(path);
+    if (!QFile::remove(path)) {
+        qWarning().noquote() << "[Error] an unfilled profile is left behind:" << path;
+        return;
+    }
+    const QString name = file.completeBaseName();
+    const QString picture = file.absolutePath() + QLatin1Char('/') + name + ProfileNames::pictureSuffix();
+    if (QFileInfo(picture).isFile() && !QFile::remove(picture))
+        qDebug() << "[Error] dropUnfilledProfile: picture left behind:" << picture;
+    qInfo().noquote() << "[Info] the profile" << path << "holds no settings and is removed again";
+    if (HConfigView* list = AppServices::instance()->getConfigView()) {
+        for (int row = list->getItemValue() - 1; row > 0; --row) {
+            if (list->getItemText(row) == name)
+                list->deleteItemAt(row);
+        }
+        emit list->getItemIndexAgain();
+    }
 }
 
 // --- routines ---------------------------------------------------------------------------------------------

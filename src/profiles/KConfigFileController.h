@@ -233,6 +233,9 @@ private:
     bool writeKeyEntry(QJsonObject& element, const KKeyModelItem& item, bool multiMacro, bool isRestore,
                        int documentPid, const TaskContext& context, bool multiMacroFirst = false);
     bool fillFromFactory(const QString& path, int pid);
+    // Removes the profile at path, its picture and its row when the file still holds only what a new file
+    // starts with (its fill from the factory profile failed); never the current profile.
+    void dropUnfilledProfile(const QString& path);
 
     // The shared create routine of profiles and macro files.
     bool createFile(const QString& basePath, const QString& name, bool isProfile);

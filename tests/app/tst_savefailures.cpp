@@ -7,6 +7,7 @@
 #include "hid/KDeviceController.h"
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
+#include "profiles/HConfigView.h"
 #include "sim/mouse/register/SimRegisterMouse.h"
 
 #include "LocalHttpServer.h"
@@ -279,8 +280,9 @@ private slots:
 
     // A profile added on the profile page where the disk takes no file: the user is told which profile and the
     // system's reason, and nothing is made (the dialog closed and nothing happened, without a word). Where the
-    // disk takes the new file but not the settings it is filled with, that is told as well: the profile holds
-    // no settings.
+    // disk takes the new file but not the settings it is filled with, that is told as well, and the profile,
+    // which holds no settings, is taken away again: no card, no file, no picture (it was once listed as a real
+    // one). The current profile keeps what it held.
     void addProfileOnAFullDisk_data()
     {
         QTest::addColumn<QString>("disk");
@@ -307,6 +309,7 @@ private slots:
         WAIT_VERIFY((add = findItem(m_window, "addCard")) != nullptr);
         waitForLayout(m_window);
         const QStringList before = QDir(folder).entryList(QDir::Files);
+        const QByteArray current = contents(profile());
         if (disk == "read-only") {
             QVERIFY(remount(true));
         } else {
@@ -325,8 +328,10 @@ private slots:
         WAIT_VERIFY(!dialog->property("visible").toBool());
         WAIT_VERIFY(idle());
         QVERIFY2(tipShown(tips, tip), qPrintable(tips.shown().join(" | ")));
-        if (disk != "one page")
-            QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+        QCOMPARE(contents(profile()), current);
+        WAIT_VERIFY(findItem(m_window, "card_Added") == nullptr);
+        QVERIFY(!qobject_cast<HConfigView*>(contextObject("h_configView"))->isFolderHaveSameFile("Added"));
         waitForTipToGo();
     }
 
