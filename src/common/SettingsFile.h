@@ -13,7 +13,9 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 // A settings file that is written whole or not at all. QSettings writes through a QSaveFile and takes its
@@ -59,7 +61,11 @@ public:
         else if (!existed)
             ::unlink(file.constData());
         ::unlink(keep.constData());
-        m_lastError = why + reasonOfDisk(path);
+        // The disk's refusal first (full, read-only, a folder the user cannot write); where the disk takes
+        // files, the file itself may be the user's to read only.
+        const QString disk = reasonOfDisk(path);
+        const QString refused = disk.isEmpty() ? reasonOfFile(path) : QString();
+        m_lastError = refused.isEmpty() ? why + disk : refused;
         return false;
     }
     bool sync() { return commit(); }
@@ -88,6 +94,17 @@ private:
         if (!WholeFile::write(probe, room, &why) || !WholeFile::flush(probe, &why))
             return QStringLiteral(": ") + why;
         return QString();
+    }
+
+    // Why the file cannot be written, in the system's words ("Permission denied" for a file made read-only or
+    // not the user's), which QSettings does not hand on either; nothing when the file may be written.
+    static QString reasonOfFile(const QString& path)
+    {
+        if (!QFileInfo::exists(path) || ::access(QFile::encodeName(path).constData(), W_OK) == 0)
+            return QString();
+        const QString why = QString::fromLocal8Bit(::strerror(errno));
+        return QCoreApplication::translate("SettingsFile", "%1 could not be written: %2")
+            .arg(QFileInfo(path).fileName(), why);
     }
 
     // A value as the file holds it, whatever type it was set as.

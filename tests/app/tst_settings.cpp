@@ -5,7 +5,9 @@
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
 #include "online/analytics/GAnalytics.h"
+#include "AnotherUser.h"
 #include "LogCapture.h"
+#include "RecordingServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -364,6 +366,50 @@ private slots:
                                                         : model->getCursorSpeed();
             QCOMPARE(now, value);
         }
+    }
+
+    // A settings file the user cannot write (made read-only, or another user's): a choice it cannot keep is told
+    // with the file and the system's reason (it was told as a file "not written whole", which sent the user
+    // looking for a damaged disk), and the file keeps what it held. A folder the user cannot write says so too.
+    void unwritableFileIsToldAsSuch_data()
+    {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("the file") << true
+                                  << "1:The settings could not be saved: AppConfig.ini could not be written: "
+                                     "Permission denied";
+        QTest::newRow("the folder") << false << "1:The settings could not be saved: the file was not written whole: "
+                                                "Permission denied";
+    }
+
+    void unwritableFileIsToldAsSuch()
+    {
+        QFETCH(bool, folderWritable);
+        QFETCH(QString, tip);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath("AppConfig.ini");
+        const QByteArray before = "[General]\nisFirst=false\nlanguage=en\nnickname=Kept\n";
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write(before);
+        written.close();
+        auto settings = std::make_unique<KConfigCommon>(file, [] { return 0; });
+        // Others may read the file and pass through the folder; who may write which is the row's.
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), folderWritable ? 0444 : 0666) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), folderWritable ? 0777 : 0555) == 0);
+        if (!AnotherUser::reaches(file))
+            QSKIP("the temporary folder cannot be reached by another user");
+        RecordingServices services;
+        {
+            AnotherUser user;
+            QVERIFY(user.ok());
+            QVERIFY(!settings->setNickName("Lost"));
+        }
+        QCOMPARE(services.tips, QStringList{tip});
+        QCOMPARE(fileText(file), before);
+        settings.reset();
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0700) == 0);
     }
 
     void mouseConfigWithoutWriteChangesNothing()

@@ -1,6 +1,7 @@
 // Profile and macro files in a hostile file system: links that lead out of a folder or back into the source of
 // a copy, writes that fail half way, files that vanished, and what a read of a small file allocates.
 
+#include "AnotherUser.h"
 #include "FileSizeLimit.h"
 
 #include "app/Trans.h"
@@ -19,6 +20,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -139,6 +142,8 @@ private slots:
     void writesNeverLeaveTheProgramFolders_data();
     void writesNeverLeaveTheProgramFolders();
     void failedOverlayWriteIsReported();
+    void unwritableProfileIsToldAsSuch_data();
+    void unwritableProfileIsToldAsSuch();
     void renamedMacroFileMissing_data();
     void renamedMacroFileMissing();
     void boundedReadsFollowTheFile_data();
@@ -312,6 +317,42 @@ void TestFileSafety::failedOverlayWriteIsReported()
     const QJsonObject result = change.changeConfig(old, path);
     QCOMPARE(result.value("report").toObject().value("index").toInt(), 0);
     QCOMPARE(QJsonDocument::fromJson(readText(path)).object(), result);
+}
+
+void TestFileSafety::unwritableProfileIsToldAsSuch_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("a read-only file") << 0444 << 0777;
+    QTest::newRow("a read-only folder") << 0666 << 0555;
+}
+
+// A profile the user cannot write (made read-only, another user's, or in such a folder) keeps what it held, and
+// the reason is the system's own, which the tip names beside the file.
+void TestFileSafety::unwritableProfileIsToldAsSuch()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    const QString folder = mRoot + "/ZEPHRA";
+    const QString path = folder + "/Mine.json";
+    writeText(path, "{}");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(mRoot).constData(), 0755) == 0);
+    if (!AnotherUser::reaches(path))
+        QSKIP("the temporary folder cannot be reached by another user");
+    QString reason;
+    bool saved = true;
+    {
+        AnotherUser user;
+        QVERIFY(user.ok());
+        saved = saveFileContents(path, "{\"report\": {}}", &reason);
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    QVERIFY(!saved);
+    QCOMPARE(reason, QString("Permission denied"));
+    QCOMPARE(readText(path), QByteArray("{}"));
+    QCOMPARE(treeOf(mRoot), (QStringList{"ZEPHRA", "ZEPHRA/Mine.json"}));
 }
 
 void TestFileSafety::renamedMacroFileMissing_data()
