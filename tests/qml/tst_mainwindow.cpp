@@ -1,6 +1,7 @@
 #include "app/KAppManager.h"
 #include "app/KAppModel.h"
 #include "app/UIManager.h"
+#include "common/ProgramFolders.h"
 #include "devices/SimulatedModels.h"
 #include "sim/SimulationSetup.h"
 
@@ -69,6 +70,21 @@ private:
     bool busy() const { return isShown(m_window, "HLoadDialog_new"); }
 
     void click(QQuickItem* item) { clickItem(m_window, item); }
+
+    // Chooses a profile in the menu under the user label and waits until it is the current one.
+    void chooseInProfileMenu(const QString& name)
+    {
+        click(findItem(m_window, "configButton"));
+        QQuickItem* list = nullptr;
+        WAIT_VERIFY((list = findItem(m_window, "configList")) && list->isVisible());
+        QQuickItem* row = nullptr;
+        WAIT_VERIFY((row = findItem(list, "config_" + name)) != nullptr);
+        waitForLayout(m_window);
+        click(row);
+        WAIT_COMPARE(KAppModel::instance()->getConfigPath(), name + ".json");
+        WAIT_VERIFY(!list->isVisible());
+        WAIT_VERIFY(!busy());
+    }
 
 private slots:
     void initTestCase()
@@ -280,6 +296,46 @@ private slots:
         WAIT_VERIFY(list->isVisible());
         label->setProperty("mIsSelect", false);
         WAIT_VERIFY(!list->isVisible());
+    }
+
+    // The profile menu marks the current profile, whatever its name holds: a profile chosen in it is the one
+    // marked when the menu opens again, and the only one. A name with "#" or "?" was once marked nowhere (the
+    // menu looked it up as a URL, where "#" starts a fragment).
+    void profileMenuMarksTheCurrentProfile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Mine";
+        QTest::newRow("with #") << "Mine #2";
+        QTest::newRow("with ? and %") << "50% off?";
+    }
+
+    void profileMenuMarksTheCurrentProfile()
+    {
+        QFETCH(QString, name);
+        WAIT_VERIFY(!busy());
+        const QString folder = ProgramFolders::profileRoot() + "/ZEPHRA";
+        const QString fallback = QFileInfo(KAppModel::instance()->getConfigPath()).completeBaseName();
+        QVERIFY(QFile::exists(folder + "/" + name + ".json")
+                || QFile::copy(folder + "/Default configuration.json", folder + "/" + name + ".json"));
+        chooseInProfileMenu(name);
+        if (QTest::currentTestFailed())
+            return;
+
+        QQuickItem* button = findItem(m_window, "configButton");
+        click(button);
+        QQuickItem* list = nullptr;
+        WAIT_VERIFY((list = findItem(m_window, "configList")) && list->isVisible());
+        WAIT_VERIFY(findItem(list, "config_" + name) != nullptr);
+        QStringList marked;
+        for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+            if (row->objectName().startsWith("config_") && row->property("mCurrent").toBool())
+                marked << row->objectName();
+        }
+        click(button);
+        WAIT_VERIFY(!list->isVisible());
+        // The keyboard's profile of before again, for the tests after this one.
+        chooseInProfileMenu(fallback);
+        QCOMPARE(marked, QStringList{"config_" + name});
     }
 
     // A page the user left goes a few seconds later, once no page was changed meanwhile, and is made again when
