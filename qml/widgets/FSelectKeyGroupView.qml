@@ -3,8 +3,13 @@ import QtQuick.Controls 2.12
 import "qrc:/common"
 
 // The key combination of the key-setting dialog: the modifiers Ctrl, Shift, Alt and Win and one key, which the
-// key field takes from the next key pressed while it has the focus. hCompositeKey is the modifier mask
+// key field takes from the next key pressed once it was clicked. hCompositeKey is the modifier mask
 // (1 Ctrl, 2 Shift, 4 Alt, 8 Win), hQtCode the key's Qt code and hKeyCode its scan code (0: no key).
+//
+// A clicked field takes every key, Escape and Tab included (both can be given to a key, and Escape is what a
+// user most often wants to put on Caps Lock), before the window's shortcuts see it. It lets go once the key
+// taken is released, so that Escape then closes the dialog again; until clicked, the keyboard is the
+// dialog's.
 Item {
     id: root
 
@@ -13,6 +18,8 @@ Item {
     property int hQtCode: 0
     property int hKeyCode: 0
     property string mKeyText: ""
+    // The native code of the key taken: its release may come as another Qt key (a modifier let go first).
+    property int mPressedNative: 0
 
     // Takes a pressed key: its Qt code and the native scan code the window reported.
     function getCode(qtKey, nativeScanCode) {
@@ -22,6 +29,7 @@ Item {
     }
 
     function resetKeys() {
+        mKeyField.focus = false
         mCtrl.mChecked = false
         mShift.mChecked = false
         mAlt.mChecked = false
@@ -66,16 +74,28 @@ Item {
         color: "#FFFFFF"
         border.width: activeFocus ? 2 : 1
         border.color: activeFocus ? "#6195C2" : "#BAC2CA"
-        focus: true
 
+        // The window's shortcuts (the dialog's Escape among them) come before a key press: the field claims
+        // them while it waits for a key.
+        Keys.onShortcutOverride: event.accepted = true
         Keys.onPressed: {
             root.getCode(event.key, event.nativeScanCode)
+            root.mPressedNative = event.nativeScanCode
             event.accepted = true
+        }
+        Keys.onReleased: {
+            event.accepted = true
+            if (!event.isAutoRepeat && (event.key === root.hQtCode
+                                        || (event.nativeScanCode !== 0 && event.nativeScanCode === root.mPressedNative)))
+                mKeyField.focus = false
         }
 
         Text {
+            objectName: "keyFieldText"
             anchors.centerIn: parent
-            text: root.mKeyText !== "" ? root.mKeyText : qsTr("Press a key")
+            text: root.mKeyText !== "" ? root.mKeyText
+                                       : (mKeyField.activeFocus ? qsTr("Press a key")
+                                                                : qsTr("Click here, then press a key"))
             color: root.mKeyText !== "" ? "#303344" : "#9AA3AD"
             font.pixelSize: g_resolution.getScaleLength(14)
         }

@@ -27,6 +27,7 @@ namespace {
 
 // Keys of the keyboard's layout, by program key id.
 constexpr int kEsc = 14;
+constexpr int kTab = 16;
 constexpr int kCaps = 17;
 constexpr int kQ = 24;
 constexpr int kA = 25;
@@ -82,6 +83,13 @@ private:
         click(keyButton(key));
         WAIT_VERIFY(dialog()->property("visible").toBool());
         QCOMPARE(dialog()->property("mSelectedKey").toInt(), key);
+    }
+
+    // What the key field of the combination tab says.
+    static QString fieldText(QObject* group)
+    {
+        const QQuickItem* text = findItem(group, "keyFieldText");
+        return text ? text->property("text").toString() : QStringLiteral("(no text)");
     }
 
     void waitIdle()
@@ -274,6 +282,54 @@ private slots:
         waitIdle();
         QCOMPARE(m_keyboard->keyFunctionOfKey(kA), SimKeyFunction::key(0x04));
         WAIT_VERIFY(!keyButton(kA)->property("isChange").toBool());
+    }
+
+    // Escape, as the window system delivers it (the window's shortcuts first): a key like any other once the key
+    // field was clicked, the dialog's own otherwise, and again once the key taken was let go.
+    void escapeInTheKeyField()
+    {
+        // The dialog's shortcuts act in the window that has the keyboard, as the user's window has it (other
+        // programs' windows may take it in between).
+        const auto escape = [this] {
+            if (!activateWindow(m_window))
+                return false;
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            return true;
+        };
+        openDialogOn(kTab);
+        QObject* group = findObject(dialog(), "keyGroup");
+        m_keyboard->clearCommands();
+        QVERIFY(escape());
+        WAIT_VERIFY(!dialog()->property("visible").toBool());
+
+        openDialogOn(kTab);
+        const QString unarmed = fieldText(group);
+        click(findItem(group, "keyField"));
+        const QString armed = fieldText(group);
+        QVERIFY(escape());
+        QVERIFY(dialog()->property("visible").toBool());
+        QCOMPARE(group->property("hQtCode").toInt(), int(Qt::Key_Escape));
+        QCOMPARE(fieldText(group), QString("Esc"));
+        // The field says whether it waits for a key.
+        QCOMPARE(unarmed, QString("Click here, then press a key"));
+        QCOMPARE(armed, QString("Press a key"));
+        QVERIFY(escape());
+        WAIT_VERIFY(!dialog()->property("visible").toBool());
+        QVERIFY(m_keyboard->appliedWrites().isEmpty());
+
+        // Taken and confirmed, the key is Esc on the keyboard.
+        openDialogOn(kTab);
+        click(findItem(group, "keyField"));
+        QVERIFY(escape());
+        QCOMPARE(group->property("hQtCode").toInt(), int(Qt::Key_Escape));
+        click(findItem(dialog(), "ok"));
+        waitIdle();
+        QCOMPARE(m_keyboard->keyFunctionOfKey(kTab), SimKeyFunction::key(0x29));
+
+        openDialogOn(kTab);
+        click(findItem(dialog(), "restoreDefault"));
+        waitIdle();
+        QCOMPARE(m_keyboard->keyFunctionOfKey(kTab), SimKeyFunction::key(0x2B));
     }
 
     // "OK" on a tab without a choice assigns nothing.
