@@ -75,9 +75,11 @@ HPopupBase {
     // "OK": what the shown tab holds goes to the key; a tab without a choice assigns nothing.
     function confirm() {
         if (mTab === 1) {
-            if (mKeyGroup.hCompositeKey !== 0 || mKeyGroup.hQtCode !== 0)
-                g_keyModel.setCompositeKey(mSelectedKey, 30, mKeyGroup.hCompositeKey, mKeyGroup.hQtCode,
-                                           mKeyGroup.hKeyCode)
+            // A combination refused (its tip says why) keeps the dialog, so that it can be mended.
+            if ((mKeyGroup.hCompositeKey !== 0 || mKeyGroup.hQtCode !== 0)
+                    && !g_keyModel.setCompositeKey(mSelectedKey, 30, mKeyGroup.hCompositeKey, mKeyGroup.hQtCode,
+                                                   mKeyGroup.hKeyCode))
+                return
         } else if (mTab === 2) {
             if (mMacroView.mCurrentFile !== "") {
                 // The macro page's editor shows its own macro through the same event list and play

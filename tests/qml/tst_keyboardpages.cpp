@@ -332,6 +332,41 @@ private slots:
         QCOMPARE(m_keyboard->keyFunctionOfKey(kTab), SimKeyFunction::key(0x2B));
     }
 
+    // A key the keyboard has no code for, pressed into the combination: OK says so and keeps the dialog, with
+    // nothing written (the modifier alone is not what was asked for); another key then goes through.
+    void keyWithoutACodeIsRefused()
+    {
+        openDialogOn(kTab);
+        QObject* group = findObject(dialog(), "keyGroup");
+        m_keyboard->clearCommands();
+        click(findItem(group, "ctrl"));
+        click(findItem(group, "keyField"));
+        QTest::keyClick(m_window, Qt::Key_VolumeUp);
+        QCOMPARE(group->property("hQtCode").toInt(), int(Qt::Key_VolumeUp));
+        click(findItem(dialog(), "ok"));
+        WAIT_COMPARE(findItem(m_window, "suspension")->property("mText").toString(),
+                     QString("The key VolumeUp cannot be assigned"));
+        QVERIFY(dialog()->property("visible").toBool());
+        QVERIFY(!busy());
+        QVERIFY(m_keyboard->appliedWrites().isEmpty());
+
+        click(findItem(group, "keyField"));
+        // Pressed and let go: the picture's press preview must not keep it held for the tests after.
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
+            QCoreApplication::sendEvent(m_window, &event);
+        }
+        WAIT_COMPARE(group->property("hQtCode").toInt(), int(Qt::Key_A));
+        click(findItem(dialog(), "ok"));
+        waitIdle();
+        QCOMPARE(m_keyboard->keyFunctionOfKey(kTab), SimKeyFunction::combination(SimKeyFunction::Ctrl, 0x04));
+
+        openDialogOn(kTab);
+        click(findItem(dialog(), "restoreDefault"));
+        waitIdle();
+        QCOMPARE(m_keyboard->keyFunctionOfKey(kTab), SimKeyFunction::key(0x2B));
+    }
+
     // "OK" on a tab without a choice assigns nothing.
     void okWithoutAChoiceWritesNothing_data()
     {

@@ -422,6 +422,14 @@ bool KKeyModel::setCompositeKey(const int& key, const int& func, QVariant compos
     const int usage = qtKeyToHidUsage(qtCode.toInt(), keyFunc.toInt());
     int mask = compositeKey.toInt();
     QString text = qtKeyToText(qtCode.toInt());
+    // A key pressed that the device has no usage for (Print, Menu, a media key, a modifier whose side is not
+    // known): the modifiers alone, or nothing, would be written while the page showed the key.
+    if (qtCode.toInt() != 0 && usage == 0) {
+        qDebug() << "[Error] setCompositeKey: no usage for the key" << qtCode.toInt() << keyFunc.toInt();
+        AppServices::instance()->showTips(
+            AppServices::TipFail, tr("The key %1 cannot be assigned").arg(text.isEmpty() ? qtCode.toString() : text));
+        return false;
+    }
     int function = func;
     if (!checkAndTranslate(key, function, mask, usage))
         return false;

@@ -345,8 +345,14 @@ private slots:
         QVERIFY(!model.setFunction(5, 26));
         QVERIFY(!model.setFunction(6, 27));
         QVERIFY(!model.setCompositeKey(3, 30, 0, 0, 0)); // neither modifier nor key
+        // A key pressed that has no usage: neither the modifier alone nor nothing is written for it.
+        QVERIFY(!model.setCompositeKey(3, 30, 1, int(Qt::Key_VolumeUp), 0));
+        QVERIFY(!model.setCompositeKey(3, 30, 0, int(Qt::Key_Menu), 0)); // a key of unknown place
+        QVERIFY(!model.setCompositeKey(3, 30, 2, int(Qt::Key_Shift), 0)); // a Shift key of no known side
         QCOMPARE(services->tips, (QStringList{"1:DPI button cannot set sniper button function",
-                                              "1:DPI button cannot set fire button function"}));
+                                              "1:DPI button cannot set fire button function",
+                                              "1:The key VolumeUp cannot be assigned", "1:The key Menu cannot be assigned",
+                                              "1:The key Shift cannot be assigned"}));
         QCOMPARE(services->loadingStarts, 0);
         QTest::qWait(20);
         QVERIFY(device->calls().isEmpty());
