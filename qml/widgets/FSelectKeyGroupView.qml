@@ -18,7 +18,7 @@ Item {
     property int hQtCode: 0
     property int hKeyCode: 0
     property string mKeyText: ""
-    // The native code of the key taken: its release may come as another Qt key (a modifier let go first).
+    // The native code of the key taken: its release may come as another Qt key (Shift let go first: "1", not "!").
     property int mPressedNative: 0
 
     // Takes a pressed key: its Qt code and the native scan code the window reported.
@@ -26,6 +26,22 @@ Item {
         hQtCode = qtKey
         hKeyCode = g_keyModel.scanCodeOfNative(nativeScanCode)
         mKeyText = g_keyModel.getKeyStr(qtKey)
+    }
+
+    // The modifiers held with a key pressed into the field are ticked: the key Shift+1 gives is "!", which
+    // the keyboard only types with Shift. A modifier pressed alone is the key itself and ticks nothing.
+    function takeModifiers(qtKey, modifiers) {
+        if (qtKey === Qt.Key_Control || qtKey === Qt.Key_Shift || qtKey === Qt.Key_Alt || qtKey === Qt.Key_Meta
+                || qtKey === Qt.Key_Super_L || qtKey === Qt.Key_Super_R || qtKey === Qt.Key_AltGr)
+            return
+        if (modifiers & Qt.ControlModifier)
+            mCtrl.mChecked = true
+        if (modifiers & Qt.ShiftModifier)
+            mShift.mChecked = true
+        if (modifiers & Qt.AltModifier)
+            mAlt.mChecked = true
+        if (modifiers & Qt.MetaModifier)
+            mWin.mChecked = true
     }
 
     function resetKeys() {
@@ -80,6 +96,7 @@ Item {
         Keys.onShortcutOverride: event.accepted = true
         Keys.onPressed: {
             root.getCode(event.key, event.nativeScanCode)
+            root.takeModifiers(event.key, event.modifiers)
             root.mPressedNative = event.nativeScanCode
             event.accepted = true
         }

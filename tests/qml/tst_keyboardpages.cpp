@@ -23,6 +23,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(SimKeyFunction)
+
 namespace {
 
 // Keys of the keyboard's layout, by program key id.
@@ -365,6 +367,47 @@ private slots:
         click(findItem(dialog(), "restoreDefault"));
         waitIdle();
         QCOMPARE(m_keyboard->keyFunctionOfKey(kTab), SimKeyFunction::key(0x2B));
+    }
+
+    // Keys pressed into the field as the user presses them, modifiers held: the modifiers are ticked, so that
+    // the key does what the field shows ("!" is Shift with the 1 key, not the 1 key).
+    void heldModifiersAreTicked_data()
+    {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<SimKeyFunction>("onDevice");
+        QTest::newRow("Shift+1") << int(Qt::Key_Exclam) << int(Qt::ShiftModifier) << 2
+                                 << SimKeyFunction::combination(SimKeyFunction::Shift, 0x1E);
+        QTest::newRow("Ctrl+Alt+A") << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::AltModifier) << 5
+                                    << SimKeyFunction::combination(SimKeyFunction::Ctrl | SimKeyFunction::Alt, 0x04);
+        // A modifier alone is the key itself.
+        QTest::newRow("Shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << 0 << SimKeyFunction();
+    }
+
+    void heldModifiersAreTicked()
+    {
+        QFETCH(int, qtKey);
+        QFETCH(int, modifiers);
+        QFETCH(int, mask);
+        QFETCH(SimKeyFunction, onDevice);
+        openDialogOn(kTab);
+        QObject* group = findObject(dialog(), "keyGroup");
+        click(findItem(group, "keyField"));
+        QTest::keyClick(m_window, Qt::Key(qtKey), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(group->property("hQtCode").toInt(), qtKey);
+        QCOMPARE(group->property("hCompositeKey").toInt(), mask);
+        if (mask == 0) {
+            click(findItem(dialog(), "closeButton"));
+            WAIT_VERIFY(!dialog()->property("visible").toBool());
+            return;
+        }
+        click(findItem(dialog(), "ok"));
+        waitIdle();
+        QCOMPARE(m_keyboard->keyFunctionOfKey(kTab), onDevice);
+        openDialogOn(kTab);
+        click(findItem(dialog(), "restoreDefault"));
+        waitIdle();
     }
 
     // "OK" on a tab without a choice assigns nothing.
