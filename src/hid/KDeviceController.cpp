@@ -448,6 +448,9 @@ void KDeviceController::removal(const QMap<int, QString>& equipment)
     m_lastChange = {removed};
     showEquipmentList();
     closePickerWhenNoneListed();
+    // Left is the device already open (the one that went was offered beside it): nothing to choose any more.
+    if (m_device && m_listed.size() == 1 && m_listed.contains(m_pid))
+        emit sig_showSelectEquipment(false);
 }
 
 void KDeviceController::closePickerWhenNoneListed()

@@ -273,6 +273,12 @@ private slots:
                            QStringLiteral("event- %1").arg(hex(kKeyboardWired)),
                            QStringLiteral("event- %1").arg(hex(kRgbKeyboard))}
             << QStringList{"select1", "change1", "close1", "select0"} << false << 0 << QString() << QList<int>{};
+        // A second device plugged while one is open is offered; pulled again, it leaves nothing to choose.
+        QTest::newRow("a device offered beside the open one and pulled, the chooser closes")
+            << QStringList{"plug kb", "start", QStringLiteral("event+ %1,%2").arg(hex(kKeyboardWired), hex(kRgbKeyboard)),
+                           QStringLiteral("event- %1").arg(hex(kRgbKeyboard))}
+            << QStringList{"close1", "online1", "change0", "select1", "select0"} << true << int(kKeyboardWired)
+            << hex(kKeyboardWired) << QList<int>{};
         QTest::newRow("a device that never opens")
             << QStringList{"plug kb", "failopen kb", "start"} << QStringList{"close1", "change0"} << false
             << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{0};
