@@ -105,9 +105,17 @@ void DeviceModelLinks::link(KDeviceController* controller, AppServices* services
         QObject::connect(controller, &C::oledChanged, oled, &FOledModel::deviceDataChange, unique);
     if (FBattreyModel* battery = services->getBattreyModel()) {
         QObject::connect(controller, &C::powerChanged, battery, &FBattreyModel::slot_powerChange, unique);
-        QObject::connect(controller, &C::sig_deviceCreated, battery, [battery](KBaseDevice* device) {
-            QObject::connect(device, &KBaseDevice::sigBattrey, battery, &FBattreyModel::battreyChange);
+        // Every device made stays connected until it is deleted, and a wireless one reports its level on its
+        // own: each level is kept for the device that reported it, and the gauge shows the open device's.
+        QObject::connect(controller, &C::sig_deviceCreated, battery, [battery, controller](KBaseDevice* device) {
+            const int pid = controller->getPid();
+            QObject::connect(device, &KBaseDevice::sigBattrey, battery,
+                             [battery, pid](int level) { battery->deviceLevel(pid, level); });
         });
+        QObject::connect(controller, &C::onlineChanged, battery,
+                         [battery, controller] { battery->showDevice(controller->online() ? controller->getPid() : 0); });
+        QObject::connect(controller, &C::sig_equipmentListChanged, battery,
+                         [battery, controller] { battery->keepLevelsOf(controller->presentEquipment().keys()); });
     }
 
     KConfigFileController* files = services->getConfigFileController();

@@ -52,9 +52,37 @@ void FBattreyModel::setPowerFlag(bool offered)
 
 void FBattreyModel::battreyChange(int data)
 {
-    if (data < 0)
+    deviceLevel(m_shownDevice, data);
+}
+
+void FBattreyModel::deviceLevel(int productId, int level)
+{
+    if (level < 0)
         return;
-    setBattreyData(data);
+    if (productId != 0)
+        m_levels.insert(productId, level);
+    if (productId == m_shownDevice)
+        setBattreyData(level);
+}
+
+void FBattreyModel::showDevice(int productId)
+{
+    if (productId == m_shownDevice)
+        return;
+    m_shownDevice = productId;
+    setBattreyData(m_levels.value(productId, -1));
+}
+
+void FBattreyModel::keepLevelsOf(const QList<int>& present)
+{
+    for (auto it = m_levels.begin(); it != m_levels.end();) {
+        if (present.contains(it.key()))
+            ++it;
+        else
+            it = m_levels.erase(it);
+    }
+    if (m_shownDevice != 0 && !m_levels.contains(m_shownDevice) && m_battreyData >= 0)
+        setBattreyData(-1);
 }
 
 void FBattreyModel::slot_powerChange()

@@ -2,13 +2,17 @@
 
 #include "hid/HWork.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 
 // The battery of a wireless device ("f_battreyModel"): the level the device reports, whether it offers power
 // saving (its layout's "hasPowerSaving") and whether power saving is on.
 //
 // The level only changes when the device reports one (battreyChange); support and state are read again on
-// every device change (slot_powerChange).
+// every device change (slot_powerChange). Levels are kept per device (by product id): several wireless devices
+// may be connected and keep reporting, and the one shown is the current device's; a device that has not
+// reported since it was plugged shows none.
 //
 // Threads: GUI thread only; the device reads and writes run on the pool through the model's HWork, and the
 // level arrives by a queued signal from the device object. Owned by the UI manager.
@@ -36,6 +40,14 @@ public:
     // Switches power saving on the device; nothing is written when it already is in that state.
     Q_INVOKABLE void setPowerSaving(bool status);
 
+    // A level the device of productId reported; negative levels are no report. Shown when that device is the
+    // one shown.
+    void deviceLevel(int productId, int level);
+    // The device shown now (0: none): its last reported level, or none.
+    void showDevice(int productId);
+    // Forgets the levels of devices that are no longer plugged in: one plugged again may have been charged.
+    void keepLevelsOf(const QList<int>& present);
+
 signals:
     void battreyDataChanged();
     void powerChanged();
@@ -43,7 +55,7 @@ signals:
     void sig_power();
 
 public slots:
-    // A level reported by the device; negative levels are no report.
+    // A level reported by the device shown; negative levels are no report.
     void battreyChange(int data);
     // Reads whether the current device offers power saving, then its state.
     void slot_powerChange();
@@ -52,6 +64,8 @@ public slots:
 
 private:
     HWork m_work;
+    QHash<int, int> m_levels; // product id -> last level reported
+    int m_shownDevice = 0;
     int m_battreyData = -1;
     bool m_power = false;
     bool m_powerFlag = false;

@@ -85,6 +85,34 @@ private slots:
         QCOMPARE(battery.battreyData(), 0);
     }
 
+    // Levels are kept per device: a report of a device not shown changes nothing on screen, each device shows its
+    // own when it is shown, and a device that went has none any more.
+    void levelsKeptPerDevice()
+    {
+        FBattreyModel battery;
+        battery.showDevice(1);
+        battery.deviceLevel(2, 40);
+        QCOMPARE(battery.battreyData(), -1);
+        battery.deviceLevel(1, 70);
+        QCOMPARE(battery.battreyData(), 70);
+        battery.showDevice(2);
+        QCOMPARE(battery.battreyData(), 40);
+        battery.battreyChange(35);
+        battery.showDevice(0);
+        QCOMPARE(battery.battreyData(), -1);
+        battery.showDevice(2);
+        QCOMPARE(battery.battreyData(), 35);
+
+        battery.keepLevelsOf({1});
+        QCOMPARE(battery.battreyData(), -1);
+        battery.showDevice(1);
+        QCOMPARE(battery.battreyData(), 70);
+        battery.deviceLevel(1, -1);
+        QCOMPARE(battery.battreyData(), 70);
+        battery.showDevice(2);
+        QCOMPARE(battery.battreyData(), -1);
+    }
+
     void powerSavingSupportAndState_data()
     {
         QTest::addColumn<QJsonObject>("document");
