@@ -95,6 +95,21 @@ Item {
         mBField.text = rgb[2]
         mLogo.writeRGB(rgb[0], rgb[1], rgb[2], index)
     }
+    // "Send": the colour the R, G and B fields show. A field that holds no value from 0 to 255 (emptied, say) is
+    // refused with a tip and nothing is sent; it would have gone out as 0.
+    function sendFieldColor() {
+        var fields = [mRField, mGField, mBField]
+        for (var i = 0; i < fields.length; ++i) {
+            var text = fields[i].text
+            if (!/^[0-9]{1,3}$/.test(text) || parseInt(text, 10) > 255) {
+                h_suspension.showTips(1, qsTr("Colour values go from 0 to 255"))
+                fields[i].forceActiveFocus()
+                return false
+            }
+        }
+        selectedColor(String(mNewColor.color))
+        return true
+    }
     // A colour picked on the wheel or among the presets goes into the R, G and B fields, which the new colour
     // and "Send" follow (typing into a field after a pick still counts).
     function showPickedColor(picked) {
@@ -422,7 +437,7 @@ Item {
                         width: g_resolution.getScaleLength(90)
                         height: g_resolution.getScaleLength(30)
                         mTextName: qsTr("Send")
-                        onClicked: root.selectedColor(String(mNewColor.color))
+                        onClicked: root.sendFieldColor()
                     }
                 }
             }

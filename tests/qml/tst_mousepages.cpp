@@ -332,6 +332,46 @@ private slots:
         QCOMPARE(QColor(logo->property("color").toString()), QColor(10, 20, 30));
     }
 
+    // A colour field emptied before "Send" is refused with the tip the keyboard's colour panel gives, and nothing
+    // reaches the mouse (the empty field once went out as 0).
+    void emptiedColourFieldIsRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("red") << "red";
+        QTest::newRow("blue") << "blue";
+    }
+    void emptiedColourFieldIsRefused()
+    {
+        QFETCH(QString, field);
+        showPage("pageLight", 5);
+        QQuickItem* page = item("pageLight");
+        QVERIFY(QMetaObject::invokeMethod(page, "selectedColor", Q_ARG(QVariant, "405060")));
+        WAIT_VERIFY(idle());
+        WAIT_VERIFY(m_register->zoneColour(0).r == 0x40 && m_register->zoneColour(0).b == 0x60);
+
+        QQuickItem* input = itemIn("pageLight", field);
+        clickItem(m_window, input);
+        WAIT_VERIFY(input->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_window, Qt::Key_Delete);
+        QCOMPARE(input->property("text").toString(), QString());
+        m_register->clearCommands();
+        clickItem(m_window, itemIn("pageLight", "sendColor"));
+        QQuickItem* tip = item("suspension");
+        WAIT_VERIFY(tip->isVisible() && tip->property("mText").toString().contains("0 to 255"));
+        WAIT_VERIFY(idle());
+        QVERIFY(input->hasActiveFocus());
+        QCOMPARE(m_register->commands().size(), 0);
+        QVERIFY(m_register->zoneColour(0).r == 0x40 && m_register->zoneColour(0).g == 0x50
+                && m_register->zoneColour(0).b == 0x60);
+        // A value typed again is sent.
+        for (const QChar c : QString("7"))
+            QTest::keyClick(m_window, c.toLatin1());
+        clickItem(m_window, itemIn("pageLight", "sendColor"));
+        WAIT_VERIFY(idle());
+        WAIT_VERIFY((field == "red" ? m_register->zoneColour(0).r : m_register->zoneColour(0).b) == 7);
+    }
+
     // The picture of the lighting page shows the light as the mouse shows it: the logo lit in the colour chosen
     // while an effect lights it, nothing lit when the light is off or black (it once showed the same cyan glow
     // whatever was chosen). Read from the window's pixels at the logo.
