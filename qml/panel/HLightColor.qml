@@ -188,6 +188,7 @@ Rectangle {
                 font.pixelSize: g_resolution.getScaleLength(13)
             }
             Rectangle {
+                objectName: "oldColor"
                 width: g_resolution.getScaleLength(40)
                 height: g_resolution.getScaleLength(22)
                 color: root.mCurrentColor

@@ -16,19 +16,34 @@ HPopupBase {
     property int mIndex: 0
     property string mConfigPath: g_common.getMSConfigFolderPath() + "/" + g_image.deviceName + "/" + g_appModel.configPath
 
+    // The key's light item: "Old" is the colour it holds, which changes only once the keyboard has taken a new
+    // one (a refused write leaves it as it was). Null when the list holds no item for the key.
+    property QtObject mKeyItem: null
+    readonly property string mOldColor: mKeyItem && mKeyItem.color !== "" ? "#" + mKeyItem.color : "#FFFFFF"
+
+    function keyItem(key) {
+        var list = g_keyList.keyLightPointer ? g_keyList.keyLightPointer.keyLightList : f_keyLightModel.keyLightList
+        var found = null
+        for (var i = 0; i < list.length; ++i) {
+            if (list[i] && list[i].key === key)
+                found = list[i]
+        }
+        return found
+    }
+
     // Opens the dialog for a key, with the key's colour as the old one.
     function showDialog(key) {
         mSelectedKey = key
         mKey = g_image.keyNameMap[String(key)] || ""
-        var colour = "#FFFFFF"
-        var list = g_keyList.keyLightPointer ? g_keyList.keyLightPointer.keyLightList : f_keyLightModel.keyLightList
-        for (var i = 0; i < list.length; ++i) {
-            if (list[i] && list[i].key === key && list[i].color !== "")
-                colour = "#" + list[i].color
-        }
-        mColorPanel.mCurrentColor = colour
-        mColorPanel.changeColor(colour)
+        mKeyItem = keyItem(key)
+        mColorPanel.changeColor(mOldColor)
         open()
+    }
+
+    // A new list (another device, a profile applied) holds new items.
+    Connections {
+        target: f_keyLightModel
+        function onKeyLightListChanged() { root.mKeyItem = root.keyItem(root.mSelectedKey) }
     }
 
     parent: Overlay.overlay
@@ -98,10 +113,8 @@ HPopupBase {
             objectName: "colorPanel"
             width: parent.width
             mTitle: qsTr("Custom light color")
-            onSelectedColor: {
-                f_keyLightModel.writeKeyColor(root.mSelectedKey, color)
-                mCurrentColor = "#" + color
-            }
+            mCurrentColor: root.mOldColor
+            onSelectedColor: f_keyLightModel.writeKeyColor(root.mSelectedKey, color)
         }
         Text {
             width: parent.width

@@ -3,12 +3,14 @@
 #include "app/UIManager.h"
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
+#include "hid/HCommunicateManager.h"
 #include "models/device/KLightModel.h"
 #include "models/device/KLightModelItem.h"
 #include "profiles/KConfigFileController.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 
 #include "JsonFiles.h"
+#include "LogCapture.h"
 #include "KeyboardWindowFixture.h"
 #include "WindowTestSupport.h"
 #include "TestWait.h"
@@ -390,6 +392,53 @@ private slots:
         QMetaObject::invokeMethod(colorDialog(), "close");
         WAIT_VERIFY(!dimmed(m_window));
         WAIT_VERIFY2(brightest(drawn()) > 110, qPrintable("the key drawn " + drawn().name() + " in the effect's light"));
+    }
+
+    // "Old" in a key's colour dialog is the colour the key has: it stays while the keyboard works on the colour
+    // sent (it once showed the new one at once), becomes the new one when the keyboard took it, and stays when
+    // the keyboard refused it.
+    void keyColourDialogOldIsTheKeysColour()
+    {
+        bool queued = false;
+        QVERIFY(QMetaObject::invokeMethod(contextObject("f_keyLightModel"), "writeKeyColor", Q_RETURN_ARG(bool, queued),
+                                          Q_ARG(int, kA), Q_ARG(QString, "102030")));
+        QVERIFY(queued);
+        WAIT_COMPARE(m_keyboard->keyColorOfKey(kA), QByteArray::fromHex("102030"));
+        WAIT_VERIFY(!busy());
+
+        click(findItem(findItem(m_window, "kbDeviceLightPanel"), "light" + QString::number(kA)));
+        WAIT_VERIFY(colorDialog()->property("visible").toBool());
+        QQuickItem* panel = findItem(colorDialog(), "colorPanel");
+        QQuickItem* old = findItem(panel, "oldColor");
+        const auto oldShown = [old] { return old->property("color").value<QColor>(); };
+        QCOMPARE(oldShown(), QColor("#102030"));
+
+        // The keyboard has not answered yet while the program waits for its turn on the device.
+        typeInto(findItem(panel, "fieldR"), "200");
+        QMutexLocker transactions(HCommunicateManager::instance()->getMutex());
+        click(findItem(panel, "send"));
+        WAIT_VERIFY(busy());
+        QCOMPARE(oldShown(), QColor("#102030"));
+        QCOMPARE(m_keyboard->keyColorOfKey(kA), QByteArray::fromHex("102030"));
+        transactions.unlock();
+        WAIT_COMPARE(m_keyboard->keyColorOfKey(kA), QByteArray::fromHex("c82030"));
+        WAIT_COMPARE(oldShown(), QColor("#c82030"));
+        WAIT_VERIFY(!busy());
+
+        // Refused: the key keeps its colour, and so does "Old".
+        m_keyboard->setStuckStatus(SimQuenby::StatusError);
+        typeInto(findItem(panel, "fieldG"), "0");
+        const int refusals = m_fixture.log()->count("[Error] setKeyRGB");
+        click(findItem(panel, "send"));
+        WAIT_VERIFY(m_fixture.log()->count("[Error] setKeyRGB") > refusals);
+        m_keyboard->setStuckStatus(-1);
+        WAIT_VERIFY(!busy());
+        QCOMPARE(m_keyboard->keyColorOfKey(kA), QByteArray::fromHex("c82030"));
+        QCOMPARE(oldShown(), QColor("#c82030"));
+        QCOMPARE(panel->property("mNewsetColor").toString(), QString("#c80030"));
+        QMetaObject::invokeMethod(colorDialog(), "close");
+        closePopups(m_window);
+        WAIT_VERIFY(!dimmed(m_window));
     }
 
     // A key's colour: a field takes 0 to 255 only and says so; the colour sent reaches the key.
