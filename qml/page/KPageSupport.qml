@@ -12,9 +12,10 @@ Item {
 
     signal mSender(int buttonIndex)
 
+    // The busy indicator lasts as long as the request may take: the answer, a time-out included, ends it.
     function checkSoftware() {
         mSoftwareAsked = true
-        h_loaddialog.startLoading(10000)
+        h_loaddialog.startLoading(h_httpDownload.postTimeout() + 1000)
         h_httpDownload.getSoftwareVersion("ZephraLUMEN")
     }
 
@@ -22,7 +23,7 @@ Item {
         if (!g_deviceCtl.checkSystemInfo())
             return
         mFirmwareAsked = true
-        h_loaddialog.startLoading(10000)
+        h_loaddialog.startLoading(g_updater.postTimeout() + 1000)
         g_updater.getFirmVersion(g_image.deviceName)
     }
 

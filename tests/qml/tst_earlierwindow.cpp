@@ -1,3 +1,4 @@
+#include "app/HLoadDialog.h"
 #include "app/KAppManager.h"
 #include "app/UIManager.h"
 #include "common/ProgramFolders.h"
@@ -355,6 +356,28 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(page, "checkSoftware"));
         WAIT_VERIFY(this->shown(shown));
         QVERIFY(!this->shown(shown == "HVersionUpdate" ? "HCheckSoftware" : "HVersionUpdate"));
+    }
+
+    // The busy indicator of the program check lasts until its answer, however long the request may take (it
+    // was shown for 10 s, while the request may take longer before it answers or times out).
+    void programCheckBusyUntilTheAnswer()
+    {
+        LocalHttpServer::Reply reply = LocalHttpServer::jsonReply(
+            QStringLiteral(R"({"code":0,"msg":"ok","data":{"version":"1.0.0","downloadUrl":"%1"}})")
+                .arg(m_server->url("/Setup.run"))
+                .toUtf8());
+        reply.held = true;
+        m_server->script(apiPath(KNetBase::DriverVersion).toUtf8(), reply);
+        HLoadDialog* busy = KAppManager::instance()->getUIManager()->getLoadDialog();
+        QObject* page = findObject(m_window, "part_KPageSupport");
+        QVERIFY(page);
+        const int before = m_server->requests().size();
+        QVERIFY(QMetaObject::invokeMethod(page, "checkSoftware"));
+        WAIT_COMPARE(m_server->requests().size(), before + 1);
+        QVERIFY2(busy->remainingMs() > KNetBase::kPostTimeoutMs - 2000, qPrintable(QString::number(busy->remainingMs())));
+        QCOMPARE(m_server->releaseHeld(), 1);
+        WAIT_VERIFY(shown("HCheckSoftware"));
+        WAIT_COMPARE(busy->remainingMs(), 0);
     }
 
     // The program's download whose installer cannot be started, and one that breaks off: the progress ends
