@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import QtQuick.Window 2.12
 import PaintLine 1.0
 import "qrc:/common"
+import "qrc:/common/colorChannels.js" as Channels
 import "qrc:/control"
 import "qrc:/panel"
 
@@ -100,8 +101,7 @@ Item {
     function sendFieldColor() {
         var fields = [mRField, mGField, mBField]
         for (var i = 0; i < fields.length; ++i) {
-            var text = fields[i].text
-            if (!/^[0-9]{1,3}$/.test(text) || parseInt(text, 10) > 255) {
+            if (Channels.channelValue(fields[i].text) < 0) {
                 h_suspension.showTips(1, qsTr("Colour values go from 0 to 255"))
                 fields[i].forceActiveFocus()
                 return false

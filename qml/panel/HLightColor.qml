@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/common/colorChannels.js" as Channels
 import "qrc:/control"
 
 // A light colour panel: the colour wheel, the R, G and B fields, the new and the old colour, the preset palette
@@ -56,14 +57,6 @@ Rectangle {
 
     function changeLightColorEnable(enable) {
         mColorEnable = enable
-    }
-
-    // A field's text as a channel value; -1 when it is no number from 0 to 255.
-    function channelValue(text) {
-        if (!/^[0-9]{1,3}$/.test(text))
-            return -1
-        var value = parseInt(text, 10)
-        return value <= 255 ? value : -1
     }
 
     function setChannel(index, value) {
@@ -149,7 +142,7 @@ Rectangle {
                             validator: RegExpValidator { regExp: /^[0-9]{1,3}$/ }
                             // The typed value as the channel's; false (with the tip) when it is none.
                             function take() {
-                                var value = root.channelValue(text)
+                                var value = Channels.channelValue(text)
                                 if (value < 0) {
                                     h_suspension.showTips(1, qsTr("Colour values go from 0 to 255"))
                                     // The field shows its value again (and follows the value from now on).
