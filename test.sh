@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the include layers, builds, and runs the whole suite (QML tests under a
-# virtual X server).
+# Installs what is missing, checks the include layers, builds, and runs the whole suite (each window test on a
+# virtual X server of its own: tests/support/own-display.sh).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
@@ -12,4 +12,4 @@ export CORVANE_TEST=1
 # under HOME, see CMakeLists.txt), so neither programs of this run nor runs of other checkouts share them; every
 # run starts them afresh.
 rm -rf test-home
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "${CORVANE_JOBS:-$(nproc)}" "$@"
+ctest --output-on-failure -j "${CORVANE_JOBS:-$(nproc)}" "$@"

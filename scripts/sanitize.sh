@@ -46,4 +46,4 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$supp/lsan.supp print_suppress
 cd "$build"
 export CORVANE_TEST=1
 rm -rf test-home
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" "$@"
+ctest --output-on-failure -j "$jobs" "$@"

@@ -94,6 +94,29 @@ private:
         return text ? text->property("text").toString() : QStringLiteral("(no text)");
     }
 
+    // The combination tab's key field, clicked as the user clicks it, in the window that has the keyboard (another
+    // test's window on the shared display may have taken it): a key sent at once after this reaches the field.
+    bool armKeyField(QObject* group)
+    {
+        QQuickItem* field = findItem(group, "keyField");
+        return focusForKeys(m_window, field, [this, field] { click(field); });
+    }
+
+    // A key pressed into the armed key field as the window system sends it, its modifiers held first. Each of
+    // those is a key of its own, handed to the event loop before the next (where the window may lose the
+    // keyboard): the whole press is tried again until the field took the key.
+    bool pressIntoKeyField(QObject* group, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        for (int tries = 0; tries < 5; ++tries) {
+            if (!armKeyField(group))
+                return false;
+            QTest::keyClick(m_window, Qt::Key(qtKey), modifiers);
+            if (group->property("hQtCode").toInt() == qtKey)
+                return true;
+        }
+        return false;
+    }
+
     void waitIdle()
     {
         WAIT_VERIFY(!busy());
@@ -203,7 +226,7 @@ private slots:
             QObject* group = findObject(popup, "keyGroup");
             click(findItem(group, "ctrl"));
             WAIT_COMPARE(group->property("hCompositeKey").toInt(), 1);
-            click(findItem(group, "keyField"));
+            QVERIFY(armKeyField(group));
             QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
             QCoreApplication::sendEvent(m_window, &press);
             WAIT_COMPARE(group->property("hQtCode").toInt(), int(Qt::Key_A));
@@ -306,7 +329,7 @@ private slots:
 
         openDialogOn(kTab);
         const QString unarmed = fieldText(group);
-        click(findItem(group, "keyField"));
+        QVERIFY(armKeyField(group));
         const QString armed = fieldText(group);
         QVERIFY(escape());
         QVERIFY(dialog()->property("visible").toBool());
@@ -321,7 +344,7 @@ private slots:
 
         // Taken and confirmed, the key is Esc on the keyboard.
         openDialogOn(kTab);
-        click(findItem(group, "keyField"));
+        QVERIFY(armKeyField(group));
         QVERIFY(escape());
         QCOMPARE(group->property("hQtCode").toInt(), int(Qt::Key_Escape));
         click(findItem(dialog(), "ok"));
@@ -342,9 +365,7 @@ private slots:
         QObject* group = findObject(dialog(), "keyGroup");
         m_keyboard->clearCommands();
         click(findItem(group, "ctrl"));
-        click(findItem(group, "keyField"));
-        QTest::keyClick(m_window, Qt::Key_VolumeUp);
-        QCOMPARE(group->property("hQtCode").toInt(), int(Qt::Key_VolumeUp));
+        QVERIFY(pressIntoKeyField(group, Qt::Key_VolumeUp));
         click(findItem(dialog(), "ok"));
         WAIT_COMPARE(findItem(m_window, "suspension")->property("mText").toString(),
                      QString("The key VolumeUp cannot be assigned"));
@@ -352,7 +373,7 @@ private slots:
         QVERIFY(!busy());
         QVERIFY(m_keyboard->appliedWrites().isEmpty());
 
-        click(findItem(group, "keyField"));
+        QVERIFY(armKeyField(group));
         // Pressed and let go: the picture's press preview must not keep it held for the tests after.
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
@@ -393,9 +414,7 @@ private slots:
         QFETCH(SimKeyFunction, onDevice);
         openDialogOn(kTab);
         QObject* group = findObject(dialog(), "keyGroup");
-        click(findItem(group, "keyField"));
-        QTest::keyClick(m_window, Qt::Key(qtKey), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(group->property("hQtCode").toInt(), qtKey);
+        QVERIFY(pressIntoKeyField(group, qtKey, Qt::KeyboardModifiers(modifiers)));
         QCOMPARE(group->property("hCompositeKey").toInt(), mask);
         if (mask == 0) {
             click(findItem(dialog(), "closeButton"));

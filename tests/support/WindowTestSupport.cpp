@@ -248,6 +248,23 @@ bool activateWindow(QWindow* window)
     return false;
 }
 
+bool focusForKeys(QQuickWindow* window, QQuickItem* item, const std::function<void()>& arm)
+{
+    if (!item)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < TestWait::kBoundMs) {
+        if (!activateWindow(window))
+            return false;
+        arm();
+        // Answered as soon as the item has it: no event is handled between this and the caller's key.
+        if (QTest::qWaitFor([item] { return item->hasActiveFocus(); }, 2000))
+            return true;
+    }
+    return false;
+}
+
 QStringList stopProgram(const LogCapture& log)
 {
     KAppManager::instance()->shutdown();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class LogCapture;
 class QObject;
 class QQuickItem;
@@ -64,6 +66,11 @@ bool pointerRestsOn(QQuickWindow* window, QQuickItem* item);
 // but a busy machine can take longer than one wait, and another test's window on the shared display may take it
 // meanwhile. False when it never had it within the bound.
 bool activateWindow(QWindow* window);
+// Gives item the keyboard as the user does: the window is given the keyboard, then arm runs (a click on the item,
+// say), again and again until the item has the active focus. The window loses the keyboard whenever another test's
+// window on the shared display takes it, at any turn of the event loop, and its items' keys then go nowhere: a key
+// sent at once after this answered true reaches the item. False when it never had it within the bound.
+bool focusForKeys(QQuickWindow* window, QQuickItem* item, const std::function<void()>& arm);
 // Ends the program started by startMainWindow; the QML faults logged while it ran.
 QStringList stopProgram(const LogCapture& log);
 // Starts the program (KAppManager init and start) and returns its main window, exposed, once the devices were
