@@ -1,14 +1,17 @@
 import QtQuick 2.12
 import "qrc:/control"
 
-// Shown while no device is found: the wait, "Exit program" (mSender(0)) and "Firmware restoration"
-// (mSender(1)). The device controller's request for the cable (a wireless keyboard alone) stays in the floating
-// tip, and the page says the keyboard was found, until a device is online or the keyboard is gone.
+// Shown while no device is open: the wait (or, when several were found and none was chosen, where to choose
+// one), "Exit program" (mSender(0)) and "Firmware restoration" (mSender(1)). The device controller's request for
+// the cable (a wireless keyboard alone) stays in the floating tip, and the page says the keyboard was found,
+// until a device is online or the keyboard is gone.
 Rectangle {
     id: root
 
     property int count: 0
     property bool mNeedCable: false
+    // Devices found and none open: several were offered and the picker was closed without a choice.
+    property int mListed: h_equipmentList.getItemSize()
 
     signal mSender(int flags)
 
@@ -39,12 +42,17 @@ Rectangle {
     Connections {
         target: h_equipmentList
         function onPostResetItems() {
-            if (h_equipmentList.getItemSize() === 0)
+            root.mListed = h_equipmentList.getItemSize()
+            if (root.mListed === 0)
                 root.dropCableRequest()
         }
         function onPostItemDeleted() {
-            if (h_equipmentList.getItemSize() === 0)
+            root.mListed = h_equipmentList.getItemSize()
+            if (root.mListed === 0)
                 root.dropCableRequest()
+        }
+        function onPostItemInserted() {
+            root.mListed = h_equipmentList.getItemSize()
         }
     }
 
@@ -65,7 +73,9 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: root.mNeedCable
                   ? qsTr("The wireless keyboard was found: it is set up over its USB cable")
-                  : qsTr("Your device has not been detected and is being detected... If there is no response for a long time, please plug and unplug the device again")
+                  : root.mListed > 1
+                    ? qsTr("Several devices were found: choose the one to set up with \"Switch devices\" above")
+                    : qsTr("Your device has not been detected and is being detected... If there is no response for a long time, please plug and unplug the device again")
             color: "#303344"
             font.pixelSize: g_resolution.getScaleLength(13)
         }

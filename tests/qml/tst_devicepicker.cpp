@@ -162,6 +162,47 @@ private slots:
         WAIT_VERIFY(restore() && restore()->property("visible").toBool());
     }
 
+    // Several devices found and the picker closed without a choice: the panel under it says they were found and
+    // where to choose one (it said that none was detected, and to plug the device again), and "Switch devices"
+    // offers them again.
+    void closedWithoutAChoice()
+    {
+        // (None is plugged after the test above, and none was open when the last went: a device shown that goes
+        // while others stay would take the close button from the picker that next offers several.)
+        for (const quint16 pid : simulatedProductIds()) {
+            if (simulatedEmulator(pid)->isPlugged())
+                simulatedEmulator(pid)->unplug();
+        }
+        QQuickItem* panel = findItem(m_window, "equipmentTesting");
+        WAIT_VERIFY(panel->isVisible());
+        QQuickItem* waiting = findItem(panel, "waitingText");
+        const QString notFound = waiting->property("text").toString();
+        QVERIFY(notFound.startsWith("Your device has not been detected"));
+
+        QVERIFY(setupSimulation(kDevices));
+        WAIT_VERIFY(pickerShown());
+        WAIT_COMPARE(listed().size(), 3);
+        QQuickItem* close = findItem(m_window, "closeEquipment");
+        WAIT_VERIFY(close && close->isVisible());
+        clickItem(m_window, close);
+        WAIT_VERIFY(!pickerShown());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(waiting->property("text").toString(),
+                 QString("Several devices were found: choose the one to set up with \"Switch devices\" above"));
+
+        clickItem(m_window, findItem(m_window, "changeEquipment"));
+        pick(DeviceIds::kAbberly, 3);
+        WAIT_VERIFY(!panel->isVisible());
+
+        // Every device gone: the panel waits for one again.
+        for (const quint16 pid : simulatedProductIds()) {
+            if (simulatedEmulator(pid)->isPlugged())
+                simulatedEmulator(pid)->unplug();
+        }
+        WAIT_VERIFY(panel->isVisible());
+        WAIT_COMPARE(waiting->property("text").toString(), notFound);
+    }
+
     // A mouse in the place of another (the one shown unplugged, or the other chosen in the picker) leaves the
     // page of what it does not have: on the OLED page of a mouse with a screen, one without it shows its start
     // page. The OLED page stayed, its entry gone from the navigation bar, offering the missing screen's
