@@ -29,7 +29,9 @@ HPopupBase {
     // Above the window's mask, which the window lays under it.
     z: 2
     modal: true
-    closePolicy: T.Popup.NoAutoClose
+    // Escape closes it as its close button does, while that is offered (a choice may be put off).
+    closePolicy: mCloseButton.visible ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
+    onClosed: root.showSelectEquipment(false)
     anchors.centerIn: T.Overlay.overlay
     width: g_resolution.getScaleLength(520)
     height: g_resolution.getScaleLength(360)
@@ -105,7 +107,6 @@ HPopupBase {
                         root.changeIndex = index
                         g_deviceCtl.sig_selectEquipment(model.pid, true)
                         root.close()
-                        root.showSelectEquipment(false)
                     }
                 }
             }
@@ -132,9 +133,6 @@ HPopupBase {
         // The sign fills the small square: no room is kept around it.
         padding: 0
         mTextName: "\u00D7"
-        onClicked: {
-            root.close()
-            root.showSelectEquipment(false)
-        }
+        onClicked: root.close()
     }
 }

@@ -162,11 +162,18 @@ private slots:
         WAIT_VERIFY(restore() && restore()->property("visible").toBool());
     }
 
-    // Several devices found and the picker closed without a choice: the panel under it says they were found and
-    // where to choose one (it said that none was detected, and to plug the device again), and "Switch devices"
-    // offers them again.
+    // Several devices found and the picker closed without a choice, by its close button or Escape: the panel
+    // under it says they were found and where to choose one (it said that none was detected, and to plug the
+    // device again), and "Switch devices" offers them again.
+    void closedWithoutAChoice_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("Escape") << true;
+    }
     void closedWithoutAChoice()
     {
+        QFETCH(bool, escape);
         // (None is plugged after the test above, and none was open when the last went: a device shown that goes
         // while others stay would take the close button from the picker that next offers several.)
         for (const quint16 pid : simulatedProductIds()) {
@@ -176,31 +183,44 @@ private slots:
         QQuickItem* panel = findItem(m_window, "equipmentTesting");
         WAIT_VERIFY(panel->isVisible());
         QQuickItem* waiting = findItem(panel, "waitingText");
-        const QString notFound = waiting->property("text").toString();
-        QVERIFY(notFound.startsWith("Your device has not been detected"));
+        const auto says = [waiting] { return waiting->property("text").toString(); };
+        WAIT_VERIFY(says().startsWith("Your device has not been detected"));
+        const QString notFound = says();
 
         QVERIFY(setupSimulation(kDevices));
         WAIT_VERIFY(pickerShown());
         WAIT_COMPARE(listed().size(), 3);
         QQuickItem* close = findItem(m_window, "closeEquipment");
         WAIT_VERIFY(close && close->isVisible());
-        clickItem(m_window, close);
+        if (escape) {
+            QVERIFY(activateWindow(m_window));
+            QTest::keyClick(m_window, Qt::Key_Escape);
+        } else {
+            clickItem(m_window, close);
+        }
         WAIT_VERIFY(!pickerShown());
         QVERIFY(panel->isVisible());
-        QCOMPARE(waiting->property("text").toString(),
-                 QString("Several devices were found: choose the one to set up with \"Switch devices\" above"));
+        QCOMPARE(says(), QString("Several devices were found: choose the one to set up with \"Switch devices\" above"));
 
         clickItem(m_window, findItem(m_window, "changeEquipment"));
         pick(DeviceIds::kAbberly, 3);
         WAIT_VERIFY(!panel->isVisible());
 
-        // Every device gone: the panel waits for one again.
+        // Every device gone, the one shown last (see above): the panel waits for one again.
         for (const quint16 pid : simulatedProductIds()) {
-            if (simulatedEmulator(pid)->isPlugged())
+            if (pid != DeviceIds::kAbberly && simulatedEmulator(pid)->isPlugged())
                 simulatedEmulator(pid)->unplug();
         }
+        QObject* devices = contextObject("h_equipmentList");
+        const auto found = [devices] {
+            int size = -1;
+            QMetaObject::invokeMethod(devices, "getItemSize", Q_RETURN_ARG(int, size));
+            return size;
+        };
+        WAIT_COMPARE(found(), 1);
+        simulatedEmulator(DeviceIds::kAbberly)->unplug();
         WAIT_VERIFY(panel->isVisible());
-        WAIT_COMPARE(waiting->property("text").toString(), notFound);
+        WAIT_COMPARE(says(), notFound);
     }
 
     // A mouse in the place of another (the one shown unplugged, or the other chosen in the picker) leaves the
