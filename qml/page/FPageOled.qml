@@ -88,6 +88,7 @@ Item {
         mImg: root.mToolPictures[mName][0]
         mImgHovered: root.mToolPictures[mName][1]
         mImgSel: root.mToolPictures[mName][2]
+        opacity: enabled ? 1.0 : 0.4
     }
 
     component ModeButton: KTxtBtn {
@@ -121,7 +122,8 @@ Item {
                         mTextField.text = ""
                     }
                 }
-                ToolButton { objectName: "saveFile"; mName: "saveBtn"; onClicked: mSaveDialog.open() }
+                // Nothing is saved while a chosen picture is still being read: it would be missing from the file.
+                ToolButton { objectName: "saveFile"; mName: "saveBtn"; enabled: !mPaintView.opening; onClicked: mSaveDialog.open() }
             }
             Row {
                 spacing: g_resolution.getScaleLength(6)
@@ -164,6 +166,10 @@ Item {
                     Component.onCompleted: {
                         deviceChanged()
                         textInput(mTextField.text)
+                    }
+                    onPictureOpened: {
+                        if (!opened)
+                            h_suspension.showTips(1, openFailure())
                     }
                 }
             }
@@ -220,6 +226,7 @@ Item {
                     width: g_resolution.getScaleLength(140)
                     height: g_resolution.getScaleLength(32)
                     mTextName: qsTr("Save changes")
+                    enabled: !mPaintView.opening
                     onClicked: root.saveToMouse()
                 }
             }
@@ -274,10 +281,10 @@ Item {
         id: mOpenDialog
         title: qsTr("Select file")
         nameFilters: ["Images (*.png *.jpg *.bmp)"]
+        // The picture is read off the window's thread; the editor tells when it is shown (or why it is not).
         onAccepted: {
             root.pictureUrl = fileUrl
-            if (!mPaintView.openPicture(fileUrl))
-                h_suspension.showTips(1, mPaintView.openFailure())
+            mPaintView.openPicture(fileUrl)
         }
     }
     FileDialog {

@@ -292,8 +292,10 @@ private:
             QObject* page = findOfType(m_program.window(), "FPageOled");
             QObject* editor = page ? findOfType(page, "FPaintView") : nullptr;
             const QString picture = m_pictures.filePath(QStringLiteral("round-trip-picture.png"));
+            // The picture is read off the window's thread: it is saved once the editor shows it.
             return editor && writePicture(picture)
                    && QMetaObject::invokeMethod(editor, "openPicture", Q_ARG(QString, picture))
+                   && QTest::qWaitFor([editor] { return !editor->property("opening").toBool(); }, 30000)
                    && QMetaObject::invokeMethod(page, "saveToMouse");
         }
         case PowerSaving:

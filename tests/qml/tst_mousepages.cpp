@@ -447,6 +447,51 @@ private slots:
         QCOMPARE(m_register->pictureIndex(), 0);
     }
 
+    // A picture chosen in the OLED page is read off the window's thread: the call returns before the largest
+    // picture the editor takes is decoded, "Save changes" sends nothing meanwhile, and once the picture is shown
+    // it is what "Save changes" puts on the mouse's screen.
+    void oledPictureOpensOffTheWindowThread()
+    {
+        QVERIFY(contextObject("g_image")->property("hasOLED").toBool());
+        showPage("page4", 4);
+        clickItem(m_window, itemIn("page4", "oledMode0"));
+        WAIT_COMPARE(contextObject("f_oledModel")->property("oledMode").toInt(), 0);
+        WAIT_VERIFY(idle());
+        const QByteArray before = m_register->picture();
+
+        // White all over: the screen, lit everywhere, shows no trace of the text drawn on it in white.
+        QTemporaryDir dir;
+        QImage white(4096, 4096, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        const QString file = dir.filePath(QStringLiteral("large.png"));
+        QVERIFY(white.save(file));
+
+        QQuickItem* editor = itemIn("page4", "paintView");
+        QQuickItem* save = itemIn("page4", "saveChanges");
+        QSignalSpy outcome(editor, SIGNAL(pictureOpened(bool)));
+        QVERIFY(QMetaObject::invokeMethod(editor, "openPicture",
+                                          Q_ARG(QString, QUrl::fromLocalFile(file).toString())));
+        QVERIFY(editor->property("opening").toBool());
+        QCOMPARE(outcome.count(), 0);
+        QVERIFY(!save->isEnabled());
+        clickItem(m_window, save);
+
+        QVERIFY(outcome.count() == 1 || outcome.wait(20000));
+        QCOMPARE(outcome.first().first().toBool(), true);
+        WAIT_VERIFY(save->isEnabled());
+        WAIT_VERIFY(idle());
+        QCOMPARE(m_register->pictureIndex(), 0);
+        QCOMPARE(m_register->picture(), before);
+
+        clickItem(m_window, save);
+        WAIT_COMPARE(contextObject("f_oledModel")->property("oledMode").toInt(), 8);
+        WAIT_COMPARE(m_register->pictureIndex(), 8);
+        WAIT_VERIFY(idle());
+        const QByteArray sent = m_register->picture();
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent, QByteArray(sent.size(), sent.at(0)));
+    }
+
     // The brightness slider's ends are the screen's: let go at its low end, the mouse takes its lowest brightness
     // instead of refusing a value below it (which a wireless mouse's silence would have turned into the question
     // whether it sleeps).

@@ -13,8 +13,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -32,6 +34,22 @@ bool isWideScreen(const QString& deviceName)
     return model && model->family == DeviceIds::Family::ProfileImageMouse;
 }
 constexpr int kDefaultFontSize = 110;
+
+// A picture read off the GUI thread, or why it could not be.
+struct ReadPicture {
+    QImage picture;
+    QString why;
+};
+
+// Reads and decodes the picture at path, in the form the editor paints from: every repaint draws it again.
+ReadPicture readBackground(const QString& path)
+{
+    ReadPicture read;
+    read.picture = readPictureFile(path, &read.why);
+    if (!read.picture.isNull())
+        read.picture = read.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return read;
+}
 
 // The editor's font: the interface font, upright and of normal weight.
 QFont editorFont()
@@ -97,6 +115,8 @@ QSize FPaintView::screenSize() const
 
 void FPaintView::deviceChanged()
 {
+    // A picture chosen for the device that went is not shown for the next one.
+    dropOpening();
     const bool small = qFuzzyCompare(AppServices::instance()->uiScale(), 0.75f);
     const KImageModel* image = AppServices::instance()->getImageModel();
     const bool wide = image && isWideScreen(image->deviceName());
@@ -164,32 +184,67 @@ void FPaintView::undo()
 
 void FPaintView::clear()
 {
+    dropOpening();
     m_background = QImage();
     m_strokes.clear();
     m_text.clear();
     update();
 }
 
-bool FPaintView::openPicture(QString path)
+void FPaintView::setOpening(bool opening)
+{
+    if (m_opening == opening)
+        return;
+    m_opening = opening;
+    emit openingChanged();
+}
+
+void FPaintView::dropOpening()
+{
+    ++m_openTicket;
+    setOpening(false);
+}
+
+void FPaintView::openPicture(QString path)
 {
     setPaintState(true);
-    QImage background;
+    const quint64 ticket = ++m_openTicket;
+    if (path.isEmpty()) {
+        setOpening(false);
+        takePicture(QString(), QImage(), QString());
+        return;
+    }
+    const QString local = localPathOf(path);
+    setOpening(true);
+    auto* watcher = new QFutureWatcher<ReadPicture>(this);
+    connect(watcher, &QFutureWatcher<ReadPicture>::finished, this, [this, watcher, ticket, local] {
+        watcher->deleteLater();
+        // Another picture, a clear or another device came since: this one is no longer wanted.
+        if (ticket != m_openTicket)
+            return;
+        setOpening(false);
+        const ReadPicture read = watcher->result();
+        takePicture(local, read.picture, read.why);
+    });
+    watcher->setFuture(QtConcurrent::run([local] { return readBackground(local); }));
+}
+
+void FPaintView::takePicture(const QString& path, const QImage& picture, const QString& why)
+{
+    if (!path.isEmpty() && picture.isNull()) {
+        qDebug().noquote() << "[Error] the picture is not opened:" << path << why;
+        m_openFailure = tr("%1 could not be opened: %2.").arg(QFileInfo(path).fileName(), why);
+        emit pictureOpened(false);
+        return;
+    }
     if (!path.isEmpty()) {
-        const QString local = localPathOf(path);
-        QString why;
-        background = readPictureFile(local, &why);
-        if (background.isNull()) {
-            qDebug().noquote() << "[Error] the picture is not opened:" << local << why;
-            m_openFailure = tr("%1 could not be opened: %2.").arg(QFileInfo(local).fileName(), why);
-            return false;
-        }
-        qDebug() << "[Info] editor background" << local << background;
+        qDebug() << "[Info] editor background" << path << picture;
         m_strokes.clear();
     }
     m_openFailure.clear();
-    m_background = background;
+    m_background = picture;
     update();
-    return true;
+    emit pictureOpened(true);
 }
 
 void FPaintView::textInput(QString text)
@@ -206,6 +261,13 @@ bool FPaintView::savePicture(QString path)
         QDir().mkpath(ProgramFolders::profileRoot());
     }
     QString why;
+    if (m_opening) {
+        // The picture would be saved without the background the user has just chosen.
+        qDebug() << "save widget screen failed";
+        qDebug().noquote() << "[Error] the picture is not saved while its background is being opened:" << target;
+        m_saveFailure = tr("The chosen picture is still being opened: save once it is shown");
+        return false;
+    }
     if (!leadsOutOfProgramFolders(target, &why) && saveImageFile(renderPicture(), target, "BMP", &why)) {
         qDebug() << "save widget screen succed";
         m_saveFailure.clear();

@@ -12,12 +12,18 @@
 // the screen's own resolution (oledWidth / ratio by oledHight / ratio pixels) and shown enlarged by ratio, so
 // that every screen pixel is a visible block; savePicture writes it as the BMP file the device uploads.
 //
+// A picture opened as background is read and decoded on the global thread pool (a picture of 4096 x 4096 pixels
+// takes long enough to stop the window drawing); only the latest choice is taken when it comes back. Clearing
+// the editor, another choice or another device drop a picture still being read, and while one is being read
+// nothing is saved: the file would not hold what the user chose.
+//
 // Threads: GUI thread; the software scene graph paints it there too (the picture is a QImage, which any
-// thread may paint).
+// thread may paint). The pool's reading touches no member: it only hands its picture back.
 class FPaintView : public QQuickPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(bool paintState READ paintState WRITE setPaintState NOTIFY paintStateChanged)
+    Q_PROPERTY(bool opening READ opening NOTIFY openingChanged)
     Q_PROPERTY(int oledWidth READ oledWidth WRITE setOledWidth NOTIFY oledWidthChanged)
     Q_PROPERTY(int oledHight READ oledHight WRITE setOledHight NOTIFY oledHightChanged)
     Q_PROPERTY(double ratio READ ratio WRITE setRatio NOTIFY ratioChanged)
@@ -32,6 +38,8 @@ public:
     int oledWidth() const { return m_oledWidth; }
     int oledHight() const { return m_oledHight; }
     double ratio() const { return m_ratio; }
+    // A picture chosen as background is still being read.
+    bool opening() const { return m_opening; }
     // Each setter stores and announces. A ratio that is not a positive number is refused: the stored one
     // stays and is announced again.
     Q_INVOKABLE void setPaintState(bool state);
@@ -45,12 +53,15 @@ public:
 
     Q_INVOKABLE void undo();
     Q_INVOKABLE void clear();
-    // A picture (path or file URL) as background; a non-empty one also removes the strokes. Starts drawing.
-    // False, leaving the drawing and its background as they were, when the picture cannot be used.
-    Q_INVOKABLE bool openPicture(QString path);
-    // For the user, after openPicture failed: which file could not be opened and why.
+    // A picture (path or file URL) as background; a non-empty one also removes the strokes once it has been
+    // read. Starts drawing. Returns at once: pictureOpened tells the outcome (an empty path clears the background
+    // and tells it before returning). A picture that cannot be used leaves the drawing and its background as
+    // they were.
+    Q_INVOKABLE void openPicture(QString path);
+    // For the user, after a picture could not be opened: which file and why.
     Q_INVOKABLE QString openFailure() const { return m_openFailure; }
-    // Saves the picture as BMP at path (a path or file URL; empty: the file the device uploads).
+    // Saves the picture as BMP at path (a path or file URL; empty: the file the device uploads). Refused while
+    // a picture is being opened.
     Q_INVOKABLE bool savePicture(QString path);
     // For the user, after savePicture failed: which file could not be written and why. Empty after a save that
     // succeeded.
@@ -62,6 +73,9 @@ signals:
     void oledWidthChanged();
     void oledHightChanged();
     void ratioChanged();
+    void openingChanged();
+    // The picture asked for last is the background now (opened), or it could not be used (openFailure says why).
+    void pictureOpened(bool opened);
 
 public slots:
     // Chooses ratio and canvas from the UI scale and the current device's screen.
@@ -74,6 +88,10 @@ protected:
 
 private:
     void addPoint(QMouseEvent* event);
+    void setOpening(bool opening);
+    // Drops a picture still being read: what it brings back is not taken.
+    void dropOpening();
+    void takePicture(const QString& path, const QImage& picture, const QString& why);
 
     bool m_paintState = false;
     // A stroke is being drawn: the press came while drawing was on.
@@ -88,4 +106,7 @@ private:
     QFont m_font;
     QString m_saveFailure;
     QString m_openFailure;
+    bool m_opening = false;
+    // Numbers each choice of a picture (and each drop): a picture read for an earlier number is not taken.
+    quint64 m_openTicket = 0;
 };

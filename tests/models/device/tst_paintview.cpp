@@ -13,6 +13,7 @@
 #include "models/device/HPaintLine.h"
 #include "models/device/FOledModel.h"
 #include "models/device/FPaintView.h"
+#include "models/device/ImageFiles.h"
 #include "models/device/KImageModel.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtTest>
 
@@ -53,6 +55,33 @@ QImage painted(FPaintView& view)
     QPainter painter(&canvas);
     view.paint(&painter);
     return canvas;
+}
+
+// Opens a picture in the editor and waits for its outcome, as the page does; false when it was not opened.
+bool openAndWait(FPaintView& view, const QString& path)
+{
+    QSignalSpy outcome(&view, &FPaintView::pictureOpened);
+    view.openPicture(path);
+    if (outcome.isEmpty() && !outcome.wait(20000))
+        return false;
+    return outcome.count() == 1 && outcome.first().first().toBool() && !view.opening();
+}
+
+// A picture file of the largest size the editor takes: long enough to decode that a window would stop drawing.
+QString largePicture(const QTemporaryDir& dir, QColor colour)
+{
+    QImage picture(kMaxPictureSide, kMaxPictureSide, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QString file = dir.filePath(QStringLiteral("large %1.png").arg(colour.name().mid(1)));
+    return picture.save(file) ? file : QString();
+}
+
+// Lets every picture still being read on the pool come back and be handled.
+void settleReads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 // A white canvas of 64 x 48 screen pixels, each 8 view pixels wide, as at UI scale 1.0.
@@ -236,7 +265,7 @@ private slots:
         mouse(canvas.view, QEvent::MouseButtonPress, QPointF(300, 80));
         mouse(canvas.view, QEvent::MouseButtonRelease, QPointF(500, 80));
         QSignalSpy stateSpy(&canvas.view, &FPaintView::paintStateChanged);
-        canvas.view.openPicture(QUrl::fromLocalFile(file).toString());
+        QVERIFY(openAndWait(canvas.view, QUrl::fromLocalFile(file).toString()));
         QCOMPARE(stateSpy.count(), 1);
         QImage picture = canvas.view.renderPicture();
         QVERIFY(isDark(picture.pixel(5, 40)));
@@ -247,14 +276,14 @@ private slots:
         // An empty path takes the background away and keeps strokes.
         mouse(canvas.view, QEvent::MouseButtonPress, QPointF(300, 80));
         mouse(canvas.view, QEvent::MouseButtonRelease, QPointF(500, 80));
-        canvas.view.openPicture(QString());
+        QVERIFY(openAndWait(canvas.view, QString()));
         QVERIFY(canvas.view.paintState());
         picture = canvas.view.renderPicture();
         QVERIFY(!isDark(picture.pixel(5, 40)));
         QVERIFY(isDark(picture.pixel(50, 10)));
 
         // A picture that cannot be read draws no background; the strokes still show.
-        QVERIFY(!canvas.view.openPicture(dir.filePath(QStringLiteral("missing.png"))));
+        QVERIFY(!openAndWait(canvas.view, dir.filePath(QStringLiteral("missing.png"))));
         picture = canvas.view.renderPicture();
         QVERIFY(!isDark(picture.pixel(5, 40)));
         QVERIFY(isDark(picture.pixel(50, 10)));
@@ -302,7 +331,7 @@ private slots:
         bool opened = false;
         {
             const PipeRelease release(content == "<fifo>" ? file : QString());
-            opened = canvas.view.openPicture(QUrl::fromLocalFile(file).toString());
+            opened = openAndWait(canvas.view, QUrl::fromLocalFile(file).toString());
         }
         QCOMPARE(opened, drawn);
         // A picture that opens replaces the drawing; one that does not leaves it, and the user is told why.
@@ -327,6 +356,97 @@ private slots:
         QCOMPARE(isDark(picture.pixel(5, 40)), drawn);
         // The stroke across the white half (drawn over by a black picture that opened).
         QVERIFY(isDark(picture.pixel(50, 10)));
+    }
+
+    // The largest picture the editor takes is read off the GUI thread: the call returns before it is decoded, the
+    // editor shows it once it has come, and nothing is saved in between (the file would lack it).
+    void pictureIsReadOffTheGuiThread()
+    {
+        QTemporaryDir dir;
+        const QString file = largePicture(dir, Qt::black);
+        QVERIFY(!file.isEmpty());
+        Canvas canvas;
+        const QString saved = dir.filePath(QStringLiteral("saved.bmp"));
+        QSignalSpy outcome(&canvas.view, &FPaintView::pictureOpened);
+        QSignalSpy opening(&canvas.view, &FPaintView::openingChanged);
+
+        canvas.view.openPicture(QUrl::fromLocalFile(file).toString());
+        QVERIFY(canvas.view.opening());
+        QCOMPARE(outcome.count(), 0);
+        QVERIFY(!isDark(canvas.view.renderPicture().pixel(5, 40)));
+        QVERIFY(!canvas.view.savePicture(saved));
+        QVERIFY(!QFile::exists(saved));
+        QCOMPARE(canvas.view.saveFailure(),
+                 QStringLiteral("The chosen picture is still being opened: save once it is shown"));
+
+        QVERIFY(outcome.wait(20000));
+        QCOMPARE(outcome.count(), 1);
+        QCOMPARE(outcome.first().first().toBool(), true);
+        QVERIFY(!canvas.view.opening());
+        QCOMPARE(opening.count(), 2);
+        QVERIFY(isDark(canvas.view.renderPicture().pixel(5, 40)));
+        QVERIFY(canvas.view.savePicture(saved));
+        QVERIFY(isDark(QImage(saved).pixel(60, 40)));
+    }
+
+    // Only the user's latest word counts: a picture still being read when another is chosen, the editor is
+    // cleared or the device changes is dropped when it comes back, never shown over what came after.
+    void onlyTheLatestChoiceIsTaken_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("outcomes"); // pictureOpened signals after the large picture was asked for
+        QTest::newRow("another picture") << "another" << 1;
+        QTest::newRow("no picture") << "none" << 1;
+        QTest::newRow("cleared") << "clear" << 0;
+        QTest::newRow("another device") << "device" << 0;
+    }
+
+    void onlyTheLatestChoiceIsTaken()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, outcomes);
+        QTemporaryDir dir;
+        const QString large = largePicture(dir, Qt::black);
+        QVERIFY(!large.isEmpty());
+        QImage white(20, 10, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        const QString small = dir.filePath(QStringLiteral("small.png"));
+        QVERIFY(white.save(small));
+
+        Canvas canvas;
+        QSignalSpy outcome(&canvas.view, &FPaintView::pictureOpened);
+        canvas.view.openPicture(large);
+        QVERIFY(canvas.view.opening());
+        if (then == QLatin1String("another"))
+            canvas.view.openPicture(small);
+        else if (then == QLatin1String("none"))
+            canvas.view.openPicture(QString());
+        else if (then == QLatin1String("clear"))
+            canvas.view.clear();
+        else
+            canvas.view.deviceChanged();
+        settleReads();
+
+        QVERIFY(!canvas.view.opening());
+        QCOMPARE(outcome.count(), outcomes);
+        for (const QList<QVariant>& told : outcome)
+            QCOMPARE(told.first().toBool(), true);
+        QVERIFY(!isDark(canvas.view.renderPicture().pixel(5, 40)));
+        QVERIFY(canvas.view.savePicture(dir.filePath(QStringLiteral("saved.bmp"))));
+    }
+
+    // The editor may go (its page released) while its picture is read: the picture then goes nowhere.
+    void editorGoneWhileReading()
+    {
+        QTemporaryDir dir;
+        const QString large = largePicture(dir, Qt::black);
+        QVERIFY(!large.isEmpty());
+        RecordingServices services;
+        auto view = std::make_unique<FPaintView>();
+        view->openPicture(large);
+        QVERIFY(view->opening());
+        view.reset();
+        settleReads();
     }
 
     void textIsCentred()
