@@ -310,9 +310,12 @@ Rectangle {
                     width: g_resolution.getScaleLength(120)
                     height: g_resolution.getScaleLength(80)
                     fillMode: Image.PreserveAspectFit
-                    // Decoded at the card's size: the picture file may be a photo of any size.
+                    // Decoded at the card's size: the picture file may be a photo of any size. Decoded off the
+                    // window's thread, too: even at the card's size a large file takes seconds to read, and a
+                    // folder holds many cards.
                     sourceSize.width: width
                     sourceSize.height: height
+                    asynchronous: true
                     cache: false
                     source: mCard.mIsAdd ? "" : (model.image || "qrc:/common/newUI/configPic1.png")
                 }

@@ -7,6 +7,7 @@
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 
 #include "CompressionBomb.h"
+#include "GuiStall.h"
 #include "PictureBytes.h"
 #include "KeyboardWindowFixture.h"
 #include "LogCapture.h"
@@ -604,6 +605,38 @@ private slots:
         QCOMPARE(status, 1);
         QVERIFY2(!size.isEmpty(), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
         QVERIFY2(grownKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grownKiB)));
+    }
+
+    // A profile's picture that takes seconds to decode even at the card's size (a small file whose header claims
+    // 16000 x 16000 pixels) does not stop the window: the page is drawn while the picture is read, and the
+    // picture shows once it has been.
+    void costlyPictureDoesNotStopTheWindow()
+    {
+        waitIdle();
+        const QString name = QStringLiteral("Heavy picture");
+        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
+        QFile file(folder() + "/" + name + ".png");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray picture = CompressionBomb::png(16000, 16000);
+        QCOMPARE(file.write(picture), qint64(picture.size()));
+        file.close();
+
+        // The page reads the folder again when it is shown.
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
+        GuiStall stall;
+        showPage();
+        QQuickItem* shown = nullptr;
+        WAIT_VERIFY((shown = card(name)) != nullptr);
+        shown = findItem(shown, "cardPicture");
+        QVERIFY(shown);
+        // Loaded (Ready, 1) or not (Error, 3), no longer Loading.
+        WAIT_VERIFY(shown->property("status").toInt() == 1 || shown->property("status").toInt() == 3);
+        const int status = shown->property("status").toInt();
+        const qint64 longestMs = stall.longestMs();
+        QVERIFY(QFile::remove(folder() + "/" + name + ".json"));
+        QVERIFY(QFile::remove(folder() + "/" + name + ".png"));
+        QCOMPARE(status, 1);
+        QVERIFY2(longestMs < 1000, qPrintable(QStringLiteral("the window stopped for %1 ms").arg(longestMs)));
     }
 
     // The current profile's name in the window's header is cut short however long it is: a name as long as a file
