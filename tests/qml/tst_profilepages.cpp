@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -633,10 +634,19 @@ private slots:
         WAIT_VERIFY(shown->property("status").toInt() == 1 || shown->property("status").toInt() == 3);
         const int status = shown->property("status").toInt();
         const qint64 longestMs = stall.longestMs();
+        // What the decode at the card's size takes on this machine, now: a window that decoded it itself would
+        // have stopped at least as long. (A fixed bound would be crossed on a machine busy enough.)
+        QElapsedTimer decoding;
+        decoding.start();
+        QImageReader reader(folder() + "/" + name + ".png");
+        reader.setScaledSize(QSize(qRound(shown->width()), qRound(shown->height())));
+        reader.read();
+        const qint64 decodeMs = decoding.elapsed();
         QVERIFY(QFile::remove(folder() + "/" + name + ".json"));
         QVERIFY(QFile::remove(folder() + "/" + name + ".png"));
         QCOMPARE(status, 1);
-        QVERIFY2(longestMs < 1000, qPrintable(QStringLiteral("the window stopped for %1 ms").arg(longestMs)));
+        QVERIFY2(longestMs < decodeMs / 2, qPrintable(QStringLiteral("the window stopped for %1 ms; the picture "
+                                                                     "takes %2 ms to decode").arg(longestMs).arg(decodeMs)));
     }
 
     // The current profile's name in the window's header is cut short however long it is: a name as long as a file
