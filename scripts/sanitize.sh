@@ -46,4 +46,6 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$supp/lsan.supp print_suppress
 cd "$build"
 export CORVANE_TEST=1
 rm -rf test-home
-ctest --output-on-failure -j "$jobs" "$@"
+# The window tests start X servers of their own; the programs without a window draw with Mesa's OpenGL in this
+# build (see CMakeLists.txt), which the offscreen platform reaches through an X server: this one.
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" "$@"
