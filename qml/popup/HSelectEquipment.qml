@@ -14,8 +14,11 @@ HPopupBase {
     signal mSender(int buttonIndex)
     signal showSelectEquipment(bool status)
 
+    // Whether the choice may be put off: the close button shows, and Escape closes it.
+    property bool mClosable: false
+
     function showCloseBtn(status) {
-        mCloseButton.visible = status
+        mClosable = status
     }
 
     // The type word of the wireless keyboard in the device list.
@@ -29,8 +32,10 @@ HPopupBase {
     // Above the window's mask, which the window lays under it.
     z: 2
     modal: true
-    // Escape closes it as its close button does, while that is offered (a choice may be put off).
-    closePolicy: mCloseButton.visible ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
+    // Escape closes it as its close button does, while that is offered. (Bound to the flag, not to the
+    // button's visibility, which also goes as the popup hides: the policy would change before the popup lets go of
+    // its Escape, and it would keep it, hidden, from the popups after it.)
+    closePolicy: mClosable ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
     onClosed: root.showSelectEquipment(false)
     anchors.centerIn: T.Overlay.overlay
     width: g_resolution.getScaleLength(520)
@@ -125,7 +130,7 @@ HPopupBase {
     HButton {
         id: mCloseButton
         objectName: "closeEquipment"
-        visible: false
+        visible: root.mClosable
         anchors.right: parent.right
         anchors.top: parent.top
         width: g_resolution.getScaleLength(28)

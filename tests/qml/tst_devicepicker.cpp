@@ -205,6 +205,13 @@ private slots:
         clickItem(m_window, findItem(m_window, "changeEquipment"));
         pick(DeviceIds::kAbberly, 3);
         WAIT_VERIFY(!panel->isVisible());
+        // The picker, gone, has let go of Escape: the profile menu opened next closes on it.
+        clickItem(m_window, findItem(m_window, "configButton"));
+        QQuickItem* menu = nullptr;
+        WAIT_VERIFY((menu = findItem(m_window, "configList")) && menu->isVisible());
+        QVERIFY(activateWindow(m_window));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        WAIT_VERIFY(!menu->isVisible());
 
         // Every device gone, the one shown last (see above): the panel waits for one again.
         for (const quint16 pid : simulatedProductIds()) {

@@ -512,7 +512,8 @@ private slots:
         QTest::newRow("factory settings") << "15" << "HRestoreSetting_new" << true;
         QTest::newRow("program is up to date") << "13" << "HCheckSoftware_new" << true;
         QTest::newRow("device matches no profile") << "question" << "FSelectMouseConfig_new" << false;
-        QTest::newRow("device picker") << "picker" << "HSelectEquipment" << false;
+        // Offered with its close button (a device is open): it may be put off.
+        QTest::newRow("device picker") << "picker" << "HSelectEquipment" << true;
     }
 
     void questionTakesTheKeyboard()
@@ -553,11 +554,7 @@ private slots:
         } else {
             QTest::qWait(200);
             QVERIFY(question->property("visible").toBool());
-            if (open == "picker")
-                QVERIFY(QMetaObject::invokeMethod(contextObject("g_deviceCtl"), "sig_showSelectEquipment",
-                                                  Q_ARG(bool, false)));
-            else
-                QVERIFY(QMetaObject::invokeMethod(question, "close"));
+            QVERIFY(QMetaObject::invokeMethod(question, "close"));
             WAIT_VERIFY(!question->property("visible").toBool());
         }
         QCOMPARE(shownPages(), QStringList{"page8"});
