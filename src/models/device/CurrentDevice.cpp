@@ -12,6 +12,12 @@ KBaseDevice* CurrentDevice::writable()
     return device && !device->isRemoved() ? device : nullptr;
 }
 
+bool CurrentDevice::anotherShown(KBaseDevice* asked)
+{
+    KBaseDevice* current = writable();
+    return current && current != asked;
+}
+
 bool CurrentDevice::layoutFlag(const QString& name, bool fallback)
 {
     KBaseDevice* device = writable();

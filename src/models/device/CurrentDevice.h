@@ -15,6 +15,10 @@ namespace CurrentDevice {
 // The current device, or null when there is none or it has been unplugged: nothing may be started on it.
 KBaseDevice* writable();
 
+// Another device than asked is current now (opened while asked's request was under way): what asked answers
+// is not for the page or the profile shown. False while no device is current (one unplugged answers as before).
+bool anotherShown(KBaseDevice* asked);
+
 // Reads the device's layout document on the pool through work; done receives it on the GUI thread, unless
 // the document is empty (a resource that is missing or did not parse).
 void readLayout(HWork& work, KBaseDevice* device, std::function<void(QJsonObject)> done);

@@ -1,7 +1,10 @@
 #include "models/device/DeviceWriteQueue.h"
 
+#include "common/AppServices.h"
 #include "hid/KBaseDevice.h"
 #include "models/device/CurrentDevice.h"
+
+#include <QDebug>
 
 #include <utility>
 
@@ -17,8 +20,22 @@ void DeviceWriteQueue::done()
     runNext();
 }
 
+bool DeviceWriteQueue::answerIsStale() const
+{
+    return m_stepHadDevice && CurrentDevice::anotherShown(m_stepDevice.data());
+}
+
+void DeviceWriteQueue::dropStep()
+{
+    qDebug() << "[Info] the answer of a device no longer shown is dropped";
+    AppServices::instance()->stopLoading();
+    done();
+}
+
 void DeviceWriteQueue::runNext()
 {
+    m_stepDevice.clear();
+    m_stepHadDevice = false;
     if (m_steps.isEmpty()) {
         m_running = false;
         return;
@@ -26,5 +43,7 @@ void DeviceWriteQueue::runNext()
     m_running = true;
     const Queued next = m_steps.takeFirst();
     KBaseDevice* device = next.device && next.device == CurrentDevice::writable() ? next.device.data() : nullptr;
+    m_stepDevice = device;
+    m_stepHadDevice = device != nullptr;
     next.step(device);
 }

@@ -13,7 +13,10 @@ class KBaseDevice;
 //
 // A step gets the device it was asked for, or null when that device is no longer the current one (a device
 // object unplugged meanwhile may already be gone: the step must then fail without touching it). Each step
-// calls done() once its last completion has run; the next step starts then.
+// calls done() once its last completion has run; the next step starts then. The device may also change while
+// the step's write is under way: once another device is shown its answer is not the page's (answerIsStale()),
+// and the step ends with dropStep() instead of touching the page or the profile shown now, which are the other
+// device's. A device unplugged meanwhile answers as before (its failure is told).
 //
 // Threads: GUI thread only.
 class DeviceWriteQueue
@@ -23,6 +26,10 @@ public:
 
     void enqueue(KBaseDevice* device, Step step);
     void done();
+    // The running step was given a device, and another one is current now.
+    bool answerIsStale() const;
+    // Ends the running step without its answer: the busy indicator stops and the next step runs.
+    void dropStep();
 
 private:
     void runNext();
@@ -33,4 +40,6 @@ private:
     };
     QList<Queued> m_steps;
     bool m_running = false;
+    QPointer<KBaseDevice> m_stepDevice; // of the running step; null when it was given none
+    bool m_stepHadDevice = false;
 };

@@ -85,13 +85,25 @@ void FBattreyModel::keepLevelsOf(const QList<int>& present)
         setBattreyData(-1);
 }
 
+bool FBattreyModel::stillShown(KBaseDevice* asked) const
+{
+    KBaseDevice* current = currentDevice();
+    return asked && current == asked && !current->isRemoved();
+}
+
 void FBattreyModel::slot_powerChange()
 {
     KBaseDevice* device = currentDevice();
-    m_work.run([device] { return *device->getLayout(); }, [this](QJsonObject layout) {
-        if (layout.isEmpty())
+    m_asked = device;
+    const quint64 round = ++m_readRound;
+    m_work.run([device] { return *device->getLayout(); }, [this, device, round](QJsonObject layout) {
+        if (round != m_readRound || !stillShown(device) || layout.isEmpty())
             return;
-        setPowerFlag(layout.value(QLatin1String("hasPowerSaving")).toBool());
+        const bool offered = layout.value(QLatin1String("hasPowerSaving")).toBool();
+        setPowerFlag(offered);
+        // A device without power saving has it off, whatever the device shown before had.
+        if (!offered && m_power)
+            setPower(false);
         emit sig_power();
     });
 }
@@ -100,8 +112,18 @@ void FBattreyModel::slot_power()
 {
     if (!m_powerFlag)
         return;
-    KBaseDevice* device = currentDevice();
-    m_work.run([device] { return device->getPowerSaving(); }, [this](bool on) { setPower(on); });
+    KBaseDevice* device = m_asked.data();
+    if (!stillShown(device))
+        return;
+    const quint64 round = m_readRound;
+    m_work.run([device] { return device->getPowerSaving(); }, [this, device, round](bool on) {
+        // The answer of a device no longer shown (or of an earlier read) is not this page's.
+        if (round != m_readRound || !stillShown(device)) {
+            qDebug() << "[Info] power saving: the answer of a device no longer shown is dropped";
+            return;
+        }
+        setPower(on);
+    });
 }
 
 void FBattreyModel::setPowerSaving(bool status)
@@ -111,15 +133,18 @@ void FBattreyModel::setPowerSaving(bool status)
         return;
     KBaseDevice* device = currentDevice();
     AppServices::instance()->startLoading(kLoadingMs);
-    m_work.run([device, status] { return device->setPowerSaving(status); }, [this, status](bool ok) {
+    m_work.run([device, status] { return device->setPowerSaving(status); }, [this, device, status](bool ok) {
         if (!ok) {
             AppServices::instance()->startWarning(AppServices::WarningOperationFailed);
             AppServices::instance()->sendEvent(kCategory, kAction, AnalyticsEvents::kFail);
             qDebug() << "setPowerSaving error";
         } else {
-            showNoLightPreset();
             AppServices::instance()->sendEvent(kCategory, kAction, AnalyticsEvents::kSuccess);
-            setPower(status);
+            // The device switched meanwhile: the state and the light shown are the other device's.
+            if (stillShown(device)) {
+                showNoLightPreset();
+                setPower(status);
+            }
         }
         AppServices::instance()->stopLoading();
     });

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+
+class KBaseDevice;
 
 // The battery of a wireless device ("f_battreyModel"): the level the device reports, whether it offers power
 // saving (its layout's "hasPowerSaving") and whether power saving is on.
@@ -12,7 +15,9 @@
 // The level only changes when the device reports one (battreyChange); support and state are read again on
 // every device change (slot_powerChange). Levels are kept per device (by product id): several wireless devices
 // may be connected and keep reporting, and the one shown is the current device's; a device that has not
-// reported since it was plugged shows none.
+// reported since it was plugged shows none. The power-saving state is the device's that was asked: an answer
+// that comes back after another device was opened (a slow wireless mouse) is dropped, not shown on the other
+// device's page, and a device without power saving shows it off, not as the device before it had it.
 //
 // Threads: GUI thread only; the device reads and writes run on the pool through the model's HWork, and the
 // level arrives by a queued signal from the device object. Owned by the UI manager.
@@ -63,7 +68,13 @@ public slots:
     void slot_power();
 
 private:
+    // The device a read or write was started on, if it is still the one shown (and has not gone since).
+    bool stillShown(KBaseDevice* asked) const;
+
     HWork m_work;
+    // The device whose power saving is read; the reads of an earlier device change are stale.
+    QPointer<KBaseDevice> m_asked;
+    quint64 m_readRound = 0;
     QHash<int, int> m_levels; // product id -> last level reported
     int m_shownDevice = 0;
     int m_battreyData = -1;

@@ -376,6 +376,17 @@ KBaseDevice* KLightModelItem::writableDevice()
     return CurrentDevice::writable();
 }
 
+bool KLightModelItem::answerOfAnotherDevice(KBaseDevice* asked) const
+{
+    // Another device was opened while the write was under way: the values shown and the profile saved now are
+    // that device's, so only the busy indicator ends.
+    if (!CurrentDevice::anotherShown(asked))
+        return false;
+    qDebug() << "[Info] light: the answer of a device no longer shown is dropped" << m_name;
+    AppServices::instance()->stopLoading();
+    return true;
+}
+
 void KLightModelItem::saveSection(int section) const
 {
     AppServices::instance()->saveProfileSection(section, -1);
@@ -409,7 +420,9 @@ bool KLightModelItem::numericWrite(Setting setting, int v, int zone, bool write)
     }
     const int section = (zone == kWheelZone && s.wheelSection >= 0) ? s.wheelSection : s.section;
     AppServices::instance()->startLoading(kLoadingMs);
-    m_work.run(s.write, device, v, zone, [this, setting, v, section](bool ok) {
+    m_work.run(s.write, device, v, zone, [this, device, setting, v, section](bool ok) {
+        if (answerOfAnotherDevice(device))
+            return;
         const SettingSpec& s = settingSpec(setting);
         if (!ok) {
             qDebug().noquote() << s.failureLog << v;
@@ -546,6 +559,8 @@ bool KLightModelItem::writeRGB(int r, int g, int b, int mode, bool write)
     AppServices::instance()->startLoading(kLoadingMs);
     m_work.run(&KBaseDevice::setRGB, device, rgb, mode,
                [this, r, g, b, device, requested, previous, section](bool ok) {
+                   if (answerOfAnotherDevice(device))
+                       return;
                    if (!ok) {
                        qDebug() << "[ERROR] write setRGB:";
                        AppServices::instance()->startWarning(AppServices::WarningOperationFailed);
@@ -604,7 +619,9 @@ bool KLightModelItem::switchWrite(bool on, bool write, bool (KBaseDevice::*opera
         return false;
     }
     AppServices::instance()->startLoading(kLoadingMs);
-    m_work.run(operation, device, on, [this, on, get, set, section](bool ok) {
+    m_work.run(operation, device, on, [this, device, on, get, set, section](bool ok) {
+        if (answerOfAnotherDevice(device))
+            return;
         if (!ok) {
             // Said to the user like every other failed setting.
             AppServices::instance()->startWarning(AppServices::WarningOperationFailed);

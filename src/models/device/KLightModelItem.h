@@ -178,6 +178,8 @@ private:
     static const SettingSpec& settingSpec(Setting setting);
 
     bool numericWrite(Setting setting, int value, int zone, bool write);
+    // Ends a write's completion early when asked is no longer the device shown.
+    bool answerOfAnotherDevice(KBaseDevice* asked) const;
     bool inRange(Setting setting, int value) const;
     int value(Setting setting) const;
     void store(Setting setting, int value);

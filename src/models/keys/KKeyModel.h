@@ -165,6 +165,9 @@ private:
     template <typename Result, typename Work>
     void queue(Work work, std::function<void(Result)> done);
     void deviceGone();
+    // Whether another device than the one a request was made for is shown now.
+    static bool anotherShown(KBaseDevice* asked);
+    void answerDropped();
 
     void onFunctionWritten(int key, int func, bool ok);
     void onCompositeWritten(int key, int func, int usage, const QString& text, bool ok);
@@ -212,12 +215,19 @@ void KKeyModel::queue(Work work, std::function<void(Result)> done)
 {
     // A refused request still reaches its completion (queued, with a failure value): the flag, set before
     // that completion can run, sends it to deviceGone() instead of the failure branch of a real answer.
+    // An answer that comes back once another device is shown is not the page's: the keys shown and the
+    // profile saved now are the other device's, so only the busy indicator ends (the device compares its
+    // profile with what it holds when it is opened again). A device unplugged meanwhile answers as before.
     auto refused = std::make_shared<bool>(false);
-    const bool admitted = this->work.run(std::move(work), [this, refused, done = std::move(done)](Result result) {
-        if (*refused)
+    KBaseDevice* const asked = currentDevice();
+    const bool admitted = this->work.run(std::move(work), [this, refused, asked, done = std::move(done)](Result result) {
+        if (*refused) {
             deviceGone();
-        else
+        } else if (anotherShown(asked)) {
+            answerDropped();
+        } else {
             done(result);
+        }
     });
     if (!admitted)
         *refused = true;

@@ -1,0 +1,372 @@
+#include "common/DeviceIds.h"
+#include "devices/SimulatedModels.h"
+#include "devices/mouse/register/models/HDeviceAbberly_Wireless.h"
+#include "hid/DeviceFactory.h"
+#include "hid/HDeviceManager.h"
+#include "hid/HWork.h"
+#include "sim/mouse/register/SimRegisterMouse.h"
+#include "sim/mouse/register/SimRegisterTables.h"
+
+#include "common/ProgramFolders.h"
+#include "models/keys/KKeyModel.h"
+#include "models/keys/KKeyModelItem.h"
+
+#include "LogCapture.h"
+#include "SimBusFixture.h"
+#include "TestWait.h"
+#include "WindowTestSupport.h"
+
+#include <QMutex>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QWaitCondition>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+// Holds calls of the slow mouse, before they reach the mouse (so no lock of the device layer is
+// held meanwhile): a wireless mouse that takes its time to answer while the user goes on to another one.
+class PowerGate
+{
+public:
+    void hold()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held = false;
+        m_opened.wakeAll();
+    }
+    int waiting() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_waiting;
+    }
+    void pass()
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_waiting;
+        while (m_held)
+            m_opened.wait(&m_mutex);
+        --m_waiting;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QWaitCondition m_opened;
+    bool m_held = false;
+    int m_waiting = 0;
+};
+
+// The writes of settings, and the power-saving reads.
+PowerGate g_gate;
+PowerGate g_powerGate;
+
+class SlowPowerMouse : public HDeviceAbberly_Wireless
+{
+public:
+    bool setReportRate(const int& rate) override
+    {
+        g_gate.pass();
+        return HDeviceAbberly_Wireless::setReportRate(rate);
+    }
+    bool setKeyFunction(const KKey& key, const KKeyFunction& function, const QVariant& value2, QVariant value3,
+                        QVariant value4) override
+    {
+        g_gate.pass();
+        return HDeviceAbberly_Wireless::setKeyFunction(key, function, value2, value3, value4);
+    }
+    bool setLightBrightness(const int& brightness, int zone) override
+    {
+        g_gate.pass();
+        return HDeviceAbberly_Wireless::setLightBrightness(brightness, zone);
+    }
+    bool getPowerSaving() override
+    {
+        g_powerGate.pass();
+        return HDeviceAbberly_Wireless::getPowerSaving();
+    }
+    bool setPowerSaving(bool on) override
+    {
+        g_gate.pass();
+        return HDeviceAbberly_Wireless::setPowerSaving(on);
+    }
+};
+
+void setPowerSaving(SimRegisterMouse* mouse, bool on)
+{
+    mouse->setRegister(SimRegister::kRegPicIndex + 3, on ? 1 : 0);
+}
+
+} // namespace
+
+// Two wireless mice, switched with the program's own device picker while the one left is still answering: what
+// it answers afterwards belongs to it, not to the page of the mouse shown now.
+class TestSwitchMidRead : public QObject
+{
+    Q_OBJECT
+
+private:
+    static constexpr quint16 kSlow = DeviceIds::kAbberlyWireless;
+    static constexpr quint16 kOther = DeviceIds::kIckworWireless;
+
+    std::unique_ptr<SimBusFixture> m_bus;
+    std::unique_ptr<SimRegisterMouse> m_slow;
+    std::unique_ptr<SimRegisterMouse> m_other;
+    std::unique_ptr<LogCapture> m_log;
+    QQuickWindow* m_window = nullptr;
+
+    QQuickItem* item(const QString& name) const { return findItem(m_window, name); }
+    bool idle() const { return !isShown(m_window, "HLoadDialog_new"); }
+
+    int openPid() const
+    {
+        QObject* controller = contextObject("g_deviceCtl");
+        int pid = 0;
+        QMetaObject::invokeMethod(controller, "getPid", Q_RETURN_ARG(int, pid));
+        return controller->property("online").toBool() ? pid : 0;
+    }
+
+    // Chooses a plugged mouse in the device picker, opened with "Switch devices" unless it is open already, and
+    // waits until the window shows it.
+    void choose(quint16 pid)
+    {
+        if (!isShown(m_window, "HSelectEquipment")) {
+            QQuickItem* change = item("changeEquipment");
+            WAIT_VERIFY(change->isVisible());
+            clickItem(m_window, change);
+        }
+        WAIT_VERIFY(isShown(m_window, "HSelectEquipment"));
+        QQuickItem* entry = nullptr;
+        WAIT_VERIFY((entry = item("equipment_" + QString::number(pid))) != nullptr);
+        clickItem(m_window, entry);
+        WAIT_VERIFY(!isShown(m_window, "HSelectEquipment") && openPid() == int(pid) && idle());
+    }
+
+    QString profilePath() const
+    {
+        return ProgramFolders::profileRoot() + "/" + contextObject("g_image")->property("deviceName").toString() + "/"
+               + contextObject("g_appModel")->property("configPath").toString();
+    }
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static int keyType(int key)
+    {
+        for (const QVariant& entry : AppServices::instance()->getKeyModel()->getKeyList()) {
+            auto* item = qobject_cast<KKeyModelItem*>(entry.value<QObject*>());
+            if (item && item->getKey() == key)
+                return item->getType();
+        }
+        return -1;
+    }
+
+    // What the lighting page's power-saving switch shows.
+    bool switchShowsOn() const
+    {
+        return item("powerSaveSwitch")->property("mImg").toString().contains("powerSaveBtn_Open");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_bus = std::make_unique<SimBusFixture>();
+        m_slow = std::make_unique<SimRegisterMouse>(kSlow, SimRegister::kAddressReceiver);
+        m_other = std::make_unique<SimRegisterMouse>(kOther, SimRegister::kAddressReceiver);
+        QVERIFY(m_slow->plug(m_bus->bus()));
+        QVERIFY(m_other->plug(m_bus->bus()));
+        useSimulatedModels({kSlow, kOther});
+        HDeviceManager::instance()->setFactory([](int pid) -> KBaseDevice* {
+            if (pid == kSlow)
+                return new SlowPowerMouse;
+            if (KBaseDevice* device = DeviceFactory::create(pid))
+                return device;
+            return DeviceFactory::createModel(pid);
+        });
+        m_log = std::make_unique<LogCapture>();
+        m_window = startMainWindow();
+        QVERIFY(m_window);
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 5)));
+    }
+
+    void cleanupTestCase()
+    {
+        g_gate.release();
+        g_powerGate.release();
+        m_window = nullptr;
+        const QStringList faults = m_log ? stopProgram(*m_log) : QStringList();
+        m_log.reset();
+        m_slow.reset();
+        m_other.reset();
+        m_bus.reset();
+        HDeviceManager::instance()->setFactory({});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    void cleanup()
+    {
+        g_gate.release();
+        g_powerGate.release();
+        QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
+    }
+
+    // The slow mouse has power saving on, the other off. The slow one's answer (to the read when it is opened, or
+    // to the user's switch on its page) comes back once the other one is shown: the other's page keeps showing
+    // its own state (it once showed the slow mouse's), and each mouse shows its own when chosen again.
+    void answerAfterTheSwitch_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read when opened") << false;
+        QTest::newRow("switched by the user") << true;
+    }
+
+    void answerAfterTheSwitch()
+    {
+        QFETCH(bool, write);
+        QObject* battery = contextObject("f_battreyModel");
+        setPowerSaving(m_slow.get(), !write);
+        setPowerSaving(m_other.get(), false);
+        choose(kOther);
+        WAIT_VERIFY(!battery->property("power").toBool());
+
+        if (write) {
+            choose(kSlow);
+            QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 5)));
+            WAIT_VERIFY(item("powerSaveSwitch")->isVisible());
+            WAIT_VERIFY(!switchShowsOn());
+            g_gate.hold();
+            clickItem(m_window, item("powerSaveSwitch"));
+            WAIT_COMPARE(g_gate.waiting(), 1);
+        } else {
+            g_powerGate.hold();
+            choose(kSlow);
+            WAIT_COMPARE(g_powerGate.waiting(), 1);
+        }
+
+        choose(kOther);
+        // Everything of the other mouse is done; only the slow mouse's answer is still to come.
+        WAIT_COMPARE(HWork::pendingCount(), 1);
+        QVERIFY(!battery->property("power").toBool());
+        g_gate.release();
+        g_powerGate.release();
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!battery->property("power").toBool());
+        QVERIFY(!switchShowsOn());
+        QCOMPARE(openPid(), int(kOther));
+        // The slow mouse took the switch all the same.
+        QVERIFY(m_slow->powerSaving());
+
+        choose(kSlow);
+        WAIT_VERIFY(battery->property("power").toBool() && switchShowsOn());
+        choose(kOther);
+        WAIT_VERIFY(!battery->property("power").toBool() && !switchShowsOn());
+    }
+
+    // A change made on the slow mouse's page whose write the mouse answers once the other mouse is shown: the slow
+    // mouse takes it, and the other mouse's page and profile stay as they were (its report rate selector and key
+    // once showed the slow mouse's change, and its profile kept it).
+    void writeAnsweredAfterTheSwitch_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("report rate") << "report rate";
+        QTest::newRow("key function") << "key function";
+        QTest::newRow("light brightness") << "light brightness";
+    }
+
+    void writeAnsweredAfterTheSwitch()
+    {
+        QFETCH(QString, change);
+        constexpr int kKey = 3;
+        QObject* report = contextObject("g_reportModel");
+        QObject* logo = contextObject("g_lightModel")->property("logo").value<QObject*>();
+        QVERIFY(logo);
+        choose(kOther);
+        const int otherRate = report->property("currentReport").toInt();
+        const int otherKey = keyType(kKey);
+        const int otherBrightness = logo->property("brightness").toInt();
+        choose(kSlow);
+        // Values that neither mouse shows now, so that one shown on the wrong page is seen.
+        int rate = 0;
+        while (rate == m_slow->reportRateChoice() || rate == otherRate)
+            ++rate;
+        int brightness = 1;
+        while (brightness == logo->property("brightness").toInt() || brightness == otherBrightness)
+            ++brightness;
+        if (change == "key function")
+            QVERIFY(keyType(kKey) != KFuncMouseBack && otherKey != KFuncMouseBack);
+        const int slowBrightness = m_slow->lightBrightness();
+
+        g_gate.hold();
+        if (change == "report rate") {
+            QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 3)));
+            QQuickItem* choice = nullptr;
+            WAIT_VERIFY((choice = findItem(findItem(m_window, "pageParameter"), "report" + QString::number(rate)))
+                        && choice->isVisible());
+            clickItem(m_window, choice);
+        } else if (change == "key function") {
+            bool asked = false;
+            QVERIFY(QMetaObject::invokeMethod(contextObject("g_keyModel"), "setFunction", Q_RETURN_ARG(bool, asked),
+                                              Q_ARG(int, kKey), Q_ARG(int, int(KFuncMouseBack))));
+            QVERIFY(asked);
+        } else {
+            bool asked = false;
+            QVERIFY(QMetaObject::invokeMethod(logo, "writeBrightness", Q_RETURN_ARG(bool, asked),
+                                              Q_ARG(int, brightness), Q_ARG(int, 0), Q_ARG(bool, true)));
+            QVERIFY(asked);
+        }
+        WAIT_COMPARE(g_gate.waiting(), 1);
+
+        choose(kOther);
+        WAIT_COMPARE(HWork::pendingCount(), 1);
+        WAIT_VERIFY(idle());
+        const QByteArray profile = contents(profilePath());
+        QVERIFY(!profile.isEmpty());
+        g_gate.release();
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        WAIT_VERIFY(idle());
+        QCoreApplication::processEvents();
+        if (change == "report rate")
+            WAIT_COMPARE(m_slow->reportRateChoice(), rate);
+        else if (change == "key function")
+            WAIT_COMPARE(m_slow->buttonFunction(kKey), SimMouseButton::buttons(SimMouseButton::Back));
+        else
+            WAIT_VERIFY(m_slow->lightBrightness() != slowBrightness);
+        QCOMPARE(report->property("currentReport").toInt(), otherRate);
+        QCOMPARE(keyType(kKey), otherKey);
+        QCOMPARE(logo->property("brightness").toInt(), otherBrightness);
+        QCOMPARE(contents(profilePath()), profile);
+
+        // The slow mouse, opened again, holds what its profile does not: the user is asked, and keeping the
+        // mouse's settings puts the change into its own profile. (Its light is not compared: it stays as the
+        // mouse took it until a profile is applied.)
+        choose(kSlow);
+        if (change != "light brightness") {
+            QObject* question = nullptr;
+            WAIT_VERIFY((question = findObject(m_window, "selectMouseConfig")) && question->property("visible").toBool());
+            QQuickItem* retain = findItem(question->property("contentItem").value<QQuickItem*>(), "retain");
+            QVERIFY(retain);
+            clickItem(m_window, retain);
+            WAIT_VERIFY(!question->property("visible").toBool() && idle());
+            if (change == "report rate")
+                WAIT_COMPARE(report->property("currentReport").toInt(), rate);
+            else
+                WAIT_COMPARE(keyType(kKey), int(KFuncMouseBack));
+        }
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 5)));
+    }
+};
+
+QTEST_MAIN(TestSwitchMidRead)
+#include "tst_switchmidread.moc"
