@@ -633,40 +633,58 @@ void KConfigFileController::contrastMouseData(QString path)
 
 void KConfigFileController::createMouseConfig(QString path)
 {
-    launch([this, path](const TaskContext& context) { return fillFromFactory(path, context.pid); },
-           [this, path](bool ok) {
-               if (!ok)
-                   qDebug() << "createMouseConfig error";
-               AppServices::instance()->stopLoading();
-               // A profile the disk did not let fill holds no settings: it is taken away again, so that the list
-               // shows none that cannot be applied, and the user is told, not left to find out.
-               if (!ok && !m_taskWriteFailure.isEmpty()) {
-                   dropUnfilledProfile(path);
-                   tellNotCreated(path, m_taskWriteFailure);
-               }
-           });
+    // Whether the routine ran at all: the executor refuses it once the device has gone.
+    const auto ran = std::make_shared<bool>(false);
+    // The profile is the device's open now: another device opened before the fill runs (the one left when this
+    // one was unplugged) does not fill it with its own factory settings.
+    const int pid = currentPid();
+    launch(
+        [this, path, ran, pid](const TaskContext&) {
+            *ran = true;
+            return fillFromFactory(path, pid);
+        },
+        [this, path, ran](bool ok) {
+            if (!ok)
+                qDebug() << "createMouseConfig error";
+            AppServices::instance()->stopLoading();
+            if (ok)
+                return;
+            // A profile the disk did not let fill holds no settings: it is taken away again, so that the list
+            // shows none that cannot be applied, and the user is told, not left to find out.
+            if (!m_taskWriteFailure.isEmpty()) {
+                dropUnfilledProfile(path);
+                tellNotCreated(path, m_taskWriteFailure);
+                return;
+            }
+            // Nor one whose settings never came: the device went before the fill could run, or its factory
+            // settings could not be read. A profile kept (the current one) is filled by the next save.
+            const QString reason = *ran ? tr("the device's factory settings could not be read")
+                                        : tr("the device was disconnected");
+            if (dropUnfilledProfile(path))
+                tellNotCreated(path, reason);
+        });
 }
 
-void KConfigFileController::dropUnfilledProfile(const QString& path)
+bool KConfigFileController::dropUnfilledProfile(const QString& path)
 {
     // The device keeps the profile it is set to: the next save fills it.
     const QString current = currentProfilePath();
     if (!current.isEmpty() && QDir::cleanPath(QFileInfo(current).absoluteFilePath())
                                   == QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
-        return;
+        return false;
     // Only a document that still holds what a new file starts with: whatever else the file holds is the user's.
     QJsonDocument document;
     if (!readJsonDocument(path, &document) || !document.isObject())
-        return;
+        return false;
     const QStringList starter = {QStringLiteral("configVersion"), kCreateAt, kUpdateAt};
     for (const QString& member : document.object().keys()) {
         if (!starter.contains(member))
-            return;
+            return false;
     }
     const QFileInfo file(path);
     if (!QFile::remove(path)) {
         qWarning().noquote() << "[Error] an unfilled profile is left behind:" << path;
-        return;
+        return false;
     }
     const QString name = file.completeBaseName();
     const QString picture = file.absolutePath() + QLatin1Char('/') + name + ProfileNames::pictureSuffix();
@@ -680,6 +698,7 @@ void KConfigFileController::dropUnfilledProfile(const QString& path)
         }
         emit list->getItemIndexAgain();
     }
+    return true;
 }
 
 // --- routines ---------------------------------------------------------------------------------------------

@@ -234,8 +234,9 @@ private:
                        int documentPid, const TaskContext& context, bool multiMacroFirst = false);
     bool fillFromFactory(const QString& path, int pid);
     // Removes the profile at path, its picture and its row when the file still holds only what a new file
-    // starts with (its fill from the factory profile failed); never the current profile.
-    void dropUnfilledProfile(const QString& path);
+    // starts with (its fill from the factory profile failed); never the current profile. True when it was
+    // removed.
+    bool dropUnfilledProfile(const QString& path);
 
     // The shared create routine of profiles and macro files.
     bool createFile(const QString& basePath, const QString& name, bool isProfile);

@@ -10,12 +10,17 @@
 #include "common/ProgramFolders.h"
 #include "models/keys/KKeyModel.h"
 #include "models/keys/KKeyModelItem.h"
+#include "profiles/HConfigView.h"
+#include "profiles/KConfigFileController.h"
 
 #include "LogCapture.h"
 #include "SimBusFixture.h"
 #include "TestWait.h"
+#include "TipRecorder.h"
 #include "WindowTestSupport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -66,13 +71,20 @@ private:
     int m_waiting = 0;
 };
 
-// The writes of settings, and the power-saving reads.
+// The writes of settings, the power-saving reads, and the report-rate reads (the profile compare when the mouse
+// is opened).
 PowerGate g_gate;
 PowerGate g_powerGate;
+PowerGate g_readGate;
 
 class SlowPowerMouse : public HDeviceAbberly_Wireless
 {
 public:
+    int getReportRate() override
+    {
+        g_readGate.pass();
+        return HDeviceAbberly_Wireless::getReportRate();
+    }
     bool setReportRate(const int& rate) override
     {
         g_gate.pass();
@@ -139,6 +151,7 @@ private:
     // waits until the window shows it.
     void choose(quint16 pid)
     {
+        keepMouseSettingsIfAsked();
         if (!isShown(m_window, "HSelectEquipment")) {
             QQuickItem* change = item("changeEquipment");
             WAIT_VERIFY(change->isVisible());
@@ -169,6 +182,16 @@ private:
                 return item->getType();
         }
         return -1;
+    }
+
+    // The question a mouse opened again may ask (it holds what its profile does not): its settings are kept.
+    void keepMouseSettingsIfAsked()
+    {
+        QObject* question = findObject(m_window, "selectMouseConfig");
+        if (!question || !question->property("visible").toBool())
+            return;
+        clickItem(m_window, findItem(question->property("contentItem").value<QQuickItem*>(), "retain"));
+        WAIT_VERIFY(!question->property("visible").toBool() && idle());
     }
 
     // What the lighting page's power-saving switch shows.
@@ -204,6 +227,7 @@ private slots:
     {
         g_gate.release();
         g_powerGate.release();
+        g_readGate.release();
         m_window = nullptr;
         const QStringList faults = m_log ? stopProgram(*m_log) : QStringList();
         m_log.reset();
@@ -218,6 +242,7 @@ private slots:
     {
         g_gate.release();
         g_powerGate.release();
+        g_readGate.release();
         QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
     }
 
@@ -365,6 +390,89 @@ private slots:
                 WAIT_COMPARE(keyType(kKey), int(KFuncMouseBack));
         }
         QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 5)));
+    }
+
+    // A profile added while the mouse is still busy with what came before (the compare of its profile when it was
+    // opened, on a mouse slow enough that the busy indicator has run out), and the mouse unplugged before the new
+    // profile could be filled with its settings: the profile, which would hold none, is taken away again and the
+    // user is told why (it once stayed listed, empty, without a word). The profile the mouse was set to stays as it
+    // was.
+    void profileAddedAsTheMouseGoes_data()
+    {
+        QTest::addColumn<bool>("otherLeft");
+        QTest::newRow("no mouse left") << false;
+        QTest::newRow("the other mouse opened instead") << true;
+    }
+
+    void profileAddedAsTheMouseGoes()
+    {
+        QFETCH(bool, otherLeft);
+        choose(kOther);
+        g_readGate.hold();
+        keepMouseSettingsIfAsked();
+        QVERIFY(!isShown(m_window, "HSelectEquipment"));
+        clickItem(m_window, item("changeEquipment"));
+        WAIT_VERIFY(isShown(m_window, "HSelectEquipment"));
+        QQuickItem* entry = nullptr;
+        WAIT_VERIFY((entry = item("equipment_" + QString::number(kSlow))) != nullptr);
+        clickItem(m_window, entry);
+        WAIT_COMPARE(g_readGate.waiting(), 1);
+        WAIT_COMPARE(openPid(), int(kSlow));
+        const QString folder =
+            ProgramFolders::profileRoot() + "/" + contextObject("g_image")->property("deviceName").toString();
+        const QString current = folder + "/" + contextObject("g_appModel")->property("configPath").toString();
+        QVERIFY2(QFile::exists(current), qPrintable(current));
+        QFile currentFile(current);
+        QVERIFY(currentFile.open(QIODevice::ReadOnly));
+        const QByteArray before = currentFile.readAll();
+        currentFile.close();
+        QFile::remove(folder + "/Added.json");
+
+        // What the profile page's "add" does once its dialog is confirmed.
+        TipRecorder tips;
+        bool created = false;
+        QVERIFY(QMetaObject::invokeMethod(contextObject("g_configFileController"), "createConfig",
+                                          Q_RETURN_ARG(bool, created), Q_ARG(QString, folder),
+                                          Q_ARG(QString, QStringLiteral("Added"))));
+        QVERIFY(created);
+        QVERIFY(QFile::exists(folder + "/Added.json"));
+
+        if (!otherLeft)
+            m_other->unplug();
+        m_slow->unplug();
+        if (otherLeft)
+            WAIT_COMPARE(openPid(), int(kOther));
+        else
+            WAIT_COMPARE(openPid(), 0);
+        g_readGate.release();
+        QVERIFY(currentFile.open(QIODevice::ReadOnly));
+        QCOMPARE(currentFile.readAll(), before);
+        currentFile.close();
+        if (otherLeft) {
+            // Filled all the same, with the slow mouse's own factory settings, not the other's.
+            WAIT_VERIFY(HWork::pendingCount() == 0 && idle());
+            QJsonObject added = QJsonDocument::fromJson(contents(folder + "/Added.json")).object();
+            QJsonObject factory =
+                QJsonDocument::fromJson(contents(DeviceIds::factoryProfilePath(kSlow))).object();
+            for (const char* stamp : {"createAt", "updateAt"}) {
+                added.remove(stamp);
+                factory.remove(stamp);
+            }
+            QVERIFY(!factory.isEmpty());
+            QCOMPARE(added, factory);
+        } else {
+            QVERIFY2(tips.waitFor("The configuration Added could not be created: the device was disconnected"),
+                     qPrintable(tips.shown().join(" | ")));
+            QVERIFY(!QFile::exists(folder + "/Added.json"));
+            QVERIFY(!QFile::exists(folder + "/Added.png"));
+            QVERIFY(!qobject_cast<HConfigView*>(contextObject("h_configView"))->isFolderHaveSameFile("Added"));
+            QVERIFY(m_other->plug(m_bus->bus()));
+            WAIT_COMPARE(openPid(), int(kOther));
+        }
+        QVERIFY(m_slow->plug(m_bus->bus()));
+        WAIT_VERIFY(isShown(m_window, "HSelectEquipment") && idle());
+        QFile::remove(folder + "/Added.json");
+        QFile::remove(folder + "/Added.png");
     }
 };
 
