@@ -98,6 +98,13 @@ protected:
     bool writeByteRegister(quint32 address, quint8 value);
     bool writeKeyTable(const QByteArray& table);
     bool writeKeyBrightnessTable(const QByteArray& table);
+
+    // A slot taken for a key (checkMacroId) whose macro the device refused goes back to the free ones, unless
+    // the key plays that slot on the device already (a macro rewritten in place): no key plays it, so the next
+    // macro may have it. Takes m_stateLock.
+    void giveBackUnplayedSlot(int slot);
+    // Under m_stateLock: the device's key table has key play the macro in slot.
+    virtual bool playsMacroSlot(int key, int slot) const;
     // One key's table entry, then the image and the slot map follow it.
     bool writeKeyCode(int key, int position, int function, const KKeyCode& code);
     bool writeMacroRecord(int slot, const QByteArray& record);

@@ -156,7 +156,29 @@ int FDeviceQuenby_8a::setMacro(bool ignoreDelay, const MacroPlayType& playType, 
         return -1;
     }
     QMutexLocker op(&m_operationLock);
-    return writeMacroRecord(slot, record) ? 1 : -1;
+    if (writeMacroRecord(slot, record))
+        return 1;
+    giveBackUnplayedSlot(slot);
+    return -1;
+}
+
+void FDeviceQuenby_8a::giveBackUnplayedSlot(int slot)
+{
+    QMutexLocker lock(&m_stateLock);
+    const int key = m_macroSlots.value(slot, -1);
+    if (key < 0 || playsMacroSlot(key, slot))
+        return;
+    qDebug() << "setMacro: slot" << slot << "is free again: key" << key << "does not play it";
+    m_macroSlots[slot] = -1;
+}
+
+bool FDeviceQuenby_8a::playsMacroSlot(int key, int slot) const
+{
+    const int position = positionOfKey(key);
+    if (position < 0)
+        return false;
+    const KKeyCode code = m_image.keyCode(position);
+    return Quenby8aKeyCodec::decode(code) == KFuncMacro && code.code == slot;
 }
 
 bool FDeviceQuenby_8a::writeMacroRecord(int slot, const QByteArray& record)

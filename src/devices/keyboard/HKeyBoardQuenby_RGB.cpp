@@ -448,7 +448,19 @@ int HKeyBoardQuenby_RGB::setMacro(bool ignoreDelay, const MacroPlayType& playTyp
         qDebug() << "setMacro error" << "slot" << slot;
         return -1;
     }
-    return writeMacroRecordAt(slot, record) ? 1 : -1;
+    if (writeMacroRecordAt(slot, record))
+        return 1;
+    giveBackUnplayedSlot(slot);
+    return -1;
+}
+
+bool HKeyBoardQuenby_RGB::playsMacroSlot(int key, int slot) const
+{
+    const int position = Rgb::positionOfKey(key);
+    if (position < 0 || position >= m_keyTable.size())
+        return false;
+    const KKeyCode code = m_keyTable.at(position);
+    return Quenby8aKeyCodec::decode(code, Quenby8aKeyCodec::FullSize) == KFuncMacro && code.code == slot;
 }
 
 bool HKeyBoardQuenby_RGB::writeMacroRecordAt(int slot, const QByteArray& record)

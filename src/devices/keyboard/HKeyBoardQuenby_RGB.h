@@ -70,6 +70,7 @@ protected:
     bool writeKeyColorTable(const QByteArray& table);
     // The whole key table of this model, in chunks.
     bool writeKeyTable(const QByteArray& table);
+    bool playsMacroSlot(int key, int slot) const override;
 
 private:
     struct ApplyPlan;

@@ -458,6 +458,40 @@ private slots:
         QCOMPARE(device->configImage().keyCode(0), KKeyCode(KKeyCode::kMacro, quint8(slot)));
     }
 
+    // A macro the keyboard refuses: the slot taken for a key that does not play it goes back to the free ones (it
+    // once stayed taken until the next apply or start, and enough refusals left no slot for any key); a key that
+    // plays the slot already keeps it, since the device still has it play that slot.
+    void refusedMacroGivesItsSlotBack_data()
+    {
+        QTest::addColumn<bool>("keyPlaysTheSlot");
+        QTest::newRow("slot taken for the macro") << false;
+        QTest::newRow("macro rewritten in its slot") << true;
+    }
+
+    void refusedMacroGivesItsSlotBack()
+    {
+        QFETCH(bool, keyPlaysTheSlot);
+        FDeviceQuenby_8a* device = openDevice();
+        QVERIFY(device);
+        int slot = -1;
+        QVERIFY(device->checkMacroId(14, &slot));
+        if (keyPlaysTheSlot) {
+            QVERIFY(device->setKeyFunction(KKey(14), KFuncMacro, slot, QVariant(), QVariant()));
+            QCOMPARE(device->checkMacroId(14, &slot), true);
+        }
+        QCOMPARE(device->macroSlots().value(slot), 14);
+        m_keyboard->failWritesAt(kRegMacroRecords + quint32(kMacroRecordSize * slot));
+        QCOMPARE(device->setMacro(false, MacroPlayCycles, {key(0x04, false), key(0x04, true)}, 1, slot), -1);
+        QCOMPARE(device->macroSlots().value(slot), keyPlaysTheSlot ? 14 : -1);
+        // The next key asking for a slot has it, unless the slot's key plays it.
+        m_keyboard->clearFaults();
+        int next = -1;
+        QVERIFY(device->checkMacroId(15, &next));
+        QCOMPARE(next == slot, !keyPlaysTheSlot);
+        QCOMPARE(device->setMacro(false, MacroPlayCycles, {key(0x05, false), key(0x05, true)}, 1, next), 1);
+        QCOMPARE(device->macroSlots().value(next), 15);
+    }
+
     void macroSlots()
     {
         FDeviceQuenby_8a* device = openDevice();
