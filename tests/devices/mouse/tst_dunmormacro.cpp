@@ -19,6 +19,8 @@ private slots:
     void macroPageFailure();
     void macrosStartAlike();
     void macroSlots();
+    void refusedMacroGivesItsSlotBack_data();
+    void refusedMacroGivesItsSlotBack();
     void leftKeyAndFilter();
 };
 
@@ -190,6 +192,41 @@ void TestDunmorMacro::macroSlots()
     QCOMPARE(device->macroSlots().value(4), -1);
     QVERIFY(device->checkMacroId(13, &slot));
     QCOMPARE(slot, 4);
+}
+
+// A macro the mouse refuses: the slot taken for it goes back to the free ones, as no key plays it (it once stayed
+// taken until the next apply or start, and four refusals left no slot for any key). A key rewriting its macro is
+// given a new slot; its old one stays the key's, since the mouse still has the key play it.
+void TestDunmorMacro::refusedMacroGivesItsSlotBack_data()
+{
+    QTest::addColumn<bool>("rewrite");
+    QTest::addColumn<int>("taken");  // the slot the refused macro was given
+    QTest::newRow("new macro key") << false << 1;
+    QTest::newRow("macro key rewritten") << true << 2;
+}
+
+void TestDunmorMacro::refusedMacroGivesItsSlotBack()
+{
+    QFETCH(bool, rewrite);
+    QFETCH(int, taken);
+    KDeviceDunmor* device = open(DeviceIds::kDunmor);
+    QVERIFY(device);
+    if (rewrite)
+        setKeyItems({{0, KFuncMouseLeft}, {3, KFuncMacro}}, {{3, 1}});
+    else
+        setKeyItems({{0, KFuncMouseLeft}});
+    int slot = 0;
+    QVERIFY(device->checkMacroId(3, &slot));
+    QCOMPARE(slot, taken);
+    m_mouse->failPageWrite(2);
+    QCOMPARE(device->setMacro(false, MacroPlayToggle, keyEvents(4), 1, slot), -1);
+    QCOMPARE(device->macroSlots().value(taken), -1);
+    // The next key asking has the slot given back; the rewritten key keeps the one it plays.
+    m_mouse->clearFaults();
+    QVERIFY(device->checkMacroId(4, &slot));
+    QCOMPARE(slot, taken);
+    if (rewrite)
+        QCOMPARE(device->macroSlots().value(1), 3);
 }
 
 void TestDunmorMacro::leftKeyAndFilter()

@@ -95,6 +95,9 @@ protected:
     // A macro buffer of the model's dialect, sent to slot.
     int writeMacro(DunmorMacro::Dialect dialect, bool ignoreDelay, MacroPlayType playType,
                    const QVector<KMacroItem>& items, int repeat, int slot);
+    // A slot taken for a key (checkMacroId) whose macro the mouse refused goes back to the free ones, unless the
+    // key plays that slot already (a macro rewritten in place): no key plays it, so the next macro may have it.
+    void giveBackUnplayedSlot(const MouseOperation& op, int slot);
 
     // One command and its reply (8 bytes); false when either step fails.
     bool query(std::initializer_list<quint8> command, QByteArray* reply);

@@ -258,6 +258,7 @@ int KDeviceDunmor::writeMacro(DunmorMacro::Dialect dialect, bool ignoreDelay, Ma
         return -1;
     if (!m_transport.exchange({DunmorTransport::command({kCmdSetMacro, kProfileByte, quint8(slot), kMacroArg})})) {
         qDebug() << "[ERROR] setMacro : mDevice->sendFeature";
+        giveBackUnplayedSlot(op, slot);
         return -1;
     }
     const char id = char(m_transport.reportId());
@@ -266,9 +267,25 @@ int KDeviceDunmor::writeMacro(DunmorMacro::Dialect dialect, bool ignoreDelay, Ma
         bytes += buffer.mid(page * kPageData, kPageData);
         if (!m_transport.exchange({DunmorTransport::writePage(bytes)})) {
             qDebug() << "[ERROR] setMacro : mDevice->writeData";
+            giveBackUnplayedSlot(op, slot);
             return -1;
         }
     }
     qDebug() << "setMacroSuccess";
     return 1;
+}
+
+void KDeviceDunmor::giveBackUnplayedSlot(const MouseOperation& op, int slot)
+{
+    QMutexLocker lock(&m_stateLock);
+    const int key = m_macroSlots.value(slot, -1);
+    if (key < 0)
+        return;
+    for (const QVariant& entry : op.ui().keyList) {
+        const KKeyModelItem* item = itemOf(entry);
+        if (item && item->getKey() == key && item->getType() == KFuncMacro && item->getValue3() == slot)
+            return;
+    }
+    qDebug() << "setMacro: slot" << slot << "is free again: key" << key << "does not play it";
+    m_macroSlots[slot] = -1;
 }
