@@ -608,47 +608,6 @@ private slots:
         QVERIFY2(grownKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grownKiB)));
     }
 
-    // A profile's picture that takes seconds to decode even at the card's size (a small file whose header claims
-    // 16000 x 16000 pixels) does not stop the window: the page is drawn while the picture is read, and the
-    // picture shows once it has been.
-    void costlyPictureDoesNotStopTheWindow()
-    {
-        waitIdle();
-        const QString name = QStringLiteral("Heavy picture");
-        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
-        QFile file(folder() + "/" + name + ".png");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray picture = CompressionBomb::png(16000, 16000);
-        QCOMPARE(file.write(picture), qint64(picture.size()));
-        file.close();
-
-        // The page reads the folder again when it is shown.
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
-        GuiStall stall;
-        showPage();
-        QQuickItem* shown = nullptr;
-        WAIT_VERIFY((shown = card(name)) != nullptr);
-        shown = findItem(shown, "cardPicture");
-        QVERIFY(shown);
-        // Loaded (Ready, 1) or not (Error, 3), no longer Loading.
-        WAIT_VERIFY(shown->property("status").toInt() == 1 || shown->property("status").toInt() == 3);
-        const int status = shown->property("status").toInt();
-        const qint64 longestMs = stall.longestMs();
-        // What the decode at the card's size takes on this machine, now: a window that decoded it itself would
-        // have stopped at least as long. (A fixed bound would be crossed on a machine busy enough.)
-        QElapsedTimer decoding;
-        decoding.start();
-        QImageReader reader(folder() + "/" + name + ".png");
-        reader.setScaledSize(QSize(qRound(shown->width()), qRound(shown->height())));
-        reader.read();
-        const qint64 decodeMs = decoding.elapsed();
-        QVERIFY(QFile::remove(folder() + "/" + name + ".json"));
-        QVERIFY(QFile::remove(folder() + "/" + name + ".png"));
-        QCOMPARE(status, 1);
-        QVERIFY2(longestMs < decodeMs / 2, qPrintable(QStringLiteral("the window stopped for %1 ms; the picture "
-                                                                     "takes %2 ms to decode").arg(longestMs).arg(decodeMs)));
-    }
-
     // The current profile's name in the window's header is cut short however long it is: a name as long as a file
     // name takes ran across the header over the window's minimise and close buttons, and the header, drawn
     // above them, took their clicks.
@@ -798,6 +757,48 @@ private slots:
         chooseEffect(3);
         QVERIFY2(kept.waitFor("Successfully reserved the current device configuration"),
                  qPrintable(kept.shown().join(" | ")));
+    }
+
+    // (Last: on a busy machine the pages shown after it were slow to list their cards.)
+    // A profile's picture that takes seconds to decode even at the card's size (a small file whose header claims
+    // 16000 x 16000 pixels) does not stop the window: the page is drawn while the picture is read, and the
+    // picture shows once it has been.
+    void costlyPictureDoesNotStopTheWindow()
+    {
+        waitIdle();
+        const QString name = QStringLiteral("Heavy picture");
+        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
+        QFile file(folder() + "/" + name + ".png");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray picture = CompressionBomb::png(16000, 16000);
+        QCOMPARE(file.write(picture), qint64(picture.size()));
+        file.close();
+
+        // The page reads the folder again when it is shown.
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
+        GuiStall stall;
+        showPage();
+        QQuickItem* shown = nullptr;
+        WAIT_VERIFY((shown = card(name)) != nullptr);
+        shown = findItem(shown, "cardPicture");
+        QVERIFY(shown);
+        // Loaded (Ready, 1) or not (Error, 3), no longer Loading.
+        WAIT_VERIFY(shown->property("status").toInt() == 1 || shown->property("status").toInt() == 3);
+        const int status = shown->property("status").toInt();
+        const qint64 longestMs = stall.longestMs();
+        // What the decode at the card's size takes on this machine, now: a window that decoded it itself would
+        // have stopped at least as long. (A fixed bound would be crossed on a machine busy enough.)
+        QElapsedTimer decoding;
+        decoding.start();
+        QImageReader reader(folder() + "/" + name + ".png");
+        reader.setScaledSize(QSize(qRound(shown->width()), qRound(shown->height())));
+        reader.read();
+        const qint64 decodeMs = decoding.elapsed();
+        QVERIFY(QFile::remove(folder() + "/" + name + ".json"));
+        QVERIFY(QFile::remove(folder() + "/" + name + ".png"));
+        QCOMPARE(status, 1);
+        QVERIFY2(longestMs < decodeMs / 2, qPrintable(QStringLiteral("the window stopped for %1 ms; the picture "
+                                                                     "takes %2 ms to decode").arg(longestMs).arg(decodeMs)));
     }
 };
 
