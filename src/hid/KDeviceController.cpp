@@ -224,7 +224,7 @@ void KDeviceController::shutdown()
     m_present.clear();
     m_listed.clear();
     m_lastChange.clear();
-    m_closeButtonPending = false;
+    m_othersLeftAtPull = 0;
     m_reconnected = false;
     m_watcher->setCurrentPid(0);
 }
@@ -355,6 +355,8 @@ void KDeviceController::arrival(const QMap<int, QString>& equipment)
         if (sameEquipment(m_listed, filterWireless(m_present), true))
             return;
         showEquipmentList();
+        const bool othersOfThePull = m_othersLeftAtPull > 0;
+        m_othersLeftAtPull = 0;
         if (m_listed.size() == 1) {
             openDevice(m_listed.firstKey());
             emit sig_showMChangeEquipment(false);
@@ -362,10 +364,8 @@ void KDeviceController::arrival(const QMap<int, QString>& equipment)
             emit sig_showSelectEquipment(true);
             emit sig_showMChangeEquipment(true);
             emit sig_showCloseEquipmentBtn(true);
-            if (m_closeButtonPending) {
+            if (othersOfThePull)
                 emit sig_showCloseEquipmentBtn(false);
-                m_closeButtonPending = false;
-            }
         }
         return;
     }
@@ -403,6 +403,9 @@ void KDeviceController::removal(const QMap<int, QString>& equipment)
         return;
     const int removed = equipment.firstKey();
     const bool isOpen = m_device && removed == m_pid;
+    // One of the devices left when the open one went, gone before it was announced again.
+    if (m_present.isEmpty() && m_othersLeftAtPull > 0)
+        --m_othersLeftAtPull;
 
     if (removed == DeviceIds::kKeyboardWireless && !isOpen && !m_online && m_present.size() <= 1) {
         m_present.clear();
@@ -416,8 +419,7 @@ void KDeviceController::removal(const QMap<int, QString>& equipment)
         closeDevice(m_pid);
         // With others present the watcher announces them again, and the picker opens for them.
         const bool othersPresent = m_present.size() > 1;
-        if (othersPresent)
-            m_closeButtonPending = true;
+        m_othersLeftAtPull = qMax(0, m_present.size() - 1);
         m_present.clear();
         m_listed.clear();
         m_lastChange.clear();

@@ -196,7 +196,9 @@ private:
     QMap<int, QString> m_listed;
     QMap<int, QString> m_present;
     QList<int> m_lastChange;
-    bool m_closeButtonPending = false;
+    // The open device went while this many others were present: until the watcher announces them again (or they
+    // go too), the picker it opens for them comes without its close button.
+    int m_othersLeftAtPull = 0;
     // An open is running; equipment events and choices that arrive meanwhile wait here.
     bool m_opening = false;
     // A firmware update runs; equipment events and choices wait for its end too.

@@ -263,6 +263,30 @@ private slots:
             << QStringList{"select1", "change1", "close1", "close1", "online1", "online0", "close1", "update",
                            "online1", "change0"}
             << true << int(kRgbKeyboard) << hex(kRgbKeyboard) << QList<int>{};
+        // The open device pulled beside two others: the chooser offered for them has no close button. Those
+        // others gone too before they were offered again, the chooser offered for devices plugged later has one
+        // (it once stayed without).
+        QTest::newRow("the open device pulled, the others offered without the close button")
+            << QStringList{"plug kb",
+                           QStringLiteral("event+ %1,%2,%3").arg(hex(kKeyboardWired), hex(kRgbKeyboard),
+                                                                 hex(DeviceIds::kAbberly)),
+                           QStringLiteral("choose %1").arg(hex(kKeyboardWired)),
+                           QStringLiteral("event- %1").arg(hex(kKeyboardWired)),
+                           QStringLiteral("event+ %1,%2").arg(hex(kRgbKeyboard), hex(DeviceIds::kAbberly))}
+            << QStringList{"select1", "change1", "close1", "close1", "online1", "online0", "select1", "change1",
+                           "close1", "close0"}
+            << false << 0
+            << QStringLiteral("%1,%2").arg(hex(kRgbKeyboard), hex(DeviceIds::kAbberly)) << QList<int>{};
+        QTest::newRow("the others gone before they were offered again, the next chooser can be closed")
+            << QStringList{"plug kb", QStringLiteral("event+ %1,%2").arg(hex(kKeyboardWired), hex(kRgbKeyboard)),
+                           QStringLiteral("choose %1").arg(hex(kKeyboardWired)),
+                           QStringLiteral("event- %1").arg(hex(kKeyboardWired)),
+                           QStringLiteral("event- %1").arg(hex(kRgbKeyboard)),
+                           QStringLiteral("event+ %1,%2").arg(hex(kKeyboardWired), hex(kRgbKeyboard))}
+            << QStringList{"select1", "change1", "close1", "close1", "online1", "online0", "select1", "change1",
+                           "close1"}
+            << false << 0
+            << QStringLiteral("%1,%2").arg(hex(kKeyboardWired), hex(kRgbKeyboard)) << QList<int>{};
         // The chooser lists what is left, and closes when nothing is (it would cover the panel shown then).
         QTest::newRow("one of two offered devices unplugged, the chooser stays")
             << QStringList{"plug kb", QStringLiteral("event+ %1,%2").arg(hex(kKeyboardWired), hex(kRgbKeyboard)),
