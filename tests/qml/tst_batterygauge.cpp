@@ -42,29 +42,12 @@ private:
     QQuickItem* item(const QString& name) const { return findItem(m_window, name); }
     QString gauge() const { return item("batteryLevel")->property("text").toString(); }
 
-    int openPid() const
-    {
-        QObject* controller = contextObject("g_deviceCtl");
-        int pid = 0;
-        QMetaObject::invokeMethod(controller, "getPid", Q_RETURN_ARG(int, pid));
-        return controller->property("online").toBool() ? pid : 0;
-    }
-
-    // Chooses a plugged mouse in the device picker, opened with "Switch devices" unless it is open already, and
-    // waits until the window shows it.
+    // Switches to a plugged mouse and waits until the window shows its gauge.
     void choose(quint16 pid)
     {
-        if (!isShown(m_window, "HSelectEquipment")) {
-            QQuickItem* change = item("changeEquipment");
-            WAIT_VERIFY(change->isVisible());
-            clickItem(m_window, change);
-        }
-        WAIT_VERIFY(isShown(m_window, "HSelectEquipment"));
-        QQuickItem* entry = nullptr;
-        WAIT_VERIFY((entry = item("equipment_" + QString::number(pid))) != nullptr);
-        clickItem(m_window, entry);
-        WAIT_VERIFY(!isShown(m_window, "HSelectEquipment") && openPid() == int(pid)
-                    && !isShown(m_window, "HLoadDialog_new"));
+        switchDevice(m_window, pid);
+        if (QTest::currentTestFailed())
+            return;
         WAIT_VERIFY(item("batteryLevel")->isVisible());
     }
 

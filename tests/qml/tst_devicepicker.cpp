@@ -72,13 +72,7 @@ private:
         QQuickItem* entry = findItem(m_window, "equipment_" + QString::number(pid));
         QVERIFY(entry);
         clickItem(m_window, entry);
-        QObject* controller = contextObject("g_deviceCtl");
-        const auto open = [controller] {
-            int current = 0;
-            QMetaObject::invokeMethod(controller, "getPid", Q_RETURN_ARG(int, current));
-            return controller->property("online").toBool() ? current : 0;
-        };
-        WAIT_VERIFY(!pickerShown() && open() == int(pid) && !isShown(m_window, "HLoadDialog_new"));
+        WAIT_VERIFY(!pickerShown() && openDevicePid() == int(pid) && !isShown(m_window, "HLoadDialog_new"));
     }
 
 private slots:

@@ -138,6 +138,36 @@ private:
         WAIT_VERIFY(!dialog->property("visible").toBool());
     }
 
+    // A copy of the default profile named name, with picture as its picture file.
+    void addProfileWithPicture(const QString& name, const QByteArray& picture)
+    {
+        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
+        QFile file(folder() + "/" + name + ".png");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(picture), qint64(picture.size()));
+    }
+
+    // Shows the profile page, which reads the folder again, and waits until the named card's picture is read or
+    // has failed (no longer Loading); null when the card or its picture never shows. stall, when given, times the
+    // GUI thread from the moment the page is asked for.
+    QQuickItem* showCardPicture(const QString& name, std::optional<GuiStall>* stall = nullptr)
+    {
+        if (!QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)))
+            return nullptr;
+        if (stall)
+            stall->emplace();
+        showPage();
+        QQuickItem* shown = nullptr;
+        if (!QTest::qWaitFor([&] { return (shown = card(name)) != nullptr; }, TestWait::kBoundMs))
+            return nullptr;
+        shown = findItem(shown, "cardPicture");
+        const auto read = [shown] {
+            const int status = shown->property("status").toInt();
+            return status == 1 || status == 3; // Ready or Error
+        };
+        return shown && QTest::qWaitFor(read, TestWait::kBoundMs) ? shown : nullptr;
+    }
+
     void closePopups()
     {
         for (const char* type : {"HAddConfig", "HEditConfig", "HDeleteConfig", "HRestoreConfig"})
@@ -581,23 +611,14 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, picture);
         waitIdle();
-        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
-        QFile file(folder() + "/" + name + ".png");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(picture), qint64(picture.size()));
-        file.close();
+        addProfileWithPicture(name, picture);
+        if (QTest::currentTestFailed())
+            return;
 
         PeakMemory::resetPeak();
         const qint64 residentBefore = PeakMemory::residentKiB();
-        // The page reads the folder again when it is shown.
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
-        showPage();
-        QQuickItem* shown = nullptr;
-        WAIT_VERIFY((shown = card(name)) != nullptr);
-        shown = findItem(shown, "cardPicture");
+        QQuickItem* shown = showCardPicture(name);
         QVERIFY(shown);
-        // Loaded (Ready, 1) or not (Error, 3), no longer Loading.
-        WAIT_VERIFY(shown->property("status").toInt() == 1 || shown->property("status").toInt() == 3);
         const int status = shown->property("status").toInt();
         const QSize size = shown->property("sourceSize").toSize();
         const qint64 grownKiB = PeakMemory::peakKiB() - residentBefore;
@@ -767,25 +788,15 @@ private slots:
     {
         waitIdle();
         const QString name = QStringLiteral("Heavy picture");
-        QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
-        QFile file(folder() + "/" + name + ".png");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray picture = CompressionBomb::png(16000, 16000);
-        QCOMPARE(file.write(picture), qint64(picture.size()));
-        file.close();
+        addProfileWithPicture(name, CompressionBomb::png(16000, 16000));
+        if (QTest::currentTestFailed())
+            return;
 
-        // The page reads the folder again when it is shown.
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
-        GuiStall stall;
-        showPage();
-        QQuickItem* shown = nullptr;
-        WAIT_VERIFY((shown = card(name)) != nullptr);
-        shown = findItem(shown, "cardPicture");
+        std::optional<GuiStall> stall;
+        QQuickItem* shown = showCardPicture(name, &stall);
         QVERIFY(shown);
-        // Loaded (Ready, 1) or not (Error, 3), no longer Loading.
-        WAIT_VERIFY(shown->property("status").toInt() == 1 || shown->property("status").toInt() == 3);
         const int status = shown->property("status").toInt();
-        const qint64 longestMs = stall.longestMs();
+        const qint64 longestMs = stall->longestMs();
         // What the decode at the card's size takes on this machine, now: a window that decoded it itself would
         // have stopped at least as long. (A fixed bound would be crossed on a machine busy enough.)
         QElapsedTimer decoding;
@@ -797,8 +808,10 @@ private slots:
         QVERIFY(QFile::remove(folder() + "/" + name + ".json"));
         QVERIFY(QFile::remove(folder() + "/" + name + ".png"));
         QCOMPARE(status, 1);
-        QVERIFY2(longestMs < decodeMs / 2, qPrintable(QStringLiteral("the window stopped for %1 ms; the picture "
-                                                                     "takes %2 ms to decode").arg(longestMs).arg(decodeMs)));
+        QVERIFY2(longestMs < decodeMs / 2,
+                 qPrintable(QStringLiteral("the window stopped for %1 ms; the picture takes %2 ms to decode")
+                                .arg(longestMs)
+                                .arg(decodeMs)));
     }
 };
 

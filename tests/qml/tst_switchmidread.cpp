@@ -101,6 +101,16 @@ public:
         g_gate.pass();
         return HDeviceAbberly_Wireless::setLightBrightness(brightness, zone);
     }
+    bool setOLEDLightIntensity(const int& intensity) override
+    {
+        g_gate.pass();
+        return HDeviceAbberly_Wireless::setOLEDLightIntensity(intensity);
+    }
+    bool setCurrentPicIndex(const int& index) override
+    {
+        g_gate.pass();
+        return HDeviceAbberly_Wireless::setCurrentPicIndex(index);
+    }
     bool getPowerSaving() override
     {
         g_powerGate.pass();
@@ -139,29 +149,11 @@ private:
     QQuickItem* item(const QString& name) const { return findItem(m_window, name); }
     bool idle() const { return !isShown(m_window, "HLoadDialog_new"); }
 
-    int openPid() const
-    {
-        QObject* controller = contextObject("g_deviceCtl");
-        int pid = 0;
-        QMetaObject::invokeMethod(controller, "getPid", Q_RETURN_ARG(int, pid));
-        return controller->property("online").toBool() ? pid : 0;
-    }
-
-    // Chooses a plugged mouse in the device picker, opened with "Switch devices" unless it is open already, and
-    // waits until the window shows it.
+    // Switches to a plugged mouse, keeping the mouse settings when the window asks.
     void choose(quint16 pid)
     {
         keepMouseSettingsIfAsked();
-        if (!isShown(m_window, "HSelectEquipment")) {
-            QQuickItem* change = item("changeEquipment");
-            WAIT_VERIFY(change->isVisible());
-            clickItem(m_window, change);
-        }
-        WAIT_VERIFY(isShown(m_window, "HSelectEquipment"));
-        QQuickItem* entry = nullptr;
-        WAIT_VERIFY((entry = item("equipment_" + QString::number(pid))) != nullptr);
-        clickItem(m_window, entry);
-        WAIT_VERIFY(!isShown(m_window, "HSelectEquipment") && openPid() == int(pid) && idle());
+        switchDevice(m_window, pid);
     }
 
     QString profilePath() const
@@ -289,7 +281,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!battery->property("power").toBool());
         QVERIFY(!switchShowsOn());
-        QCOMPARE(openPid(), int(kOther));
+        QCOMPARE(openDevicePid(), int(kOther));
         // The slow mouse took the switch all the same.
         QVERIFY(m_slow->powerSaving());
 
@@ -308,6 +300,8 @@ private slots:
         QTest::newRow("report rate") << "report rate";
         QTest::newRow("key function") << "key function";
         QTest::newRow("light brightness") << "light brightness";
+        QTest::newRow("screen brightness") << "screen brightness";
+        QTest::newRow("screen display") << "screen display";
     }
 
     void writeAnsweredAfterTheSwitch()
@@ -317,10 +311,13 @@ private slots:
         QObject* report = contextObject("g_reportModel");
         QObject* logo = contextObject("g_lightModel")->property("logo").value<QObject*>();
         QVERIFY(logo);
+        QObject* screen = contextObject("f_oledModel");
         choose(kOther);
         const int otherRate = report->property("currentReport").toInt();
         const int otherKey = keyType(kKey);
         const int otherBrightness = logo->property("brightness").toInt();
+        const int otherScreenLight = screen->property("oledLight").toInt();
+        const int otherScreenMode = screen->property("oledMode").toInt();
         choose(kSlow);
         // Values that neither mouse shows now, so that one shown on the wrong page is seen.
         int rate = 0;
@@ -332,6 +329,12 @@ private slots:
         if (change == "key function")
             QVERIFY(keyType(kKey) != KFuncMouseBack && otherKey != KFuncMouseBack);
         const int slowBrightness = m_slow->lightBrightness();
+        int screenLight = 40;
+        while (screenLight == screen->property("oledLight").toInt() || screenLight == otherScreenLight)
+            ++screenLight;
+        int screenMode = 1;
+        while (screenMode == screen->property("oledMode").toInt() || screenMode == otherScreenMode)
+            ++screenMode;
 
         g_gate.hold();
         if (change == "report rate") {
@@ -345,10 +348,17 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(contextObject("g_keyModel"), "setFunction", Q_RETURN_ARG(bool, asked),
                                               Q_ARG(int, kKey), Q_ARG(int, int(KFuncMouseBack))));
             QVERIFY(asked);
-        } else {
+        } else if (change == "light brightness") {
             bool asked = false;
             QVERIFY(QMetaObject::invokeMethod(logo, "writeBrightness", Q_RETURN_ARG(bool, asked),
                                               Q_ARG(int, brightness), Q_ARG(int, 0), Q_ARG(bool, true)));
+            QVERIFY(asked);
+        } else if (change == "screen brightness") {
+            QVERIFY(QMetaObject::invokeMethod(screen, "setOledLight", Q_ARG(int, screenLight)));
+        } else {
+            bool asked = false;
+            QVERIFY(QMetaObject::invokeMethod(screen, "changeMode", Q_RETURN_ARG(bool, asked),
+                                              Q_ARG(int, screenMode)));
             QVERIFY(asked);
         }
         WAIT_COMPARE(g_gate.waiting(), 1);
@@ -366,18 +376,28 @@ private slots:
             WAIT_COMPARE(m_slow->reportRateChoice(), rate);
         else if (change == "key function")
             WAIT_COMPARE(m_slow->buttonFunction(kKey), SimMouseButton::buttons(SimMouseButton::Back));
-        else
+        else if (change == "light brightness")
             WAIT_VERIFY(m_slow->lightBrightness() != slowBrightness);
+        else if (change == "screen brightness")
+            WAIT_COMPARE(m_slow->oledIntensity(), screenLight);
+        else
+            WAIT_COMPARE(m_slow->pictureIndex(), screenMode);
         QCOMPARE(report->property("currentReport").toInt(), otherRate);
         QCOMPARE(keyType(kKey), otherKey);
         QCOMPARE(logo->property("brightness").toInt(), otherBrightness);
+        QCOMPARE(screen->property("oledLight").toInt(), otherScreenLight);
+        QCOMPARE(screen->property("oledMode").toInt(), otherScreenMode);
         QCOMPARE(contents(profilePath()), profile);
 
         // The slow mouse, opened again, holds what its profile does not: the user is asked, and keeping the
         // mouse's settings puts the change into its own profile. (Its light is not compared: it stays as the
-        // mouse took it until a profile is applied.)
+        // mouse took it until a profile is applied.) Its screen page shows what its screen took.
         choose(kSlow);
-        if (change != "light brightness") {
+        if (change == "screen brightness") {
+            WAIT_COMPARE(screen->property("oledLight").toInt(), screenLight);
+        } else if (change == "screen display") {
+            WAIT_COMPARE(screen->property("oledMode").toInt(), screenMode);
+        } else if (change != "light brightness") {
             QObject* question = nullptr;
             WAIT_VERIFY((question = findObject(m_window, "selectMouseConfig")) && question->property("visible").toBool());
             QQuickItem* retain = findItem(question->property("contentItem").value<QQuickItem*>(), "retain");
@@ -417,7 +437,7 @@ private slots:
         WAIT_VERIFY((entry = item("equipment_" + QString::number(kSlow))) != nullptr);
         clickItem(m_window, entry);
         WAIT_COMPARE(g_readGate.waiting(), 1);
-        WAIT_COMPARE(openPid(), int(kSlow));
+        WAIT_COMPARE(openDevicePid(), int(kSlow));
         const QString folder =
             ProgramFolders::profileRoot() + "/" + contextObject("g_image")->property("deviceName").toString();
         const QString current = folder + "/" + contextObject("g_appModel")->property("configPath").toString();
@@ -441,9 +461,9 @@ private slots:
             m_other->unplug();
         m_slow->unplug();
         if (otherLeft)
-            WAIT_COMPARE(openPid(), int(kOther));
+            WAIT_COMPARE(openDevicePid(), int(kOther));
         else
-            WAIT_COMPARE(openPid(), 0);
+            WAIT_COMPARE(openDevicePid(), 0);
         g_readGate.release();
         QVERIFY(currentFile.open(QIODevice::ReadOnly));
         QCOMPARE(currentFile.readAll(), before);
@@ -467,7 +487,7 @@ private slots:
             QVERIFY(!QFile::exists(folder + "/Added.png"));
             QVERIFY(!qobject_cast<HConfigView*>(contextObject("h_configView"))->isFolderHaveSameFile("Added"));
             QVERIFY(m_other->plug(m_bus->bus()));
-            WAIT_COMPARE(openPid(), int(kOther));
+            WAIT_COMPARE(openDevicePid(), int(kOther));
         }
         QVERIFY(m_slow->plug(m_bus->bus()));
         WAIT_VERIFY(isShown(m_window, "HSelectEquipment") && idle());

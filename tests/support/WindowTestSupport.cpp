@@ -310,4 +310,29 @@ void chooseDevice(QQuickWindow* window, quint16 pid, const QString& name)
     QTRY_VERIFY_WITH_TIMEOUT(!isShown(window, QStringLiteral("HLoadDialog_new")), 15000);
 }
 
+int openDevicePid()
+{
+    QObject* controller = contextObject(QStringLiteral("g_deviceCtl"));
+    int pid = 0;
+    QMetaObject::invokeMethod(controller, "getPid", Q_RETURN_ARG(int, pid));
+    return controller->property("online").toBool() ? pid : 0;
+}
+
+void switchDevice(QQuickWindow* window, quint16 pid)
+{
+    const QString picker = QStringLiteral("HSelectEquipment");
+    if (!isShown(window, picker)) {
+        QQuickItem* change = findItem(window, QStringLiteral("changeEquipment"));
+        QVERIFY(change);
+        WAIT_VERIFY(change->isVisible());
+        clickItem(window, change);
+    }
+    WAIT_VERIFY(isShown(window, picker));
+    QQuickItem* entry = nullptr;
+    WAIT_VERIFY((entry = findItem(window, QStringLiteral("equipment_%1").arg(pid))) != nullptr);
+    clickItem(window, entry);
+    WAIT_VERIFY(!isShown(window, picker) && openDevicePid() == int(pid)
+                && !isShown(window, QStringLiteral("HLoadDialog_new")));
+}
+
 } // namespace WindowTestSupport

@@ -81,5 +81,10 @@ QObject* contextObject(const QString& name);
 // Chooses a plugged device in the device picker as the user does (opening the picker when it is closed) and
 // waits until the window shows it (g_image's device name, upper case, is name) and the busy indicator is gone.
 void chooseDevice(QQuickWindow* window, quint16 pid, const QString& name);
+// The product id of the device open now; 0 while none is.
+int openDevicePid();
+// Switches to a plugged device as the user does: "Switch devices" opens the picker (unless it is open already) and
+// the device's entry is clicked; waits until that device is open and the busy indicator is gone.
+void switchDevice(QQuickWindow* window, quint16 pid);
 
 } // namespace WindowTestSupport

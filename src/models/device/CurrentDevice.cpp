@@ -1,8 +1,11 @@
 #include "models/device/CurrentDevice.h"
 
+#include "common/AppServices.h"
 #include "hid/HWork.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
+
+#include <QDebug>
 
 #include <utility>
 
@@ -16,6 +19,15 @@ bool CurrentDevice::anotherShown(KBaseDevice* asked)
 {
     KBaseDevice* current = writable();
     return current && current != asked;
+}
+
+bool CurrentDevice::dropAnswerOfAnother(KBaseDevice* asked, const QString& what)
+{
+    if (!anotherShown(asked))
+        return false;
+    qDebug().noquote() << "[Info]" << what + QLatin1String(": the answer of a device no longer shown is dropped");
+    AppServices::instance()->stopLoading();
+    return true;
 }
 
 bool CurrentDevice::layoutFlag(const QString& name, bool fallback)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QString>
 
 #include <functional>
 
@@ -18,6 +19,10 @@ KBaseDevice* writable();
 // Another device than asked is current now (opened while asked's request was under way): what asked answers
 // is not for the page or the profile shown. False while no device is current (one unplugged answers as before).
 bool anotherShown(KBaseDevice* asked);
+
+// When another device is shown than asked: logs that what's answer is dropped, ends the busy indicator and
+// returns true; the caller then leaves the page and the profile shown, which are the other device's, untouched.
+bool dropAnswerOfAnother(KBaseDevice* asked, const QString& what);
 
 // Reads the device's layout document on the pool through work; done receives it on the GUI thread, unless
 // the document is empty (a resource that is missing or did not parse).

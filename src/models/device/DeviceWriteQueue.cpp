@@ -1,10 +1,7 @@
 #include "models/device/DeviceWriteQueue.h"
 
-#include "common/AppServices.h"
 #include "hid/KBaseDevice.h"
 #include "models/device/CurrentDevice.h"
-
-#include <QDebug>
 
 #include <utility>
 
@@ -27,8 +24,7 @@ bool DeviceWriteQueue::answerIsStale() const
 
 void DeviceWriteQueue::dropStep()
 {
-    qDebug() << "[Info] the answer of a device no longer shown is dropped";
-    AppServices::instance()->stopLoading();
+    CurrentDevice::dropAnswerOfAnother(m_stepDevice.data(), QStringLiteral("write"));
     done();
 }
 

@@ -4,6 +4,7 @@
 #include "common/AppServices.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
+#include "models/device/CurrentDevice.h"
 #include "models/device/LightPreset.h"
 
 #include <QDebug>
@@ -87,8 +88,7 @@ void FBattreyModel::keepLevelsOf(const QList<int>& present)
 
 bool FBattreyModel::stillShown(KBaseDevice* asked) const
 {
-    KBaseDevice* current = currentDevice();
-    return asked && current == asked && !current->isRemoved();
+    return asked && asked == CurrentDevice::writable();
 }
 
 void FBattreyModel::slot_powerChange()

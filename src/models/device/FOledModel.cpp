@@ -138,7 +138,9 @@ void FOledModel::setOledLight(int data)
 {
     AppServices::instance()->startLoading(kLoadingMs);
     KBaseDevice* device = currentDevice();
-    m_work.run([device, data] { return device->setOLEDLightIntensity(data); }, [this, data](bool ok) {
+    m_work.run([device, data] { return device->setOLEDLightIntensity(data); }, [this, device, data](bool ok) {
+        if (answerOfAnotherDevice(device))
+            return;
         if (!ok) {
             qDebug() << "[Error] write selectReport index:" << data;
             AppServices::instance()->startWarning(AppServices::WarningOperationFailed);
@@ -162,6 +164,8 @@ bool FOledModel::changeMode(int mode)
     AppServices::instance()->startLoading(kLoadingMs);
     KBaseDevice* device = currentDevice();
     m_work.run([device, mode] { return device->setCurrentPicIndex(mode); }, [this, device, mode](bool ok) {
+        if (answerOfAnotherDevice(device))
+            return;
         if (!ok) {
             qDebug() << "[Error] write OLEDmode index:" << mode;
             AppServices::instance()->startWarning(AppServices::WarningOperationFailed);
@@ -171,7 +175,9 @@ bool FOledModel::changeMode(int mode)
         }
         // A screen without the mode asked for takes one of its own instead and still answers the write: the
         // page shows what the screen shows.
-        m_work.run([device] { return device->getCurrentPicIndex(); }, [this, mode](int held) {
+        m_work.run([device] { return device->getCurrentPicIndex(); }, [this, device, mode](int held) {
+            if (answerOfAnotherDevice(device))
+                return;
             showNoLightPreset();
             if (held < 0 || held > kMaxMode || held == mode) {
                 sendEvent(AnalyticsEvents::kChangeMode, QString::number(mode));
@@ -194,6 +200,11 @@ void FOledModel::setPictureToMouse()
     AppServices::instance()->startLoading(kLoadingMs);
     KBaseDevice* device = currentDevice();
     m_work.run([device] { return device->writeImageToMouse(); }, [this, device](bool uploaded) {
+        // The picture file lives for one upload, whichever device is shown once it has ended.
+        if (answerOfAnotherDevice(device)) {
+            removePictureFile();
+            return;
+        }
         if (!uploaded) {
             uploadFailed();
             AppServices::instance()->stopLoading();
@@ -201,7 +212,11 @@ void FOledModel::setPictureToMouse()
         }
         // The picture is on the device: it is shown once the screen is in picture mode.
         const int mode = kPictureMode;
-        m_work.run([device, mode] { return device->setCurrentPicIndex(mode); }, [this](bool switched) {
+        m_work.run([device, mode] { return device->setCurrentPicIndex(mode); }, [this, device](bool switched) {
+            if (answerOfAnotherDevice(device)) {
+                removePictureFile();
+                return;
+            }
             if (!switched) {
                 AppServices::instance()->startWarning(AppServices::WarningOperationFailed);
                 sendEvent(AnalyticsEvents::kSetPicture, AnalyticsEvents::kFail);
@@ -217,6 +232,13 @@ void FOledModel::setPictureToMouse()
             AppServices::instance()->stopLoading();
         });
     });
+}
+
+bool FOledModel::answerOfAnotherDevice(KBaseDevice* asked) const
+{
+    // Another device was opened while the write was under way: the screen shown now is that device's, and so is
+    // the light preset a write resets.
+    return CurrentDevice::dropAnswerOfAnother(asked, QStringLiteral("OLED"));
 }
 
 void FOledModel::uploadFailed()

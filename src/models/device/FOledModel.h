@@ -84,6 +84,8 @@ private:
     // Runs one read of the current device on the pool and waits here, events flowing, until its completion
     // has run (a refused read completes at once with -1) or the wait has timed out.
     void readAndWait(int (KBaseDevice::*read)(), const std::function<void(int)>& done);
+    // Ends a write's completion early when asked is no longer the device shown.
+    bool answerOfAnotherDevice(KBaseDevice* asked) const;
     void uploadFailed();
     void removePictureFile() const;
     static void sendEvent(const QString& action, const QString& label);

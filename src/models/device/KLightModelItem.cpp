@@ -380,11 +380,7 @@ bool KLightModelItem::answerOfAnotherDevice(KBaseDevice* asked) const
 {
     // Another device was opened while the write was under way: the values shown and the profile saved now are
     // that device's, so only the busy indicator ends.
-    if (!CurrentDevice::anotherShown(asked))
-        return false;
-    qDebug() << "[Info] light: the answer of a device no longer shown is dropped" << m_name;
-    AppServices::instance()->stopLoading();
-    return true;
+    return CurrentDevice::dropAnswerOfAnother(asked, QLatin1String("light ") + m_name);
 }
 
 void KLightModelItem::saveSection(int section) const

@@ -97,18 +97,6 @@ void KKeyModel::deviceGone()
     AppServices::instance()->stopLoading();
 }
 
-bool KKeyModel::anotherShown(KBaseDevice* asked)
-{
-    KBaseDevice* current = currentDevice();
-    return current && current != asked;
-}
-
-void KKeyModel::answerDropped()
-{
-    qDebug() << "[Info] key model: the answer of a device no longer shown is dropped";
-    AppServices::instance()->stopLoading();
-}
-
 // --- rebuilding from the layout --------------------------------------------------------------------------
 
 void KKeyModel::deviceDataChange()

@@ -4,6 +4,7 @@
 #include "common/keys/KMacroItem.h"
 #include "common/keys/MacroPlayType.h"
 #include "models/ScriptMaps.h"
+#include "models/device/CurrentDevice.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -165,9 +166,6 @@ private:
     template <typename Result, typename Work>
     void queue(Work work, std::function<void(Result)> done);
     void deviceGone();
-    // Whether another device than the one a request was made for is shown now.
-    static bool anotherShown(KBaseDevice* asked);
-    void answerDropped();
 
     void onFunctionWritten(int key, int func, bool ok);
     void onCompositeWritten(int key, int func, int usage, const QString& text, bool ok);
@@ -223,9 +221,7 @@ void KKeyModel::queue(Work work, std::function<void(Result)> done)
     const bool admitted = this->work.run(std::move(work), [this, refused, asked, done = std::move(done)](Result result) {
         if (*refused) {
             deviceGone();
-        } else if (anotherShown(asked)) {
-            answerDropped();
-        } else {
+        } else if (!CurrentDevice::dropAnswerOfAnother(asked, QStringLiteral("key model"))) {
             done(result);
         }
     });
