@@ -76,10 +76,23 @@ private:
     QObject* popup(const QString& type) const { return findOfType(m_window, type); }
     void click(QQuickItem* item) { clickItem(m_window, item); }
 
-    void showPage()
+    // Shows page n as the navigation does and waits until it is the page shown (a page still to be made is shown
+    // once it has been made, the page before staying until then).
+    void showPageNumber(int n)
     {
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 1)));
-        WAIT_VERIFY(findItem(m_window, "page1")->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, n)));
+        WAIT_COMPARE(m_window->property("mShownPage").toInt(), n);
+    }
+
+    void showPage() { showPageNumber(1); }
+
+    // The profile page reads the folder again each time it is shown: another page is shown first. (Asked back
+    // while that page was still being made, the profile page never stopped being shown and kept its cards.)
+    void showPageAfresh()
+    {
+        showPageNumber(2);
+        if (!QTest::currentTestFailed())
+            showPage();
     }
 
     QQuickItem* card(const QString& name) const { return findItem(m_window, "card_" + name); }
@@ -147,12 +160,13 @@ private:
         QCOMPARE(file.write(picture), qint64(picture.size()));
     }
 
-    // Shows the profile page, which reads the folder again, and waits until the named card's picture is read or
-    // has failed (no longer Loading); null when the card or its picture never shows. stall, when given, times the
-    // GUI thread from the moment the page is asked for.
+    // Shows the profile page afresh and waits until the named card's picture is read or has failed (no longer
+    // Loading); null when the card or its picture never shows. stall, when given, times the GUI thread from the
+    // moment the profile page is asked for.
     QQuickItem* showCardPicture(const QString& name, std::optional<GuiStall>* stall = nullptr)
     {
-        if (!QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)))
+        showPageNumber(2);
+        if (QTest::currentTestFailed())
             return nullptr;
         if (stall)
             stall->emplace();
@@ -376,9 +390,7 @@ private slots:
         } else {
             waitIdle();
             QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
-            // The page reads the folder again when it is shown.
-            QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
-            showPage();
+            showPageAfresh();
         }
         WAIT_VERIFY(card(name) != nullptr);
         clickCardButton(name, "editBtn");
@@ -551,9 +563,7 @@ private slots:
         file.close();
 
         TipRecorder tips;
-        // The page reads the folder again when it is shown.
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
-        showPage();
+        showPageAfresh();
         QQuickItem* refused = nullptr;
         WAIT_VERIFY((refused = card(name)) != nullptr);
         click(findItem(refused, "cardArea"));
@@ -637,9 +647,7 @@ private slots:
         waitIdle();
         const QString name(250, QLatin1Char('w'));
         QVERIFY(QFile::copy(folder() + "/Default configuration.json", folder() + "/" + name + ".json"));
-        // The page reads the folder again when it is shown.
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
-        showPage();
+        showPageAfresh();
         WAIT_VERIFY(card(name) != nullptr);
         waitForLayout(m_window);
         click(findItem(card(name), "cardArea"));
@@ -780,7 +788,6 @@ private slots:
                  qPrintable(kept.shown().join(" | ")));
     }
 
-    // (Last: on a busy machine the pages shown after it were slow to list their cards.)
     // A profile's picture that takes seconds to decode even at the card's size (a small file whose header claims
     // 16000 x 16000 pixels) does not stop the window: the page is drawn while the picture is read, and the
     // picture shows once it has been.
