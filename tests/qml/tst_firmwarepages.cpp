@@ -141,11 +141,7 @@ private:
             n += request.path == kVersion;
         return n;
     }
-    void showSupportPage()
-    {
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 8)));
-        WAIT_VERIFY(item("page8")->isVisible());
-    }
+    void showSupportPage() { showPage(m_window, 8); }
     // The device changes while the window waits (another one chosen, or the one shown unplugged): not through the
     // picker, which the busy indicator covers.
     void switchTo(quint16 pid, const QString& name)

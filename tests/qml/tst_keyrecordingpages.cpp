@@ -193,8 +193,9 @@ private slots:
         file.close();
 
         // The macro page's editor, recording into the macro opened from the library.
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 7)));
-        QTRY_VERIFY(findItem(m_window, "page7") && findItem(m_window, "page7")->isVisible());
+        showPage(m_window, 7);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QMetaObject::invokeMethod(findObject(m_window, "macroFolder"), "initReturnBtn"));
         QQuickItem* entry = nullptr;
         QTRY_VERIFY((entry = findItem(findObject(findObject(m_window, "macroFolder"), "macroList"), "macro_Keys")));

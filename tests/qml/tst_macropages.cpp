@@ -135,11 +135,7 @@ private:
         click(option);
     }
 
-    void showPage()
-    {
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 7)));
-        WAIT_VERIFY(findItem(m_window, "page7")->isVisible());
-    }
+    void showPage() { WindowTestSupport::showPage(m_window, 7); }
 
     // The library shown again from its top folder, as it is on disk.
     void showTop()

@@ -111,7 +111,7 @@ private slots:
         QVERIFY(m_window);
         // Two mice: the picker asks which one to set.
         choose(DeviceIds::kAbberly, "ABBERLY");
-        WAIT_VERIFY(item("page2")->isVisible());
+        WAIT_COMPARE(m_window->property("mShownPage").toInt(), 2);
     }
 
     void cleanupTestCase()

@@ -76,21 +76,13 @@ private:
     QObject* popup(const QString& type) const { return findOfType(m_window, type); }
     void click(QQuickItem* item) { clickItem(m_window, item); }
 
-    // Shows page n as the navigation does and waits until it is the page shown (a page still to be made is shown
-    // once it has been made, the page before staying until then).
-    void showPageNumber(int n)
-    {
-        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, n)));
-        WAIT_COMPARE(m_window->property("mShownPage").toInt(), n);
-    }
-
-    void showPage() { showPageNumber(1); }
+    void showPage() { WindowTestSupport::showPage(m_window, 1); }
 
     // The profile page reads the folder again each time it is shown: another page is shown first. (Asked back
     // while that page was still being made, the profile page never stopped being shown and kept its cards.)
     void showPageAfresh()
     {
-        showPageNumber(2);
+        WindowTestSupport::showPage(m_window, 2);
         if (!QTest::currentTestFailed())
             showPage();
     }
@@ -165,7 +157,7 @@ private:
     // moment the profile page is asked for.
     QQuickItem* showCardPicture(const QString& name, std::optional<GuiStall>* stall = nullptr)
     {
-        showPageNumber(2);
+        WindowTestSupport::showPage(m_window, 2);
         if (QTest::currentTestFailed())
             return nullptr;
         if (stall)

@@ -156,6 +156,12 @@ QQuickItem* page(QObject* window, int n)
     return qobject_cast<QQuickItem*>(call(window, "page", n));
 }
 
+void showPage(QQuickWindow* window, int n)
+{
+    QVERIFY(QMetaObject::invokeMethod(window, "updatewindow", Q_ARG(QVariant, n)));
+    WAIT_COMPARE(window->property("mShownPage").toInt(), n);
+}
+
 QObject* popup(QObject* window, int n)
 {
     return call(window, "popup", n);

@@ -35,6 +35,9 @@ bool isShown(QObject* root, const QString& type);
 // Page n of the main window (1 to 9, as the navigation bar numbers them), made now if it was not yet; null for a
 // number without a page.
 QQuickItem* page(QObject* window, int n);
+// Shows page n as the navigation does and waits until it is the page shown: a page still to be made is shown once
+// it has been made, the page before staying until then (the navigation's entry "page<n>" is visible all along).
+void showPage(QQuickWindow* window, int n);
 // Numbered popup n, made now if it was not yet; null for a number without a popup.
 QObject* popup(QObject* window, int n);
 // The numbers that hold a popup, in order.
