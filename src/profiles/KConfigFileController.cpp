@@ -360,12 +360,13 @@ QString KConfigFileController::deviceVersion()
 
 // --- device routines ------------------------------------------------------------------------------------
 
-bool KConfigFileController::launch(std::function<bool(const TaskContext&)> work, std::function<void(bool)> done)
+bool KConfigFileController::launch(std::function<bool(const TaskContext&)> work, std::function<void(bool)> done,
+                                  Bound bound)
 {
     AppServices::instance()->startLoading(kLoadingMs);
-    const KBaseDevice* device = currentDevice();
+    KBaseDevice* device = currentDevice();
     const bool admitted = device && !device->isRemoved();
-    m_tasks.enqueue(Task{std::move(work), std::move(done)});
+    m_tasks.enqueue(Task{std::move(work), std::move(done), bound, QPointer<KBaseDevice>(device)});
     startNextTask();
     return admitted;
 }
@@ -376,6 +377,19 @@ void KConfigFileController::startNextTask()
         return;
     Task task = m_tasks.dequeue();
     m_taskRunning = true;
+    if (task.bound == Bound::ToItsDevice && (!task.device || task.device != currentDevice())) {
+        // Launched for a device that is no longer the current one: refused as the executor refuses a routine
+        // whose device has gone, its completion in a later turn.
+        qDebug() << "[Info] a profile routine of a device no longer shown is not run";
+        QMetaObject::invokeMethod(
+            this,
+            [this, done = std::move(task.done)] {
+                done(false);
+                taskFinished();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // Taken now, on the GUI thread: the routine itself never asks the registry. A device that has gone
     // makes the executor refuse the routine, and the completion then receives false.
     const TaskContext context = snapshot();
@@ -662,7 +676,8 @@ void KConfigFileController::createMouseConfig(QString path)
                                         : tr("the device was disconnected");
             if (dropUnfilledProfile(path))
                 tellNotCreated(path, reason);
-        });
+        },
+        Bound::ToNone);
 }
 
 bool KConfigFileController::dropUnfilledProfile(const QString& path)

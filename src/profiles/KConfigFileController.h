@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <QVector>
@@ -21,6 +22,9 @@ class KKeyModelItem;
 // the executor, and its result comes back to its own completion on the GUI thread, which stops the
 // indicator and tells the user. The queue runs one routine at a time, in the order they were launched, so
 // two routines never work on the same profile at once; each routine reads its own copy of the document.
+// A routine runs on the device that was current when it was launched: another device opened meanwhile (the
+// one left when that device was unplugged) refuses it as a device gone does, since its profile paths and the
+// settings it would read or write belong to the device it was launched for.
 //
 // Threads: GUI thread, apart from the routines, which get what they need of the device when they start and
 // touch no model and no member of the controller.
@@ -192,14 +196,20 @@ private:
         // Why the device's plan refused the profile, in the user's words; empty otherwise.
         QString failureReason;
     };
+    // Whether a routine needs the device it was launched for (it reads or writes the device), or runs on
+    // whichever device is current when it starts (it only reads files).
+    enum class Bound { ToItsDevice, ToNone };
     struct Task {
         std::function<bool(const TaskContext&)> work;
         std::function<void(bool)> done;
+        Bound bound = Bound::ToItsDevice;
+        QPointer<KBaseDevice> device; // current at the launch
     };
 
     // Queues a routine behind the ones launched before; the indicator goes on now. False when no device
     // is there to run it (its completion then reports the failure in its turn).
-    bool launch(std::function<bool(const TaskContext&)> work, std::function<void(bool)> done);
+    bool launch(std::function<bool(const TaskContext&)> work, std::function<void(bool)> done,
+                Bound bound = Bound::ToItsDevice);
     static TaskContext snapshot();
     // Shows the DPI levels an apply switched on in the DPI model (GUI thread).
     static void showAppliedDpiFlags(const TaskOutput& output);

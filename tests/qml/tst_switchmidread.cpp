@@ -176,6 +176,23 @@ private:
         return -1;
     }
 
+    // The slow mouse chosen in the picker while the other one is shown, its profile compare (a read of its report
+    // rate) held on the pool: what the user does next queues behind that compare.
+    void openSlowWithItsCompareHeld()
+    {
+        choose(kOther);
+        g_readGate.hold();
+        keepMouseSettingsIfAsked();
+        QVERIFY(!isShown(m_window, "HSelectEquipment"));
+        clickItem(m_window, item("changeEquipment"));
+        WAIT_VERIFY(isShown(m_window, "HSelectEquipment"));
+        QQuickItem* entry = nullptr;
+        WAIT_VERIFY((entry = item("equipment_" + QString::number(kSlow))) != nullptr);
+        clickItem(m_window, entry);
+        WAIT_COMPARE(g_readGate.waiting(), 1);
+        WAIT_COMPARE(openDevicePid(), int(kSlow));
+    }
+
     // The question a mouse opened again may ask (it holds what its profile does not): its settings are kept.
     void keepMouseSettingsIfAsked()
     {
@@ -427,17 +444,9 @@ private slots:
     void profileAddedAsTheMouseGoes()
     {
         QFETCH(bool, otherLeft);
-        choose(kOther);
-        g_readGate.hold();
-        keepMouseSettingsIfAsked();
-        QVERIFY(!isShown(m_window, "HSelectEquipment"));
-        clickItem(m_window, item("changeEquipment"));
-        WAIT_VERIFY(isShown(m_window, "HSelectEquipment"));
-        QQuickItem* entry = nullptr;
-        WAIT_VERIFY((entry = item("equipment_" + QString::number(kSlow))) != nullptr);
-        clickItem(m_window, entry);
-        WAIT_COMPARE(g_readGate.waiting(), 1);
-        WAIT_COMPARE(openDevicePid(), int(kSlow));
+        openSlowWithItsCompareHeld();
+        if (QTest::currentTestFailed())
+            return;
         const QString folder =
             ProgramFolders::profileRoot() + "/" + contextObject("g_image")->property("deviceName").toString();
         const QString current = folder + "/" + contextObject("g_appModel")->property("configPath").toString();
@@ -493,6 +502,28 @@ private slots:
         WAIT_VERIFY(isShown(m_window, "HSelectEquipment") && idle());
         QFile::remove(folder + "/Added.json");
         QFile::remove(folder + "/Added.png");
+    }
+
+    // A save of the slow mouse's profile queued behind its held compare, and the slow mouse pulled, the other one
+    // opening in its place before the save could run: the slow mouse's profile keeps what it held (the save
+    // once read the other mouse and wrote its settings into the slow one's profile).
+    void saveQueuedAsTheMouseGoes()
+    {
+        openSlowWithItsCompareHeld();
+        if (QTest::currentTestFailed())
+            return;
+        const QString current = profilePath();
+        const QByteArray before = contents(current);
+        QVERIFY2(!before.isEmpty(), qPrintable(current));
+        QVERIFY(QMetaObject::invokeMethod(contextObject("g_configFileController"), "saveMouseData",
+                                          Q_ARG(QString, current), Q_ARG(bool, true)));
+        m_slow->unplug();
+        WAIT_COMPARE(openDevicePid(), int(kOther));
+        g_readGate.release();
+        WAIT_VERIFY(HWork::pendingCount() == 0 && idle());
+        QCOMPARE(contents(current), before);
+        QVERIFY(m_slow->plug(m_bus->bus()));
+        WAIT_VERIFY(isShown(m_window, "HSelectEquipment") && idle());
     }
 };
 
