@@ -20,8 +20,9 @@ KBaseDevice* writable();
 // is not for the page or the profile shown. False while no device is current (one unplugged answers as before).
 bool anotherShown(KBaseDevice* asked);
 
-// When another device is shown than asked: logs that what's answer is dropped, ends the busy indicator and
-// returns true; the caller then leaves the page and the profile shown, which are the other device's, untouched.
+// When another device than asked is shown: logs that the answer of the request named what is dropped, ends the
+// busy indicator and returns true; the caller then leaves the page and the profile shown, which are the other
+// device's, untouched.
 bool dropAnswerOfAnother(KBaseDevice* asked, const QString& what);
 
 // Reads the device's layout document on the pool through work; done receives it on the GUI thread, unless
