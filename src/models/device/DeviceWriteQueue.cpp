@@ -17,15 +17,12 @@ void DeviceWriteQueue::done()
     runNext();
 }
 
-bool DeviceWriteQueue::answerIsStale() const
+bool DeviceWriteQueue::dropIfStale()
 {
-    return m_stepHadDevice && CurrentDevice::anotherShown(m_stepDevice.data());
-}
-
-void DeviceWriteQueue::dropStep()
-{
-    CurrentDevice::dropAnswerOfAnother(m_stepDevice.data(), QStringLiteral("write"));
+    if (!m_stepHadDevice || !CurrentDevice::dropAnswerOfAnother(m_stepDevice.data(), QStringLiteral("write")))
+        return false;
     done();
+    return true;
 }
 
 void DeviceWriteQueue::runNext()

@@ -14,8 +14,8 @@ class KBaseDevice;
 // A step gets the device it was asked for, or null when that device is no longer the current one (a device
 // object unplugged meanwhile may already be gone: the step must then fail without touching it). Each step
 // calls done() once its last completion has run; the next step starts then. The device may also change while
-// the step's write is under way: once another device is shown its answer is not the page's (answerIsStale()),
-// and the step ends with dropStep() instead of touching the page or the profile shown now, which are the other
+// the step's write is under way: once another device is shown its answer is not the page's: dropIfStale()
+// ends the step instead of touching the page or the profile shown now, which are the other
 // device's. A device unplugged meanwhile answers as before (its failure is told).
 //
 // Threads: GUI thread only.
@@ -26,10 +26,9 @@ public:
 
     void enqueue(KBaseDevice* device, Step step);
     void done();
-    // The running step was given a device, and another one is current now.
-    bool answerIsStale() const;
-    // Ends the running step without its answer: the busy indicator stops and the next step runs.
-    void dropStep();
+    // The running step was given a device and another one is current now: the step ends without its answer
+    // (the busy indicator stops, the next step runs) and true is returned; the caller leaves the page alone.
+    bool dropIfStale();
 
 private:
     void runNext();

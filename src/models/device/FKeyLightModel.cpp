@@ -211,8 +211,8 @@ bool FKeyLightModel::writeKeyColor(int key, QString color)
     AppServices::instance()->startLoading(kLoadingMs);
     m_writes.enqueue(device, [this, key, color, text, colour](KBaseDevice* device) {
         const auto done = [this, key, color, text](bool ok) {
-            if (m_writes.answerIsStale())
-                return m_writes.dropStep();
+            if (m_writes.dropIfStale())
+                return;
             FKeyLightModelItem* item = itemOfKey(key);
             if (!ok) {
                 keyEvent(key, AnalyticsEvents::kFail);
@@ -255,8 +255,8 @@ bool FKeyLightModel::writeKeyBrightness(int key, int brightness)
     AppServices::instance()->startLoading(kLoadingMs);
     m_writes.enqueue(device, [this, key, brightness](KBaseDevice* device) {
         const auto done = [this, key, brightness](bool ok) {
-            if (m_writes.answerIsStale())
-                return m_writes.dropStep();
+            if (m_writes.dropIfStale())
+                return;
             FKeyLightModelItem* item = itemOfKey(key);
             if (!ok) {
                 keyEvent(key, AnalyticsEvents::kFail);

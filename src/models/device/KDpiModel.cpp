@@ -293,8 +293,8 @@ bool KDpiModel::setDpi(int index, int value, bool write)
         // Built when its turn comes, on every value the device has taken before it.
         QVector<int> list = m_values;
         const auto done = [this, index, v](bool ok) {
-            if (m_writes.answerIsStale())
-                return m_writes.dropStep();
+            if (m_writes.dropIfStale())
+                return;
             if (ok) {
                 sendEvent(AnalyticsEvents::kDpiValue, QString::number(v));
                 refreshValue(index, v);
@@ -358,8 +358,8 @@ bool KDpiModel::selectDpi(int index, bool write)
         const int deviceIndex = deviceIndexOfStage(m_currentIndex);
         qDebug() << "currentIndex:" << deviceIndex;
         m_work.run(&KBaseDevice::setDpiIndex, device, deviceIndex, [this, device, stage, kept](bool ok) {
-            if (m_writes.answerIsStale())
-                return m_writes.dropStep();
+            if (m_writes.dropIfStale())
+                return;
             if (!ok)
                 return stageSwitchFailed("[Error] selectDpi->setDpiIndex", stage, kept);
             writeStageList(device, stage, kept);
@@ -380,8 +380,8 @@ void KDpiModel::stageSwitchFailed(const char* log, int stage, bool kept)
 void KDpiModel::writeStageList(KBaseDevice* device, int stage, bool kept)
 {
     m_work.run(&KBaseDevice::setDpiStages, device, m_values, m_enable, [this, device, stage, kept](bool ok) {
-        if (m_writes.answerIsStale())
-            return m_writes.dropStep();
+        if (m_writes.dropIfStale())
+            return;
         if (!ok)
             return stageSwitchFailed("[ERROR] selectDpi->setDpiList", stage, kept);
         readBackCurrentStage(device);
@@ -393,8 +393,8 @@ void KDpiModel::readBackCurrentStage(KBaseDevice* device)
     // A device that keeps no current stage shows none, whatever its image holds in that place.
     const bool keepsStage = hasCurrentDpi();
     m_work.run([device] { return device->getDpiIndex(); }, [this, keepsStage](int index) {
-        if (m_writes.answerIsStale())
-            return m_writes.dropStep();
+        if (m_writes.dropIfStale())
+            return;
         if (!keepsStage) {
             m_currentIndex = -1;
         } else if (index >= 0) {
@@ -439,8 +439,8 @@ bool KDpiModel::writeCurrentDpi(int index, bool write)
     AppServices::instance()->startLoading(kLoadingMs);
     m_writes.enqueue(device, [this, index, deviceIndex](KBaseDevice* device) {
         const auto done = [this, index](bool ok) {
-            if (m_writes.answerIsStale())
-                return m_writes.dropStep();
+            if (m_writes.dropIfStale())
+                return;
             if (ok) {
                 sendEvent(AnalyticsEvents::kCurrentDpiIndex, QString::number(index));
                 refreshCurrentIndex(index);

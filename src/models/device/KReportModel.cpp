@@ -67,8 +67,8 @@ bool KReportModel::selectReport(int index, bool write)
     AppServices::instance()->startLoading(kLoadingMs);
     m_writes.enqueue(device, [this, index](KBaseDevice* device) {
         const auto done = [this, index](bool ok) {
-            if (m_writes.answerIsStale())
-                return m_writes.dropStep();
+            if (m_writes.dropIfStale())
+                return;
             AppServices* services = AppServices::instance();
             if (!ok) {
                 qDebug() << "[Error] write selectReport index:" << index;
