@@ -78,7 +78,6 @@ protected:
     KDpiModel* m_dpi = nullptr;
     std::unique_ptr<Sim> m_mouse;
     std::unique_ptr<SimSupplierImageMouse> m_imageMouse;
-    QList<KKeyModelItem*> m_items;
     KBaseDevice* m_device = nullptr;
     quint16 m_pid = 0;
 };
@@ -95,8 +94,6 @@ inline void FeatureReportMouseFixture::tearDown()
     if (m_device)
         m_fixture->removeDevice(m_pid);
     m_device = nullptr;
-    qDeleteAll(m_items);
-    m_items.clear();
     m_mouse.reset();
     m_imageMouse.reset();
     m_fixture.reset();
@@ -134,18 +131,14 @@ inline void FeatureReportMouseFixture::setKeyItems(const QMap<int, int>& functio
 {
     auto* device = qobject_cast<KDeviceDunmor*>(m_device);
     QVERIFY(device);
-    qDeleteAll(m_items);
-    m_items.clear();
     MouseUiState ui = device->session().uiState();
-    ui.keyList.clear();
+    ui.keys.clear();
     for (int k : kKeys) {
-        auto* item = new KKeyModelItem();
-        item->setKey(k);
-        item->setType(functions.value(k, KFuncNull), false, QString());
-        if (macroSlotOfKey.contains(k))
-            item->setValue3(macroSlotOfKey.value(k));
-        m_items << item;
-        ui.keyList << QVariant::fromValue(static_cast<QObject*>(item));
+        MouseKeyState key;
+        key.key = k;
+        key.type = functions.value(k, KFuncNull);
+        key.value3 = macroSlotOfKey.value(k, 0);
+        ui.keys << key;
     }
     device->session().setUiState(ui);
 }

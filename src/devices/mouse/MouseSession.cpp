@@ -41,6 +41,20 @@ QVariantMap propertiesOf(const QObject* item)
     return map;
 }
 
+QVector<MouseKeyState> keysOf(const KKeyModel* model)
+{
+    QVector<MouseKeyState> keys;
+    if (!model)
+        return keys;
+    for (const QVariant& value : model->getKeyList()) {
+        const auto* item = qobject_cast<const KKeyModelItem*>(value.value<QObject*>());
+        if (item)
+            keys.append({item->getKey(), item->getType(), item->getValue1(), item->getValue2(), item->getValue3(),
+                         item->getValue4()});
+    }
+    return keys;
+}
+
 } // namespace
 
 MouseSession::MouseSession(QObject* owner)
@@ -53,7 +67,7 @@ MouseSession::MouseSession(QObject* owner)
 
 MouseSession::~MouseSession()
 {
-    for (const QMetaObject::Connection& connection : m_follows)
+    for (const QMetaObject::Connection& connection : m_follows + m_keyItemFollows)
         QObject::disconnect(connection);
 }
 
@@ -80,7 +94,7 @@ void MouseSession::refreshUiState()
     AppServices* services = AppServices::instance();
     MouseUiState state = uiState();
     if (const KKeyModel* keys = services->getKeyModel())
-        state.keyList = keys->getKeyList();
+        state.keys = keysOf(keys);
     if (const KDpiModel* dpi = services->getDpiModel())
         state.dpiEnable = dpi->enable();
     if (const KLightModel* light = services->getLightModel())
@@ -89,11 +103,49 @@ void MouseSession::refreshUiState()
     setUiState(state);
 }
 
+void MouseSession::refreshKeys()
+{
+    const QVector<MouseKeyState> keys = keysOf(AppServices::instance()->getKeyModel());
+    QMutexLocker lock(&m_stateLock);
+    m_state.keys = keys;
+}
+
+void MouseSession::followKeyItems()
+{
+    for (const QMetaObject::Connection& connection : m_keyItemFollows)
+        QObject::disconnect(connection);
+    m_keyItemFollows.clear();
+    const KKeyModel* model = AppServices::instance()->getKeyModel();
+    if (!model)
+        return;
+    for (const QVariant& value : model->getKeyList()) {
+        auto* item = qobject_cast<KKeyModelItem*>(value.value<QObject*>());
+        if (!item)
+            continue;
+        for (auto signal : {&KKeyModelItem::keyChanged, &KKeyModelItem::typeChanged, &KKeyModelItem::value1Changed,
+                            &KKeyModelItem::value2Changed, &KKeyModelItem::value3Changed, &KKeyModelItem::value4Changed})
+            m_keyItemFollows << QObject::connect(item, signal, &m_refreshTimer, [this] { refreshKeys(); });
+    }
+}
+
+void MouseSession::refreshKeysAfterChanges()
+{
+    if (!m_followsKeys)
+        return;
+    if (onGuiThread()) {
+        refreshKeys();
+        return;
+    }
+    // Queued behind the changes posted before it, on the same thread; dropped with the session.
+    QMetaObject::invokeMethod(&m_refreshTimer, [this] { refreshKeys(); }, Qt::QueuedConnection);
+}
+
 void MouseSession::followModels()
 {
-    for (const QMetaObject::Connection& connection : m_follows)
+    for (const QMetaObject::Connection& connection : m_follows + m_keyItemFollows)
         QObject::disconnect(connection);
     m_follows.clear();
+    m_keyItemFollows.clear();
     if (!m_owner)
         return;
     // Every announced change restarts one zero-time timer: a burst of changes costs one copy.
@@ -103,8 +155,16 @@ void MouseSession::followModels()
             m_follows << QObject::connect(model, signal, &m_refreshTimer, restart);
     };
     AppServices* services = AppServices::instance();
-    if (KKeyModel* keys = services->getKeyModel())
-        follow(keys, QMetaMethod::fromSignal(&KKeyModel::keyListChanged));
+    // A pool thread reads the keys right after the GUI thread changed them (a key set, then the next one checked):
+    // they are copied at once, not by the timer.
+    if (KKeyModel* keys = services->getKeyModel()) {
+        m_follows << QObject::connect(keys, &KKeyModel::keyListChanged, &m_refreshTimer, [this] {
+            followKeyItems();
+            refreshKeys();
+        });
+        m_followsKeys = true;
+        followKeyItems();
+    }
     // A stage switch is written right after the switches change, on a pool thread that reads this copy: it is
     // refreshed at once, not by the timer, which would fire only after the write had read the old switches.
     if (KDpiModel* dpi = services->getDpiModel())
@@ -205,9 +265,10 @@ bool MouseOperation::finish(bool ok)
 {
     const QList<std::function<void()>> changes = std::move(m_changes);
     m_changes.clear();
-    if (ok) {
+    if (ok && !changes.isEmpty()) {
         for (const std::function<void()>& change : changes)
             m_session.post(change);
+        m_session.refreshKeysAfterChanges();
     }
     return ok;
 }

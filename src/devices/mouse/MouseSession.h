@@ -24,7 +24,9 @@
 //   setters inside it. A pool thread waits for it; the GUI thread never does (tryLock), so a GUI-thread call
 //   on a busy mouse fails at once instead of freezing the interface. Opening takes it the same way.
 // - The UI state is copied from the models on the GUI thread (refreshUiState, and whenever a followed model
-//   announces a change); an operation copies it once when it starts. No pool thread touches a model.
+//   announces a change); an operation copies it once when it starts. No pool thread touches a model. The keys
+//   are copied again at once when the key list or one of its items announces a change, and after an operation's
+//   changes have run, since those set the items' codes without announcing them.
 // - The shared transaction mutex is a different lock: it is held per exchange by each family's transport and
 //   may be taken inside an operation, never the other way round.
 
@@ -36,17 +38,28 @@
 #include <QRecursiveMutex>
 #include <QString>
 #include <QTimer>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 class HWork;
 
-// The user interface as mouse operations read it.
+// One key of the key editor as mouse operations read it: the key, its function and its four code bytes.
+struct MouseKeyState {
+    int key = 0;
+    int type = 0;
+    int value1 = 0;
+    int value2 = 0;
+    int value3 = 0;
+    int value4 = 0;
+};
+
+// The user interface as mouse operations read it. Values only: a pool thread never reads a model's object, which
+// the GUI thread may change or delete meanwhile.
 struct MouseUiState {
-    QVariantList keyList;          // the key model's items (KKeyModel::keyList)
+    QVector<MouseKeyState> keys;   // the key model's items (KKeyModel::keyList), in its order
     QVector<bool> dpiEnable;       // the DPI model's stage switches (KDpiModel::enable)
     QVector<QVariantMap> lightZones; // properties of the light items: [0] the main zone, [1] the wheel
     QString deviceName;            // "deviceName" of the mouse's layout document
@@ -81,6 +94,9 @@ public:
     // GUI thread: refreshes the copy whenever the key, DPI or light model announces a change. Once is enough;
     // later calls follow models created since.
     void followModels();
+    // Any thread: once the changes posted before have run on the GUI thread, copies the key model's items again
+    // (only while the models are followed).
+    void refreshKeysAfterChanges();
 
     QRecursiveMutex* operationLock() { return &m_operationLock; }
     QObject* owner() const { return m_owner; }
@@ -98,11 +114,16 @@ public:
     static std::function<void()> keyItemsTask(const QList<MouseKeyChange>& changes);
 
 private:
+    void refreshKeys();
+    void followKeyItems();
+
     QPointer<QObject> m_owner;
     QRecursiveMutex m_operationLock;
     mutable QMutex m_stateLock;
     MouseUiState m_state;
     QList<QMetaObject::Connection> m_follows;
+    QList<QMetaObject::Connection> m_keyItemFollows;
+    std::atomic<bool> m_followsKeys{false};  // set on the GUI thread, read by operations ending on the pool
     QTimer m_refreshTimer;  // on the GUI thread, like the models it follows
 };
 

@@ -362,18 +362,16 @@ void TestFarrantNordicKeys::macroChecks()
     }
 
     // The last left button cannot be taken away; a second one, or a press macro on the first, frees it.
-    std::unique_ptr<KKeyModelItem> left(new KKeyModelItem(0, 9, 0, 0, 0, 0, QString()));
-    std::unique_ptr<KKeyModelItem> right(new KKeyModelItem(1, 11, 0, 0, 0, 0, QString()));
-    std::unique_ptr<KKeyModelItem> side(new KKeyModelItem(7, 14, 0, 0, 0, 0, QString()));
     MouseUiState ui;
-    ui.keyList = {QVariant::fromValue<QObject*>(left.get()), QVariant::fromValue<QObject*>(right.get()),
-                  QVariant::fromValue<QObject*>(side.get())};
+    ui.keys = {{0, 9}, {1, 11}, {7, 14}};
     mouse->session().setUiState(ui);
     QVERIFY(!mouse->checkLeftKey(0));
     QVERIFY(mouse->checkLeftKey(7));
-    side->setType(9);
+    ui.keys[2].type = 9;
+    mouse->session().setUiState(ui);
     QVERIFY(mouse->checkLeftKey(0));
-    side->setType(14);
+    ui.keys[2].type = 14;
+    mouse->session().setUiState(ui);
     fixture.mouse()->setRegister(kRegOled + 2, 1);
     QCOMPARE(mouse->getDefinedPressMacro(), 1);
     QVERIFY(mouse->checkLeftKey(0));

@@ -6,7 +6,12 @@
 
 #include "devices/mouse/MouseSession.h"
 #include "models/device/KDpiModel.h"
+#include "models/keys/KKeyModel.h"
+#include "models/keys/KKeyModelItem.h"
 #include "TestWait.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <QThread>
 #include <QtTest>
@@ -27,7 +32,39 @@ private slots:
     void changesAfterSuccessOnGuiThread();
     void changesDroppedWithTheOwner();
     void uiStateFollowsTheModels();
+    void keysAreCopiedAsValues();
 };
+
+namespace {
+
+// A layout with the given keys, as a mouse's document lists them.
+QJsonObject layoutOf(const QList<int>& keys)
+{
+    QJsonArray buttons;
+    for (int key : keys)
+        buttons.append(QJsonObject{{QStringLiteral("key"), key}});
+    return QJsonObject{{QStringLiteral("key"), QJsonObject{{QStringLiteral("keyBtn"), buttons}}}};
+}
+
+QList<int> keysOf(const MouseUiState& state)
+{
+    QList<int> keys;
+    for (const MouseKeyState& key : state.keys)
+        keys << key.key;
+    return keys;
+}
+
+KKeyModelItem* itemOf(const KKeyModel& model, int key)
+{
+    for (const QVariant& value : model.getKeyList()) {
+        auto* item = value.value<KKeyModelItem*>();
+        if (item && item->getKey() == key)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void TestMouseSession::operationsNeverInterleave()
 {
@@ -162,6 +199,64 @@ void TestMouseSession::uiStateFollowsTheModels()
     QCOMPARE(early->ui().dpiEnable, (QVector<bool>{true, false, true}));
     QCOMPARE(session.uiState().deviceName, QStringLiteral("JARROW"));
     std::thread([&] { early.reset(); }).join();
+
+    AppServices::install(nullptr);
+}
+
+// The keys an operation reads are values the GUI thread copied from the key model: an operation still running
+// when the list is replaced reads no deleted item, and a pool thread sees at once what the GUI thread set just
+// before, announced or not.
+void TestMouseSession::keysAreCopiedAsValues()
+{
+    RecordingServices services;
+    KKeyModel keys;
+    services.setKeyModel(&keys);
+    AppServices::install(&services);
+    keys.slot_uiModelChange(layoutOf({1, 2, 3}));
+
+    QObject owner;
+    MouseSession session(&owner);
+    session.followModels();
+    QCOMPARE(keysOf(session.uiState()), (QList<int>{1, 2, 3}));
+
+    // Another device's layout replaces the items while an operation runs on the pool.
+    std::unique_ptr<MouseOperation> early;
+    std::thread([&] { early = std::make_unique<MouseOperation>(session); }).join();
+    keys.slot_uiModelChange(layoutOf({4, 5}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!itemOf(keys, 1));
+    QList<int> seenByTheOperation;
+    std::thread([&] { seenByTheOperation = keysOf(early->ui()); }).join();
+    QCOMPARE(seenByTheOperation, (QList<int>{1, 2, 3}));
+    QCOMPARE(keysOf(session.uiState()), (QList<int>{4, 5}));  // no turn of the event loop in between
+    std::thread([&] { early.reset(); }).join();
+
+    // A function the key editor set and announced.
+    itemOf(keys, 4)->setType(KFuncMouseLeft, true, QString());
+    QCOMPARE(session.uiState().keys.at(0).type, int(KFuncMouseLeft));
+
+    // The codes a written key's change sets without announcing them, once that change has run.
+    std::thread([&] {
+        MouseOperation op(session);
+        MouseKeyChange change;
+        change.key = 5;
+        change.type = KFuncMacro;
+        change.setType = true;
+        change.code[2] = 2;
+        op.onSuccess(MouseSession::keyItemsTask({change}));
+        op.finish(true);
+    }).join();
+    QCOMPARE(session.uiState().keys.at(1).value3, 0);  // not before it ran
+    QCoreApplication::processEvents();
+    QCOMPARE(itemOf(keys, 5)->getValue3(), 2);
+    QList<MouseKeyState> seen;
+    std::thread([&] {
+        MouseOperation op(session);
+        seen = op.ui().keys.toList();
+    }).join();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(1).type, int(KFuncMacro));
+    QCOMPARE(seen.at(1).value3, 2);
 
     AppServices::install(nullptr);
 }

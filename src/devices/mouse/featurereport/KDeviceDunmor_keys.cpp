@@ -151,21 +151,18 @@ bool KDeviceDunmor::checkMacroId(const int& key, int* slot)
     MouseOperation op(m_session);
     if (!op.isHeld())
         return false;
-    KKeyModelItem* own = nullptr;
+    const MouseKeyState* own = nullptr;
     int macroKeys = 0;
     QMutexLocker lock(&m_stateLock);
-    for (const QVariant& entry : op.ui().keyList) {
-        KKeyModelItem* item = itemOf(entry);
-        if (!item)
-            continue;
-        if (item->getKey() == key)
-            own = item;
-        if (item->getType() != KFuncMacro)
+    for (const MouseKeyState& item : op.ui().keys) {
+        if (item.key == key)
+            own = &item;
+        if (item.type != KFuncMacro)
             continue;
         ++macroKeys;
         // Only the mouse's slots are recorded.
-        if (m_macroSlots.contains(item->getValue3()))
-            m_macroSlots[item->getValue3()] = item->getKey();
+        if (m_macroSlots.contains(item.value3))
+            m_macroSlots[item.value3] = item.key;
     }
     if (macroKeys < kMacroSlots) {
         if (!own) {
@@ -178,8 +175,8 @@ bool KDeviceDunmor::checkMacroId(const int& key, int* slot)
             it.value() = key;
             if (slot)
                 *slot = it.key();
-            const int previous = own->getValue3();
-            if (own->getType() == KFuncMacro && previous != it.key() && m_macroSlots.contains(previous))
+            const int previous = own->value3;
+            if (own->type == KFuncMacro && previous != it.key() && m_macroSlots.contains(previous))
                 m_macroSlots[previous] = -1;
             return true;
         }
@@ -204,11 +201,10 @@ bool KDeviceDunmor::checkLeftKey(const int& key)
         return false;
     int lefts = 0;
     int leftKey = -1;
-    for (const QVariant& entry : op.ui().keyList) {
-        KKeyModelItem* item = itemOf(entry);
-        if (item && item->getType() == KFuncMouseLeft) {
+    for (const MouseKeyState& item : op.ui().keys) {
+        if (item.type == KFuncMouseLeft) {
             ++lefts;
-            leftKey = item->getKey();
+            leftKey = item.key;
         }
     }
     if (lefts == 1 && leftKey == key) {
@@ -281,9 +277,8 @@ void KDeviceDunmor::giveBackUnplayedSlot(const MouseOperation& op, int slot)
     const int key = m_macroSlots.value(slot, -1);
     if (key < 0)
         return;
-    for (const QVariant& entry : op.ui().keyList) {
-        const KKeyModelItem* item = itemOf(entry);
-        if (item && item->getKey() == key && item->getType() == KFuncMacro && item->getValue3() == slot)
+    for (const MouseKeyState& item : op.ui().keys) {
+        if (item.key == key && item.type == KFuncMacro && item.value3 == slot)
             return;
     }
     qDebug() << "setMacro: slot" << slot << "is free again: key" << key << "does not play it";

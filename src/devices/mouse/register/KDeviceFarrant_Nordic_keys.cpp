@@ -171,14 +171,13 @@ bool KDeviceFarrant_Nordic::checkLeftKey(const int& key)
     const QByteArray image = configImage();
     const int pressMacros = quint8(image[kImageSettingsOffset + int(kRegOled + 2 - kRegSettingsBase)]);
     QSet<int> lefts;
-    const QVariantList& list = op.ui().keyList;
-    for (int i = 0; i < list.size(); ++i) {
-        auto* item = qobject_cast<KKeyModelItem*>(list[i].value<QObject*>());
-        if (!item || item->getType() != KFuncMouseLeft)
+    const QVector<MouseKeyState>& keys = op.ui().keys;
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys[i].type != KFuncMouseLeft)
             continue;
         if (i == 0 && pressMacros != 0)
             continue;
-        lefts.insert(item->getKey());
+        lefts.insert(keys[i].key);
     }
     return lefts.size() > 1 || !lefts.contains(key);
 }

@@ -112,16 +112,15 @@ bool FDeviceEdris::setKeyFunction(const KKey& key, const KKeyFunction& function,
     return op.finish(commitProfile(next));
 }
 
-bool FDeviceEdris::planCompositeKey(QByteArray& p, const QVariantList& keyList, int key, int function, int mask,
-                                    int usage, KeyChange* change)
+bool FDeviceEdris::planCompositeKey(QByteArray& p, const QVector<MouseKeyState>& keys, int key, int function,
+                                    int mask, int usage, KeyChange* change)
 {
     // The key editor must list the key: its item takes the settled function. Orlan codes the function as
     // given, like a plain assignment.
     const bool settles = m_model.dialect != EdrisKeyCodec::Dialect::Orlan;
     bool listed = !settles;
-    for (const QVariant& v : keyList) {
-        const auto* item = qobject_cast<const KKeyModelItem*>(v.value<QObject*>());
-        if (item && item->getKey() == key)
+    for (const MouseKeyState& item : keys) {
+        if (item.key == key)
             listed = true;
     }
     const int place = placeOf(key);
@@ -174,7 +173,7 @@ bool FDeviceEdris::setCompositeKey(const KKey& key, const KKeyFunction& function
         return false;
     QByteArray next = profile();
     KeyChange change;
-    if (!planCompositeKey(next, op.ui().keyList, key, function, mask.toInt(), usage.toInt(), &change))
+    if (!planCompositeKey(next, op.ui().keys, key, function, mask.toInt(), usage.toInt(), &change))
         return false;
     {
         // Written with the next image write.
@@ -256,12 +255,11 @@ bool FDeviceEdris::checkLeftKey(const int& key)
         return false;
     int lefts = 0;
     bool onKey = false;
-    for (const QVariant& v : op.ui().keyList) {
-        const auto* item = qobject_cast<const KKeyModelItem*>(v.value<QObject*>());
-        if (!item || item->getType() != KFuncMouseLeft)
+    for (const MouseKeyState& item : op.ui().keys) {
+        if (item.type != KFuncMouseLeft)
             continue;
         ++lefts;
-        onKey = onKey || item->getKey() == key;
+        onKey = onKey || item.key == key;
     }
     if (lefts == 1 && onKey) {
         qDebug() << " [Error] Keep at least one left button function";

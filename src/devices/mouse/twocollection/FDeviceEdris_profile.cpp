@@ -242,17 +242,17 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
                     return refuse("[Error] getMouseConfig setCompositeKey");
                 }
                 qDebug() << "[Info] setCompositeKey" << "KKeyFunction:" << function << "key:" << key;
-                if (!planCompositeKey(next, ui.keyList, key, function, mask, usage, &change))
+                if (!planCompositeKey(next, ui.keys, key, function, mask, usage, &change))
                     return refuse("[Error] getMouseConfig setCompositeKey");
             } else if (function == KFuncKeyboardKey) {
                 // A keyboard key: its usage is the entry's value, as the save writes it (no modifier).
                 if (!PD::isInteger(entry.value1)
-                    || !planCompositeKey(next, ui.keyList, key, function, 0, entry.value1.toInt(), &change))
+                    || !planCompositeKey(next, ui.keys, key, function, 0, entry.value1.toInt(), &change))
                     return refuse("[Error] setKeyboardKey error");
             } else {
                 qDebug() << "[Info] setFunction " << "KKeyFunction:" << function << "key:" << key;
                 const int mask = PD::isInteger(entry.value1) ? entry.value1.toInt() : 0;
-                if (!planCompositeKey(next, ui.keyList, key, function, mask, 0, &change))
+                if (!planCompositeKey(next, ui.keys, key, function, mask, 0, &change))
                     return refuse("[Error] setFunction");
             }
             plan->keys << change;
