@@ -76,6 +76,7 @@ private:
 PowerGate g_gate;
 PowerGate g_powerGate;
 PowerGate g_readGate;
+PowerGate g_screenGate;  // the screen brightness reads
 
 class SlowPowerMouse : public HDeviceAbberly_Wireless
 {
@@ -110,6 +111,11 @@ public:
     {
         g_gate.pass();
         return HDeviceAbberly_Wireless::setCurrentPicIndex(index);
+    }
+    int getOLEDLightIntensity() override
+    {
+        g_screenGate.pass();
+        return HDeviceAbberly_Wireless::getOLEDLightIntensity();
     }
     bool getPowerSaving() override
     {
@@ -237,6 +243,7 @@ private slots:
         g_gate.release();
         g_powerGate.release();
         g_readGate.release();
+        g_screenGate.release();
         m_window = nullptr;
         const QStringList faults = m_log ? stopProgram(*m_log) : QStringList();
         m_log.reset();
@@ -252,6 +259,7 @@ private slots:
         g_gate.release();
         g_powerGate.release();
         g_readGate.release();
+        g_screenGate.release();
         QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
     }
 
@@ -306,6 +314,35 @@ private slots:
         WAIT_VERIFY(battery->property("power").toBool() && switchShowsOn());
         choose(kOther);
         WAIT_VERIFY(!battery->property("power").toBool() && !switchShowsOn());
+    }
+
+    // The slow mouse's screen brightness, read when it is opened, answered once the user has gone back to the other
+    // mouse: the other mouse's screen page keeps its own brightness, and the slow mouse shows its own when chosen
+    // again.
+    void screenReadAnsweredAfterTheSwitch()
+    {
+        QObject* screen = contextObject("f_oledModel");
+        m_slow->setRegister(SimRegister::kRegOled, 70);
+        m_other->setRegister(SimRegister::kRegOled, 30);
+        choose(kSlow);
+        choose(kOther);
+        WAIT_COMPARE(screen->property("oledLight").toInt(), 30);
+
+        g_screenGate.hold();
+        choose(kSlow);
+        WAIT_COMPARE(g_screenGate.waiting(), 1);
+        choose(kOther);
+        WAIT_COMPARE(HWork::pendingCount(), 1);
+        WAIT_VERIFY(idle());
+        QCOMPARE(screen->property("oledLight").toInt(), 30);
+        g_screenGate.release();
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->property("oledLight").toInt(), 30);
+        QCOMPARE(openDevicePid(), int(kOther));
+
+        choose(kSlow);
+        WAIT_COMPARE(screen->property("oledLight").toInt(), 70);
     }
 
     // A change made on the slow mouse's page whose write the mouse answers once the other mouse is shown: the slow

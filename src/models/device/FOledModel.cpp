@@ -94,18 +94,26 @@ void FOledModel::sendEvent(const QString& action, const QString& label)
     AppServices::instance()->sendEvent(kCategory, action, label);
 }
 
-void FOledModel::readAndWait(int (KBaseDevice::*read)(), const std::function<void(int)>& done)
+void FOledModel::readAndWait(KBaseDevice* device, quint64 round, int (KBaseDevice::*read)(),
+                             const std::function<void(int)>& done)
 {
-    KBaseDevice* device = currentDevice();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
+    QPointer<FOledModel> self(this);
     bool finished = false;
     m_work.run([device, read] { return (device->*read)(); },
-               [done, waiting, &finished](int value) {
-                   // After a time-out the wait is over and this frame gone: the value is still taken.
+               [done, waiting, &finished, self, device, round](int value) {
+                   // After a time-out the wait is over and this frame gone: the value is still taken, while its
+                   // device is the one shown.
                    if (waiting) {
                        finished = true;
                        waiting->quit();
+                   }
+                   if (!self)
+                       return;
+                   if (round != self->m_readRound || CurrentDevice::anotherShown(device)) {
+                       qDebug() << "[Info] OLED: the answer of a device no longer shown is dropped";
+                       return;
                    }
                    done(value);
                });
@@ -118,18 +126,22 @@ void FOledModel::deviceDataChange()
 {
     // The layout's own flag: the device view model reads it only after this first reading.
     KImageModel* image = AppServices::instance()->getImageModel();
-    if (!currentDevice() || !image || !CurrentDevice::layoutFlag(QStringLiteral("hasOled"), image->hasOLED()))
+    KBaseDevice* device = currentDevice();
+    if (!device || !image || !CurrentDevice::layoutFlag(QStringLiteral("hasOled"), image->hasOLED()))
         return;
 
+    // The events flow while the reads are waited for: the user may open another device meanwhile, whose own
+    // opening reads its screen.
+    const quint64 round = ++m_readRound;
     QPointer<FOledModel> self(this);
-    readAndWait(&KBaseDevice::getOLEDLightIntensity, [self](int light) {
-        if (self && light != -1)
+    readAndWait(device, round, &KBaseDevice::getOLEDLightIntensity, [self](int light) {
+        if (light != -1)
             self->storeOledLight(light, true);
     });
-    if (!self)
+    if (!self || round != m_readRound || CurrentDevice::anotherShown(device))
         return;
-    readAndWait(&KBaseDevice::getCurrentPicIndex, [self](int mode) {
-        if (self && mode >= 0 && mode <= kMaxMode)
+    readAndWait(device, round, &KBaseDevice::getCurrentPicIndex, [self](int mode) {
+        if (mode >= 0 && mode <= kMaxMode)
             self->setOledMode(mode);
     });
 }

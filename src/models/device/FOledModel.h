@@ -81,9 +81,10 @@ public slots:
     void deviceDataChange();
 
 private:
-    // Runs one read of the current device on the pool and waits here, events flowing, until its completion
-    // has run (a refused read completes at once with -1) or the wait has timed out.
-    void readAndWait(int (KBaseDevice::*read)(), const std::function<void(int)>& done);
+    // Runs one read of device on the pool and waits here, events flowing, until its completion has run (a
+    // refused read completes at once with -1) or the wait has timed out. done is not called when another device
+    // is shown by then, or a later opening (round) has read again.
+    void readAndWait(KBaseDevice* device, quint64 round, int (KBaseDevice::*read)(), const std::function<void(int)>& done);
     // Ends a write's completion early when asked is no longer the device shown.
     bool answerOfAnotherDevice(KBaseDevice* asked) const;
     void uploadFailed();
@@ -91,6 +92,7 @@ private:
     static void sendEvent(const QString& action, const QString& label);
 
     HWork m_work;
+    quint64 m_readRound = 0;  // counts the openings' reads
     int m_fontSize = 110;
     int m_oledLight = 50;
     int m_oledMode = 1;
