@@ -293,6 +293,7 @@ void FUpdateGFirmWare::writeStartLine()
 {
     const QByteArray line =
         UpdateProtocol::jobLine(mouseType, AppServices::instance()->getLanguage(), m_downloadUrl);
+    m_reader.expectEcho(line);
     m_socket->write(line);
     if (m_socket->waitForBytesWritten(kWriteWaitMs))
         qDebug() << "write success";

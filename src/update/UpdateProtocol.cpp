@@ -218,6 +218,11 @@ QByteArray statusMessage(ModelClass modelClass, int code, const QString& text)
     return QByteArray();
 }
 
+QByteArray jobEcho(const QByteArray& job)
+{
+    return statusMessage(ModelClass::Neither, 1, QString::fromUtf8(job));
+}
+
 bool namesSeveralDevices(const QString& text)
 {
     return text.contains(QLatin1String(kInitError) + QLatin1String(": ") + QLatin1String(kSeveralDevices));
@@ -239,9 +244,20 @@ Result endResult(const QString& text)
     return NoResult;
 }
 
-StatusReader::Reading StatusReader::read(const QByteArray& bytes)
+StatusReader::Reading StatusReader::read(const QByteArray& incoming)
 {
     Reading reading;
+    QByteArray bytes = incoming;
+    if (!m_echo.isEmpty()) {
+        const int length = qMin(m_echo.size(), bytes.size());
+        if (bytes.startsWith(m_echo.left(length))) {
+            m_echo.remove(0, length);
+            bytes.remove(0, length);
+        } else {
+            // Not the echo (a Tessaly that sends none): read as it came.
+            m_echo.clear();
+        }
+    }
     if (bytes.isEmpty())
         return reading;
     const QString received = QString::fromUtf8(bytes);

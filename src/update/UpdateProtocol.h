@@ -115,6 +115,8 @@ QByteArray progressMessage(ModelClass modelClass, int value, int total);
 // out as "firmware file error" when the library's text blames the file, as "initFwDevice error: " and the text
 // when the library refused for a second device of the model, else as "initFwDevice error".
 QByteArray statusMessage(ModelClass modelClass, int code, const QString& text);
+// Tessaly's echo of the job it received (the bytes as read), sent before the model is sorted.
+QByteArray jobEcho(const QByteArray& job);
 // Whether a failure text of the library says that a file was at fault (the firmware, or the maker's program).
 bool isFileFault(const QString& text);
 // Whether a message text (line ends removed) is the failure of an update refused for a second device of its model.
@@ -139,7 +141,12 @@ public:
         QString text;                      // the message with its line ends removed
     };
 
-    // An empty read gives an empty reading (no text, no progress, no result).
+    // The job sent: Tessaly's echo of it (jobEcho), the first bytes it sends back, is no status message and is
+    // left out of the reads, also when it comes in pieces or with messages after it. Its text is the server's
+    // download address, which may hold any word of an end message.
+    void expectEcho(const QByteArray& job) { m_echo = jobEcho(job); }
+
+    // An empty read gives an empty reading (no text, no progress, no result); so does a read of the echo alone.
     Reading read(const QByteArray& bytes);
 
     int position() const { return m_position; }
@@ -148,6 +155,7 @@ public:
 private:
     int m_position = 0;
     int m_total = 0;
+    QByteArray m_echo;  // what is still to come of the echo
 };
 
 } // namespace UpdateProtocol

@@ -182,16 +182,21 @@ void TestTessalyEndToEnd::keyboardFromLocalFiles()
 // The server hands out the update program itself; Tessaly saves it where the library looks for it: below the
 // program folder, or below the user's data folder when the program folder cannot be written (an install the user
 // does not own; here a file stands in the folder's place, which stops root as well).
+// Tessaly echoes the job, address included, before its first status: an address that holds the word of an end
+// message is no end (it once ended the update as done before anything was downloaded or flashed).
 void TestTessalyEndToEnd::keyboardFromDownload_data()
 {
     QTest::addColumn<bool>("programFolderWritable");
-    QTest::newRow("program folder") << true;
-    QTest::newRow("program folder not writable") << false;
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("program folder") << true << QByteArray("/fw/QUENBY-8A_Update.exe");
+    QTest::newRow("program folder not writable") << false << QByteArray("/fw/QUENBY-8A_Update.exe");
+    QTest::newRow("an end word in the address") << true << QByteArray("/fw/updateend/QUENBY-8A_Update.exe");
 }
 
 void TestTessalyEndToEnd::keyboardFromDownload()
 {
     QFETCH(bool, programFolderWritable);
+    QFETCH(QByteArray, path);
     const QString staged = m_data->path() + "/staged/QUENBY-8A_Update.exe";
     QVERIFY(FakeProgram::install(staged, {}));
     const QByteArray bytes = readFile(staged);
@@ -205,9 +210,9 @@ void TestTessalyEndToEnd::keyboardFromDownload()
     LocalHttpServer server;
     LocalHttpServer::Reply reply;
     reply.body = bytes;
-    server.script("/fw/QUENBY-8A_Update.exe", reply);
+    server.script(path, reply);
     Progress progress;
-    QCOMPARE(runUpdate("ZEPHRA", server.url("/fw/QUENBY-8A_Update.exe"), &progress), QList<int>{0});
+    QCOMPARE(runUpdate("ZEPHRA", server.url(path), &progress), QList<int>{0});
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(readFile(target), bytes);
     QCOMPARE(QFileInfo(target).permissions() & (QFileDevice::ExeGroup | QFileDevice::ExeOther), QFileDevice::Permissions());

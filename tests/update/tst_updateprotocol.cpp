@@ -27,6 +27,8 @@ private slots:
     void reading_data();
     void reading();
     void readingCarriesAcrossMessages();
+    void echoIsNoStatus_data();
+    void echoIsNoStatus();
     void downloadFailReasons_data();
     void downloadFailReasons();
     void proofs_data();
@@ -234,6 +236,59 @@ void TestUpdateProtocol::readingCarriesAcrossMessages()
     QCOMPARE(reader.read("updatestart").progress, (Progress{{0, 0}}));
     QCOMPARE(reader.position(), 0);
     QCOMPARE(reader.total(), 0);
+}
+
+// Tessaly's echo of the job comes first, whole or in pieces, and is no status whatever the server's address
+// holds; what follows it is read as ever. A Tessaly that sends no echo is read as it comes.
+void TestUpdateProtocol::echoIsNoStatus_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("pieces");  // the echo's pieces, each one read; 0: no echo is sent
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<Result>("result");
+    QTest::addColumn<Progress>("progress");
+    const QString ends = QStringLiteral("http://h/fw/updateend/initFwDevice error/download fail.bin");
+    QTest::newRow("end words, the echo alone") << ends << 1 << QByteArray() << NoResult << Progress{};
+    QTest::newRow("end words, then the start")
+        << ends << 1 << QByteArray("updatestart") << NoResult << Progress{{0, 0}};
+    QTest::newRow("progress words, in three pieces")
+        << QStringLiteral("http://h/value:7/totle:9/x.bin") << 3 << QByteArray() << NoResult << Progress{};
+    QTest::newRow("the echo and the end in one read")
+        << ends << 1 << QByteArray("value:100\r\ntotle:100\r\nupdateend") << Finished
+        << Progress{{100, 0}, {100, 100}};
+    QTest::newRow("in two pieces, then a failed download")
+        << ends << 2 << QByteArray("download fail") << DownloadFailed << Progress{};
+    QTest::newRow("no echo") << ends << 0 << QByteArray("updateend") << Finished << Progress{};
+}
+
+void TestUpdateProtocol::echoIsNoStatus()
+{
+    QFETCH(QString, url);
+    QFETCH(int, pieces);
+    QFETCH(QByteArray, after);
+    const QByteArray job = jobLine(QStringLiteral("ZEPHRA"), QStringLiteral("en"), url);
+    const QByteArray echo = jobEcho(job);
+    QVERIFY(echo.contains(job));
+    StatusReader reader;
+    reader.expectEcho(job);
+    const int size = pieces > 0 ? (echo.size() + pieces - 1) / pieces : 0;
+    for (int at = 0; pieces > 0 && at < echo.size(); at += size) {
+        // The last piece carries what follows the echo in the same read.
+        const bool last = at + size >= echo.size();
+        const StatusReader::Reading reading = reader.read(echo.mid(at, size) + (last ? after : QByteArray()));
+        if (!last) {
+            QCOMPARE(reading.result, NoResult);
+            QVERIFY(reading.progress.isEmpty());
+            continue;
+        }
+        QTEST(reading.result, "result");
+        QTEST(reading.progress, "progress");
+    }
+    if (pieces == 0) {
+        const StatusReader::Reading reading = reader.read(after);
+        QTEST(reading.result, "result");
+        QTEST(reading.progress, "progress");
+    }
 }
 
 void TestUpdateProtocol::proofs_data()

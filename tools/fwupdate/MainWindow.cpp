@@ -251,7 +251,7 @@ void MainWindow::readData()
     mLanguage = job.language;
     mDownUrl = job.url;
     // The echo of the job goes out before the model is sorted, in the form of a model of no list; it is no end.
-    send(UpdateProtocol::statusMessage(modelClass(), 1, QString::fromUtf8(bytes)));
+    send(UpdateProtocol::jobEcho(bytes));
     qDebug() << "mText:" << mText << "mLanguage:" << mLanguage << "mDownUrl" << mDownUrl;
     startUpdate();
 }
