@@ -172,14 +172,26 @@ private:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    static int keyType(int key)
+    static KKeyModelItem* keyItem(int key)
     {
         for (const QVariant& entry : AppServices::instance()->getKeyModel()->getKeyList()) {
             auto* item = qobject_cast<KKeyModelItem*>(entry.value<QObject*>());
             if (item && item->getKey() == key)
-                return item->getType();
+                return item;
         }
-        return -1;
+        return nullptr;
+    }
+    static int keyType(int key)
+    {
+        const KKeyModelItem* item = keyItem(key);
+        return item ? item->getType() : -1;
+    }
+    // The codes the key editor holds for a key (what a save of the key section writes).
+    static QList<int> keyCodes(int key)
+    {
+        const KKeyModelItem* item = keyItem(key);
+        return item ? QList<int>{item->getValue1(), item->getValue2(), item->getValue3(), item->getValue4()}
+                    : QList<int>();
     }
 
     // The slow mouse chosen in the picker while the other one is shown, its profile compare (a read of its report
@@ -361,7 +373,7 @@ private slots:
     void writeAnsweredAfterTheSwitch()
     {
         QFETCH(QString, change);
-        constexpr int kKey = 3;
+        constexpr int kKey = 2;  // a key both mice have
         QObject* report = contextObject("g_reportModel");
         QObject* logo = contextObject("g_lightModel")->property("logo").value<QObject*>();
         QVERIFY(logo);
@@ -422,6 +434,8 @@ private slots:
         WAIT_VERIFY(idle());
         const QByteArray profile = contents(profilePath());
         QVERIFY(!profile.isEmpty());
+        const QList<int> otherCodes = keyCodes(kKey);
+        QVERIFY(!otherCodes.isEmpty());
         g_gate.release();
         WAIT_COMPARE(HWork::pendingCount(), 0);
         WAIT_VERIFY(idle());
@@ -438,6 +452,7 @@ private slots:
             WAIT_COMPARE(m_slow->pictureIndex(), screenMode);
         QCOMPARE(report->property("currentReport").toInt(), otherRate);
         QCOMPARE(keyType(kKey), otherKey);
+        QCOMPARE(keyCodes(kKey), otherCodes);
         QCOMPARE(logo->property("brightness").toInt(), otherBrightness);
         QCOMPARE(screen->property("oledLight").toInt(), otherScreenLight);
         QCOMPARE(screen->property("oledMode").toInt(), otherScreenMode);

@@ -2,6 +2,7 @@
 
 #include "common/AppServices.h"
 #include "hid/HWork.h"
+#include "hid/KBaseDevice.h"
 #include "models/device/KDpiModel.h"
 #include "models/device/KLightModel.h"
 #include "models/device/KLightModelItem.h"
@@ -11,6 +12,7 @@
 #include "common/LoopDeadline.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -185,11 +187,22 @@ void MouseSession::post(std::function<void()> change) const
 {
     if (!m_owner)
         return;
-    if (QThread::currentThread() == m_owner->thread()) {
+    // The models show the current device: a mouse retired meanwhile (unplugged, or left for another device while
+    // its write was under way) keeps what it took, and the page and profile of the device shown stay as they are.
+    const QPointer<QObject> owner = m_owner;
+    auto guarded = [owner, change = std::move(change)] {
+        const auto* device = qobject_cast<const KBaseDevice*>(owner.data());
+        if (device && device->isRemoved()) {
+            qDebug() << "[Info] mouse: the changes of a device no longer shown are dropped";
+            return;
+        }
         change();
+    };
+    if (QThread::currentThread() == m_owner->thread()) {
+        guarded();
         return;
     }
-    QMetaObject::invokeMethod(m_owner.data(), std::move(change), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_owner.data(), std::move(guarded), Qt::QueuedConnection);
 }
 
 bool MouseSession::runAndWait(HWork& work, std::function<bool()> task, int timeoutMs)

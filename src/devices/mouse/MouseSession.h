@@ -102,7 +102,7 @@ public:
     QObject* owner() const { return m_owner; }
 
     // Runs change on the owner's (GUI) thread: at once when called there, else queued; dropped when the owner
-    // is gone by then.
+    // is gone by then, or is a device that has been retired (no longer the one the models show).
     void post(std::function<void()> change) const;
 
     // GUI thread: runs task on the pool through work and keeps the GUI thread's events flowing until it is done,

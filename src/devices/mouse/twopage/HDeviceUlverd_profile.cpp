@@ -255,6 +255,7 @@ bool HDeviceUlverd::commitProfile(ApplyPlan& plan, MouseOperation& op)
     if (!commitImage(plan.image)) {
         // The macro keys the mouse took stay as they are, in the image and in the key editor.
         m_session.post(MouseSession::keyItemsTask(done));
+        m_session.refreshKeysAfterChanges();
         return fail("[Error] writeData");
     }
     {
