@@ -3,6 +3,7 @@
 #include "common/AppServices.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
+#include "models/device/CurrentDevice.h"
 #include "models/device/FBattreyModel.h"
 #include "models/device/FKeyLightModel.h"
 #include "models/device/HEquipmentList.h"
@@ -61,6 +62,18 @@ void useProfile(KConfigFileController* files, HConfigView* list, const QString& 
     }
 }
 
+// What a device reports of itself (a button pressed on it, its reader) reaches slot only while the device is the one
+// shown: a device left for another lives on until its work is done, and its reader with it.
+template <typename Model, typename Result, typename... Args, typename... SlotArgs>
+void linkWhileShown(KBaseDevice* device, void (KBaseDevice::*signal)(Args...), Model* model,
+                    Result (Model::*slot)(SlotArgs...))
+{
+    QObject::connect(device, signal, model, [device, model, slot](Args... args) {
+        if (device == CurrentDevice::writable())
+            (model->*slot)(args...);
+    });
+}
+
 } // namespace
 
 void DeviceModelLinks::link(KDeviceController* controller, AppServices* services)
@@ -75,14 +88,14 @@ void DeviceModelLinks::link(KDeviceController* controller, AppServices* services
         QObject::connect(controller, &C::imageModelChanged, image, &KImageModel::deviceDataChange, unique);
         QObject::connect(controller, &C::sig_readDeviceVersion, image, &KImageModel::readDeviceVersion, unique);
         QObject::connect(controller, &C::sig_deviceCreated, image, [image](KBaseDevice* device) {
-            QObject::connect(device, &KBaseDevice::sigCurrentModeChange, image, &KImageModel::slot_currentModeChange);
+            linkWhileShown(device, &KBaseDevice::sigCurrentModeChange, image, &KImageModel::slot_currentModeChange);
         });
     }
     if (KLightModel* lights = services->getLightModel()) {
         QObject::connect(controller, &C::lightChanged, lights, &KLightModel::deviceDataChange, unique);
         QObject::connect(controller, &C::sig_deviceCreated, lights, [lights](KBaseDevice* device) {
             if (KLightModelItem* logo = lights->logo())
-                QObject::connect(device, &KBaseDevice::sigcurrentChange, logo, &KLightModelItem::slot_currentChange);
+                linkWhileShown(device, &KBaseDevice::sigcurrentChange, logo, &KLightModelItem::slot_currentChange);
         });
     }
     if (KReportModel* report = services->getReportModel())
@@ -91,7 +104,7 @@ void DeviceModelLinks::link(KDeviceController* controller, AppServices* services
         QObject::connect(controller, &C::dpiChanged, dpi, &KDpiModel::deviceDataChange, unique);
         QObject::connect(controller, &C::currentDpiIndexChanged, dpi, &KDpiModel::currentIndexChange, unique);
         QObject::connect(controller, &C::sig_deviceCreated, dpi, [dpi](KBaseDevice* device) {
-            QObject::connect(device, &KBaseDevice::sigcurrentCPI, dpi, &KDpiModel::getCurrentDPIChange);
+            linkWhileShown(device, &KBaseDevice::sigcurrentCPI, dpi, &KDpiModel::getCurrentDPIChange);
         });
     }
     if (FKeyLightModel* keyLights = services->getKeyLightModel())

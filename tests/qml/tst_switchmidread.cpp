@@ -4,6 +4,8 @@
 #include "hid/DeviceFactory.h"
 #include "hid/HDeviceManager.h"
 #include "hid/HWork.h"
+#include "hid/KDeviceController.h"
+#include "devices/mouse/register/KDeviceFarrant_Nordic.h"
 #include "sim/mouse/register/SimRegisterMouse.h"
 #include "sim/mouse/register/SimRegisterTables.h"
 
@@ -355,6 +357,53 @@ private slots:
 
         choose(kSlow);
         WAIT_COMPARE(screen->property("oledLight").toInt(), 70);
+    }
+
+    // The slow mouse, left for the other one while its write is under way, lives on until the write is answered,
+    // and its reader with it: a stage chosen meanwhile with the slow mouse's own button, or a battery read its
+    // receiver asks for, is not the other mouse's, and starts nothing on the mouse left.
+    void reportsOfTheMouseLeft()
+    {
+        QObject* dpi = contextObject("g_dpiModel");
+        choose(kOther);
+        WAIT_VERIFY(idle());
+        const int otherStage = dpi->property("currentIndex").toInt();
+        const int slowStage = otherStage == 1 ? 2 : 1;
+        choose(kSlow);
+        const QPointer<KBaseDevice> slow = KDeviceController::instance()->currentDevice();
+        QVERIFY(slow);
+        // A write of the screen's brightness, which no profile holds (the mouse opened again asks nothing).
+        QObject* screen = contextObject("f_oledModel");
+        int screenLight = 40;
+        while (screenLight == screen->property("oledLight").toInt())
+            ++screenLight;
+        g_gate.hold();
+        QVERIFY(QMetaObject::invokeMethod(screen, "setOledLight", Q_ARG(int, screenLight)));
+        WAIT_COMPARE(g_gate.waiting(), 1);
+        choose(kOther);
+        WAIT_COMPARE(HWork::pendingCount(), 1);
+        WAIT_VERIFY(idle());
+        QVERIFY(slow && slow->isRemoved());
+        QCOMPARE(dpi->property("currentIndex").toInt(), otherStage);
+
+        // What the slow mouse's reader hands over, as it hands it over.
+        auto* mouse = qobject_cast<KDeviceFarrant_Nordic*>(slow.data());
+        QVERIFY(mouse);
+        m_slow->setRegister(SimRegister::kRegDpiIndex, quint8(slowStage));
+        const QByteArray report = m_slow->statusReport(quint8(m_slow->gameMode()), 0x4321, 60);
+        mouse->onReaderData(QString::fromLatin1(report.constData(), report.size()));
+        mouse->onReaderText(QStringLiteral("start getBatteryValue"));
+        QCOMPARE(HWork::pendingCount(), 1);
+        // A stage the mouse left announces itself.
+        emit slow->sigcurrentCPI(slowStage);
+        QCoreApplication::processEvents();
+        QCOMPARE(dpi->property("currentIndex").toInt(), otherStage);
+
+        g_gate.release();
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(dpi->property("currentIndex").toInt(), otherStage);
+        QCOMPARE(openDevicePid(), int(kOther));
     }
 
     // A change made on the slow mouse's page whose write the mouse answers once the other mouse is shown: the slow

@@ -310,8 +310,20 @@ QJsonObject* KDeviceFarrant_Nordic::getLayout()
 
 // --- reader handlers (GUI thread) -------------------------------------------------------------------------------
 
+bool KDeviceFarrant_Nordic::reportForNobody() const
+{
+    // A mouse left for another device lives on until its work is done, and its reader with it: what it reports
+    // then is not the device shown, and nothing more is started on it.
+    if (!isRemoved())
+        return false;
+    qDebug() << "[Info] the report of a mouse no longer shown is dropped";
+    return true;
+}
+
 void KDeviceFarrant_Nordic::onReaderText(QString text)
 {
+    if (reportForNobody())
+        return;
     if (text == QLatin1String("start getBatteryValue")) {
         work.run([this] { return getBatteryValue(); }, [this](int battery) {
             if (battery == -1)
@@ -328,6 +340,8 @@ void KDeviceFarrant_Nordic::onReaderText(QString text)
 
 void KDeviceFarrant_Nordic::onReaderData(QString data)
 {
+    if (reportForNobody())
+        return;
     const QByteArray report = data.toLatin1();
     if (report.size() < kInterruptBatteryByte + 1)
         return;  // too short to hold the status fields

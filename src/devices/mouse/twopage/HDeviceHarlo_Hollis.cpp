@@ -109,7 +109,8 @@ void HDeviceHarlo_Hollis::onInterruptMessage(QString message)
 
 void HDeviceHarlo_Hollis::onInterruptData(QString data)
 {
-    if (data.size() < kInterruptMinLength)
+    // A mouse left for another device: its stage is not the one of the device shown.
+    if (isRemoved() || data.size() < kInterruptMinLength)
         return;
     const int stage = data.at(kInterruptStageByte).unicode();
     if (stage > kInterruptMaxStage)
