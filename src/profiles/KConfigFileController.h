@@ -233,7 +233,7 @@ private:
     // Pieces of the save (KConfigFileController_save.cpp), shared by the whole and the one-section save
     // and by the comparison, which checks a profile against what a save would write.
     bool savePrologue(const QString& path, QJsonObject& profile, const TaskContext& context);
-    bool saveDpi(QJsonObject& profile, bool allEnabled, const TaskContext& context);
+    bool saveDpi(QJsonObject& profile, const TaskContext& context);
     bool saveLight(QJsonObject& profile, int zone, bool fromDevice, int what, const TaskContext& context);
     bool saveKeys(QJsonObject& profile, bool isRestore, const TaskContext& context);
     bool saveKeySection(QJsonObject& profile, int key, const TaskContext& context);

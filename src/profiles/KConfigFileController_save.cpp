@@ -110,17 +110,18 @@ bool KConfigFileController::savePrologue(const QString& path, QJsonObject& profi
     return true;
 }
 
-bool KConfigFileController::saveDpi(QJsonObject& profile, bool allEnabled, const TaskContext& context)
+bool KConfigFileController::saveDpi(QJsonObject& profile, const TaskContext& context)
 {
     const QVector<int> values = context.device->getDpiList();
     if (values.isEmpty())
         return false;
     // Each stage in its place with its switch, as the page shows it: the device lists its switched-on stages
-    // first (a stage switched off keeps its value and its place in the profile).
-    DpiStages::Stages stages = DpiStages::fromDevice(values, context.device->getDpiStagesOn(), context.dpiEnable,
-                                                     context.dpiValues);
-    if (allEnabled)
-        stages = DpiStages::Stages{values, QVector<bool>(values.size(), true)};
+    // first (a stage switched off keeps its value and its place in the profile). So does the save that keeps the
+    // device's settings when its profile differs: with every stage marked on, in the device's order, the profile
+    // no longer matched the device (the question came back at every opening) and applying it switched on the
+    // stages the user had switched off.
+    const DpiStages::Stages stages = DpiStages::fromDevice(values, context.device->getDpiStagesOn(),
+                                                           context.dpiEnable, context.dpiValues);
     QJsonArray levels;
     for (int i = 0; i < stages.values.size(); ++i)
         levels.append(QJsonObject{{PD::kCurrentValue, stages.values.at(i)}, {PD::kEnable, bool(stages.enable.at(i))}});
@@ -367,7 +368,7 @@ bool KConfigFileController::saveMouseConfig(const QString& path, bool isRestore,
             return false;
         PD::replaceMember(profile, PD::kReport, QJsonObject{{PD::kIndex, rate}});
     }
-    if (PD::isPresentSection(profile, PD::kDpi) && !saveDpi(profile, isRestore, context))
+    if (PD::isPresentSection(profile, PD::kDpi) && !saveDpi(profile, context))
         return false;
     if (PD::isPresentSection(profile, PD::kLightModel) && !saveLight(profile, 0, true, LightAll, context))
         return false;
@@ -406,7 +407,7 @@ bool KConfigFileController::saveMouseConfigItem(const QString& path, int section
     KBaseDevice* device = context.device;
     bool ok = true;
     switch (section) {
-    case SectionDpi: ok = saveDpi(profile, false, context); break;
+    case SectionDpi: ok = saveDpi(profile, context); break;
     case SectionKey: ok = saveKeySection(profile, key, context); break;
     case SectionLightSpeed: ok = saveLight(profile, 0, false, LightSpeed, context); break;
     case SectionLightBrightness: ok = saveLight(profile, 0, false, LightBrightness, context); break;

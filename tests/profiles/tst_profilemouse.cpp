@@ -345,9 +345,16 @@ void TestProfileMouse::dpiFlagsOnSave_data()
                                            << QVector<int>{1600, 3200, 800, 2400} << 3
                                            << QVector<int>{1600, 3200, 800, 2400}
                                            << QVector<bool>{true, true, true, false} << 1;
-    QTest::newRow("restore") << int(DeviceIds::kDallow) << true << QVector<bool>{false, false, false, false}
-                             << QVector<int>{800, 0, 2400, 0} << -1 << QVector<int>{800, 0, 2400, 0}
-                             << QVector<bool>{true, true, true, true} << 1;
+    // Keeping the mouse's settings (the question of a mouse that matches no profile) saves its stages as a save
+    // does: marked all on, in the mouse's order, they matched the mouse no more and the question came back.
+    QTest::newRow("kept, every stage on") << int(DeviceIds::kDallow) << true << QVector<bool>{true, true, true, true}
+                                          << QVector<int>{800, 1600, 2400, 3200} << 4
+                                          << QVector<int>{800, 1600, 2400, 3200}
+                                          << QVector<bool>{true, true, true, true} << 1;
+    QTest::newRow("kept, a stage off") << int(DeviceIds::kDallow) << true << QVector<bool>{true, true, false, true}
+                                       << QVector<int>{800, 1600, 3200, 2400} << 3
+                                       << QVector<int>{800, 1600, 2400, 3200}
+                                       << QVector<bool>{true, true, false, true} << 1;
 }
 
 void TestProfileMouse::dpiFlagsOnSave()
@@ -378,6 +385,11 @@ void TestProfileMouse::dpiFlagsOnSave()
     }
     QTEST(written, "written");
     QTEST(flags, "saved");
+
+    // The mouse now matches the profile just saved: opened again, it asks nothing.
+    QSignalSpy asked(mController.get(), &KConfigFileController::sendSignalToUser);
+    run([&] { mController->contrastMouseData(mPath); });
+    QCOMPARE(asked.count(), 0);
 }
 
 // A mouse whose layout has no current stage answers none (-1): a DPI save keeps the stage the profile names
