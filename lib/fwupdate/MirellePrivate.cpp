@@ -62,7 +62,11 @@ bool Mirelle::HPrivate::initFwDevice(const QString& model, const QString& fileNa
     }
     // The update finds its device by the model's id alone: with two of them attached it could flash the one the
     // user did not choose. Nothing is started then.
-    const int attached = devicesAttached(pid);
+    int attached = devicesAttached(pid);
+    // Every Oakham mouse comes out of its flashing program with DUNMOR's id, and the model's id is then written
+    // back to the first such mouse found: a DUNMOR beside the mouse to flash could take it, so it counts too.
+    if (kind == ModelPidMap::Updater::Oakham && pid != DeviceIds::kDunmor)
+        attached += devicesAttached(DeviceIds::kDunmor);
     if (attached > 1) {
         qDebug() << "[Error] devices of the model attached:" << attached;
         emit qt_updateFinished(2, QLatin1String(kSeveralDevices));

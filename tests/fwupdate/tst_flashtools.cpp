@@ -92,6 +92,7 @@ private slots:
     void cleanup() { VERIFY_NO_SANITIZER_REPORTS(m_reports); }
     void oakham_data();
     void oakham();
+    void oakhamBesideADunmor();
     void oakhamStartFailure();
     void oakhamMissingFile();
     void oakhamEndsOnlyItsOwnProgramName();
@@ -168,6 +169,33 @@ void TestFlashTools::oakham()
         QCOMPARE(mouse.writtenId(), -1);
         QCOMPARE(mouse.productId(), DeviceIds::kDunmor);
     }
+}
+
+// The flashing program leaves every Oakham mouse with DUNMOR's id, and the model's id is written back to the first
+// mouse found with it: with a DUNMOR of the user's beside a HARLO, that could be the DUNMOR, renamed a HARLO while
+// the flashed mouse stayed "DUNMOR". Nothing is started then, and the refusal says why; a DUNMOR flashed alone, or
+// a HARLO alone, goes ahead.
+void TestFlashTools::oakhamBesideADunmor()
+{
+    ProgramFolder program;
+    SimBusFixture bus;
+    SimOakhamMouse flashed(bus.bus());
+    flashed.plug(DeviceIds::kHarlo);
+    SimOakhamMouse bystander(bus.bus());
+    bystander.plug(DeviceIds::kDunmor);
+    const QString tool = program.path("/Update/Local/OakhamSeries");
+    QVERIFY(FakeProgram::install(tool + "/Flintor.exe", {"exit 0"}));
+
+    Mirelle mirelle;
+    QSignalSpy results(&mirelle, &Mirelle::qt_updateFinished);
+    QVERIFY(!mirelle.initFwDevice("HARLO", QString(), "en", QString()));
+    const Result r = resultOf(results);
+    QCOMPARE(r.count, 1);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.message, QStringLiteral("more than one device of the model is attached"));
+    QCOMPARE(bystander.writtenId(), -1);
+    QCOMPARE(bystander.productId(), DeviceIds::kDunmor);
+    QCOMPARE(flashed.writtenId(), -1);
 }
 
 void TestFlashTools::oakhamStartFailure()
