@@ -69,16 +69,15 @@ void HOakhamSeries::slot_HOakhamSeriesFinished(int exitCode)
 {
     qDebug() << "start refresh";
     qDebug() << "烧录完毕，写入PID";
-    // A failed flash leaves the mouse as the program left it; only a flashed mouse gets its id back.
-    if (exitCode == 0)
-        writeProductId();
-    if (exitCode == 0)
+    // A failed flash leaves the mouse as the program left it; only a flashed mouse gets its id back. A flashed
+    // mouse that did not take its id stays "DUNMOR", which is no update done.
+    if (exitCode == 0 && writeProductId())
         emit sig_fwUpdateRequest(0, QStringLiteral("OakhamSeries refresh success!"));
     else
         emit sig_fwUpdateRequest(2, QStringLiteral("OakhamSeries refresh error!"));
 }
 
-void HOakhamSeries::writeProductId()
+bool HOakhamSeries::writeProductId()
 {
     KHID::KHidDetail found;
     bool present = false;
@@ -90,13 +89,15 @@ void HOakhamSeries::writeProductId()
             keepGoing = false;
         }
     });
-    if (!present)
-        return;
+    if (!present) {
+        qDebug() << "error: the flashed mouse is not attached";
+        return false;
+    }
 
     KHID::HANDLE handle = KHID::INVALID_HANDLE_VALUE;
     if (!KHID::openWriteHandle(found.devicePath, handle)) {
         qDebug() << "error: open write handle";
-        return;
+        return false;
     }
     const int pid = ModelPidMap::productId(m_model);
     qDebug() << "pid:" << pid;
@@ -105,15 +106,18 @@ void HOakhamSeries::writeProductId()
     std::vector<quint8> feature(size_t(featureLength), 0);
     feature[1] = kIdCommand;
     feature[2] = kIdSubCommand;
-    if (!KHID::sendFeatureToHandle(handle, feature.data(), KHID::DWORD(featureLength)))
+    const bool armed = KHID::sendFeatureToHandle(handle, feature.data(), KHID::DWORD(featureLength));
+    if (!armed)
         qDebug() << "error: sendFeature";
 
     quint8 report[kIdReportSize] = {};
     report[1] = quint8(pid & 0xFF);
     report[2] = quint8((pid >> 8) & 0xFF);
-    KHID::DWORD written = 0;
-    if (!KHID::writeDataToHandle(handle, report, sizeof report, &written))
+    KHID::DWORD length = 0;
+    const bool sent = KHID::writeDataToHandle(handle, report, sizeof report, &length);
+    if (!sent)
         qDebug() << "error: writePackageToHandle";
     KHID::closeHandle(handle);
     qDebug() << "写入Pid完毕 " << pid;
+    return armed && sent;
 }

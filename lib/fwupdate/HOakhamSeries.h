@@ -21,7 +21,8 @@ private slots:
     void slot_HOakhamSeriesFinished(int exitCode);
 
 private:
-    void writeProductId();
+    // False when the flashed mouse did not take its id: it was not found under "DUNMOR", or the write failed.
+    bool writeProductId();
 
     QString m_model;
 };

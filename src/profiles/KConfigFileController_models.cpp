@@ -7,6 +7,7 @@
 
 #include "common/AppServices.h"
 #include "hid/KBaseDevice.h"
+#include "models/device/CurrentDevice.h"
 #include "models/device/FKeyLightModel.h"
 #include "models/device/FKeyLightModelItem.h"
 #include "models/device/KImageModel.h"
@@ -113,8 +114,9 @@ void KConfigFileController::showProfile(const QJsonObject& profile)
                     return QVector<int>{modeKnown ? -1 : device->getLightModel(0), device->getLightSpeed(0),
                                         device->getLightBrightness(0)};
                 },
-                [item](QVector<int> read) {
-                    if (!item || read.size() != 3)
+                // The answer of a device left for another while it was read is not the light shown now.
+                [item, device](QVector<int> read) {
+                    if (!item || read.size() != 3 || CurrentDevice::anotherShown(device))
                         return;
                     if (read.at(0) >= 0)
                         item->setModel(read.at(0), true);

@@ -109,9 +109,12 @@ void TestFlashTools::oakham_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("exit 0") << "0" << 0 << "OakhamSeries refresh success!";
-    QTest::newRow("exit 3") << "3" << 2 << "OakhamSeries refresh error!";
-    QTest::newRow("crash") << "crash" << 2 << "OakhamSeries refresh error!";
+    QTest::addColumn<bool>("back");   // the flashed mouse shows up again under "DUNMOR"
+    QTest::newRow("exit 0") << "0" << 0 << "OakhamSeries refresh success!" << true;
+    QTest::newRow("exit 3") << "3" << 2 << "OakhamSeries refresh error!" << true;
+    QTest::newRow("crash") << "crash" << 2 << "OakhamSeries refresh error!" << true;
+    // Flashed, but the mouse never took its id back: it is no update done.
+    QTest::newRow("exit 0, the mouse not back") << "0" << 2 << "OakhamSeries refresh error!" << false;
 }
 
 void TestFlashTools::oakham()
@@ -119,10 +122,12 @@ void TestFlashTools::oakham()
     QFETCH(QString, end);
     QFETCH(int, code);
     QFETCH(QString, message);
+    QFETCH(bool, back);
     ProgramFolder program;
     SimBusFixture bus;
     SimOakhamMouse mouse(bus.bus());
-    mouse.plug(DeviceIds::kDunmor);   // every Oakham mouse comes out of the flashing program as "DUNMOR"
+    if (back)
+        mouse.plug(DeviceIds::kDunmor);   // every Oakham mouse comes out of the flashing program as "DUNMOR"
 
     const QString model = program.path("/Update/Local/HARLO");
     writeFile(model + "/new_version/newFirmware.MTP", "new");
@@ -167,7 +172,7 @@ void TestFlashTools::oakham()
         QCOMPARE(report.mid(3), QByteArray(30, '\0'));
     } else {
         QCOMPARE(mouse.writtenId(), -1);
-        QCOMPARE(mouse.productId(), DeviceIds::kDunmor);
+        QCOMPARE(mouse.productId(), back ? DeviceIds::kDunmor : 0);
     }
 }
 
@@ -244,6 +249,9 @@ void TestFlashTools::oakhamEndsOnlyItsOwnProgramName()
     writeFile(model + "/old_version/oldFirmware.MTP");
     writeFile(model + "/Config.ini");
     QVERIFY(FakeProgram::install(program.path("/Update/Local/OakhamSeries/Flintor.exe"), {"exit 0"}));
+    SimBusFixture bus;
+    SimOakhamMouse mouse(bus.bus());
+    mouse.plug(DeviceIds::kDunmor);
     Stray leftover("Flintor.exe");
     Stray other("flintor.exe");
     HOakhamSeries updater;
@@ -255,9 +263,19 @@ void TestFlashTools::oakhamEndsOnlyItsOwnProgramName()
     QCOMPARE(other.process.state(), QProcess::Running);
 }
 
+// How the update program ends, and the result code it gives.
+static void programEndings()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("code");
+    QTest::newRow("exit 0") << "0" << 0;
+    QTest::newRow("exit 3") << "3" << 2;
+    QTest::newRow("crash") << "crash" << 2;
+}
+
 void TestFlashTools::rushton_data()
 {
-    oakham_data();
+    programEndings();
 }
 
 void TestFlashTools::rushton()
@@ -297,7 +315,7 @@ void TestFlashTools::rushtonFolderOverride()
 
 void TestFlashTools::ulverd_data()
 {
-    oakham_data();
+    programEndings();
 }
 
 void TestFlashTools::ulverd()

@@ -10,6 +10,8 @@
 #include "sim/mouse/register/SimRegisterTables.h"
 
 #include "common/ProgramFolders.h"
+#include "models/device/KLightModel.h"
+#include "models/device/KLightModelItem.h"
 #include "models/keys/KKeyModel.h"
 #include "models/keys/KKeyModelItem.h"
 #include "profiles/HConfigView.h"
@@ -21,12 +23,14 @@
 #include "TipRecorder.h"
 #include "WindowTestSupport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWaitCondition>
 #include <QtTest>
 
@@ -79,6 +83,7 @@ PowerGate g_gate;
 PowerGate g_powerGate;
 PowerGate g_readGate;
 PowerGate g_screenGate;  // the screen brightness reads
+PowerGate g_lightGate;   // the light brightness reads
 
 class SlowPowerMouse : public HDeviceAbberly_Wireless
 {
@@ -113,6 +118,11 @@ public:
     {
         g_gate.pass();
         return HDeviceAbberly_Wireless::setCurrentPicIndex(index);
+    }
+    int getLightBrightness(int zone) override
+    {
+        g_lightGate.pass();
+        return HDeviceAbberly_Wireless::getLightBrightness(zone);
     }
     int getOLEDLightIntensity() override
     {
@@ -258,6 +268,7 @@ private slots:
         g_powerGate.release();
         g_readGate.release();
         g_screenGate.release();
+        g_lightGate.release();
         m_window = nullptr;
         const QStringList faults = m_log ? stopProgram(*m_log) : QStringList();
         m_log.reset();
@@ -274,6 +285,7 @@ private slots:
         g_powerGate.release();
         g_readGate.release();
         g_screenGate.release();
+        g_lightGate.release();
         QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
     }
 
@@ -357,6 +369,50 @@ private slots:
 
         choose(kSlow);
         WAIT_COMPARE(screen->property("oledLight").toInt(), 70);
+    }
+
+    // A profile of the slow mouse that keeps its light's mode but not its speed and brightness, shown while the slow
+    // mouse is current: the two are read from the mouse, which answers once the user has gone on to the other
+    // mouse. The other mouse's light keeps its own brightness.
+    void profileLightReadAnsweredAfterTheSwitch()
+    {
+        KLightModelItem* logo = AppServices::instance()->getLightModel()->logo();
+        choose(kOther);
+        WAIT_VERIFY(idle());
+        const int otherBrightness = logo->brightness();
+        choose(kSlow);
+        WAIT_VERIFY(idle());
+        keepMouseSettingsIfAsked();
+        // A brightness the other mouse does not show (the mouse keeps it less one).
+        m_slow->setRegister(SimRegister::kRegDpiIndex + 3, quint8(otherBrightness == 2 ? 2 : 1));
+        QJsonObject profile = QJsonDocument::fromJson(contents(profilePath())).object();
+        QJsonArray lights = profile.value("light").toArray();
+        QVERIFY(!lights.isEmpty() && profile.contains("lightModel"));
+        for (int i = 0; i < lights.size(); ++i) {
+            QJsonObject entry = lights.at(i).toObject();
+            entry.remove("brightness");
+            lights[i] = entry;
+        }
+        profile.insert("light", lights);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("no light brightness.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(profile).toJson());
+        file.close();
+
+        g_lightGate.hold();
+        QVERIFY(AppServices::instance()->getConfigFileController()->getMouseType(path));
+        WAIT_COMPARE(g_lightGate.waiting(), 1);
+        choose(kOther);
+        WAIT_COMPARE(HWork::pendingCount(), 1);
+        WAIT_VERIFY(idle());
+        QCOMPARE(logo->brightness(), otherBrightness);
+        g_lightGate.release();
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(logo->brightness(), otherBrightness);
+        QCOMPARE(openDevicePid(), int(kOther));
     }
 
     // The slow mouse, left for the other one while its write is under way, lives on until the write is answered,
