@@ -43,6 +43,13 @@ QVariantMap propertiesOf(const QObject* item)
     return map;
 }
 
+void disconnectAll(QList<QMetaObject::Connection>& connections)
+{
+    for (const QMetaObject::Connection& connection : qAsConst(connections))
+        QObject::disconnect(connection);
+    connections.clear();
+}
+
 QVector<MouseKeyState> keysOf(const KKeyModel* model)
 {
     QVector<MouseKeyState> keys;
@@ -69,8 +76,8 @@ MouseSession::MouseSession(QObject* owner)
 
 MouseSession::~MouseSession()
 {
-    for (const QMetaObject::Connection& connection : m_follows + m_keyItemFollows)
-        QObject::disconnect(connection);
+    disconnectAll(m_follows);
+    disconnectAll(m_keyItemFollows);
 }
 
 MouseUiState MouseSession::uiState() const
@@ -114,9 +121,7 @@ void MouseSession::refreshKeys()
 
 void MouseSession::followKeyItems()
 {
-    for (const QMetaObject::Connection& connection : m_keyItemFollows)
-        QObject::disconnect(connection);
-    m_keyItemFollows.clear();
+    disconnectAll(m_keyItemFollows);
     const KKeyModel* model = AppServices::instance()->getKeyModel();
     if (!model)
         return;
@@ -144,10 +149,8 @@ void MouseSession::refreshKeysAfterChanges()
 
 void MouseSession::followModels()
 {
-    for (const QMetaObject::Connection& connection : m_follows + m_keyItemFollows)
-        QObject::disconnect(connection);
-    m_follows.clear();
-    m_keyItemFollows.clear();
+    disconnectAll(m_follows);
+    disconnectAll(m_keyItemFollows);
     if (!m_owner)
         return;
     // Every announced change restarts one zero-time timer: a burst of changes costs one copy.

@@ -147,13 +147,14 @@ public:
     void onReaderText(QString text);
     // One interrupt report, one character per byte: game mode, raw DPI word and battery.
     void onReaderData(QString data);
-    // Both drop what a retired mouse (no longer the device shown) reports.
 
     static constexpr int kMacroBufferSize = 2720;
     // How long opening waits for the game-mode step before giving up on the device.
     static constexpr int kGameModeWaitMs = 40000;
 
 protected:
+    // True (and logged) when the mouse is retired, no longer the device shown: both reader handlers then drop
+    // what it reports.
     bool reportForNobody() const;
     // A model of the family: its product id, address byte, pacing and layout document.
     KDeviceFarrant_Nordic(int pid, quint8 address, int delayMs, const QString& layoutPath, QObject* parent);
