@@ -84,6 +84,7 @@ PowerGate g_powerGate;
 PowerGate g_readGate;
 PowerGate g_screenGate;  // the screen brightness reads
 PowerGate g_lightGate;   // the light brightness reads
+PowerGate g_versionGate; // the firmware version reads
 
 class SlowPowerMouse : public HDeviceAbberly_Wireless
 {
@@ -123,6 +124,11 @@ public:
     {
         g_lightGate.pass();
         return HDeviceAbberly_Wireless::getLightBrightness(zone);
+    }
+    int getFwVersion() override
+    {
+        g_versionGate.pass();
+        return HDeviceAbberly_Wireless::getFwVersion();
     }
     int getOLEDLightIntensity() override
     {
@@ -269,6 +275,7 @@ private slots:
         g_readGate.release();
         g_screenGate.release();
         g_lightGate.release();
+        g_versionGate.release();
         m_window = nullptr;
         const QStringList faults = m_log ? stopProgram(*m_log) : QStringList();
         m_log.reset();
@@ -286,6 +293,7 @@ private slots:
         g_readGate.release();
         g_screenGate.release();
         g_lightGate.release();
+        g_versionGate.release();
         QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
     }
 
@@ -371,6 +379,40 @@ private slots:
         WAIT_COMPARE(screen->property("oledLight").toInt(), 70);
     }
 
+    // The firmware versions read when the slow mouse is opened are answered once the other mouse is shown: the
+    // support page keeps the other mouse's version.
+    void versionReadAnsweredAfterTheSwitch()
+    {
+        QObject* image = contextObject("g_image");
+        m_slow->setFirmwareVersion(2, 7);
+        m_other->setFirmwareVersion(1, 3);
+        choose(kSlow);
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        QCoreApplication::processEvents();
+        const QString slowVersion = image->property("deviceVersion").toString();
+        choose(kOther);
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        QCoreApplication::processEvents();
+        const QString otherVersion = image->property("deviceVersion").toString();
+        QVERIFY(otherVersion != QLatin1String("1") && otherVersion != slowVersion);
+
+        g_versionGate.hold();
+        choose(kSlow);
+        // The version shown and the firmware check's own read.
+        WAIT_COMPARE(g_versionGate.waiting(), 2);
+        choose(kOther);
+        WAIT_COMPARE(HWork::pendingCount(), 2);
+        WAIT_VERIFY(idle());
+        QCOMPARE(image->property("deviceVersion").toString(), otherVersion);
+        g_versionGate.release();
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(image->property("deviceVersion").toString(), otherVersion);
+
+        choose(kSlow);
+        WAIT_COMPARE(image->property("deviceVersion").toString(), slowVersion);
+    }
+
     // A profile of the slow mouse that keeps its light's mode but not its speed and brightness, shown while the slow
     // mouse is current: the two are read from the mouse, which answers once the user has gone on to the other
     // mouse. The other mouse's light keeps its own brightness.
@@ -409,6 +451,7 @@ private slots:
         WAIT_VERIFY(idle());
         QCOMPARE(logo->brightness(), otherBrightness);
         g_lightGate.release();
+        g_versionGate.release();
         WAIT_COMPARE(HWork::pendingCount(), 0);
         QCoreApplication::processEvents();
         QCOMPARE(logo->brightness(), otherBrightness);

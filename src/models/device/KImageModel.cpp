@@ -69,6 +69,12 @@ void KImageModel::deviceDataChange()
     if (!device)
         return;
     m_device = device;
+    // The version shown is unknown until the device answers its read, which may come before the layout below
+    // (that waits for the device to settle): set here, the "1" never covers the answer.
+    if (m_deviceVersion != QLatin1String("1")) {
+        m_deviceVersion = QStringLiteral("1");
+        emit versionChanged();
+    }
     // The device settles before the pages are rebuilt from its document: the pool thread waits, not the window.
     m_work.run(
         [device] {
@@ -96,8 +102,9 @@ void KImageModel::readDeviceVersion()
     if (!device)
         return;
     m_work.run([device] { return device->getFwVersion(); },
-               [this](int version) {
-                   if (version == -1)
+               [this, device](int version) {
+                   // The answer of a device left for another is not the shown device's version.
+                   if (version == -1 || boundDevice() != device)
                        return;
                    qDebug().noquote() << QStringLiteral("Device FwVersion: %1").arg(version);
                    m_deviceVersion = QString::number(version);
@@ -134,8 +141,6 @@ void KImageModel::slot_uiModelChange(QJsonObject layout)
     }
     m_hasWheel = layout.value(QLatin1String("hasWheel")).toBool();
     emit hasWheelChanged();
-    m_deviceVersion = QStringLiteral("1");
-    emit versionChanged();
     m_isWireLess = layout.value(QLatin1String("isWireLess")).toBool();
     emit isWireLessChanged();
     m_leftKeyMacro = layout.value(QLatin1String("leftKeyMacro")).toInt();

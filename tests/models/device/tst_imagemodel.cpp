@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -442,9 +443,9 @@ private slots:
         QCOMPARE(model.deviceType(), 0);
         QCOMPARE(model.keyXMap().size(), 3);
         QCOMPARE(model.keyBaseImg(), QStringLiteral("qrc:/common/TestMouse/mouse.png"));
-        QCOMPARE(spies.emitted(), QStringList({"deviceName", "deviceType", "deviceVersion", "hasCurrentDpi",
-                                               "hasLight", "hasOLED", "hasShortCut", "hasWheel", "isWireLess",
-                                               "leftKeyMacro", "maxMacroLength"}));
+        QCOMPARE(spies.emitted(), QStringList({"deviceName", "deviceType", "hasCurrentDpi", "hasLight", "hasOLED",
+                                               "hasShortCut", "hasWheel", "isWireLess", "leftKeyMacro",
+                                               "maxMacroLength"}));
     }
 
     // A mouse without light buttons keeps the light maps and slider pictures but still rebuilds its keys.
@@ -520,6 +521,23 @@ private slots:
         WAIT_COMPARE(HWork::pendingCount(), 0);
         QCoreApplication::processEvents();
         QTEST(model.deviceVersion(), "expected");
+    }
+
+    // An open asks for the version right after the layout, which waits for the device to settle: the version
+    // answered first stays when the layout comes.
+    void versionAnsweredBeforeTheLayout()
+    {
+        CoreTestDevice* device = plugTestDevice(fixture(QStringLiteral("sparse.json")));
+        device->setFwVersion(1040);
+        KImageModel model;
+        const auto restore = qScopeGuard([scale = Platform::sleepScale()] { Platform::setSleepScale(scale); });
+        Platform::setSleepScale(1.0);
+        model.deviceDataChange();
+        model.readDeviceVersion();
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(model.deviceVersion(), QStringLiteral("1040"));
+        QVERIFY(!model.deviceName().isEmpty());
     }
 };
 
