@@ -253,7 +253,8 @@ bool KConfigFileController::renameFile(QString fullName, QString newName)
 {
     const bool inRoots = isInsideFolder(fullName, ProgramFolders::profileRoot())
                          || isInsideFolder(fullName, ProgramFolders::macroRoot());
-    if (!inRoots || !isBareName(newName) || newName.toUtf8().size() > ProfileNames::kMaxNameBytes + 5) {
+    if (!inRoots || !isBareName(newName) || newName.startsWith(QLatin1Char('.'))
+        || newName.toUtf8().size() > ProfileNames::kMaxNameBytes + 5) {
         qDebug() << "[Error] renameFile refused:" << fullName << newName;
         return false;
     }

@@ -331,6 +331,8 @@ void TestProfileFiles::rename_data()
                                << "x/Shooter.json" << false;
     QTest::newRow("dot dot") << "config/ZEPHRA/A.json"
                              << ".." << false;
+    QTest::newRow("hidden") << "config/ZEPHRA/A.json"
+                            << ".A.json" << false;
     QTest::newRow("too long") << "config/ZEPHRA/A.json" << QString(251, QLatin1Char('x')) + ".json" << false;
     QTest::newRow("nothing there") << "config/ZEPHRA/missing.json"
                                    << "Shooter.json" << false;

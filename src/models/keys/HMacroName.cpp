@@ -300,6 +300,9 @@ bool HMacroName::renameMacroItem(int index, QString newName, QString beforeName,
         return refuseRename(tr("Macro name cannot be empty"), folder);
     if (!isBareName(newName))
         return refuseRename(tr("Names cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\""), folder);
+    // A name that begins with a dot makes a hidden file: the library would not list it again, nor a backup take it.
+    if (newName.startsWith(QLatin1Char('.')))
+        return refuseRename(tr("Names cannot begin with \".\""), folder);
     // A name longer than a file name can be (with the macro's suffix) is said to be so, not a failed rename.
     if (newName.toUtf8().size() > ProfileNames::kMaxNameBytes)
         return refuseRename(tr("The name is too long"), folder);

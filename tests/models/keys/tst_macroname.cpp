@@ -346,6 +346,9 @@ void TestMacroName::renameRefusals_data()
     QTest::newRow("dot dot") << 1 << ".." << invalid;
     QTest::newRow("dot") << 0 << "." << invalid;
     QTest::newRow("control character") << 1 << "a\nb" << invalid;
+    const QString hidden = "1:Names cannot begin with \".\"";
+    QTest::newRow("leading dot") << 1 << ".a2" << hidden;
+    QTest::newRow("folder, leading dot") << 0 << ".dir2" << hidden;
     QTest::newRow("another macro's name") << 1 << "b" << "1:Macro names cannot be the same";
     QTest::newRow("a folder's name") << 1 << "dir" << "1:Folder names cannot be the same";
     QTest::newRow("folder to a macro's name") << 0 << "a" << "1:Macro names cannot be the same";
