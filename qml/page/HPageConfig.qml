@@ -212,6 +212,9 @@ Rectangle {
 
     color: "transparent"
     onVisibleChanged: if (visible) initFromFile()
+    // Another device's profiles: its picture's name, which names the folder, settles a while after the device
+    // opened and its list was read (from the folder of the device before).
+    onMConfigPathChanged: if (visible) getItemIndexAgain()
 
     Connections {
         target: h_configView

@@ -1,8 +1,10 @@
 #include "app/KAppManager.h"
 #include "app/UIManager.h"
+#include "common/ProgramFolders.h"
 #include "common/DeviceIds.h"
 #include "devices/SimulatedModels.h"
 #include "models/device/FOledModel.h"
+#include "platform/sys/PlatformTime.h"
 #include "sim/mouse/register/SimRegisterMouse.h"
 #include "sim/mouse/twopage/SimTwoPageMouse.h"
 
@@ -18,6 +20,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -659,6 +662,53 @@ private slots:
         }
         QTest::mouseMove(m_window, QPoint(1, m_window->height() - 2));
         WAIT_VERIFY(!reason->isVisible());
+    }
+
+    // The profile page shown while the user switches mice lists the profiles of the mouse chosen: the picture's
+    // name, which names the folder, settles a while after the open.
+    void profilePageFollowsTheSwitch()
+    {
+        choose(DeviceIds::kAbberly, "ABBERLY");
+        const auto folder = [] {
+            return ProgramFolders::profileRoot() + "/" + contextObject("g_image")->property("deviceName").toString();
+        };
+        const auto profiles = [](const QString& path) {
+            QStringList names;
+            for (const QString& file : QDir(path).entryList({"*.json"}, QDir::Files, QDir::Name))
+                names << QFileInfo(file).completeBaseName();
+            return names;
+        };
+        const auto cards = [this] {
+            QStringList names;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* parent) {
+                for (QQuickItem* child : parent->childItems()) {
+                    if (child->objectName().startsWith("card_") && child->isVisible())
+                        names << child->objectName().mid(5);
+                    walk(child);
+                }
+            };
+            if (QQuickItem* grid = item("configGrid"))
+                walk(grid);
+            names.sort();
+            return names;
+        };
+        const QString abberly = folder();
+        QVERIFY(!profiles(abberly).isEmpty());
+        QFile only(abberly + "/OnlyAbberly.json");
+        QVERIFY(only.open(QIODevice::WriteOnly) && only.write("{}") == 2);
+        only.close();
+        showPage("page1", 1);
+        WAIT_COMPARE(cards(), profiles(abberly));
+
+        const auto restore = qScopeGuard([scale = Platform::sleepScale()] { Platform::setSleepScale(scale); });
+        Platform::setSleepScale(1.0);
+        choose(DeviceIds::kUlverd, "ULVERD");
+        WAIT_VERIFY(folder() != abberly && !profiles(folder()).isEmpty());
+        WAIT_COMPARE(cards(), profiles(folder()));
+        QTest::qWait(300);
+        QCOMPARE(cards(), profiles(folder()));
+        QVERIFY(!cards().contains("OnlyAbberly"));
+        QFile::remove(abberly + "/OnlyAbberly.json");
     }
 
     void twoPageMouse()
