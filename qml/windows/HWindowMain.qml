@@ -687,6 +687,8 @@ Window {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
+        // A full-window panel lies over all of it: neither a click nor the keyboard (Tab, then Space) reaches it.
+        enabled: !mWindow.mPanelOpen
 
         FTitleBar {
             id: mLabelRoutine

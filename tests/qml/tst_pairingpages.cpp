@@ -168,6 +168,28 @@ private slots:
         }
     }
 
+    // The keyboard stays in the open panel: Tab never reaches the window's buttons behind it (the title bar's,
+    // the user label's, the page's), so Space presses none of them.
+    void keysStayInThePanel()
+    {
+        openPanelAsTheUserDoes();
+        QVERIFY(activateWindow(m_window));
+        QStringList reached;
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QQuickItem* focus = m_window->activeFocusItem();
+            if (focus && focus != m_window->contentItem() && focus != panel() && !panel()->isAncestorOf(focus))
+                reached << QString::fromLatin1(focus->metaObject()->className()) + ":" + focus->objectName();
+        }
+        QVERIFY2(reached.isEmpty(), qPrintable(reached.join(", ")));
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTest::qWait(100);
+        QCOMPARE(openPopups(m_window), QStringList());
+        QVERIFY(m_window->isVisible());
+        clickItem(m_window, item("pairClose"));
+        WAIT_VERIFY(!panel()->isVisible());
+    }
+
     // "Pair" pairs the plugged receiver: the success notice, the receiver out of pairing mode and paired.
     void pairingSucceeds()
     {
