@@ -146,6 +146,8 @@ void KKeyModel::readFunctions(const QJsonObject& layout)
         functionsMap.insert(QString::number(function.value(QStringLiteral("index")).toInt()),
                             function.value(QStringLiteral("name")).toString());
     }
+    if (dpiPageFunctions)
+        insertDpiPageFunctions();
     emit functionsMapChanged();
 }
 
@@ -249,8 +251,27 @@ KKeyModelItem* KKeyModel::itemOfKey(int key) const
 
 // --- functions offered -----------------------------------------------------------------------------------
 
+bool KKeyModel::insertDpiPageFunctions()
+{
+    const int pid = currentPid();
+    if (KeyAssignmentRules::isDpiFunctionPairPid(pid)) {
+        functionsMap.insert(QStringLiteral("36"), QStringLiteral("DPI Cycle"));
+        functionsMap.insert(QStringLiteral("39"), QStringLiteral("DPI+"));
+        functionsMap.insert(QStringLiteral("40"), QStringLiteral("DPI-"));
+        return true;
+    }
+    if (isSniperMousePid(pid)) {
+        functionsMap.insert(QStringLiteral("26"), QStringLiteral("Sniper button"));
+        functionsMap.insert(QStringLiteral("27"), QStringLiteral("Fire button"));
+        return true;
+    }
+    return false;
+}
+
 void KKeyModel::addFunc(const int& index, const bool& mAdd)
 {
+    if (mAdd)
+        dpiPageFunctions = true;
     const int pid = currentPid();
     const bool dpiPair = KeyAssignmentRules::isDpiFunctionPairPid(pid);
     if (!isSniperMousePid(pid) && !dpiPair)
@@ -261,14 +282,7 @@ void KKeyModel::addFunc(const int& index, const bool& mAdd)
         return;
     }
     if (mAdd) {
-        if (!dpiPair) {
-            functionsMap.insert(QStringLiteral("26"), QStringLiteral("Sniper button"));
-            functionsMap.insert(QStringLiteral("27"), QStringLiteral("Fire button"));
-        } else {
-            functionsMap.insert(QStringLiteral("36"), QStringLiteral("DPI Cycle"));
-            functionsMap.insert(QStringLiteral("39"), QStringLiteral("DPI+"));
-            functionsMap.insert(QStringLiteral("40"), QStringLiteral("DPI-"));
-        }
+        insertDpiPageFunctions();
     } else {
         const QJsonObject* layout = device->getLayout();
         const QJsonArray functions = layout ? layout->value(QStringLiteral("baseFunctions")).toArray() : QJsonArray();
@@ -286,6 +300,7 @@ void KKeyModel::addFunc(const int& index, const bool& mAdd)
 void KKeyModel::deleteFunc(const int& index, const bool& mDelete)
 {
     if (mDelete) {
+        dpiPageFunctions = false;
         functionsMap.remove(QStringLiteral("26"));
         functionsMap.remove(QStringLiteral("27"));
         if (KeyAssignmentRules::isDpiFunctionPairPid(currentPid())) {

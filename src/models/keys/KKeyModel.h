@@ -159,6 +159,9 @@ private:
     void rebuildKeyList(const QList<int>& keys);
     void rebuildKeyValueList(const QList<int>& vkCodes, const QList<int>& scanCodes, const QList<bool>& extended);
     void readFunctions(const QJsonObject& layout);
+    // The DPI page's own functions (sniper and fire, or the DPI steps) into functionsMap, for a device that has
+    // them; false for one that has none.
+    bool insertDpiPageFunctions();
     static QList<int> layoutKeys(const QJsonObject& layout);
 
     // Device work and its completion; a request the executor refuses (no device, or it was unplugged)
@@ -187,6 +190,8 @@ private:
     int definedMacroIndex = 0;
     QVariantList keyList;
     QVariantMap functionsMap;
+    // The DPI page is shown: its functions stay offered when the device's functions are read again.
+    bool dpiPageFunctions = false;
     QMap<int, QString> keyMacroMap;
     QVariantMap orginFuncMap;
     ScriptMaps scriptMaps;

@@ -727,6 +727,36 @@ private slots:
         QVERIFY(model.getFunctionsMap().isEmpty());
     }
 
+    // The DPI page shown while the device's functions are read again (a reconnect, another mouse chosen): its
+    // functions stay offered until the page goes.
+    void dpiPageFunctionsOutliveARead_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("sniper and fire") << int(kHebden) << QStringList{"26", "27"};
+        QTest::newRow("DPI steps") << int(kOrlan) << QStringList{"36", "39", "40"};
+    }
+
+    void dpiPageFunctionsOutliveARead()
+    {
+        QFETCH(int, pid);
+        QFETCH(QStringList, added);
+        KKeyModel model;
+        ScriptedKeyDevice* device = scripted(quint16(pid));
+        const QJsonObject layout{{"baseFunctions", QJsonArray{QJsonObject{{"index", 28}, {"name", "Find"}}}}};
+        *device->getLayout() = layout;
+        QStringList offered = QStringList{"28"} + added;
+        offered.sort();
+        model.addFunc(-1, true);
+        model.deviceDataChange();
+        QCOMPARE(model.getFunctionsMap().keys(), offered);
+        model.slot_uiModelChange(layout);
+        QCOMPARE(model.getFunctionsMap().keys(), offered);
+        model.deleteFunc(-1, true);
+        model.slot_uiModelChange(layout);
+        QCOMPARE(model.getFunctionsMap().keys(), QStringList{"28"});
+    }
+
     // --- the key list model ------------------------------------------------------------------------------
 
     void keyListModelRowsAndRoles()
