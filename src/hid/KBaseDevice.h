@@ -74,7 +74,9 @@ public:
     virtual bool setShortCutModel(const int& mode, int zone) = 0;
     virtual bool setKeyFunction(const KKey& key, const KKeyFunction& function, const QVariant& a, QVariant b,
                                 QVariant c) = 0;
-    // Returns the device's own code: 1 written, -1 failed.
+    // Returns the device's own code: 1 written, -1 failed, kMacroTooLong when the macro does not fit the device's
+    // record (nothing was sent, and a slot taken for it is free again).
+    static constexpr int kMacroTooLong = -2;
     virtual int setMacro(bool ignoreDelay, const MacroPlayType& playType, const QVector<KMacroItem>& items,
                          QVariant times, const int& slot) = 0;
     virtual bool getMacro(QVector<KMacroItem>& items, const KKey& key) = 0;

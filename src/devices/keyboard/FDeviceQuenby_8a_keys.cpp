@@ -151,11 +151,13 @@ int FDeviceQuenby_8a::setMacro(bool ignoreDelay, const MacroPlayType& playType, 
     }
     // The whole record is built and checked before anything is sent.
     const QByteArray record = Quenby8aMacroRecord::encode(ignoreDelay, playType, items, times.toInt());
+    QMutexLocker op(&m_operationLock);
     if (record.isEmpty()) {
         qDebug() << "setMacro error";
-        return -1;
+        // The key does not play the slot taken for the macro.
+        giveBackUnplayedSlot(slot);
+        return Quenby8aMacroRecord::encodedSize(items) > Quenby8aMacroRecord::kRecordSize ? kMacroTooLong : -1;
     }
-    QMutexLocker op(&m_operationLock);
     if (writeMacroRecord(slot, record))
         return 1;
     giveBackUnplayedSlot(slot);

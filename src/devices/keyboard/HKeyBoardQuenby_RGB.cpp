@@ -444,9 +444,15 @@ int HKeyBoardQuenby_RGB::setMacro(bool ignoreDelay, const MacroPlayType& playTyp
     // The whole record is built and checked before anything is sent.
     const QByteArray record =
         Quenby8aMacroRecord::encode(ignoreDelay, playType, items, times.toInt(), Quenby8aKeyCodec::FullSize);
-    if (slot < 0 || slot >= Rgb::kMacroSlots || record.isEmpty()) {
+    if (slot < 0 || slot >= Rgb::kMacroSlots) {
         qDebug() << "setMacro error" << "slot" << slot;
         return -1;
+    }
+    if (record.isEmpty()) {
+        qDebug() << "setMacro error";
+        // The key does not play the slot taken for the macro.
+        giveBackUnplayedSlot(slot);
+        return Quenby8aMacroRecord::encodedSize(items) > Quenby8aMacroRecord::kRecordSize ? kMacroTooLong : -1;
     }
     if (writeMacroRecordAt(slot, record))
         return 1;

@@ -171,8 +171,13 @@ int KKeyModel::setKeyMacro(const MacroContext& ctx, const int& key, const MacroF
     }
     if (KeyAssignmentRules::isBasicMousePid(ctx.pid) && (macroId < 1 || macroId > 4))
         return MacroNoSlot;
-    // Devices answer 0 or a negative code for a failed write.
-    if (device->setMacro(macro.ignoreTime, macro.playType, events, macro.times, macroId) <= 0) {
+    // Devices answer 0 or a negative code for a failed write, their own for a macro their record cannot hold.
+    const int written = device->setMacro(macro.ignoreTime, macro.playType, events, macro.times, macroId);
+    if (written == KBaseDevice::kMacroTooLong) {
+        qDebug() << "[Error] setMacro: the macro does not fit the device's record";
+        return MacroTooLong;
+    }
+    if (written <= 0) {
         qDebug() << "[Error] setMacro";
         return MacroWriteFailed;
     }

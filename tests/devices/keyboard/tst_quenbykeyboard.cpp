@@ -604,7 +604,7 @@ private slots:
         for (int i = 0; i < 256; ++i)
             events << key(0x04, i % 2);
         const QByteArray before = m_keyboard->macroRecord(0);
-        QCOMPARE(device->setMacro(false, MacroPlayCycles, events, 1, 0), -1);
+        QCOMPARE(device->setMacro(false, MacroPlayCycles, events, 1, 0), KBaseDevice::kMacroTooLong);
         QCOMPARE(device->setMacro(false, MacroPlayCycles, {key(0x04, false)}, 1, 20), -1);
         QVERIFY(m_keyboard->commands().isEmpty());
         QCOMPARE(m_keyboard->macroRecord(0), before);

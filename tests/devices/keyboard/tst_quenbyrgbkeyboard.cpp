@@ -513,9 +513,15 @@ private slots:
         QCOMPARE(device->setMacro(false, MacroPlayCycles, items, 1, Rgb::kMacroSlots), -1);
         QCOMPARE(device->setMacro(false, MacroPlayCycles, items, 1, -1), -1);
         QVERIFY(m_keyboard->commands().isEmpty());
-        // A record that does not fit is not started.
-        QCOMPARE(device->setMacro(false, MacroPlayCycles, QVector<KMacroItem>(200, keyItem(0x04, false)), 1, 0), -1);
+        // A record that does not fit is not started, and the slot taken for it is free again.
+        int slot = -1;
+        QVERIFY(device->checkMacroId(14, &slot));
+        QCOMPARE(device->setMacro(false, MacroPlayCycles, QVector<KMacroItem>(200, keyItem(0x04, false)), 1, slot),
+                 KBaseDevice::kMacroTooLong);
         QVERIFY(m_keyboard->commands().isEmpty());
+        int again = -1;
+        QVERIFY(device->checkMacroId(15, &again));
+        QCOMPARE(again, slot);
         // A failed chunk, the last one included.
         const QVector<KMacroItem> longer(30, keyItem(0x04, false)); // 94 bytes: two chunks
         m_keyboard->failWritesAt(Rgb::macroRecordAddress(4) + 60, 3);

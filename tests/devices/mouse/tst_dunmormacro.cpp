@@ -102,17 +102,17 @@ void TestDunmorMacro::macroRefusals()
 {
     KDeviceDunmor* device = open(DeviceIds::kDunmor);
     QVERIFY(device);
-    // 510 records fit (bytes 2..1021), 511 do not: refused whole, nothing sent.
+    // 510 records fit (bytes 2..1021), 511 do not: refused whole as too long, nothing sent.
     QCOMPARE(device->setMacro(false, MacroPlayWhilePressed, keyEvents(510), 1, 1), 1);
     QCOMPARE(m_mouse->macro(1).events.size(), 510);
     m_mouse->clearLog();
-    QCOMPARE(device->setMacro(false, MacroPlayWhilePressed, keyEvents(511), 1, 2), -1);
+    QCOMPARE(device->setMacro(false, MacroPlayWhilePressed, keyEvents(511), 1, 2), KBaseDevice::kMacroTooLong);
     QVERIFY(m_mouse->commands().isEmpty());
     QVERIFY(m_mouse->pagesWritten().isEmpty());
     // A long delay that would end past the buffer.
     QVector<KMacroItem> longTail = keyEvents(510);
     longTail << delay(5000);
-    QCOMPARE(device->setMacro(false, MacroPlayWhilePressed, longTail, 1, 2), -1);
+    QCOMPARE(device->setMacro(false, MacroPlayWhilePressed, longTail, 1, 2), KBaseDevice::kMacroTooLong);
     // Slots outside 1..4 and unknown play types.
     QCOMPARE(device->setMacro(false, MacroPlayCycles, keyEvents(2), 1, 0), -1);
     QCOMPARE(device->setMacro(false, MacroPlayCycles, keyEvents(2), 1, 5), -1);

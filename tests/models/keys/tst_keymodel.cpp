@@ -46,6 +46,16 @@ QJsonArray keyEvents(int count)
     return list;
 }
 
+// A macro of count key presses and releases with no delay between them: 3 bytes each on the keyboard, so that
+// within the layout's length of 256 events it still needs more than the keyboard's 512-byte record.
+QJsonObject tightMacroDocument(int count)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(QJsonObject{{"type", 0}, {"value1", 4}, {"value2", 30}, {"isUp", i % 2 == 1}, {"text", "A"}});
+    return QJsonObject{{"list", list}, {"ignoreTime", false}, {"playType", "1"}, {"times", 1}, {"macroName", "m"}};
+}
+
 QJsonObject macroDocument(int pairs, const QString& playType = QStringLiteral("1"))
 {
     return QJsonObject{{"list", keyEvents(pairs)}, {"ignoreTime", false}, {"playType", playType},
@@ -436,6 +446,9 @@ private slots:
         QTest::newRow("-5 key write after the macro") << 14 << "key" << "" << "device_macro/set_keyfunc/fail";
         QTest::newRow("-7 too long") << 14 << "length"
                                      << "1:The length of the macro you set exceeds the maximum" << "";
+        // Within the layout's length, beyond the keyboard's record: nothing was sent, the device is not blamed.
+        QTest::newRow("-7 beyond the record") << 14 << "record"
+                                              << "1:The length of the macro you set exceeds the maximum" << "";
         QTest::newRow("-8 left button") << 0 << "" << "" << "device_macro/set_DefinedPressMacro/fail";
     }
 
@@ -457,8 +470,10 @@ private slots:
             keyboard.keyboard()->failWritesAt(SimQuenby::kRegKeyTable + 4 * keyTablePosition(key));
         if (fault == "length")
             image->setMaxMacroLength(1);
+        if (fault == "record")
+            image->setMaxMacroLength(256);
 
-        model.setMacroFunc(key, {writeMacro("m.json", macroDocument(2))});
+        model.setMacroFunc(key, {writeMacro("m.json", fault == "record" ? tightMacroDocument(200) : macroDocument(2))});
         QVERIFY(settled());
         QCOMPARE(keyboard.keyboard()->keyFunctionOfKey(key), before);
         QCOMPARE(services->tips, tip.isEmpty() ? QStringList() : QStringList{tip});
@@ -468,10 +483,20 @@ private slots:
         QVERIFY(services->profileSaves.isEmpty());
     }
 
-    // A macro refused for its length, tried on more keys than the keyboard has macro slots, leaves every slot
-    // free: a short macro then still reaches the next key.
+    // A macro refused for its length (the layout's, or the record's of the keyboard), tried on more keys than the
+    // keyboard has macro slots, leaves every slot free: a short macro then still reaches the next key.
+    void refusedMacrosLeaveTheSlotsFree_data()
+    {
+        QTest::addColumn<QJsonObject>("macro");
+        QTest::addColumn<int>("maxLength");
+        QTest::newRow("the layout's length") << macroDocument(2) << 1;
+        QTest::newRow("the keyboard's record") << tightMacroDocument(200) << 256;
+    }
+
     void refusedMacrosLeaveTheSlotsFree()
     {
+        QFETCH(QJsonObject, macro);
+        QFETCH(int, maxLength);
         QuenbyKeyboardFixture keyboard;
         QVERIFY(keyboard.openDevice());
         KKeyModel model;
@@ -482,8 +507,8 @@ private slots:
                 keys << key;
         }
         const int last = keys.takeLast();
-        image->setMaxMacroLength(1);
-        const QString tooLong = writeMacro("long.json", macroDocument(2));
+        image->setMaxMacroLength(maxLength);
+        const QString tooLong = writeMacro("long.json", macro);
         for (int key : keys) {
             services->tips.clear();
             model.setMacroFunc(key, {tooLong});

@@ -245,11 +245,14 @@ int KDeviceDunmor::writeMacro(DunmorMacro::Dialect dialect, bool ignoreDelay, Ma
     }
     // The whole buffer is settled before anything is sent.
     const QByteArray buffer = DunmorMacro::encode(dialect, ignoreDelay, playType, items, repeat);
+    MouseOperation op(m_session);
     if (buffer.isEmpty()) {
         qDebug() << "[ERROR] setMacro: the macro does not fit the mouse's buffer";
-        return -1;
+        // The key does not play the slot taken for the macro.
+        if (op.isHeld())
+            giveBackUnplayedSlot(op, slot);
+        return isValidMacroPlayType(playType) ? kMacroTooLong : -1;
     }
-    MouseOperation op(m_session);
     if (!op.isHeld())
         return -1;
     if (!m_transport.exchange({DunmorTransport::command({kCmdSetMacro, kProfileByte, quint8(slot), kMacroArg})})) {
