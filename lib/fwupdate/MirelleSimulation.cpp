@@ -5,6 +5,7 @@
 
 #include "sim/bus/SimBus.h"
 #include "sim/firmware/SimCawdorMouse.h"
+#include "sim/firmware/SimOakhamMouse.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -18,15 +19,23 @@ void setup()
     SimBus* bus = nullptr;
     for (const QString& name : names) {
         const int pid = ModelPidMap::productId(name);
-        if (ModelPidMap::updaterFor(pid) != ModelPidMap::Updater::Cawdor) {
+        const ModelPidMap::Updater updater = ModelPidMap::updaterFor(pid);
+        if (updater != ModelPidMap::Updater::Cawdor && updater != ModelPidMap::Updater::Oakham) {
             qWarning().noquote() << "[Warning] CORVANE_SIMULATE: no simulated firmware for" << name;
             continue;
         }
         if (!bus)
             bus = SimBus::instance();
         // The emulators live as long as the process, as the bus does.
-        auto* mouse = new SimCawdorMouse(bus, quint16(pid), HCawdorSeries::kBootloaderUsagePage);
-        mouse->plugApplication();
+        if (updater == ModelPidMap::Updater::Cawdor) {
+            auto* mouse = new SimCawdorMouse(bus, quint16(pid), HCawdorSeries::kBootloaderUsagePage);
+            mouse->plugApplication();
+        } else {
+            // The flashing program runs outside, so it cannot turn the mouse into a "DUNMOR": only a DUNMOR is
+            // found again for its id afterwards.
+            auto* mouse = new SimOakhamMouse(bus);
+            mouse->plug(quint16(pid));
+        }
         qInfo().noquote() << "[Info] simulated firmware on the bus:" << name;
     }
     if (bus)

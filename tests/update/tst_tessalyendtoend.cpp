@@ -67,6 +67,8 @@ private slots:
     void keyboardFromLocalFiles();
     void keyboardFromDownload_data();
     void keyboardFromDownload();
+    void mouseFromDownload_data();
+    void mouseFromDownload();
     void downloadFails_data();
     void downloadFails();
     void downloadIsNoFirmware_data();
@@ -217,6 +219,75 @@ void TestTessalyEndToEnd::keyboardFromDownload()
     QCOMPARE(readFile(target), bytes);
     QCOMPARE(QFileInfo(target).permissions() & (QFileDevice::ExeGroup | QFileDevice::ExeOther), QFileDevice::Permissions());
     QVERIFY(progress.contains({50, 100}));
+    QVERIFY(tessalyGone());
+}
+
+// The server hands out an Oakham or a Rushton mouse's firmware image alone; the flashing program and the files it
+// takes beside the image (for the Oakham mice the old firmware and "Config.ini") lie in the model's local folder,
+// with an older image. The program flashes the downloaded image with the local files, and the local folder stays
+// as it was. (They once missed the local files and failed as a firmware file fault, on every try.)
+void TestTessalyEndToEnd::mouseFromDownload_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("image");           // the downloaded file, below the model's folders
+    QTest::addColumn<QString>("program");         // the flashing program, below Update/Local/
+    QTest::addColumn<QString>("runs");            // where it is started from, below the program folder
+    QTest::addColumn<QString>("seen");            // the image as the program reads it (from its working folder)
+    QTest::addColumn<QStringList>("companions");  // the other files it needs, from the model's local folder
+    QTest::newRow("Oakham") << "DUNMOR"
+                            << "new_version/newFirmware.MTP"
+                            << "OakhamSeries/Flintor.exe"
+                            << "/Update/Local/OakhamSeries/Flintor.exe"
+                            << "new_version/newFirmware.MTP"
+                            << QStringList {"old_version/oldFirmware.MTP", "Config.ini"};
+    // The update program lies beside its image, so it runs from the download folder.
+    QTest::newRow("Rushton") << "SELWIN"
+                             << "Ashdown.mtp"
+                             << "SELWIN/VeldtUpdataOnce.exe"
+                             << "/Update/Clouds/SELWIN/VeldtUpdataOnce.exe"
+                             << "%1/Update/Clouds/SELWIN/Ashdown.mtp" << QStringList {};
+}
+
+void TestTessalyEndToEnd::mouseFromDownload()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, image);
+    QFETCH(QString, program);
+    QFETCH(QString, runs);
+    QFETCH(QString, seen);
+    QFETCH(QStringList, companions);
+    const QString local = programFolder() + "/Update/Local/" + model + "/";
+    const QByteArray downloaded = BrokenFirmware::image(4000);
+    const QByteArray older = BrokenFirmware::image(3000);
+    const QString reference = m_data->path() + "/staged/image";
+    QVERIFY(writeFile(reference, downloaded));
+    QVERIFY(writeFile(local + image, older));
+    QStringList script;
+    for (const QString& companion : companions) {
+        QVERIFY(writeFile(local + companion, companion.toUtf8()));
+        script << "expect-file " + companion;
+    }
+    script << "expect-same " + seen.replace("%1", programFolder()) + " " + reference << "exit 0";
+    QVERIFY(FakeProgram::install(programFolder() + "/Update/Local/" + program, script));
+    // The mouse that takes its id back after the flash.
+    if (model == "DUNMOR")
+        qputenv("CORVANE_SIMULATE", "DUNMOR");
+
+    LocalHttpServer server;
+    LocalHttpServer::Reply reply;
+    reply.body = downloaded;
+    server.script("/fw/latest", reply);
+    QString failure;
+    QCOMPARE(runUpdate(model, server.url("/fw/latest"), nullptr, &failure), QList<int> {0});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(FakeProgram::hasRun(programFolder() + runs));
+    QCOMPARE(readFile(programFolder() + "/Update/Clouds/" + model + "/" + image), downloaded);
+    QCOMPARE(readFile(local + image), older);
+    for (const QString& companion : companions) {
+        QCOMPARE(readFile(local + companion), companion.toUtf8());
+        QVERIFY(!QFile::exists(programFolder() + "/Update/Local/OakhamSeries/" + companion));
+    }
+    QVERIFY(!QFile::exists(programFolder() + "/Update/Local/OakhamSeries/" + image));
     QVERIFY(tessalyGone());
 }
 

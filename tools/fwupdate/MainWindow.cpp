@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QHostAddress>
 #include <QLockFile>
@@ -22,6 +25,9 @@ namespace {
 
 constexpr int kConnectWaitMs = 1000;
 constexpr int kWriteWaitMs = 30000;
+// The download series whose flashing programs need more than the downloaded file.
+constexpr int kOakhamSeries = 1;
+constexpr int kRushtonSeries = 3;
 
 const QStringList& nordicBaseNames()
 {
@@ -163,6 +169,30 @@ QString MainWindow::downloadTarget(const QString& clouds, const QString& receive
         return folder + QLatin1Char('/') + fileName;
     qDebug() << "[error]getMosueName:" << code;
     return QString();
+}
+
+bool MainWindow::completeFromLocal(const QString& local, const QString& folder, const QString& downloaded)
+{
+    const QDir source(local);
+    if (!source.exists()) {
+        qDebug() << "[Error] no local firmware folder beside the download:" << local;
+        return false;
+    }
+    bool complete = true;
+    QDirIterator it(local, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = source.relativeFilePath(path);
+        if (relative == downloaded)
+            continue;
+        const QString target = folder + QLatin1Char('/') + relative;
+        QFile::remove(target);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(path, target)) {
+            qDebug() << "[Error] the local firmware file could not be placed beside the download:" << path << target;
+            complete = false;
+        }
+    }
+    return complete;
 }
 
 QString MainWindow::applicationFolder()
@@ -336,7 +366,14 @@ void MainWindow::slot_savefile()
                              : DownloadFault::ofUnusable(verdict == FirmwareFile::Verdict::Text, bytes));
         return;
     }
-    callLibrary(m_cloudsFolder + QLatin1Char('/') + mText);
+    const QString folder = m_cloudsFolder + QLatin1Char('/') + mText;
+    const int series = seriesCode(mReceived, nordicFlag, hollisFlag);
+    if (series == kOakhamSeries || series == kRushtonSeries) {
+        const QString downloaded = QDir(m_cloudsFolder + mText).relativeFilePath(target);
+        // What is still missing then shows as the library's file fault.
+        completeFromLocal(applicationFolder() + QStringLiteral("/Update/Local/") + mText, folder, downloaded);
+    }
+    callLibrary(folder);
 }
 
 void MainWindow::slot_updateFinished(int code, QString msg)

@@ -45,6 +45,11 @@ public:
     // The folder downloads are kept in, ending in "/": the application folder + "/Update/Clouds/", or, in an
     // install the user cannot write, the same below the user's own data folder.
     static QString cloudsFolder();
+    // The Oakham and Rushton flashing programs find in the folder they are given everything they use, while a
+    // download brings one file (downloaded, relative to folder): the rest (the old firmware and "Config.ini", or
+    // the flashing program itself) is copied there from the model's local folder, replacing the copies of an
+    // earlier update, never the downloaded file. False when something could not be copied.
+    static bool completeFromLocal(const QString& local, const QString& folder, const QString& downloaded);
 
 public slots:
     void slot_updateFinished(int code, QString msg);

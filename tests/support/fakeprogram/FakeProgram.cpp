@@ -10,6 +10,7 @@
 //   sleep MS            waits
 //   expect-args A B ... the arguments must be exactly these (else exit 64)
 //   expect-file PATH    PATH (relative to the working folder) must exist (else exit 65)
+//   expect-same PATH REF PATH must hold the same bytes as the file REF (else exit 65)
 //   pipe B0 B1 ...      one message of these byte values to the progress pipe (connects on first use)
 //   pipe-size N         one message of N zero bytes (larger than the reader takes: a failed read)
 //   pipe-close          closes the pipe connection
@@ -113,6 +114,15 @@ void writeAll(int fd, const std::string& bytes)
     }
 }
 
+// The whole file, empty when it cannot be read.
+std::string contents(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -161,6 +171,12 @@ int main(int argc, char* argv[])
         } else if (command == "expect-file") {
             struct stat st;
             if (::stat(rest.c_str(), &st) != 0)
+                return 65;
+        } else if (command == "expect-same") {
+            std::istringstream paths(rest);
+            std::string path, reference;
+            paths >> path >> reference;
+            if (contents(path) != contents(reference) || contents(path).empty())
                 return 65;
         } else if (command == "pipe") {
             if (!connectPipe())
