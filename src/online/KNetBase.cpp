@@ -201,18 +201,28 @@ void KNetBase::setAuthorization()
 
 QNetworkReply* KNetBase::post(ApiType id, const QByteArray& body)
 {
-    if (id == Login || id == Register)
-        request.setRawHeader("Authorization", QByteArray());
-    else
-        setAuthorization();
-    QNetworkReply* reply = KBaseApi::post(apiUrl(id), body);
-    armTimeout(reply, m_postTimeoutMs);
-    return reply;
+    return postWithin(id, body, m_postTimeoutMs);
 }
 
 QNetworkReply* KNetBase::postJson(ApiType id, const QJsonObject& body)
 {
     return post(id, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+QNetworkReply* KNetBase::postJson(ApiType id, const QJsonObject& body, int timeoutMs)
+{
+    return postWithin(id, QJsonDocument(body).toJson(QJsonDocument::Compact), timeoutMs);
+}
+
+QNetworkReply* KNetBase::postWithin(ApiType id, const QByteArray& body, int timeoutMs)
+{
+    if (id == Login || id == Register)
+        request.setRawHeader("Authorization", QByteArray());
+    else
+        setAuthorization();
+    QNetworkReply* reply = KBaseApi::post(apiUrl(id), body);
+    armTimeout(reply, timeoutMs);
+    return reply;
 }
 
 QNetworkReply* KNetBase::get(ApiType id)

@@ -87,6 +87,9 @@ signals:
 protected:
     QNetworkReply* post(ApiType id, const QByteArray& body);
     QNetworkReply* postJson(ApiType id, const QJsonObject& body);
+    // A post whose time-out is what is left of a limit that began earlier (a query that first looked its host
+    // up); 0 times it out at the next turn of the event loop.
+    QNetworkReply* postJson(ApiType id, const QJsonObject& body, int timeoutMs);
     QNetworkReply* get(ApiType id);
     QNetworkReply* post(ApiType id, QHttpMultiPart* parts);
     // A multipart post to id on a request that carries only the URL, with its own time-out (the file upload:
@@ -106,6 +109,7 @@ protected:
     void timeOut(QNetworkReply* reply);
 
 private:
+    QNetworkReply* postWithin(ApiType id, const QByteArray& body, int timeoutMs);
     void armTimeout(QNetworkReply* reply, int ms);
 
     int m_postTimeoutMs = kPostTimeoutMs;

@@ -1,8 +1,9 @@
 #include "online/KNetCommon.h"
 
+#include "online/HostLookup.h"
+
 #include <QDebug>
 #include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <limits>
 
@@ -53,15 +54,14 @@ void KNetCommon::checkOnline()
                 [](bool state) { qDebug().noquote().nospace() << "online " << state; });
     }
     configManager->updateConfigurations();
-    // Looked up on the program's own pool, whose threads wait for their next task without a deadline:
-    // QHostInfo's own pool ends each of its threads on a timer 30 s after its lookup, which woke the idle
-    // program. The answer also lands in QHostInfo's cache, where a request to the same host finds it.
+    // Looked up on the look-up pool (HostLookup): a name server that does not answer holds neither the device
+    // work nor the quit, and the idle program is not woken.
     auto* lookup = new QFutureWatcher<QHostInfo>(this);
     connect(lookup, &QFutureWatcher<QHostInfo>::finished, this, [this, lookup] {
         onLookupHost(lookup->result());
         lookup->deleteLater();
     });
-    lookup->setFuture(QtConcurrent::run([host = checkHost()] { return QHostInfo::fromName(host); }));
+    lookup->setFuture(HostLookup::start(checkHost()));
 }
 
 void KNetCommon::onLookupHost(QHostInfo host)

@@ -8,9 +8,11 @@
 #include "models/device/KImageModel.h"
 #include "platform/process/ProcessControl.h"
 #include "online/BoundedNetworkManager.h"
+#include "online/HostLookup.h"
 #include "online/ReplyGuard.h"
 #include "profiles/FileHelpers.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFutureWatcher>
@@ -20,7 +22,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -73,12 +75,25 @@ void HHttpDownload::setExitHook(std::function<void()> hook)
 
 void HHttpDownload::getSoftwareVersion(QString version, bool state)
 {
-    // The server's name is looked up first, on the program's pool (the check runs at every start). A name that
-    // cannot be found is answered as a request that failed in transport, without starting the network stack and
-    // the encryption library it loads for the https address (about 4 MB), nor QHostInfo's own pool, whose thread
-    // would wake the idle program 30 s later to end; a name found waits in QHostInfo's cache for the request.
+    // The server's name is looked up first, on the look-up pool (HostLookup; the check runs at every start). A
+    // name that cannot be found is answered as a request that failed in transport, without starting the network
+    // stack and the encryption library it loads for the https address (about 4 MB); a name found waits in
+    // QHostInfo's cache for the request. The query's time-out counts from here, the look-up included: a name
+    // server that does not answer times the query out within its limit, as long as a busy indicator shown for it
+    // lasts (postTimeout), and its late answer is nobody's.
+    const QDeadlineTimer deadline(postTimeout());
     auto* lookup = new QFutureWatcher<QHostInfo>(this);
-    connect(lookup, &QFutureWatcher<QHostInfo>::finished, this, [this, lookup, version, state] {
+    auto* expiry = new QTimer(lookup);
+    expiry->setSingleShot(true);
+    connect(expiry, &QTimer::timeout, this, [this, lookup, state] {
+        disconnect(lookup, nullptr, this, nullptr);
+        lookup->deleteLater();
+        qDebug().noquote() << "[Error] request failed: the server's name was not found within the time-out";
+        emit sigReturnVersion(-1, tr("Network connection error, please try later"), QString(), QString(), state);
+        emit sigRequestFinished(-1, codeMessage(-1));
+    });
+    connect(lookup, &QFutureWatcher<QHostInfo>::finished, this, [this, lookup, expiry, deadline, version, state] {
+        expiry->stop();
         const QHostInfo found = lookup->result();
         lookup->deleteLater();
         if (found.error() != QHostInfo::NoError) {
@@ -93,12 +108,13 @@ void HHttpDownload::getSoftwareVersion(QString version, bool state)
         // Each answer carries the mark of its own question: the silent check at start and a page's check may be
         // on their way at once.
         QNetworkReply* reply =
-            postJson(DriverVersion, QJsonObject{{QStringLiteral("versionType"), version + QStringLiteral("-software")}});
+            postJson(DriverVersion, QJsonObject{{QStringLiteral("versionType"), version + QStringLiteral("-software")}},
+                     int(qMax<qint64>(0, deadline.remainingTime())));
         if (reply)
             reply->setProperty(kCloseIndexProperty, state);
     });
-    const QString host = QUrl(apiBase()).host();
-    lookup->setFuture(QtConcurrent::run([host] { return QHostInfo::fromName(host); }));
+    expiry->start(postTimeout());
+    lookup->setFuture(HostLookup::start(QUrl(apiBase()).host()));
 }
 
 void HHttpDownload::getSoftwareVersion(QString version)

@@ -1,14 +1,23 @@
+#include "CoreTestDevice.h"
 #include "LocalHttpServer.h"
 #include "RecordingServices.h"
 
+#include "hid/HDeviceManager.h"
+#include "hid/HWork.h"
+#include "online/HostLookup.h"
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
 #include "TestWait.h"
 
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 // A client of the base that reports every reply by the common parsing.
@@ -268,6 +277,50 @@ private slots:
         QCOMPARE(common->lookupsStarted(), started + 4);
         WAIT_COMPARE(common->pendingLookups(), 0);
         QVERIFY(common->isOnline());
+    }
+
+    // A name server that does not answer holds the look-up for the resolver's whole time-out (here: until the
+    // test lets it go). The device work goes on beside it, also where the pool has a single thread (a machine
+    // with two cores), and the pool that the quit drains is not held by it.
+    void silentNameServerHoldsNoDeviceWork()
+    {
+        auto entered = std::make_shared<QSemaphore>();
+        auto release = std::make_shared<QSemaphore>();
+        HostLookup::setLookupHook([entered, release](const QString& host) {
+            entered->release();
+            release->acquire();
+            QHostInfo info;
+            info.setHostName(host);
+            info.setError(QHostInfo::HostNotFound);
+            return info;
+        });
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        HDeviceManager::instance()->setFactory([](int pid) { return new CoreTestDevice(pid); });
+        const auto restore = qScopeGuard([=] {
+            release->release();
+            HostLookup::setLookupHook({});
+            pool->setMaxThreadCount(threads);
+        });
+        KNetCommon* common = KNetCommon::instance();
+        common->checkOnline();
+        QVERIFY(entered->tryAcquire(1, TestWait::kBoundMs));
+
+        QVERIFY(HDeviceManager::instance()->createDevice(1));
+        HWork work;
+        int result = 0;
+        QVERIFY(work.run([] { return 42; }, [&](int value) { result = value; }));
+        WAIT_COMPARE(result, 42);
+        QVERIFY(pool->waitForDone(0));
+        QCOMPARE(common->pendingLookups(), 1);
+
+        release->release();
+        WAIT_COMPARE(common->pendingLookups(), 0);
+        QVERIFY(!common->isOnline());
+        HDeviceManager::instance()->getDevice(-1)->setRemoved(true);
+        HDeviceManager::instance()->slot_destoryDevice();
+        WAIT_COMPARE(CoreTestDevice::liveCount(), 0);
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "common/ProgramFolders.h"
 #include "models/device/KImageModel.h"
+#include "online/HostLookup.h"
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
 #include "update/HHttpDownload.h"
@@ -14,11 +15,17 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -71,6 +78,7 @@ private slots:
     void selfUpdateChecksAtOnce();
     void selfUpdateCheckTimesOutWithItsMark();
     void serverNameNotFound();
+    void silentNameServerTimesTheCheckOut();
     void selfUpdateSucceeds();
     void selfUpdateFailures_data();
     void selfUpdateFailures();
@@ -482,6 +490,54 @@ void TestVersionAndDownload::serverNameNotFound()
     QSignalSpy ended(&offline, &HHttpDownload::sig_SortFinished);
     offline.downloadFile();
     WAIT_COMPARE(ended.count(), 1);
+}
+
+// A name server that does not answer holds the server's look-up for the resolver's whole time-out (here: until
+// the test lets it go). The check's time-out counts from the ask, the look-up included: it is answered as a
+// network failure with its mark within its limit, while the look-up is still held, as long as the busy indicator
+// shown for it lasts. The look-up's late answer (a name found) is nobody's: no request, no second answer.
+void TestVersionAndDownload::silentNameServerTimesTheCheckOut()
+{
+    m_server->scriptJson(kVersionPath, versionReply("http://127.0.0.1:1/Setup.run", "1.3.0"));
+    auto entered = std::make_shared<QSemaphore>();
+    auto release = std::make_shared<QSemaphore>();
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    HostLookup::setLookupHook([entered, release, returned](const QString& host) {
+        entered->release();
+        release->acquire();
+        QHostInfo info;
+        info.setHostName(host);
+        info.setAddresses({QHostAddress(QHostAddress::LocalHost)});
+        *returned = true;
+        return info;
+    });
+    const auto restore = qScopeGuard([release] {
+        release->release();
+        HostLookup::setLookupHook({});
+    });
+    const int limitMs = 300;
+    HHttpDownload download;
+    download.setTimeouts(limitMs, 0);
+    QSignalSpy answered(&download, &HHttpDownload::sigReturnVersion);
+    QSignalSpy finished(&download, &KNetBase::sigRequestFinished);
+    QElapsedTimer clock;
+    clock.start();
+    download.getSoftwareVersion("ZephraLUMEN-Start", true);
+    QVERIFY(entered->tryAcquire(1, TestWait::kBoundMs));
+    WAIT_COMPARE(answered.count(), 1);
+    QVERIFY(!*returned);
+    QVERIFY2(clock.elapsed() >= limitMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(answered.first(),
+             (QList<QVariant>{-1, "Network connection error, please try later", "", "", true}));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toInt(), -1);
+
+    release->release();
+    WAIT_VERIFY(*returned);
+    QTest::qWait(100);
+    QCOMPARE(answered.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(m_server->requests().isEmpty());
 }
 
 // The version query hands the address to the self-updater, which downloads the installer, starts it, opens
