@@ -54,6 +54,11 @@ Item {
         target: g_image
         function onDeviceNameChanged() { mPaintView.deviceChanged() }
     }
+    // The editor draws its text at the model's size: a new size shows at once, as the picture saved would have it.
+    Connections {
+        target: f_oledModel
+        function onFontSizeChanged() { mPaintView.update() }
+    }
 
     // The picture goes to the file the mouse uploads, then to the mouse.
     function saveToMouse() {

@@ -584,6 +584,15 @@ private slots:
             return count;
         };
         WAIT_VERIFY2(lit() > 0, "the editor shows nothing of the field's text");
+        // A smaller size shows at once, as "Save changes" would draw it.
+        QObject* oled = contextObject("f_oledModel");
+        const int size = oled->property("fontSize").toInt();
+        const int litBefore = lit();
+        QVERIFY(QMetaObject::invokeMethod(item("page4"), "setFontSize", Q_ARG(QVariant, size / 2)));
+        QCOMPARE(oled->property("fontSize").toInt(), size / 2);
+        WAIT_VERIFY2(lit() < litBefore * 2 / 3, qPrintable(QString("%1 lit before, %2 now").arg(litBefore).arg(lit())));
+        QVERIFY(QMetaObject::invokeMethod(item("page4"), "setFontSize", Q_ARG(QVariant, size)));
+        WAIT_COMPARE(lit(), litBefore);
         clickItem(m_window, itemIn("page4", "clear"));
         WAIT_COMPARE(field->property("text").toString(), QString());
         WAIT_COMPARE(lit(), 0);
