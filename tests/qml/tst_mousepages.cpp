@@ -584,7 +584,16 @@ private slots:
             return count;
         };
         WAIT_VERIFY2(lit() > 0, "the editor shows nothing of the field's text");
-        // A smaller size shows at once, as "Save changes" would draw it.
+        clickItem(m_window, itemIn("page4", "clear"));
+        WAIT_COMPARE(field->property("text").toString(), QString());
+        WAIT_COMPARE(lit(), 0);
+
+        // Text typed on the empty screen, then a smaller size: it shows at once, as "Save changes" would draw it.
+        clickItem(m_window, field);
+        for (const char c : {'W', 'W', 'W'})
+            QTest::keyClick(m_window, c);
+        WAIT_COMPARE(field->property("text").toString(), QString("WWW"));
+        WAIT_VERIFY(lit() > 0);
         QObject* oled = contextObject("f_oledModel");
         const int size = oled->property("fontSize").toInt();
         const int litBefore = lit();
@@ -594,7 +603,6 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(item("page4"), "setFontSize", Q_ARG(QVariant, size)));
         WAIT_COMPARE(lit(), litBefore);
         clickItem(m_window, itemIn("page4", "clear"));
-        WAIT_COMPARE(field->property("text").toString(), QString());
         WAIT_COMPARE(lit(), 0);
     }
 
