@@ -4,6 +4,7 @@
 #include "hid/KPidTables.h"
 #include "hid/khid/KHIDWatcher.h"
 #include "hid/khid/KHidFunctions.h"
+#include "hid/khid/KUSBDevice.h"
 #include "platform/hid/HidPath.h"
 
 #include <QDebug>
@@ -68,6 +69,25 @@ void KDeviceWatcher::acceptInterface(const KHID::KHidDetail& detail, bool& keepG
         m_equipment.insert(detail.productId, detail.devicePath);
 }
 
+QStringList KDeviceWatcher::presentPathsOf(int productId)
+{
+    QStringList paths;
+    KHID::enumHidDevices([&paths, productId](KHID::KHidDetail detail, bool&) {
+        if (detail.vendorId == DeviceIds::kVendorId && detail.productId == productId)
+            paths.append(detail.devicePath);
+    });
+    return paths;
+}
+
+bool KDeviceWatcher::anyHeldOpen(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (KHID::KUSBDevice::isPathOpen(path))
+            return true;
+    }
+    return false;
+}
+
 void KDeviceWatcher::scanPresentDevices()
 {
     m_equipment.clear();
@@ -98,11 +118,22 @@ void KDeviceWatcher::slot_equipmentChanged(bool status, QString devicePath)
         return;
     }
 
+    // A removal names a product id, not a device: with two devices of one product id plugged in, the one
+    // still present must neither be closed nor be dropped from the offer.
     if (m_currentPid != 0 && pathHasProduct(devicePath, m_currentPid)) {
         const int pid = m_currentPid;
+        const QStringList present = presentPathsOf(pid);
+        if (anyHeldOpen(present)) {
+            // The open device is still here: what went was another device of its product id.
+            m_equipment.insert(pid, present.last());
+            return;
+        }
         qDebug().noquote() << "[Info] remove" << QString::number(pid, 16) << kPidNameTable.value(pid);
         emit equipmentChanged({{pid, devicePath}}, false);
         m_equipment.remove(pid);
+        // A device of the same product id left behind is offered with the others.
+        if (!present.isEmpty())
+            m_equipment.insert(pid, present.last());
         m_currentPid = 0;
         if (!m_equipment.isEmpty())
             emit equipmentChanged(m_equipment, true);
@@ -112,6 +143,15 @@ void KDeviceWatcher::slot_equipmentChanged(bool status, QString devicePath)
     const int pid = firstNamedBy(m_equipment, devicePath);
     if (pid == 0)
         return;
+    // Another interface of this product id is still present (a second device, or the rest of the open
+    // device that went, whose removal was announced already). A path without ids names no interface.
+    if (KHID::parseHidPathIds(devicePath, nullptr, nullptr)) {
+        const QStringList present = presentPathsOf(pid);
+        if (!present.isEmpty()) {
+            m_equipment.insert(pid, present.last());
+            return;
+        }
+    }
     if (m_currentPid != 0)
         qDebug().noquote() << "[INFO] remove" << QString::number(pid, 16) << kPidNameTable.value(pid);
     emit equipmentChanged({{pid, m_equipment.value(pid)}}, false);

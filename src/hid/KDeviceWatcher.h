@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace KHID {
 class KHIDWatcher;
@@ -49,6 +50,11 @@ protected slots:
 
 private:
     void acceptInterface(const KHID::KHidDetail& detail, bool& keepGoing);
+    // The paths of the present interfaces of our vendor with this product id, in enumeration order. Leaves the
+    // equipment map alone: the removals of other devices may still be on their way and must find their entries.
+    static QStringList presentPathsOf(int productId);
+    // Whether a channel of ours holds one of these interfaces open: the open device is among them.
+    static bool anyHeldOpen(const QStringList& paths);
     // The first entry of map, in ascending product id, that the path names; 0 when none.
     static int firstNamedBy(const QMap<int, QString>& map, const QString& devicePath);
 

@@ -69,6 +69,7 @@ public:
     ControllerBench()
         : wired(kKeyboardWired)
         , wireless(kKeyboardWireless)
+        , twin(kKeyboardWired)
     {
         settle();
         services.setConfigFileController(&files);
@@ -139,6 +140,8 @@ public:
             return &wired;
         if (alias == QLatin1String("kbw"))
             return &wireless;
+        if (alias == QLatin1String("kb2"))
+            return &twin;
         return nullptr;
     }
 
@@ -179,6 +182,8 @@ public:
     SimBusFixture bus;
     SimQuenbyKeyboard wired;
     SimQuenbyKeyboard wireless;
+    // A second keyboard of the wired model, plugged after the first: the first is the one opened.
+    SimQuenbyKeyboard twin;
     RecordingServices services;
     KConfigFileController files;
     HConfigView profiles;
@@ -303,6 +308,15 @@ private slots:
                            QStringLiteral("event- %1").arg(hex(kRgbKeyboard))}
             << QStringList{"close1", "online1", "change0", "select1", "select0"} << true << int(kKeyboardWired)
             << hex(kKeyboardWired) << QList<int>{};
+        // Two keyboards of one model: a removal names only the model, yet the one still plugged in stays open,
+        // or is opened when the open one goes.
+        QTest::newRow("the second keyboard of the model pulled, the open one stays")
+            << QStringList{"plug kb", "start", "plug kb2", "unplug kb2"} << QStringList{"close1", "online1", "change0"}
+            << true << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{};
+        QTest::newRow("the open keyboard pulled, the second of its model opens")
+            << QStringList{"plug kb", "start", "plug kb2", "unplug kb"}
+            << QStringList{"close1", "online1", "change0", "online0", "select0", "close1", "update", "online1", "change0"}
+            << true << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{};
         QTest::newRow("a device that never opens")
             << QStringList{"plug kb", "failopen kb", "start"} << QStringList{"close1", "change0"} << false
             << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{0};

@@ -1,6 +1,7 @@
 #include "SimBusFixture.h"
 #include "hid/KDeviceWatcher.h"
 #include "hid/khid/KHIDWatcher.h"
+#include "hid/khid/KUSBDevice.h"
 #include "TestWait.h"
 
 #include <QSignalSpy>
@@ -19,6 +20,7 @@ struct TestDevice {
 // The keyboard's vendor interface has two collections, so its paths end in col01 and col02.
 constexpr TestDevice kDevices[] = {
     {"kb", 0x3A7E, 0x5C21, 1, 2},
+    {"kb2", 0x3A7E, 0x5C21, 1, 2},     // a second keyboard of the same model, on a node of its own
     {"kbw", 0x3A7E, 0x5C22, -1, 1},
     {"rcv", 0x3A7E, 0x7E01, -1, 1},    // ours, but no model the watch knows
     {"alien", 0x4D2E, 0x5C21, -1, 1},  // another vendor that happens to use the same product id
@@ -58,7 +60,12 @@ public:
         } else if (verb == QLatin1String("unplug")) {
             bus->unplug(ids.value(arg));
         } else if (verb == QLatin1String("open")) {
-            watcher.setCurrentPid(arg.toInt(nullptr, 16));
+            // As the controller does: the current pid, then the device's channel on the first interface of
+            // that product id (nothing to hold when none is present).
+            const int pid = arg.toInt(nullptr, 16);
+            watcher.setCurrentPid(pid);
+            channel.close();
+            channel.initDevice(0x3A7E, quint16(pid), 1, 0xFF00, 0);
         } else if (verb == QLatin1String("raw-add") || verb == QLatin1String("raw-remove")) {
             // A path the bus cannot produce, delivered as the system would.
             QMetaObject::invokeMethod(&watcher, "slot_equipmentChanged", Q_ARG(bool, verb == QLatin1String("raw-add")),
@@ -77,6 +84,7 @@ public:
 
     SimBusFixture bus;
     KDeviceWatcher watcher;
+    KHID::KUSBDevice channel;
     QStringList events;
 
 private:
@@ -125,6 +133,22 @@ private slots:
         QTest::newRow("removal of the open device")
             << QStringList{"plug kb", "plug kbw", "open 5c21", "clear", "unplug kb"}
             << QStringList{"- 5c21=kb.1", "+ 5c22=kbw"} << 0 << QStringList{"[Info] remove 5c21 ZEPHRA"};
+        // Two keyboards of one model: a removal names only the product id. The one not open going leaves the
+        // open one alone, and the map keeps the one still present.
+        QTest::newRow("twin removed, the open one stays")
+            << QStringList{"plug kb", "plug kb2", "open 5c21", "clear", "unplug kb2"} << QStringList{} << 0x5C21
+            << QStringList{};
+        QTest::newRow("twin removed, then the open one")
+            << QStringList{"plug kb", "plug kb2", "open 5c21", "clear", "unplug kb2", "unplug kb"}
+            << QStringList{"- 5c21=kb.1"} << 0 << QStringList{"[Info] remove 5c21 ZEPHRA"};
+        // The open one going is announced, and the one left is offered at once; the rest of the removed
+        // keyboard's interfaces then take nothing from the map.
+        QTest::newRow("open one removed, its twin offered")
+            << QStringList{"plug kb", "plug kb2", "open 5c21", "clear", "unplug kb"}
+            << QStringList{"- 5c21=kb.1", "+ 5c21=kb2.2"} << 0 << QStringList{"[Info] remove 5c21 ZEPHRA"};
+        QTest::newRow("twin removed with nothing open")
+            << QStringList{"plug kb", "plug kb2", "clear", "unplug kb", "plug kbw", "unplug kb2"}
+            << QStringList{"+ 5c21=kb2.2 5c22=kbw", "- 5c21=kb2.2"} << 0 << QStringList{};
         QTest::newRow("removal with nothing open")
             << QStringList{"plug kb", "plug kbw", "clear", "unplug kbw", "unplug kb"}
             << QStringList{"- 5c22=kbw", "- 5c21=kb.2"} << 0 << QStringList{};

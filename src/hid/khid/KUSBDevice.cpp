@@ -4,6 +4,7 @@
 #include "platform/hid/HidBackend.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMutexLocker>
 
 #include <cerrno>
@@ -17,6 +18,20 @@ namespace {
 QMutex g_failureMutex;
 KUSBDevice::Failure g_failure;
 const KUSBDevice* g_failureChannel = nullptr;
+
+// The interfaces the process's channels hold open, each with how many channels hold it.
+QMutex g_openPathsMutex;
+QHash<QString, int> g_openPaths;
+
+void noteOpenPath(const QString& path, int change)
+{
+    QMutexLocker lock(&g_openPathsMutex);
+    const int count = g_openPaths.value(path) + change;
+    if (count > 0)
+        g_openPaths.insert(path, count);
+    else
+        g_openPaths.remove(path);
+}
 
 const char* operationName(int operation)
 {
@@ -113,11 +128,14 @@ bool KUSBDevice::open()
         return false;
     }
     m_opened = true;
+    noteOpenPath(m_detail.devicePath, 1);
     return true;
 }
 
 bool KUSBDevice::close()
 {
+    if (m_opened)
+        noteOpenPath(m_detail.devicePath, -1);
     closeHandle(m_writeHandle);
     closeHandle(m_readHandle);
     m_writeHandle = INVALID_HANDLE_VALUE;
@@ -125,6 +143,12 @@ bool KUSBDevice::close()
     m_opened = false;
     m_gone.store(false);
     return true;
+}
+
+bool KUSBDevice::isPathOpen(const QString& path)
+{
+    QMutexLocker lock(&g_openPathsMutex);
+    return g_openPaths.contains(path);
 }
 
 bool KUSBDevice::sendFeature(const BYTE* payload, quint32 length)

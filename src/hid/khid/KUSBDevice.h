@@ -76,6 +76,8 @@ public:
     HANDLE writeHandle() const;
     HANDLE readHandle() const;
     bool isOpened() const;
+    // Whether a channel of this process holds the interface at path open. Any thread.
+    static bool isPathOpen(const QString& path);
     void printDeviceDetail() const;
 
     // The length of report id of a kind on this interface, id byte included; 0 when it has no such report.
