@@ -8,6 +8,7 @@
 #include "platform/hid/HidPath.h"
 
 #include <QDebug>
+#include <QTimer>
 
 KDeviceWatcher::KDeviceWatcher(QObject* parent)
     : QObject(parent)
@@ -88,6 +89,17 @@ bool KDeviceWatcher::anyHeldOpen(const QStringList& paths)
     return false;
 }
 
+void KDeviceWatcher::offerLeftDevice(int productId)
+{
+    if (m_equipment.contains(productId))
+        return;
+    const QStringList present = presentPathsOf(productId);
+    if (present.isEmpty())
+        return;
+    m_equipment.insert(productId, present.last());
+    emit equipmentChanged(m_equipment, true);
+}
+
 void KDeviceWatcher::scanPresentDevices()
 {
     m_equipment.clear();
@@ -131,12 +143,14 @@ void KDeviceWatcher::slot_equipmentChanged(bool status, QString devicePath)
         qDebug().noquote() << "[Info] remove" << QString::number(pid, 16) << kPidNameTable.value(pid);
         emit equipmentChanged({{pid, devicePath}}, false);
         m_equipment.remove(pid);
-        // A device of the same product id left behind is offered with the others.
-        if (!present.isEmpty())
-            m_equipment.insert(pid, present.last());
         m_currentPid = 0;
         if (!m_equipment.isEmpty())
             emit equipmentChanged(m_equipment, true);
+        // What is still present of this product id may be another device of it, or the rest of the device that
+        // went, whose other interfaces go in removals of their own right after (offered now, it would be opened
+        // as it goes): another device is looked for once those have passed.
+        if (!present.isEmpty())
+            QTimer::singleShot(kLeftDeviceSettleMs, this, [this, pid] { offerLeftDevice(pid); });
         return;
     }
 

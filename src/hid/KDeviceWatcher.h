@@ -18,6 +18,9 @@ class KDeviceWatcher : public QObject
 {
     Q_OBJECT
 public:
+    // How long after the open device's removal another device of its product id is looked for.
+    static constexpr int kLeftDeviceSettleMs = 1000;
+
     explicit KDeviceWatcher(QObject* parent = nullptr);
     ~KDeviceWatcher() override;
 
@@ -50,6 +53,8 @@ protected slots:
 
 private:
     void acceptInterface(const KHID::KHidDetail& detail, bool& keepGoing);
+    // Offers a device of this product id still present, when none is offered.
+    void offerLeftDevice(int productId);
     // The paths of the present interfaces of our vendor with this product id, in enumeration order. Leaves the
     // equipment map alone: the removals of other devices may still be on their way and must find their entries.
     static QStringList presentPathsOf(int productId);

@@ -171,6 +171,9 @@ public:
         } else if (verb == QLatin1String("update")) {
             // A firmware update starts or ends (the application connects the update driver's news to this).
             controller->holdForUpdate(arg == QLatin1String("starts"));
+        } else if (verb == QLatin1String("wait")) {
+            // Past the time the watch gives the rest of a device that went.
+            QTest::qWait(KDeviceWatcher::kLeftDeviceSettleMs + 200);
         } else if (verb == QLatin1String("choose")) {
             emit controller->sig_selectEquipment(arg.toInt(nullptr, 16), true);
         } else {
@@ -314,7 +317,7 @@ private slots:
             << QStringList{"plug kb", "start", "plug kb2", "unplug kb2"} << QStringList{"close1", "online1", "change0"}
             << true << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{};
         QTest::newRow("the open keyboard pulled, the second of its model opens")
-            << QStringList{"plug kb", "start", "plug kb2", "unplug kb"}
+            << QStringList{"plug kb", "start", "plug kb2", "unplug kb", "wait"}
             << QStringList{"close1", "online1", "change0", "online0", "select0", "close1", "update", "online1", "change0"}
             << true << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{};
         QTest::newRow("a device that never opens")

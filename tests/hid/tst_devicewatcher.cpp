@@ -72,6 +72,9 @@ public:
                                       Q_ARG(QString, arg));
         } else if (verb == QLatin1String("unwatch")) {
             watcher.unregisterWatch();
+        } else if (verb == QLatin1String("wait")) {
+            // Past the time the watch gives the rest of a device that went.
+            QTest::qWait(KDeviceWatcher::kLeftDeviceSettleMs + 200);
         } else if (verb == QLatin1String("clear")) {
             events.clear();
         } else {
@@ -144,7 +147,7 @@ private slots:
         // The open one going is announced, and the one left is offered at once; the rest of the removed
         // keyboard's interfaces then take nothing from the map.
         QTest::newRow("open one removed, its twin offered")
-            << QStringList{"plug kb", "plug kb2", "open 5c21", "clear", "unplug kb"}
+            << QStringList{"plug kb", "plug kb2", "open 5c21", "clear", "unplug kb", "wait"}
             << QStringList{"- 5c21=kb.1", "+ 5c21=kb2.2"} << 0 << QStringList{"[Info] remove 5c21 ZEPHRA"};
         QTest::newRow("twin removed with nothing open")
             << QStringList{"plug kb", "plug kb2", "clear", "unplug kb", "plug kbw", "unplug kb2"}
