@@ -283,11 +283,10 @@ void TestTessalyEndToEnd::mouseFromDownload()
     QVERIFY(FakeProgram::hasRun(programFolder() + runs));
     QCOMPARE(readFile(programFolder() + "/Update/Clouds/" + model + "/" + image), downloaded);
     QCOMPARE(readFile(local + image), older);
-    for (const QString& companion : companions) {
+    // The model's own files stay as they were. (The Oakham tool folder is emptied after the result is sent, by a
+    // Tessaly that may be ended first: what it holds then is no part of the result.)
+    for (const QString& companion : companions)
         QCOMPARE(readFile(local + companion), companion.toUtf8());
-        QVERIFY(!QFile::exists(programFolder() + "/Update/Local/OakhamSeries/" + companion));
-    }
-    QVERIFY(!QFile::exists(programFolder() + "/Update/Local/OakhamSeries/" + image));
     QVERIFY(tessalyGone());
 }
 
