@@ -171,28 +171,25 @@ QString MainWindow::downloadTarget(const QString& clouds, const QString& receive
     return QString();
 }
 
-bool MainWindow::completeFromLocal(const QString& local, const QString& folder, const QString& downloaded)
+void MainWindow::completeFromLocal(const QString& local, const QString& folder, const QString& downloaded)
 {
     const QDir source(local);
     if (!source.exists()) {
         qDebug() << "[Error] no local firmware folder beside the download:" << local;
-        return false;
+        return;
     }
-    bool complete = true;
     QDirIterator it(local, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = source.relativeFilePath(path);
         if (relative == downloaded)
             continue;
+        // A copy of a local file: one lost to a failed copy is copied again by the next update.
         const QString target = folder + QLatin1Char('/') + relative;
         QFile::remove(target);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(path, target)) {
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(path, target))
             qDebug() << "[Error] the local firmware file could not be placed beside the download:" << path << target;
-            complete = false;
-        }
     }
-    return complete;
 }
 
 QString MainWindow::applicationFolder()
@@ -369,7 +366,7 @@ void MainWindow::slot_savefile()
     const QString folder = m_cloudsFolder + QLatin1Char('/') + mText;
     const int series = seriesCode(mReceived, nordicFlag, hollisFlag);
     if (series == kOakhamSeries || series == kRushtonSeries) {
-        const QString downloaded = QDir(m_cloudsFolder + mText).relativeFilePath(target);
+        const QString downloaded = QDir(folder).relativeFilePath(target);
         // What is still missing then shows as the library's file fault.
         completeFromLocal(applicationFolder() + QStringLiteral("/Update/Local/") + mText, folder, downloaded);
     }

@@ -48,8 +48,9 @@ public:
     // The Oakham and Rushton flashing programs find in the folder they are given everything they use, while a
     // download brings one file (downloaded, relative to folder): the rest (the old firmware and "Config.ini", or
     // the flashing program itself) is copied there from the model's local folder, replacing the copies of an
-    // earlier update, never the downloaded file. False when something could not be copied.
-    static bool completeFromLocal(const QString& local, const QString& folder, const QString& downloaded);
+    // earlier update, never the downloaded file. What could not be copied is logged; the library then reports it
+    // missing.
+    static void completeFromLocal(const QString& local, const QString& folder, const QString& downloaded);
 
 public slots:
     void slot_updateFinished(int code, QString msg);

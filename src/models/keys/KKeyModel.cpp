@@ -251,21 +251,17 @@ KKeyModelItem* KKeyModel::itemOfKey(int key) const
 
 // --- functions offered -----------------------------------------------------------------------------------
 
-bool KKeyModel::insertDpiPageFunctions()
+void KKeyModel::insertDpiPageFunctions()
 {
     const int pid = currentPid();
     if (KeyAssignmentRules::isDpiFunctionPairPid(pid)) {
         functionsMap.insert(QStringLiteral("36"), QStringLiteral("DPI Cycle"));
         functionsMap.insert(QStringLiteral("39"), QStringLiteral("DPI+"));
         functionsMap.insert(QStringLiteral("40"), QStringLiteral("DPI-"));
-        return true;
-    }
-    if (isSniperMousePid(pid)) {
+    } else if (isSniperMousePid(pid)) {
         functionsMap.insert(QStringLiteral("26"), QStringLiteral("Sniper button"));
         functionsMap.insert(QStringLiteral("27"), QStringLiteral("Fire button"));
-        return true;
     }
-    return false;
 }
 
 void KKeyModel::addFunc(const int& index, const bool& mAdd)

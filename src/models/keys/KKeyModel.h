@@ -160,8 +160,8 @@ private:
     void rebuildKeyValueList(const QList<int>& vkCodes, const QList<int>& scanCodes, const QList<bool>& extended);
     void readFunctions(const QJsonObject& layout);
     // The DPI page's own functions (sniper and fire, or the DPI steps) into functionsMap, for a device that has
-    // them; false for one that has none.
-    bool insertDpiPageFunctions();
+    // them.
+    void insertDpiPageFunctions();
     static QList<int> layoutKeys(const QJsonObject& layout);
 
     // Device work and its completion; a request the executor refuses (no device, or it was unplugged)
