@@ -429,13 +429,14 @@ Window {
             mReleaseTimer.restart()
     }
 
-    // Whether page n stays made once it was: the device's own page, which the window comes back to, and the pages
-    // that hold work of the user's that no model keeps (a picture being drawn; the macro page while a macro is
-    // edited, recorded or renamed).
+    // Whether page n stays made once it was: the pages that hold work of the user's that no model keeps (a picture
+    // being drawn; the macro page while a macro is edited, recorded or renamed). The device's own page goes like
+    // the others: everything it shows is in the models, and it is made again in a few frames when the user comes
+    // back, while kept it held its keys, its key dialog and what its documents read through every other page.
     function keptPage(n) {
         if (n === 7)
             return !!mPages[7] && mPages[7].holdsWork()
-        return n === (g_image.deviceType === 1 ? 2 : 3) || n === 4
+        return n === 4
     }
 
     // The pages hidden by a change of page and not shown since, but page `except`, are destroyed, and what they

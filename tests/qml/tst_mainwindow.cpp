@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QStandardPaths>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
@@ -339,20 +340,30 @@ private slots:
     }
 
     // A page the user left goes a few seconds later, once no page was changed meanwhile, and is made again when
-    // the user comes back; the keyboard's own page stays (the macro page goes too while it holds no edits: see
-    // the macro pages' test).
+    // the user comes back; the keyboard's own page too, with what it shows (the macro page goes too while it holds
+    // no edits: see the macro pages' test).
     void leftPagesAreReleased()
     {
+        QPointer<QQuickItem> keys = page("pageKbSetting");
+        QVERIFY(keys);
         click(entry(5));
         WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
         click(entry(7));
         WAIT_COMPARE(shownPages(), QStringList{"page7"});
+        WAIT_VERIFY(!keys);
+        QVERIFY(!madePages().contains("pageKbSetting"));
         click(entry(3));
         WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
         WAIT_VERIFY(!madePages().contains("pageKbLight"));
         WAIT_VERIFY(!madePages().contains("page7"));
         QVERIFY(madePages().contains("pageKbSetting"));
         QCOMPARE(shownPages(), QStringList{"pageKbSetting"});
+        // The page made again shows the keyboard's keys.
+        QQuickItem* panel = findItem(page("pageKbSetting"), "kbDevicePanel");
+        QVERIFY(panel);
+        QObject* keyButtons = panel->findChild<QObject*>("keyButtons");
+        QVERIFY(keyButtons);
+        WAIT_VERIFY(panel->isVisible() && panel->width() > 0 && keyButtons->property("count").toInt() > 50);
         click(entry(5));
         WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
         QVERIFY(findItem(page("pageKbLight"), "kbDeviceLightPanel")->isVisible());
