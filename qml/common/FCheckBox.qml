@@ -1,8 +1,8 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import "qrc:/control"
 
 // Square check box; mIsSelected and the box's own state follow each other both ways.
-CheckBox {
+HCheckBoxBase {
     id: root
 
     property bool mIsSelected: false

@@ -1,8 +1,8 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import "qrc:/control"
 
 // Check box of the key-setting dialog: border colour when off, filled colour when on. mChecked mirrors the state.
-CheckBox {
+HCheckBoxBase {
     id: root
 
     property string mColor: "#BAC2CA"

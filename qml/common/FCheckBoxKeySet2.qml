@@ -1,8 +1,8 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import "qrc:/control"
 
 // Check box of the key-setting dialog with an indicator of the given size.
-CheckBox {
+HCheckBoxBase {
     id: root
 
     property int mWidth: 16

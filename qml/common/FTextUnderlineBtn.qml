@@ -1,9 +1,9 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import "qrc:/control"
 import "pictures.js" as Pictures
 
 // Text button with a line under the text; colours follow hover and press.
-Button {
+HButtonBase {
     id: root
 
     property string hoverColor: "#6195C2"

@@ -1,5 +1,5 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import "qrc:/control"
 
 // A number with reduce and add buttons either side and an input between them. The field only reports: the
 // buttons emit reduceBtnClicked and addBtnClicked, a typed number goes out through inputValue as typed, and the
@@ -46,7 +46,7 @@ Item {
 
     Repeater {
         model: [false, true]
-        delegate: Button {
+        delegate: HButtonBase {
             x: modelData ? field.x + field.width + root.mSpacing : 0
             anchors.verticalCenter: parent.verticalCenter
             width: g_resolution.getScaleLength(root.mBtnWidth)
@@ -70,7 +70,7 @@ Item {
         }
     }
 
-    TextField {
+    HTextFieldBase {
         id: field
         x: g_resolution.getScaleLength(root.mBtnWidth) + root.mSpacing
         anchors.verticalCenter: parent.verticalCenter

@@ -1,10 +1,10 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import "qrc:/control"
 import "pictures.js" as Pictures
 
 // Image button of a fixed picture size: one of four pictures from hover and the selected flag. However small the
 // picture, the button takes clicks over at least 24 px (at scale 1) around it.
-Button {
+HButtonBase {
     id: root
 
     property bool mIsSelected: false

@@ -1,9 +1,9 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import "qrc:/control"
 import "pictures.js" as Pictures
 
 // Picture with a text beside it; picture and text colour each follow hover and the selected flag.
-Button {
+HButtonBase {
     id: root
 
     property bool mIsSelected: false

@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/panel"
@@ -294,12 +293,19 @@ Item {
             visible: root.mRgb
             width: g_resolution.getScaleLength(300)
             spacing: g_resolution.getScaleLength(16)
-            HLightSetting_QuenbyRGB {
+            // Made for the RGB keyboard only, by its document's address: the sliders read Qt Quick's controls,
+            // which no other keyboard's page needs.
+            Loader {
                 id: mRgbSetting
-                objectName: "rgbSetting"
+                active: root.mRgb
                 width: parent.width
-                onSelectedBrightness: root.selectedBrightness(value)
-                onSelectedSpeed: root.selectedSpeed(value)
+                source: "qrc:/panel/HLightSetting_QuenbyRGB.qml"
+                onLoaded: item.objectName = "rgbSetting"
+            }
+            Connections {
+                target: mRgbSetting.item
+                function onSelectedBrightness(value) { root.selectedBrightness(value) }
+                function onSelectedSpeed(value) { root.selectedSpeed(value) }
             }
             Item {
                 id: mSwitchesHolder
@@ -336,20 +342,23 @@ Item {
             }
         }
     }
+    // (By its document's address, as the RGB keyboard's sliders above.)
     Loader {
         id: mKeyColorDialog
         active: false
-        sourceComponent: HKeyLightSettingDialog {
-            objectName: "keyColorDialog"
-            onOpened: {
-                root.showKeyColours(true)
-                root.mDialogVisable(true)
-            }
-            onClosed: {
-                mLightPanel.selectKey(-1)
-                root.showKeyColours(false)
-                root.mDialogVisable(false)
-            }
+        source: "qrc:/popup/HKeyLightSettingDialog.qml"
+        onLoaded: item.objectName = "keyColorDialog"
+    }
+    Connections {
+        target: mKeyColorDialog.item
+        function onOpened() {
+            root.showKeyColours(true)
+            root.mDialogVisable(true)
+        }
+        function onClosed() {
+            mLightPanel.selectKey(-1)
+            root.showKeyColours(false)
+            root.mDialogVisable(false)
         }
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
 import Model 1.0
 import "qrc:/common"
 import "qrc:/control"
@@ -255,7 +255,7 @@ Rectangle {
         cellHeight: g_resolution.getScaleLength(210)
         boundsBehavior: Flickable.StopAtBounds
         model: mConfigModel
-        ScrollBar.vertical: ScrollBar {}
+        T.ScrollBar.vertical: HScrollBar {}
 
         delegate: Item {
             id: mCard

@@ -1,5 +1,5 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
 import "qrc:/common"
 import "qrc:/control"
 
@@ -239,14 +239,29 @@ Item {
                 height: g_resolution.getScaleLength(120)
                 radius: g_resolution.getScaleLength(6)
                 color: root.mRowColor
-                ScrollView {
+                T.ScrollView {
+                    id: mFeedbackView
                     anchors.left: parent.left
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom
                     anchors.right: mFeedbackButton.left
                     anchors.margins: g_resolution.getScaleLength(10)
                     background: Rectangle { color: "#25272d"; radius: g_resolution.getScaleLength(4) }
-                    TextArea {
+                    T.ScrollBar.vertical: HScrollBar {
+                        parent: mFeedbackView
+                        x: mFeedbackView.mirrored ? 0 : mFeedbackView.width - width
+                        y: mFeedbackView.topPadding
+                        height: mFeedbackView.availableHeight
+                        active: mFeedbackView.T.ScrollBar.horizontal.active
+                    }
+                    T.ScrollBar.horizontal: HScrollBar {
+                        parent: mFeedbackView
+                        x: mFeedbackView.leftPadding
+                        y: mFeedbackView.height - height
+                        width: mFeedbackView.availableWidth
+                        active: mFeedbackView.T.ScrollBar.vertical.active
+                    }
+                    HTextArea {
                         id: mFeedback
                         objectName: "feedback"
                         placeholderText: qsTr("We need your feedback: please describe the problem with you and your device in detail. Thank you!")

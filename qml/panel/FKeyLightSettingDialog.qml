@@ -1,5 +1,5 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
 import "qrc:/common"
 import "qrc:/control"
 
@@ -36,13 +36,13 @@ HPopupBase {
         close()
     }
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     z: 2
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(240)
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: T.Popup.CloseOnEscape
     padding: g_resolution.getScaleLength(20)
 
     background: Rectangle {

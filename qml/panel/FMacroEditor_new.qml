@@ -1,5 +1,5 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
 import Model 1.0
 import "qrc:/common"
 import "qrc:/control"
@@ -295,7 +295,7 @@ Item {
         clip: true
         model: mModel
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        T.ScrollBar.vertical: HScrollBar {}
 
         delegate: Rectangle {
             id: mRow
@@ -369,7 +369,7 @@ Item {
                 }
 
                 // Delay, in seconds.
-                TextField {
+                HTextFieldBase {
                     id: mDelayField
                     objectName: "delayField"
                     visible: mRow.mType === root.kDelay
@@ -403,7 +403,7 @@ Item {
                     text: qsTr("x:")
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
-                TextField {
+                HTextFieldBase {
                     id: mXField
                     objectName: "xField"
                     visible: mRow.mType === root.kPointer
@@ -431,7 +431,7 @@ Item {
                     text: qsTr("y:")
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
-                TextField {
+                HTextFieldBase {
                     id: mYField
                     objectName: "yField"
                     visible: mRow.mType === root.kPointer

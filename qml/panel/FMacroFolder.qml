@@ -1,5 +1,5 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
 import Model 1.0
 import "qrc:/common"
 import "qrc:/control"
@@ -178,7 +178,7 @@ Item {
         clip: true
         model: mModel
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        T.ScrollBar.vertical: HScrollBar {}
 
         delegate: Rectangle {
             id: mEntry
@@ -230,7 +230,7 @@ Item {
 
                 HTextTip {}
             }
-            TextField {
+            HTextFieldBase {
                 id: mEditor
                 objectName: "nameEditor"
                 anchors.left: mIcon.right

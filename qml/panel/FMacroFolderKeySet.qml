@@ -1,5 +1,6 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
+import "qrc:/control"
 import Model 1.0
 import "qrc:/common"
 import "qrc:/common/fileNames.js" as FileNames
@@ -96,7 +97,7 @@ Item {
         clip: true
         model: mModel
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        T.ScrollBar.vertical: HScrollBar {}
 
         delegate: Rectangle {
             id: mEntry
@@ -115,7 +116,7 @@ Item {
                 color: model.isSelect ? "#6195C2" : "#303344"
                 font.pixelSize: g_resolution.getScaleLength(14)
             }
-            TextField {
+            HTextFieldBase {
                 id: mEditor
                 anchors.fill: parent
                 visible: mEntry.mEditing

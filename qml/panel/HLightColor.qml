@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/common/colorChannels.js" as Channels
 import "qrc:/control"
@@ -131,7 +130,7 @@ Rectangle {
                             color: "#303344"
                             font.pixelSize: g_resolution.getScaleLength(13)
                         }
-                        TextField {
+                        HTextFieldBase {
                             id: mField
                             objectName: "field" + modelData
                             width: g_resolution.getScaleLength(64)

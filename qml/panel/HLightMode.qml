@@ -1,5 +1,6 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
+import "qrc:/control"
 import "qrc:/common"
 
 // The effect list of the lighting page: the effect names of the lighting model with a scroll bar; a left click
@@ -37,10 +38,10 @@ Item {
         Component.onCompleted: currentIndex = g_lightModel.logo ? g_lightModel.logo.model : -1
         // Seen at rest whenever the list holds more than it shows (once laid out: an empty height at the start
         // would show it for a moment).
-        ScrollBar.vertical: ScrollBar {
+        T.ScrollBar.vertical: HScrollBar {
             policy: mLightModeList_en.height > 0
-                    && mLightModeList_en.contentHeight > mLightModeList_en.height + 0.5 ? ScrollBar.AlwaysOn
-                                                                                       : ScrollBar.AsNeeded
+                    && mLightModeList_en.contentHeight > mLightModeList_en.height + 0.5 ? T.ScrollBar.AlwaysOn
+                                                                                       : T.ScrollBar.AsNeeded
         }
 
         delegate: Rectangle {

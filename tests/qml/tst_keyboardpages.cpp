@@ -650,7 +650,7 @@ private slots:
         WAIT_VERIFY(dimmed(m_window));
         QCOMPARE(dialog->property("mSelectedKey").toInt(), kA);
         // A typed level stays within the range, and the field shows the level kept.
-        auto* field = qobject_cast<QQuickItem*>(findOfType(findItem(dialog, "brightnessField"), "TextField"));
+        auto* field = qobject_cast<QQuickItem*>(findOfType(findItem(dialog, "brightnessField"), "HTextFieldBase"));
         QVERIFY(field);
         // (Twice too large: the second time the level kept does not change.)
         for (const auto& typed : {qMakePair(QByteArray("99"), 10), qMakePair(QByteArray("99"), 10),

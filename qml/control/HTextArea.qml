@@ -1,0 +1,42 @@
+import QtQuick 2.12
+import QtQuick.Templates 2.12 as T
+
+// The pages' text area, with the padding, the colours and the placeholder text (one line, cut short) the controls'
+// default style gives one. Built on the templates alone (see HScrollBar).
+T.TextArea {
+    id: control
+
+    implicitWidth: Math.max(contentWidth + leftPadding + rightPadding,
+                            implicitBackgroundWidth + leftInset + rightInset,
+                            placeholder.implicitWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(contentHeight + topPadding + bottomPadding,
+                             implicitBackgroundHeight + topInset + bottomInset,
+                             placeholder.implicitHeight + topPadding + bottomPadding)
+
+    // The program's interface font, as the controls' style gives it (the templates alone would take the
+    // platform's).
+    font.family: Qt.application.font.family
+    padding: 6
+    leftPadding: padding + 4
+
+    color: control.palette.text
+    placeholderTextColor: Qt.rgba(color.r, color.g, color.b, color.a / 2)
+    selectionColor: control.palette.highlight
+    selectedTextColor: control.palette.highlightedText
+
+    Text {
+        id: placeholder
+        x: control.leftPadding
+        y: control.topPadding
+        width: control.width - (control.leftPadding + control.rightPadding)
+        height: control.height - (control.topPadding + control.bottomPadding)
+        text: control.placeholderText
+        font: control.font
+        color: control.placeholderTextColor
+        verticalAlignment: control.verticalAlignment
+        visible: !control.length && !control.preeditText
+                 && (!control.activeFocus || control.horizontalAlignment !== Qt.AlignHCenter)
+        elide: Text.ElideRight
+        renderType: control.renderType
+    }
+}

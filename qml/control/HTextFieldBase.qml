@@ -1,0 +1,31 @@
+import QtQuick 2.12
+import QtQuick.Templates 2.12 as T
+
+// The ground of the pages' one-line text fields: a framed white field whose frame takes the highlight colour while it has the
+// focus, the text centred in its height. Built on the templates alone (see HScrollBar). Its pages give it no
+// placeholder text, so it draws none.
+T.TextField {
+    id: control
+
+    implicitWidth: implicitBackgroundWidth + leftInset + rightInset || contentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
+
+    // The program's interface font, as the controls' style gives it (the templates alone would take the
+    // platform's).
+    font.family: Qt.application.font.family
+    padding: 6
+    leftPadding: padding + 4
+
+    color: control.palette.text
+    selectionColor: control.palette.highlight
+    selectedTextColor: control.palette.highlightedText
+    verticalAlignment: TextInput.AlignVCenter
+
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 40
+        border.width: control.activeFocus ? 2 : 1
+        color: control.palette.base
+        border.color: control.activeFocus ? control.palette.highlight : control.palette.mid
+    }
+}
