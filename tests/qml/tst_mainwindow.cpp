@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QtQml/qqml.h>
 #include <QScreen>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -151,6 +152,20 @@ private slots:
         QVERIFY(made.contains("HLoadDialog_new"));
         QVERIFY(!made.contains("HSelectEquipment"));
         QVERIFY(!made.contains("FSelectMouseConfig_new"));
+    }
+
+    // The keyboard's pages are built on Qt Quick's templates: a walk through all of them reads no style of the
+    // controls (its library, its plugin's types and documents stay out of the process until a dialog needs them).
+    void pagesReadNoControlsStyle()
+    {
+        const auto controlsRead = [] { return qmlTypeId("QtQuick.Controls", 2, 12, "Button") >= 0; };
+        QVERIFY(!controlsRead());
+        for (const auto& [index, name] : {std::pair<int, QString>{1, "page1"}, {5, "pageKbLight"}, {7, "page7"},
+                                          {8, "page8"}, {3, "pageKbSetting"}}) {
+            click(entry(index));
+            WAIT_COMPARE(shownPages(), QStringList{name});
+            QVERIFY2(!controlsRead(), qPrintable(name));
+        }
     }
 
     // What reaches a page or popup that was not made yet makes it, and it does what it did when it was there
