@@ -291,17 +291,22 @@ public:
         if (!page || !page->isVisible())
             return;
         click(page);
+        // The device's page is made again when the user comes back to it (it goes once left): its keys come a few
+        // frames after the click.
+        QQuickItem* key = nullptr;
+        waitFor([&] {
+            QQuickItem* panel = nullptr;
+            for (QObject* object : objectsBelow(m_window)) {
+                auto* item = qobject_cast<QQuickItem*>(object);
+                if (item && item->objectName() == panelName && item->isVisible())
+                    panel = item;
+            }
+            key = panel ? findItem(panel, keyboard ? QStringLiteral("key30") : QStringLiteral("key0")) : nullptr;
+            if (!key)
+                key = panel ? findItem(panel, QStringLiteral("key1")) : nullptr;
+            return key != nullptr;
+        }, 5000);
         idle();
-        QQuickItem* panel = nullptr;
-        for (QObject* object : objectsBelow(m_window)) {
-            auto* item = qobject_cast<QQuickItem*>(object);
-            if (item && item->objectName() == panelName && item->isVisible())
-                panel = item;
-        }
-        QQuickItem* key =
-            panel ? findItem(panel, keyboard ? QStringLiteral("key30") : QStringLiteral("key0")) : nullptr;
-        if (!key)
-            key = panel ? findItem(panel, QStringLiteral("key1")) : nullptr;
         if (!click(key)) {
             miss(QStringLiteral("a key in the device picture"));
             return;
