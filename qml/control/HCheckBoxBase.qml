@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
+import "styleColours.js" as Colours
 
 // The ground of the window's check boxes: a check box of Qt Quick's templates with the padding, the spacing, the
 // implicit size and the label the controls' default style gives one, the label after the indicator each check
@@ -24,7 +25,7 @@ T.CheckBox {
         rightPadding: control.indicator && control.mirrored ? control.indicator.width + control.spacing : 0
         text: control.text
         font: control.font
-        color: control.palette.windowText
+        color: control.enabled ? Colours.windowText : Colours.windowTextDisabled
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }

@@ -1,7 +1,8 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
+import "styleColours.js" as Colours
 
-// The pages' scroll bar: a thin rounded handle in the palette's colours, shown while the view moves or the
+// The pages' scroll bar: a thin rounded handle in the style's colours, shown while the view moves or the
 // pointer is on it, and fading a moment after. Built on the templates alone, as the pages' other controls are:
 // a page then reads no style of Qt Quick's controls (their library, their types and documents), which only the
 // dialogs need.
@@ -21,7 +22,7 @@ T.ScrollBar {
         implicitWidth: control.interactive ? 6 : 2
         implicitHeight: control.interactive ? 6 : 2
         radius: width / 2
-        color: control.pressed ? control.palette.dark : control.palette.mid
+        color: control.pressed ? Colours.dark : Colours.mid
         opacity: 0
 
         states: State {

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
+import "styleColours.js" as Colours
 
 // The pages' text area, with the padding, the colours and the placeholder text (one line, cut short) the controls'
 // default style gives one. Built on the templates alone (see HScrollBar).
@@ -19,10 +20,10 @@ T.TextArea {
     padding: 6
     leftPadding: padding + 4
 
-    color: control.palette.text
+    color: enabled ? Colours.text : Colours.textDisabled
     placeholderTextColor: Qt.rgba(color.r, color.g, color.b, color.a / 2)
-    selectionColor: control.palette.highlight
-    selectedTextColor: control.palette.highlightedText
+    selectionColor: enabled ? Colours.highlight : Colours.highlightDisabled
+    selectedTextColor: Colours.highlightedText
 
     Text {
         id: placeholder
