@@ -14,6 +14,7 @@
 
 #include "app/KAppCommon.h"
 #include "app/FirstFrame.h"
+#include "app/WindowBuffer.h"
 #include "app/HeapRelease.h"
 #include "app/KAppModel.h"
 #include "app/KConfigCommon.h"
@@ -175,6 +176,9 @@ bool KAppManager::start()
     if (!m_uiManager->load())
         return false;
     auto* window = qobject_cast<QQuickWindow*>(m_uiManager->getEngine()->rootObjects().value(0));
+    // Drawn by the CPU, the first frame writes into a buffer fresh from the X server: its pages are made present
+    // in one call rather than one fault at a time.
+    WindowBuffer::populateBeforeFirstFrame(window);
     // The window is painted as soon as it is mapped; what it does not need for that follows its first frame: the
     // tray icon (making it asks the session bus for a notification area), the search for devices and the open of
     // the one found (until it is open the window shows that it is looking for one, as it did while the open ran),
