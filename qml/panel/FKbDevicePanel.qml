@@ -52,6 +52,9 @@ Item {
         anchors.fill: parent
         source: g_image.keyboardKeyBaseImg
         fillMode: Image.Stretch
+        // Decoded off the window's thread: a slice that made the page decoded it whole, several milliseconds
+        // past the slice's time, while the page's keys are made meanwhile.
+        asynchronous: true
     }
     Item {
         id: mLights
