@@ -1,5 +1,7 @@
 #include "app/HeapRelease.h"
 
+#include "ResidentPages.h"
+
 #include <QtTest>
 
 #include <sys/mman.h>
@@ -17,18 +19,6 @@ class TestHeapRelease : public QObject
 
 private:
     static uintptr_t pageSize() { return uintptr_t(sysconf(_SC_PAGESIZE)); }
-
-    // How many pages of [start, end) are resident.
-    static size_t residentPages(uintptr_t start, uintptr_t end)
-    {
-        std::vector<unsigned char> map((end - start) / pageSize());
-        if (mincore(reinterpret_cast<void*>(start), end - start, map.data()) != 0)
-            return 0;
-        size_t resident = 0;
-        for (unsigned char page : map)
-            resident += page & 1;
-        return resident;
-    }
 
 private slots:
     void reservedPagesArePresentKeptAndReturned()

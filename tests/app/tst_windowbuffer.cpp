@@ -1,14 +1,13 @@
 #include "app/WindowBuffer.h"
 
+#include "ResidentPages.h"
+
 #include <QFile>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtTest>
 
-#include <sys/mman.h>
 #include <unistd.h>
-
-#include <vector>
 
 // The pixel buffer of a window the CPU draws, present before its first frame is drawn: found among the process's
 // mappings by what it is (shared, writable, the size of the window's pixels), and nothing else taken for it.
@@ -18,18 +17,6 @@ class TestWindowBuffer : public QObject
 
 private:
     static unsigned long pageSize() { return static_cast<unsigned long>(sysconf(_SC_PAGESIZE)); }
-
-    // How many pages of [start, end) are resident.
-    static size_t residentPages(unsigned long long start, unsigned long long end)
-    {
-        std::vector<unsigned char> map((end - start + pageSize() - 1) / pageSize());
-        if (mincore(reinterpret_cast<void*>(start), end - start, map.data()) != 0)
-            return 0;
-        size_t resident = 0;
-        for (unsigned char page : map)
-            resident += page & 1;
-        return resident;
-    }
 
 private slots:
     void initTestCase()
