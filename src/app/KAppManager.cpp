@@ -13,6 +13,7 @@
 #include "update/KUpdater.h"
 
 #include "app/KAppCommon.h"
+#include "app/FirstExposure.h"
 #include "app/FirstFrame.h"
 #include "app/WindowBuffer.h"
 #include "app/HeapRelease.h"
@@ -56,6 +57,8 @@ namespace {
 constexpr int kRoutineDrainMs = 15000;
 // How long the work after the first frame waits for that frame at most (a window never exposed draws none).
 constexpr int kStartWorkAtMostMs = 1000;
+// How long after the first frame that work starts: a frame's time at 60 frames a second.
+constexpr int kStartWorkAfterFrameMs = 16;
 // The status of a process whose window system went away, as Qt's X layer ends it.
 constexpr int kSessionEndedStatus = 1;
 
@@ -167,6 +170,27 @@ void KAppManager::loadApplicationFont()
     QApplication::setFont(QFont(family));
 }
 
+void KAppManager::startWorkAfterFirstFrame()
+{
+    if (!m_initialised)
+        return;
+    m_uiManager->initTray();
+    QTimer::singleShot(0, this, [this] {
+        if (!m_initialised)
+            return;
+        m_deviceController->updateDeviceStatus();
+        if (!m_deviceController->startWatch())
+            qWarning() << "device notifications are not available; devices plugged in later are not seen";
+        QTimer::singleShot(0, this, [this] {
+            if (!m_initialised)
+                return;
+            KNetCommon::instance()->checkOnline();
+            m_startFinished = true;
+            emit startFinished();
+        });
+    });
+}
+
 bool KAppManager::start()
 {
     if (!m_initialised)
@@ -176,35 +200,20 @@ bool KAppManager::start()
     if (!m_uiManager->load())
         return false;
     auto* window = qobject_cast<QQuickWindow*>(m_uiManager->getEngine()->rootObjects().value(0));
-    // Drawn by the CPU, the first frame writes into a buffer fresh from the X server: its pages are made present
-    // in one call rather than one fault at a time.
-    WindowBuffer::populateBeforeFirstFrame(window);
+    // Drawn by the CPU, the first frame writes into a buffer fresh from the X server: a worker makes its pages
+    // present and uses each once while the scene is synchronised.
+    WindowBuffer::prepareForFirstFrame(window);
+    // The pointer's entry, which comes with the first exposure, is answered before that frame goes to the server.
+    FirstExposure::handleAfterItsTurn(window);
     // The window is painted as soon as it is mapped; what it does not need for that follows its first frame: the
     // tray icon (making it asks the session bus for a notification area), the search for devices and the open of
     // the one found (until it is open the window shows that it is looking for one, as it did while the open ran),
     // and the online check, which reads the system's network configuration (its plugins ask the system bus).
-    // Each in a turn of the event loop of its own, so that none of them holds a frame back with the others.
+    // Each in a turn of the event loop of its own, so that none of them holds a frame back with the others. They
+    // start a frame's time after the first frame: the X server is still copying it meanwhile (up to 19 ms on the
+    // slower machine), and the tray icon's requests to the server would wait behind that copy.
     FirstFrame::after(
-        window,
-        [this] {
-            if (!m_initialised)
-                return;
-            m_uiManager->initTray();
-            QTimer::singleShot(0, this, [this] {
-                if (!m_initialised)
-                    return;
-                m_deviceController->updateDeviceStatus();
-                if (!m_deviceController->startWatch())
-                    qWarning() << "device notifications are not available; devices plugged in later are not seen";
-                QTimer::singleShot(0, this, [this] {
-                    if (!m_initialised)
-                        return;
-                    KNetCommon::instance()->checkOnline();
-                    m_startFinished = true;
-                    emit startFinished();
-                });
-            });
-        },
+        window, [this] { QTimer::singleShot(kStartWorkAfterFrameMs, this, [this] { startWorkAfterFirstFrame(); }); },
         kStartWorkAtMostMs);
     HeapRelease::releaseAfterFirstFrame(window);
     // The end of the window system: Qt's X layer says so in a warning right before it calls exit(1), while

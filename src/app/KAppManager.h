@@ -59,6 +59,8 @@ private:
     ~KAppManager() override;
 
     void loadApplicationFont();
+    // What start() leaves until the first frame is shown: the tray icon, the devices, the online check.
+    void startWorkAfterFirstFrame();
     // Blocks the signals of every object the window's documents see (the context properties and their
     // children but the executors and timers that carry device results), so that nothing the shutdown does
     // signals into the window; returns the objects blocked.

@@ -5,7 +5,10 @@
 #include <QSGRendererInterface>
 #include <QtMath>
 
+#include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -47,29 +50,138 @@ QList<Range> pixelBuffers(const QByteArray& maps, int width, int height, unsigne
     return found;
 }
 
-void populateBeforeFirstFrame(QQuickWindow* window)
+void PageSweep::setRanges(const QList<Range>& ranges, unsigned long pageSize)
+{
+    m_pageSize = pageSize > 0 ? pageSize : 4096;
+    const unsigned long long chunk = static_cast<unsigned long long>(kChunkPages) * m_pageSize;
+    m_chunks.clear();
+    for (const Range& range : ranges) {
+        for (unsigned long long at = range.start; at < range.end; at += chunk)
+            m_chunks.push_back({at, std::min(range.end, at + chunk)});
+    }
+    m_next.store(0);
+}
+
+size_t PageSweep::run(const std::atomic<bool>* stop)
+{
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    size_t done = 0;
+    while (!stopped()) {
+        const size_t index = m_next.fetch_add(1);
+        if (index >= m_chunks.size())
+            break;
+        const Range& chunk = m_chunks[index];
+#ifdef Q_OS_LINUX
+        madvise(reinterpret_cast<void*>(chunk.start), chunk.end - chunk.start, MADV_POPULATE_WRITE);
+#endif
+        // The drawing thread may be writing these pages: an atomic read of one byte takes nothing from it.
+        for (unsigned long long page = chunk.start; page < chunk.end && !stopped(); page += m_pageSize)
+            (void)__atomic_load_n(reinterpret_cast<const unsigned char*>(page), __ATOMIC_RELAXED);
+        ++done;
+    }
+    return done;
+}
+
+namespace {
+
+// The first frame's buffer between the worker that finds it and the thread that draws. Made, helped and ended on
+// the drawing thread; the worker finds the ranges and runs the sweep until it is done or told to stop.
+class FirstFrameBuffer
+{
+public:
+    FirstFrameBuffer(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {
+        try {
+            m_worker = std::thread([this] {
+                if (find())
+                    m_sweep.run(&m_stop);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages fault in as the frame is drawn.
+        }
+    }
+
+    ~FirstFrameBuffer() { end(); }
+
+    // Just before the frame is drawn: the chunks left are taken here too, if the worker has found them. The
+    // drawing thread does not wait for a worker that has not.
+    void help()
+    {
+        if (m_found.load(std::memory_order_acquire))
+            m_sweep.run(&m_stop);
+    }
+
+    // Once the frame is drawn, while the buffer still exists: the worker stops at its next page and has ended
+    // when this returns.
+    void end()
+    {
+        m_stop.store(true);
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+private:
+    bool find()
+    {
+        if (m_stop.load())
+            return false;
+        const unsigned long pageSize = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            return false;
+        m_sweep.setRanges(pixelBuffers(maps.readAll(), m_width, m_height, pageSize), pageSize);
+        m_found.store(true, std::memory_order_release);
+        return true;
+    }
+
+    const int m_width;
+    const int m_height;
+    PageSweep m_sweep;
+    std::atomic<bool> m_found {false};
+    std::atomic<bool> m_stop {false};
+    std::thread m_worker;
+};
+
+} // namespace
+
+void prepareForFirstFrame(QQuickWindow* window)
 {
 #ifdef Q_OS_LINUX
     if (!window)
         return;
     // The buffer is made (or made again at a new size) as the frame starts, before the scene is animated and
-    // synchronised: it exists when afterAnimating is emitted, and nothing has been drawn into it yet.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
+    // synchronised: it exists when afterAnimating is emitted, and nothing has been drawn into it yet. The scene is
+    // then synchronised, beforeRendering emitted, the scene drawn and afterRendering emitted, in the same call on
+    // the same thread: the buffer cannot go away before the worker has ended.
+    auto started = std::make_shared<QMetaObject::Connection>();
+    *started = QObject::connect(
         window, &QQuickWindow::afterAnimating, window,
-        [window, connection] {
-            QObject::disconnect(*connection);
+        [window, started] {
+            QObject::disconnect(*started);
             QSGRendererInterface* renderer = window->rendererInterface();
             if (!renderer || renderer->graphicsApi() != QSGRendererInterface::Software)
                 return;
-            QFile maps(QStringLiteral("/proc/self/maps"));
-            if (!maps.open(QIODevice::ReadOnly))
-                return;
             const qreal ratio = window->effectiveDevicePixelRatio();
-            const auto ranges = pixelBuffers(maps.readAll(), qCeil(window->width() * ratio),
-                                             qCeil(window->height() * ratio), sysconf(_SC_PAGESIZE));
-            for (const Range& range : ranges)
-                madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_POPULATE_WRITE);
+            auto buffer =
+                std::make_shared<FirstFrameBuffer>(qCeil(window->width() * ratio), qCeil(window->height() * ratio));
+            auto drawing = std::make_shared<QMetaObject::Connection>();
+            *drawing = QObject::connect(
+                window, &QQuickWindow::beforeRendering, window,
+                [buffer, drawing] {
+                    QObject::disconnect(*drawing);
+                    buffer->help();
+                },
+                Qt::DirectConnection);
+            auto drawn = std::make_shared<QMetaObject::Connection>();
+            *drawn = QObject::connect(
+                window, &QQuickWindow::afterRendering, window,
+                [buffer, drawn] {
+                    QObject::disconnect(*drawn);
+                    buffer->end();
+                },
+                Qt::DirectConnection);
         },
         Qt::DirectConnection);
 #else

@@ -3,24 +3,37 @@
 #include <QByteArray>
 #include <QList>
 
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
 class QQuickWindow;
 
 // The pixels of a window the scene graph draws with the CPU.
 //
 // Drawn by the CPU (no graphics device, or one the system draws with the CPU), a window's pixels go to the X server
 // through a buffer the two share, made when the window is drawn the first time, which is after it is mapped. Its
-// memory is not present until written: the first frame writes every page of it (the window's background), each
-// first write a page fault. On a virtual machine each can cost 15 to 25 microseconds; for the main window (1200 by
-// 760 pixels, about 900 pages) the faults held the first frame back by about 7 ms, on the GUI thread after the map.
-// Just before that frame is drawn, the buffer's pages are made present in one call instead (MADV_POPULATE_WRITE,
-// Linux 5.14 and later; where the kernel cannot, or the buffer is not found, the pages fault in as before).
+// memory is not present until written: the first frame writes every page of it (the window's background). On a
+// virtual machine each page's first use costs twice: a page fault in the system (15 to 25 microseconds), and, even
+// once the page is present, a first access from the program (5 to 8 microseconds, the host mapping the page for
+// it). For the main window (1200 by 760 pixels, about 900 pages) that was 7 ms of faults, or, with the pages made
+// present in one call, still 2 ms for the call and 5 to 6 ms of first accesses, all in the first frame's drawing.
 //
-// Threads: GUI thread only; the work runs on the thread that draws the window, which for the CPU's drawing is the
-// GUI thread. Nothing is done for a window the graphics card draws.
+// So as that frame starts (the buffer is made, nothing is drawn yet) a worker finds the buffer among the process's
+// mappings and, a chunk of pages at a time, makes each chunk present (MADV_POPULATE_WRITE, Linux 5.14 and later)
+// and reads one byte of each of its pages, which is the first access; meanwhile the GUI thread synchronises the
+// scene. Just before it draws, the drawing thread takes the chunks still left along with the worker (it does not
+// wait for a worker that has not found the buffer yet); once the frame is drawn, the worker is stopped and joined,
+// while the buffer still exists. Nothing is written to the buffer. Where the kernel cannot make pages present, or
+// the buffer is not found, the pages fault in as before.
+//
+// Threads: prepareForFirstFrame() on the GUI thread. The worker is a thread of its own, joined by the drawing
+// thread (the GUI thread for the CPU's drawing) once the first frame is drawn. Nothing is done for a window
+// the graphics card draws.
 namespace WindowBuffer {
 
-// Makes the pixel buffer of `window` present just before its first frame is drawn. One time only.
-void populateBeforeFirstFrame(QQuickWindow* window);
+// Has the pixel buffer of `window` made present and first read just before its first frame is drawn. One time only.
+void prepareForFirstFrame(QQuickWindow* window);
 
 // Of the process's shared writable mappings listed in `maps` (the text of /proc/self/maps), the address ranges of
 // those that can hold `width` by `height` pixels of two to four bytes, as [start, end) pairs.
@@ -29,5 +42,26 @@ struct Range {
     unsigned long long end = 0;
 };
 QList<Range> pixelBuffers(const QByteArray& maps, int width, int height, unsigned long pageSize);
+
+// The pages of some ranges, cut into chunks that any number of threads take in turn (run()) until none is left:
+// each chunk made present, then one byte of each of its pages read. The ranges must stay mapped until every
+// thread that runs it has returned.
+class PageSweep
+{
+public:
+    static constexpr unsigned long kChunkPages = 32;
+
+    // Before any thread runs it.
+    void setRanges(const QList<Range>& ranges, unsigned long pageSize);
+    // Takes chunks until none is left, or until `stop` is set (checked at every page); returns how many chunks this
+    // call took.
+    size_t run(const std::atomic<bool>* stop = nullptr);
+    size_t chunks() const { return m_chunks.size(); }
+
+private:
+    std::vector<Range> m_chunks;
+    unsigned long m_pageSize = 4096;
+    std::atomic<size_t> m_next {0};
+};
 
 } // namespace WindowBuffer

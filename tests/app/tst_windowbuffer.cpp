@@ -1,13 +1,21 @@
 #include "app/WindowBuffer.h"
 
 #include "ResidentPages.h"
+#include "TestWait.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThread>
 #include <QtTest>
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 // The pixel buffer of a window the CPU draws, present before its first frame is drawn: found among the process's
 // mappings by what it is (shared, writable, the size of the window's pixels), and nothing else taken for it.
@@ -66,20 +74,72 @@ private slots:
         QCOMPARE(found, expected);
     }
 
-    // Shown, the window's buffer is made as its first frame starts; by the time the scene graph is handed the
-    // items (the step after the one the buffer waits for), every page of it is present, before anything is drawn.
+    // Chunks of the ranges taken by several threads at once: every page present afterwards, each chunk done
+    // once, and nothing written (what was in the pages is still there).
+    void sweepSharedByThreads_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one chunk, one thread") << 1 << 1;
+        QTest::newRow("a chunk and a page, two threads") << int(WindowBuffer::PageSweep::kChunkPages) + 1 << 2;
+        QTest::newRow("a window's worth, four threads") << 891 << 4;
+    }
+
+    void sweepSharedByThreads()
+    {
+        QFETCH(int, pages);
+        QFETCH(int, threads);
+        const size_t bytes = size_t(pages) * pageSize();
+        // Memory shared as the X server's is; half of it written before, half never touched.
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(memory != MAP_FAILED);
+        auto* bytesAt = static_cast<unsigned char*>(memory);
+        const size_t written = bytes / 2;
+        for (size_t i = 0; i < written; ++i)
+            bytesAt[i] = static_cast<unsigned char>(i * 7 + 1);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+
+        WindowBuffer::PageSweep sweep;
+        sweep.setRanges({{start, start + bytes}}, pageSize());
+        const size_t expectedChunks =
+            (size_t(pages) + WindowBuffer::PageSweep::kChunkPages - 1) / WindowBuffer::PageSweep::kChunkPages;
+        QCOMPARE(sweep.chunks(), expectedChunks);
+        std::atomic<size_t> done {0};
+        std::vector<std::thread> others;
+        for (int i = 1; i < threads; ++i)
+            others.emplace_back([&] { done += sweep.run(); });
+        done += sweep.run();
+        for (std::thread& thread : others)
+            thread.join();
+        QCOMPARE(done.load(), expectedChunks);
+        QCOMPARE(sweep.run(), size_t(0));
+
+        QCOMPARE(residentPages(start, start + bytes), size_t(pages));
+        bool intact = true;
+        for (size_t i = 0; i < written && intact; ++i)
+            intact = bytesAt[i] == static_cast<unsigned char>(i * 7 + 1);
+        QVERIFY(intact);
+        for (size_t i = written; i < bytes && intact; ++i)
+            intact = bytesAt[i] == 0;
+        QVERIFY(intact);
+        munmap(memory, bytes);
+    }
+
+    // Shown, the window's buffer is made as its first frame starts; held there (as a long synchronisation of the
+    // scene would), the window's pages are made present by the worker alone, before anything is drawn.
     void bufferPresentBeforeFirstFrame()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("the buffer is the X server's: this needs an X display");
         QQuickWindow window;
         window.resize(640, 480);
-        WindowBuffer::populateBeforeFirstFrame(&window);
+        WindowBuffer::prepareForFirstFrame(&window);
         int buffers = -1;
         size_t pages = 0;
         size_t present = 0;
+        // Connected after the preparation's own: it runs once the worker has started.
         QObject::connect(
-            &window, &QQuickWindow::beforeSynchronizing, &window,
+            &window, &QQuickWindow::afterAnimating, &window,
             [&] {
                 if (buffers >= 0)
                     return;
@@ -89,10 +149,17 @@ private slots:
                 const auto ranges = WindowBuffer::pixelBuffers(maps.readAll(), qCeil(window.width() * ratio),
                                                                qCeil(window.height() * ratio), pageSize());
                 buffers = ranges.size();
-                for (const WindowBuffer::Range& range : ranges) {
+                for (const WindowBuffer::Range& range : ranges)
                     pages += (range.end - range.start) / pageSize();
-                    present += residentPages(range.start, range.end);
-                }
+                QDeadlineTimer bound(TestWait::kBoundMs);
+                do {
+                    present = 0;
+                    for (const WindowBuffer::Range& range : ranges)
+                        present += residentPages(range.start, range.end);
+                    if (present == pages)
+                        break;
+                    QThread::msleep(1);
+                } while (!bound.hasExpired());
             },
             Qt::DirectConnection);
         window.show();
