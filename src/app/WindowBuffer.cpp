@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -62,87 +63,69 @@ void PageSweep::setRanges(const QList<Range>& ranges, unsigned long pageSize)
     m_next.store(0);
 }
 
-size_t PageSweep::run(const std::atomic<bool>* stop)
+size_t PageSweep::run(std::mutex* guard, const bool* stopped)
 {
-    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    // With a guard, the pages are used only while it is held, and not at all once *stopped is set.
+    auto use = [guard, stopped](auto&& action) {
+        if (!guard) {
+            action();
+            return true;
+        }
+        std::lock_guard<std::mutex> lock(*guard);
+        if (*stopped)
+            return false;
+        action();
+        return true;
+    };
     size_t done = 0;
-    while (!stopped()) {
+    for (;;) {
         const size_t index = m_next.fetch_add(1);
         if (index >= m_chunks.size())
-            break;
-        const Range& chunk = m_chunks[index];
+            return done;
+        const Range chunk = m_chunks[index];
+        if (!use([&chunk] {
 #ifdef Q_OS_LINUX
-        madvise(reinterpret_cast<void*>(chunk.start), chunk.end - chunk.start, MADV_POPULATE_WRITE);
+                madvise(reinterpret_cast<void*>(chunk.start), chunk.end - chunk.start, MADV_POPULATE_WRITE);
 #endif
+            }))
+            return done;
         // The drawing thread may be writing these pages: an atomic read of one byte takes nothing from it.
-        for (unsigned long long page = chunk.start; page < chunk.end && !stopped(); page += m_pageSize)
-            (void)__atomic_load_n(reinterpret_cast<const unsigned char*>(page), __ATOMIC_RELAXED);
+        for (unsigned long long page = chunk.start; page < chunk.end; page += m_pageSize) {
+            if (!use([page] { (void)__atomic_load_n(reinterpret_cast<const unsigned char*>(page), __ATOMIC_RELAXED); }))
+                return done;
+        }
         ++done;
     }
-    return done;
 }
 
 namespace {
 
-// The first frame's buffer between the worker that finds it and the thread that draws. Made, helped and ended on
-// the drawing thread; the worker finds the ranges and runs the sweep until it is done or told to stop.
-class FirstFrameBuffer
-{
-public:
-    FirstFrameBuffer(int width, int height)
-        : m_width(width)
-        , m_height(height)
-    {
-        try {
-            m_worker = std::thread([this] {
-                if (find())
-                    m_sweep.run(&m_stop);
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the pages fault in as the frame is drawn.
-        }
-    }
-
-    ~FirstFrameBuffer() { end(); }
-
-    // Just before the frame is drawn: the chunks left are taken here too, if the worker has found them. The
-    // drawing thread does not wait for a worker that has not.
-    void help()
-    {
-        if (m_found.load(std::memory_order_acquire))
-            m_sweep.run(&m_stop);
-    }
-
-    // Once the frame is drawn, while the buffer still exists: the worker stops at its next page and has ended
-    // when this returns.
-    void end()
-    {
-        m_stop.store(true);
-        if (m_worker.joinable())
-            m_worker.join();
-    }
-
-private:
-    bool find()
-    {
-        if (m_stop.load())
-            return false;
-        const unsigned long pageSize = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        if (!maps.open(QIODevice::ReadOnly))
-            return false;
-        m_sweep.setRanges(pixelBuffers(maps.readAll(), m_width, m_height, pageSize), pageSize);
-        m_found.store(true, std::memory_order_release);
-        return true;
-    }
-
-    const int m_width;
-    const int m_height;
-    PageSweep m_sweep;
-    std::atomic<bool> m_found {false};
-    std::atomic<bool> m_stop {false};
-    std::thread m_worker;
+// The first frame's buffer, between the worker that finds it and the thread that draws. The worker holds it as
+// long as it runs; it reads the buffer's pages only under `guard`, and not once `stopped` is set.
+struct FirstFrameBuffer {
+    PageSweep sweep;
+    std::atomic<bool> found {false};
+    std::mutex guard;
+    bool stopped = false; // under guard
 };
+
+// The worker: finds the buffer among the process's mappings, then takes chunks of it until none is left or it is
+// stopped. It ends by itself; nothing waits for it.
+void findAndSweep(const std::shared_ptr<FirstFrameBuffer>& buffer, int width, int height)
+{
+    {
+        std::lock_guard<std::mutex> lock(buffer->guard);
+        if (buffer->stopped)
+            return;
+    }
+    const unsigned long pageSize = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    buffer->sweep.setRanges(pixelBuffers(maps.readAll(), width, height, pageSize), pageSize);
+    buffer->found.store(true, std::memory_order_release);
+    buffer->sweep.run(&buffer->guard, &buffer->stopped);
+}
 
 } // namespace
 
@@ -164,14 +147,23 @@ void prepareForFirstFrame(QQuickWindow* window)
             if (!renderer || renderer->graphicsApi() != QSGRendererInterface::Software)
                 return;
             const qreal ratio = window->effectiveDevicePixelRatio();
-            auto buffer =
-                std::make_shared<FirstFrameBuffer>(qCeil(window->width() * ratio), qCeil(window->height() * ratio));
+            auto buffer = std::make_shared<FirstFrameBuffer>();
+            try {
+                std::thread(findAndSweep, buffer, qCeil(window->width() * ratio), qCeil(window->height() * ratio))
+                    .detach();
+            } catch (const std::system_error&) {
+                return; // no thread to be had: the pages fault in as the frame is drawn
+            }
+            // Just before the frame is drawn, the drawing thread takes the chunks left too, if the worker has found
+            // the buffer (it does not wait for one that has not). Once the frame is drawn, the worker is stopped:
+            // it has let go of the buffer when this returns (at most the page it is reading is waited for).
             auto drawing = std::make_shared<QMetaObject::Connection>();
             *drawing = QObject::connect(
                 window, &QQuickWindow::beforeRendering, window,
                 [buffer, drawing] {
                     QObject::disconnect(*drawing);
-                    buffer->help();
+                    if (buffer->found.load(std::memory_order_acquire))
+                        buffer->sweep.run();
                 },
                 Qt::DirectConnection);
             auto drawn = std::make_shared<QMetaObject::Connection>();
@@ -179,7 +171,8 @@ void prepareForFirstFrame(QQuickWindow* window)
                 window, &QQuickWindow::afterRendering, window,
                 [buffer, drawn] {
                     QObject::disconnect(*drawn);
-                    buffer->end();
+                    std::lock_guard<std::mutex> lock(buffer->guard);
+                    buffer->stopped = true;
                 },
                 Qt::DirectConnection);
         },

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 class QQuickWindow;
@@ -23,13 +24,14 @@ class QQuickWindow;
 // mappings and, a chunk of pages at a time, makes each chunk present (MADV_POPULATE_WRITE, Linux 5.14 and later)
 // and reads one byte of each of its pages, which is the first access; meanwhile the GUI thread synchronises the
 // scene. Just before it draws, the drawing thread takes the chunks still left along with the worker (it does not
-// wait for a worker that has not found the buffer yet); once the frame is drawn, the worker is stopped and joined,
-// while the buffer still exists. Nothing is written to the buffer. Where the kernel cannot make pages present, or
-// the buffer is not found, the pages fault in as before.
+// wait for a worker that has not found the buffer yet); once the frame is drawn, while the buffer still exists, the
+// worker is stopped: it uses the buffer only under a lock, which the stop takes, so the drawing thread waits at most
+// for the page being read, never for a worker the system has not scheduled yet. Nothing is written to the buffer.
+// Where the kernel cannot make pages present, or the buffer is not found, the pages fault in as before.
 //
-// Threads: prepareForFirstFrame() on the GUI thread. The worker is a thread of its own, joined by the drawing
-// thread (the GUI thread for the CPU's drawing) once the first frame is drawn. Nothing is done for a window
-// the graphics card draws.
+// Threads: prepareForFirstFrame() on the GUI thread. The worker is a thread of its own that ends by itself, holding
+// what it shares with the drawing thread (the GUI thread for the CPU's drawing) until then; nothing joins it. Nothing
+// is done for a window the graphics card draws.
 namespace WindowBuffer {
 
 // Has the pixel buffer of `window` made present and first read just before its first frame is drawn. One time only.
@@ -53,9 +55,10 @@ public:
 
     // Before any thread runs it.
     void setRanges(const QList<Range>& ranges, unsigned long pageSize);
-    // Takes chunks until none is left, or until `stop` is set (checked at every page); returns how many chunks this
-    // call took.
-    size_t run(const std::atomic<bool>* stop = nullptr);
+    // Takes chunks until none is left; returns how many chunks this call finished. With a `guard`, each use of the
+    // pages (a chunk made present, a page read) is made while it is held, and the call returns at once, before
+    // any further use, when it finds `*stopped` set (read under the guard).
+    size_t run(std::mutex* guard = nullptr, const bool* stopped = nullptr);
     size_t chunks() const { return m_chunks.size(); }
 
 private:

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,28 @@ private slots:
         for (size_t i = written; i < bytes && intact; ++i)
             intact = bytesAt[i] == 0;
         QVERIFY(intact);
+        munmap(memory, bytes);
+    }
+
+    // Stopped (as the drawing thread stops the worker once the frame is drawn), a sweep uses no page more: here,
+    // stopped before it starts, it leaves every page as it was, not present.
+    void stoppedSweepUsesNoPage()
+    {
+        const int pages = 2 * int(WindowBuffer::PageSweep::kChunkPages);
+        const size_t bytes = size_t(pages) * pageSize();
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(memory != MAP_FAILED);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+        WindowBuffer::PageSweep sweep;
+        sweep.setRanges({{start, start + bytes}}, pageSize());
+        std::mutex guard;
+        bool stopped = false;
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            stopped = true;
+        }
+        QCOMPARE(sweep.run(&guard, &stopped), size_t(0));
+        QCOMPARE(residentPages(start, start + bytes), size_t(0));
         munmap(memory, bytes);
     }
 
