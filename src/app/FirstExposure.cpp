@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QExposeEvent>
-#include <QPointer>
 #include <QRegion>
 #include <QWindow>
 

@@ -137,7 +137,7 @@ void prepareForFirstFrame(QQuickWindow* window)
     // The buffer is made (or made again at a new size) as the frame starts, before the scene is animated and
     // synchronised: it exists when afterAnimating is emitted, and nothing has been drawn into it yet. The scene is
     // then synchronised, beforeRendering emitted, the scene drawn and afterRendering emitted, in the same call on
-    // the same thread: the buffer cannot go away before the worker has ended.
+    // the same thread: the buffer cannot go away before the worker is stopped.
     auto started = std::make_shared<QMetaObject::Connection>();
     *started = QObject::connect(
         window, &QQuickWindow::afterAnimating, window,
