@@ -117,6 +117,12 @@ private:
         return false;
     }
 
+    // The row of a basic function in the dialog's list.
+    QQuickItem* functionRow(int code) const
+    {
+        return madeItem(findObject(dialog(), "functionList"), "function" + QString::number(code));
+    }
+
     void waitIdle()
     {
         WAIT_VERIFY(!busy());
@@ -138,7 +144,7 @@ private:
 
     void chooseEffect(int index)
     {
-        click(findItem(findItem(m_window, "lightMode"), "effect" + QString::number(index)));
+        click(madeItem(findItem(m_window, "lightMode"), "effect" + QString::number(index)));
         WAIT_VERIFY(!busy());
     }
 
@@ -219,7 +225,7 @@ private slots:
             // Mute is far down the list: scrolled to, as the user does.
             QObject* view = findObject(list, "functionListView");
             view->setProperty("contentY", view->property("contentHeight").toReal() - view->property("height").toReal());
-            click(findItem(list, "function" + QString::number(kFunctionMute)));
+            click(functionRow(kFunctionMute));
             QCOMPARE(list->property("mSelectIndex").toInt(), kFunctionMute);
             click(findItem(popup, "ok"));
         } else if (choice == "combination") {
@@ -703,7 +709,7 @@ private slots:
         QSignalSpy opened(loading, SIGNAL(opened()));
         openDialogOn(kEsc);
         QVERIFY(QMetaObject::invokeMethod(dialog(), "selectTab", Q_ARG(QVariant, 3)));
-        click(findItem(findObject(dialog(), "functionList"), "function" + QString::number(kFunctionZoomIn)));
+        click(functionRow(kFunctionZoomIn));
         click(findItem(dialog(), "ok"));
         WAIT_VERIFY(!opened.isEmpty());
         waitIdle();

@@ -749,7 +749,7 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 5)));
             WAIT_VERIFY(findItem(m_window, "pageKbLight")->isVisible());
             waitForLayout(m_window);
-            click(findItem(findItem(m_window, "lightMode"), "effect" + QString::number(index)));
+            click(madeItem(findItem(m_window, "lightMode"), "effect" + QString::number(index)));
             waitIdle();
         };
         TipRecorder tips;

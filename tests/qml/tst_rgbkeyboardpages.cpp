@@ -261,7 +261,7 @@ private slots:
         QQuickItem* list = findItem(m_window, "lightModeList");
         QVERIFY(list && list->isVisible());
         QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, effect), Q_ARG(int, 4 /* Contain */)));
-        QQuickItem* entry = findItem(list, "effect" + QString::number(effect));
+        QQuickItem* entry = madeItem(list, "effect" + QString::number(effect));
         QVERIFY(entry);
         QQuickItem* label = entry->childItems().value(0);
         QVERIFY(label);

@@ -113,6 +113,13 @@ QQuickItem* findItem(QObject* root, const QString& name)
     return findItems(root, name).value(0);
 }
 
+QQuickItem* madeItem(QObject* root, const QString& name)
+{
+    QQuickItem* item = nullptr;
+    QTest::qWaitFor([&] { return (item = findItem(root, name)) != nullptr; }, TestWait::kBoundMs);
+    return item;
+}
+
 QObject* findObject(QObject* root, const QString& name)
 {
     if (!root)

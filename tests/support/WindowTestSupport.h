@@ -24,6 +24,10 @@ namespace WindowTestSupport {
 // Items below root with this object name, depth first (see quickTreeBelow).
 QList<QQuickItem*> findItems(QObject* root, const QString& name);
 QQuickItem* findItem(QObject* root, const QString& name);
+// The item below root with this object name once it is made, null when it is not made within the bound. A list
+// makes the rows coming into view as it needs them; one it had begun making in the background is finished by the
+// window a few milliseconds later, and the rows after it only then.
+QQuickItem* madeItem(QObject* root, const QString& name);
 // Any object below root with this object name (popups are no items).
 QObject* findObject(QObject* root, const QString& name);
 // The document an object was made from ("HLoadDialog_new"), without QML's type suffix.
