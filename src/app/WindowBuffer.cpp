@@ -156,7 +156,8 @@ void prepareForFirstFrame(QQuickWindow* window)
             }
             // Just before the frame is drawn, the drawing thread takes the chunks left too, if the worker has found
             // the buffer (it does not wait for one that has not). Once the frame is drawn, the worker is stopped:
-            // it has let go of the buffer when this returns (at most the page it is reading is waited for).
+            // it has let go of the buffer when this returns (at most the chunk it is making present, or the page
+            // it is reading, is waited for).
             auto drawing = std::make_shared<QMetaObject::Connection>();
             *drawing = QObject::connect(
                 window, &QQuickWindow::beforeRendering, window,

@@ -26,7 +26,8 @@ class QQuickWindow;
 // scene. Just before it draws, the drawing thread takes the chunks still left along with the worker (it does not
 // wait for a worker that has not found the buffer yet); once the frame is drawn, while the buffer still exists, the
 // worker is stopped: it uses the buffer only under a lock, which the stop takes, so the drawing thread waits at most
-// for the page being read, never for a worker the system has not scheduled yet. Nothing is written to the buffer.
+// for the one use in hand (a chunk made present or a page read), never for a worker the system has not scheduled
+// yet. Nothing is written to the buffer.
 // Where the kernel cannot make pages present, or the buffer is not found, the pages fault in as before.
 //
 // Threads: prepareForFirstFrame() on the GUI thread. The worker is a thread of its own that ends by itself, holding
