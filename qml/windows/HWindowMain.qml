@@ -60,6 +60,21 @@ Window {
     // The device picker's close button, as the device controller last asked, for a picker not made yet.
     property bool mEquipmentCloseShown: false
 
+    // Whether the window has shown its first frame, and whether the busy indicator was asked for before it.
+    property bool mFirstFrameShown: false
+    property bool mBusyAfterFirstFrame: false
+    function firstFrameShown() {
+        mWindow.frameSwapped.disconnect(firstFrameShown)
+        mFirstFrameShown = true
+        if (!mBusyAfterFirstFrame)
+            return
+        makeSoon("loadDialog", "qrc:/popup/HLoadDialog_new.qml", mWindow, { "objectName": "loadDialog" },
+                 function(dialog) {
+                     if (h_loaddialog.remainingMs() > 0)
+                         dialog.startLoading()
+                 })
+    }
+
     // The screen's available area: the window is placed and dragged within it.
     readonly property rect mArea: g_uiManager.availableArea()
     readonly property int mMinX: mArea.width > 0 ? mArea.x : 0
@@ -351,10 +366,17 @@ Window {
         selectMouseConfig().open()
     }
 
-    // The busy indicator, for the program's busy object.
+    // The busy indicator, for the program's busy object. Asked for before the window's first frame (the program
+    // check at start), it is made in slices after that frame instead, so that the window is mapped and painted
+    // without waiting for it and for the controls' templates it reads; it opens once made if the busy object still
+    // asks for it then.
     function showBusy() {
         if (typeof mPopups === "undefined" || !mPopups)
             return
+        if (!mFirstFrameShown && !mMade["loadDialog"]) {
+            mBusyAfterFirstFrame = true
+            return
+        }
         loadDialog().startLoading()
     }
     function hideBusy() {
@@ -974,6 +996,7 @@ Window {
     }
 
     Component.onCompleted: {
+        frameSwapped.connect(firstFrameShown)
         h_suspension.sigShowTips.connect(mSuspension.mShowTips)
         h_suspension.sigCloseTips.connect(mSuspension.mCloseTips)
         h_loaddialog.sigStartLoading.connect(showBusy)

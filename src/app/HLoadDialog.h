@@ -22,7 +22,7 @@ public:
     // Open loading requests of the whole program; 0 again when the timer closes the overlay, never below 0.
     static int openRequests();
     // How long the overlay stays at most from now (the latest end a start allowed); 0 when it is not shown.
-    int remainingMs() const;
+    Q_INVOKABLE int remainingMs() const;
 
 signals:
     void sigStartLoading();

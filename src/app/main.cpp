@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/FontConfigWarmUp.h"
 #include "app/HeapRelease.h"
 #include "app/KAppCommon.h"
 #include "app/KAppManager.h"
@@ -47,6 +48,9 @@ int main(int argc, char* argv[])
     if (switches.hasScale)
         KAppCommon::instance()->setScale(switches.scale);
 
+    // The font configuration, read while the application object connects to the display (waited for before the
+    // interface font is looked up, in the manager's set-up).
+    FontConfigWarmUp fontConfig;
     auto app = std::make_unique<QtSingleApplication>(kInstanceKey, argc, argv);
     if (app->isRunning()) {
         // The running copy shows its window; whether it answered in time changes nothing here.
@@ -69,6 +73,7 @@ int main(int argc, char* argv[])
     if (setupSimulationFromEnvironment())
         useSimulatedModels(simulatedProductIds());
 
+    fontConfig.wait();
     int exitCode = 1;
     if (manager->init() && manager->start())
         exitCode = app->exec();

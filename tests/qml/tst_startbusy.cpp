@@ -1,0 +1,124 @@
+#include "app/HLoadDialog.h"
+#include "app/KAppManager.h"
+#include "app/UIManager.h"
+#include "online/KNetBase.h"
+
+#include "LocalHttpServer.h"
+#include "LogCapture.h"
+#include "TestWait.h"
+#include "WindowTestSupport.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WindowTestSupport;
+
+// The busy indicator of the program check that the main window starts as it is loaded: the window's first frame
+// does not wait for it, and it opens after that frame only while the check still waits for its answer. The window
+// is made from its document with the program's context properties, once per case; the check goes to a local
+// server that holds its answer back.
+class TestStartBusy : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<LocalHttpServer> m_server;
+    QString m_apiBase;
+
+    static HLoadDialog* busy() { return KAppManager::instance()->getUIManager()->getLoadDialog(); }
+
+    static bool loadDialogMade(QObject* window)
+    {
+        return window->property("mMade").toMap().value(QStringLiteral("loadDialog")).value<QObject*>() != nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_server = std::make_unique<LocalHttpServer>();
+        m_apiBase = KNetBase::apiBase();
+        KNetBase::setApiBase(m_server->baseUrl());
+        m_log = std::make_unique<LogCapture>();
+        QVERIFY(KAppManager::instance()->init());
+    }
+
+    void cleanupTestCase()
+    {
+        KAppManager::instance()->shutdown();
+        KNetBase::setApiBase(m_apiBase);
+        const QStringList faults = qmlFaults(*m_log);
+        m_log.reset();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Asked for while the window is loaded, the indicator is not part of the first frame; made after it, it
+    // opens while the check waits for its answer, and goes with the answer. Stopped before it is made (an answer
+    // that came at once), it is made closed: opened then, it would cover the window until its time ran out.
+    void indicatorAskedBeforeTheFirstFrame_data()
+    {
+        QTest::addColumn<bool>("answeredBeforeMade");
+        QTest::newRow("still asked once made") << false;
+        QTest::newRow("answered before it is made") << true;
+    }
+
+    void indicatorAskedBeforeTheFirstFrame()
+    {
+        QFETCH(bool, answeredBeforeMade);
+        LocalHttpServer::Reply reply = LocalHttpServer::jsonReply(R"({"code":-1,"msg":"no"})");
+        reply.held = true;
+        m_server->script(QUrl(KNetBase::apiUrl(KNetBase::DriverVersion)).path().toUtf8(), reply);
+        const int asked = m_server->requests().size();
+
+        QQmlApplicationEngine* engine = KAppManager::instance()->getUIManager()->getEngine();
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/windows/HWindowMain.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> root(component.create(engine->rootContext()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QVERIFY(window);
+        // Loaded, not drawn yet: the check was started, the indicator not made.
+        QVERIFY(busy()->remainingMs() > 0);
+        QVERIFY(!loadDialogMade(window));
+        if (answeredBeforeMade)
+            busy()->stopLoading();
+
+        bool madeAtFirstFrame = true;
+        bool framed = false;
+        const QMetaObject::Connection frames = connect(window, &QQuickWindow::frameSwapped, this, [&] {
+            if (!framed)
+                madeAtFirstFrame = loadDialogMade(window);
+            framed = true;
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestWait::kBoundMs));
+        WAIT_VERIFY(framed);
+        disconnect(frames);
+        QVERIFY(!madeAtFirstFrame);
+
+        WAIT_VERIFY(loadDialogMade(window));
+        if (answeredBeforeMade) {
+            QTest::qWait(100);
+            QVERIFY(!isShown(window, QStringLiteral("HLoadDialog_new")));
+        } else {
+            WAIT_VERIFY(isShown(window, QStringLiteral("HLoadDialog_new")));
+        }
+        QVERIFY(m_server->waitForRequests(asked + 1));
+        QCOMPARE(m_server->releaseHeld(), 1);
+        WAIT_COMPARE(busy()->remainingMs(), 0);
+        WAIT_VERIFY(!isShown(window, QStringLiteral("HLoadDialog_new")));
+
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n')));
+    }
+};
+
+QTEST_MAIN(TestStartBusy)
+#include "tst_startbusy.moc"
