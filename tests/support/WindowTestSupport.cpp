@@ -295,6 +295,14 @@ QQuickWindow* startMainWindow()
     // The devices are looked for once the window has shown its first frame.
     if (!QTest::qWaitFor([] { return KAppManager::instance()->isStartFinished(); }, TestWait::kBoundMs))
         return nullptr;
+    // The busy indicator asked for while the window was loaded is made after its first frame: made, it shows for
+    // as long as the program check at start still waits, as any busy indicator does.
+    const auto busyMade = [window] {
+        return !window->property("mBusyAfterFirstFrame").toBool()
+               || window->property("mMade").toMap().value(QStringLiteral("loadDialog")).value<QObject*>();
+    };
+    if (!QTest::qWaitFor(busyMade, TestWait::kBoundMs))
+        return nullptr;
     return window;
 }
 
