@@ -9,8 +9,11 @@
 
 void ClickThroughGuard::install(QQuickWindow* window)
 {
+    // On the application, not on the window: a window calls the filter installed on it last first, and Qt Quick's
+    // popup layer installs its own on the window when the first popup is made, which takes the press that closes
+    // a popup before a filter installed earlier on the window sees it. The application's filters come first.
     if (window)
-        window->installEventFilter(new ClickThroughGuard(window));
+        QCoreApplication::instance()->installEventFilter(new ClickThroughGuard(window));
 }
 
 ClickThroughGuard::ClickThroughGuard(QQuickWindow* window)

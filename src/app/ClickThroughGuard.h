@@ -12,7 +12,8 @@ class QQuickWindow;
 // They go nowhere; the next click, once the double-click time has passed or elsewhere, reaches the window as
 // always.
 //
-// Threads: GUI thread only. An event filter of the window it is installed on, owned by that window.
+// Threads: GUI thread only. An event filter of the application that looks at the events of the window it is
+// installed for only, owned by that window (destroyed with it, it leaves the application's filters).
 class ClickThroughGuard : public QObject
 {
 public:
