@@ -2,9 +2,15 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <system_error>
+
 FontConfigWarmUp::FontConfigWarmUp()
-    : m_thread([] { FcInit(); })
 {
+    try {
+        m_thread = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the look-up reads the configuration itself, as it always could.
+    }
 }
 
 FontConfigWarmUp::~FontConfigWarmUp()
