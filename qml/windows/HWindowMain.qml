@@ -60,9 +60,11 @@ Window {
     // The device picker's close button, as the device controller last asked, for a picker not made yet.
     property bool mEquipmentCloseShown: false
 
-    // Whether the window has shown its first frame, and whether the busy indicator was asked for before it.
+    // Whether the window has shown its first frame, whether the busy indicator was asked for before it, and whether
+    // it is asked for while it is still being made (the window then takes no input, as under the indicator).
     property bool mFirstFrameShown: false
     property bool mBusyAfterFirstFrame: false
+    property bool mBusyPending: false
     function firstFrameShown() {
         mWindow.frameSwapped.disconnect(firstFrameShown)
         mFirstFrameShown = true
@@ -70,6 +72,7 @@ Window {
             return
         makeSoon("loadDialog", "qrc:/popup/HLoadDialog_new.qml", mWindow, { "objectName": "loadDialog" },
                  function(dialog) {
+                     mBusyPending = false
                      if (h_loaddialog.remainingMs() > 0)
                          dialog.startLoading()
                  })
@@ -375,12 +378,16 @@ Window {
             return
         if (!mFirstFrameShown && !mMade["loadDialog"]) {
             mBusyAfterFirstFrame = true
+            mBusyPending = true
             return
         }
         loadDialog().startLoading()
     }
     function hideBusy() {
-        if (typeof mPopups !== "undefined" && mPopups && mMade["loadDialog"])
+        if (typeof mPopups === "undefined" || !mPopups)
+            return
+        mBusyPending = false
+        if (mMade["loadDialog"])
             mMade["loadDialog"].stopLoading()
     }
 
@@ -610,6 +617,18 @@ Window {
         width: g_resolution.getScaleLength(24)
         height: width
         acceptedButtons: Qt.LeftButton
+    }
+
+    // While the busy indicator asked for before the first frame is being made: every press, wheel and hover stops
+    // here, below the popups, as they would under the modal indicator.
+    MouseArea {
+        objectName: "busyPending"
+        anchors.fill: parent
+        z: 1000000
+        visible: mWindow.mBusyPending
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel.accepted = true
     }
 
     // Pages the user left are released once no page was changed for a few seconds: the window holds only what it

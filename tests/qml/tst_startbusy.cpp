@@ -11,6 +11,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QtTest>
@@ -34,10 +35,7 @@ private:
 
     static HLoadDialog* busy() { return KAppManager::instance()->getUIManager()->getLoadDialog(); }
 
-    static bool loadDialogMade(QObject* window)
-    {
-        return window->property("mMade").toMap().value(QStringLiteral("loadDialog")).value<QObject*>() != nullptr;
-    }
+    static bool loadDialogMade(QObject* window) { return madeObject(window, QStringLiteral("loadDialog")); }
 
 private slots:
     void initTestCase()
@@ -90,19 +88,29 @@ private slots:
         if (answeredBeforeMade)
             busy()->stopLoading();
 
+        // Until it is made, the window takes no input while the check still waits, as under the indicator: the
+        // layer that stops it covers the whole window.
+        QQuickItem* blocker = findItem(window, QStringLiteral("busyPending"));
+        QVERIFY(blocker);
         bool madeAtFirstFrame = true;
+        bool blockedAtFirstFrame = false;
         bool framed = false;
         const QMetaObject::Connection frames = connect(window, &QQuickWindow::frameSwapped, this, [&] {
-            if (!framed)
+            if (!framed) {
                 madeAtFirstFrame = loadDialogMade(window);
+                blockedAtFirstFrame = blocker->isVisible() && blocker->isEnabled()
+                    && blocker->mapRectToScene(blocker->boundingRect()).contains(window->contentItem()->boundingRect());
+            }
             framed = true;
         });
         QVERIFY(QTest::qWaitForWindowExposed(window, TestWait::kBoundMs));
         WAIT_VERIFY(framed);
         disconnect(frames);
         QVERIFY(!madeAtFirstFrame);
+        QCOMPARE(blockedAtFirstFrame, !answeredBeforeMade);
 
         WAIT_VERIFY(loadDialogMade(window));
+        QVERIFY(!blocker->isVisible());
         if (answeredBeforeMade) {
             QTest::qWait(100);
             QVERIFY(!isShown(window, QStringLiteral("HLoadDialog_new")));

@@ -149,6 +149,11 @@ QObject* findOfType(QObject* root, const QString& type)
     });
 }
 
+QObject* madeObject(QObject* window, const QString& name)
+{
+    return window ? window->property("mMade").toMap().value(name).value<QObject*>() : nullptr;
+}
+
 bool isShown(QObject* root, const QString& type)
 {
     for (QObject* object : quickTreeBelow(root)) {
@@ -298,8 +303,7 @@ QQuickWindow* startMainWindow()
     // The busy indicator asked for while the window was loaded is made after its first frame: made, it shows for
     // as long as the program check at start still waits, as any busy indicator does.
     const auto busyMade = [window] {
-        return !window->property("mBusyAfterFirstFrame").toBool()
-               || window->property("mMade").toMap().value(QStringLiteral("loadDialog")).value<QObject*>();
+        return !window->property("mBusyAfterFirstFrame").toBool() || madeObject(window, QStringLiteral("loadDialog"));
     };
     if (!QTest::qWaitFor(busyMade, TestWait::kBoundMs))
         return nullptr;

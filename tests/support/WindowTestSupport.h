@@ -30,6 +30,8 @@ QQuickItem* findItem(QObject* root, const QString& name);
 QQuickItem* madeItem(QObject* root, const QString& name);
 // Any object below root with this object name (popups are no items).
 QObject* findObject(QObject* root, const QString& name);
+// What the main window made on demand under that name (its pages and popups), or null while it is not made.
+QObject* madeObject(QObject* window, const QString& name);
 // The document an object was made from ("HLoadDialog_new"), without QML's type suffix.
 QString typeOf(QObject* object);
 // The first object of that document below root; null when there is none.
