@@ -13,6 +13,8 @@
 #     program: the time between two waits of the loop), from the window's map over the start (STALL_SECONDS) and,
 #     for Corvane, while a whole profile is applied from the profile page (a click on the current profile's card,
 #     as the user gives it, APPLY_SECONDS from the click),
+#     Each turn over 16 ms is listed after its round with the GUI thread's CPU time in it: a turn that was mostly
+#     off the CPU waited for the machine rather than for its own work.
 #   - Corvane's memory after every page of the window was visited and the key page shown again, 10 s later
 #     (RETURN_SECONDS).
 # Corvane is the Release build in its own build folder, started on the simulated keyboard at scale 1; the peers
@@ -124,6 +126,23 @@ longest_turn() {
     END { printf "%.1f", most / 1000 }' "$1" 2>/dev/null || echo 0
 }
 
+# The turns counted by longest_turn that are over 16 ms, one line each: when the turn began (ms from `from`,
+# negative before it), its whole length and the GUI thread's CPU time in it (ms). A turn much longer than its CPU
+# time waited: for the cores, the disk or another process, not for its own work.
+long_turns() {
+  awk -v from="$2" -v to="$(($2 + $3 * 1000000))" '
+    { end = $1 + $2; if (end < from || $1 > to || end - ($1 < from ? from : $1) <= 16000) next
+      printf "%.0f %.1f %.1f\n", ($1 - from) / 1000, $2 / 1000, $3 / 1000 }' "$1" 2>/dev/null || true
+}
+# Notes a program's long turns in the start or the apply for the round's report.
+note_long_turns() {
+  local turn
+  while read -r -a turn; do
+    echo "$1 $2: a turn of ${turn[1]} ms, ${turn[2]} ms of it on the CPU, begun ${turn[0]} ms after the $3" \
+      >>"$work/long-turns"
+  done < <(long_turns "$4" "$5" "$6")
+}
+
 # Clicks at x, y of the window whose top left corner is at ox, oy.
 click() { xdotool mousemove "$(($1 + $3))" "$(($2 + $4))" click 1 >/dev/null 2>&1 || true; }
 # The keyboard's navigation entries at scale 1, from the window's top left corner: the profile page, the key page,
@@ -182,6 +201,7 @@ measure() {
   pause "$((stall_window > 2 ? stall_window - 2 : 0))"
   local start_stall
   start_stall="$(longest_turn "$stalls" "$mapped" "$stall_window")"
+  [ "$stall_window" -eq 0 ] || note_long_turns "$name" start map "$stalls" "$mapped" "$stall_window"
   pause "$((settle > stall_window ? settle - stall_window : 0))"
   local counts
   counts="$(perf stat -x, -e context-switches,task-clock -p "$pid" -- sleep "$idle" 2>&1 >/dev/null)"
@@ -201,6 +221,7 @@ measure() {
     # The apply read the profile (on the pool, then for the pages): it reached the program.
     if [ "$(grep -c initJsonObj "$work/$name.log" || true)" -gt "$before" ]; then
       apply_stall="$(longest_turn "$stalls" "$clicked" "$apply_window")"
+      note_long_turns "$name" apply click "$stalls" "$clicked" "$apply_window"
     else
       apply_stall="none"
     fi
@@ -247,6 +268,11 @@ for round in $(seq "$rounds"); do
     # shellcheck disable=SC2086
     header "$round" "$program" $result
   done
+  if [ -s "$work/long-turns" ]; then
+    sed 's/^/         /' "$work/long-turns"
+    cat "$work/long-turns" >>"$work/long-turns-all"
+    rm -f "$work/long-turns"
+  fi
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -291,6 +317,10 @@ fi
 start_stall="$(most_of corvane 7)" apply_stall="$(most_of corvane 8)"
 echo "  no GUI-thread stall over 16 ms (longest of any round): start $start_stall ms, apply $apply_stall ms ->" \
   "$(verdict "$start_stall <= 16 && $apply_stall <= 16")"
+if grep -q "^corvane " "$work/long-turns-all" 2>/dev/null; then
+  echo "  Corvane's turns over 16 ms:"
+  grep "^corvane " "$work/long-turns-all" | sed 's/^corvane /    /'
+fi
 if grep -q " none " <(awk '$1 == "corvane"' "$work/results"); then
   echo "  (in some round the click on the profile card applied nothing: its apply stall is missing)"
 fi
