@@ -75,7 +75,9 @@ Window {
                      mBusyPending = false
                      if (h_loaddialog.remainingMs() > 0)
                          dialog.startLoading()
-                 })
+                 },
+                 // Not to be had: the window takes input again rather than waiting under nothing.
+                 function() { mBusyPending = false })
     }
 
     // The screen's available area: the window is placed and dragged within it.
@@ -156,7 +158,8 @@ Window {
     // The object made under that name, as made() makes it, but in slices between frames, so that no turn of the event
     // loop holds a frame back: the document is read on the engine's loader thread, then the object is incubated a
     // few items at a time (its repeaters' items too). then(object) follows once it is made; at once when it was.
-    function makeSoon(name, url, parentObject, properties, then) {
+    // failed(), when given, follows instead when the document or the object cannot be made.
+    function makeSoon(name, url, parentObject, properties, then, failed) {
         if (mMade[name]) {
             then(mMade[name])
             return
@@ -164,10 +167,23 @@ Window {
         var pending = mMaking[name]
         if (pending) {
             pending.then.push(then)
+            if (failed)
+                pending.failed.push(failed)
             return
         }
-        pending = { "incubator": null, "then": [then] }
+        pending = { "incubator": null, "then": [then], "failed": failed ? [failed] : [] }
         mMaking[name] = pending
+        // The document or the object could not be made: whoever waits hears it once.
+        var giveUp = function() {
+            console.log("[Error] could not make", name, maker.errorString())
+            if (mMaking[name] === pending)
+                delete mMaking[name]
+            // Made meanwhile by made(): whoever waited has it.
+            if (mMade[name])
+                return
+            for (var i = 0; i < pending.failed.length; ++i)
+                pending.failed[i]()
+        }
         var maker = Qt.createComponent(url, Component.Asynchronous)
         var listening = false
         // (The document or the object may be ready while the window goes away: its properties are gone then, and
@@ -184,8 +200,8 @@ Window {
             // Made meanwhile by made(), or failed to load.
             if (mMade[name] || maker.status !== Component.Ready) {
                 if (maker.status === Component.Error)
-                    console.log("[Error] could not make", name, maker.errorString())
-                if (mMaking[name] === pending)
+                    giveUp()
+                else if (mMaking[name] === pending)
                     delete mMaking[name]
                 return
             }
@@ -199,9 +215,7 @@ Window {
                     if (!mMade[name])
                         adopt(name, incubator.object)
                 } else if (status === Component.Error) {
-                    console.log("[Error] could not make", name, maker.errorString())
-                    if (mMaking[name] === pending)
-                        delete mMaking[name]
+                    giveUp()
                 }
                 // Done, the incubator is let go: kept, it kept the document, which then stayed with all it had read
                 // (its types, its compiled code) after the page was released.

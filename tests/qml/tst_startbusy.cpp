@@ -8,6 +8,7 @@
 #include "TestWait.h"
 #include "WindowTestSupport.h"
 
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -55,6 +56,48 @@ private slots:
         const QStringList faults = qmlFaults(*m_log);
         m_log.reset();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // The indicator's document cannot be had (here: looked for where there is none): the window, which takes no
+    // input while the indicator is being made, takes it again once that fails, while the check still waits.
+    void windowTakesInputWhenTheIndicatorCannotBeMade()
+    {
+        struct Elsewhere : QQmlAbstractUrlInterceptor {
+            QUrl intercept(const QUrl& url, DataType) override
+            {
+                return url.path() == QLatin1String("/popup/HLoadDialog_new.qml")
+                           ? QUrl(QStringLiteral("qrc:/popup/HLoadDialog_none.qml"))
+                           : url;
+            }
+        } elsewhere;
+        QQmlApplicationEngine* engine = KAppManager::instance()->getUIManager()->getEngine();
+        engine->setUrlInterceptor(&elsewhere);
+        const auto restore = qScopeGuard([engine] { engine->setUrlInterceptor(nullptr); });
+
+        LocalHttpServer::Reply reply = LocalHttpServer::jsonReply(R"({"code":-1,"msg":"no"})");
+        reply.held = true;
+        m_server->script(QUrl(KNetBase::apiUrl(KNetBase::DriverVersion)).path().toUtf8(), reply);
+        const int asked = m_server->requests().size();
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/windows/HWindowMain.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> root(component.create(engine->rootContext()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QVERIFY(window);
+        QQuickItem* blocker = findItem(window, QStringLiteral("busyPending"));
+        QVERIFY(blocker);
+        QVERIFY(blocker->isVisible());
+
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestWait::kBoundMs));
+        WAIT_VERIFY(!blocker->isVisible());
+        QVERIFY(!loadDialogMade(window));
+        QVERIFY(busy()->remainingMs() > 0);
+
+        QVERIFY(m_server->waitForRequests(asked + 1));
+        QCOMPARE(m_server->releaseHeld(), 1);
+        WAIT_COMPARE(busy()->remainingMs(), 0);
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Asked for while the window is loaded, the indicator is not part of the first frame; made after it, it
