@@ -117,30 +117,26 @@ skip_windows() { while IFS= read -r -u "$windows_fd" _; do :; done; }
 
 rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
-# The longest turn of the GUI thread that ends within [from, from + seconds] (microseconds since the epoch), counted
-# from `from` when it began before; in milliseconds, 0 when none was timed.
-longest_turn() {
+# The turns of the GUI thread that end within [from, from + seconds] (microseconds since the epoch), one line each:
+# its length counted from `from` when it began before (microseconds), when it began (ms from `from`, negative before
+# it), its whole length and the GUI thread's CPU time in it (ms).
+turns_in() {
   awk -v from="$2" -v to="$(($2 + $3 * 1000000))" '
     { end = $1 + $2; if (end < from || $1 > to) next
-      length_us = end - ($1 < from ? from : $1); if (length_us > most) most = length_us }
-    END { printf "%.1f", most / 1000 }' "$1" 2>/dev/null || echo 0
+      printf "%d %.0f %.1f %.1f\n", end - ($1 < from ? from : $1), ($1 - from) / 1000, $2 / 1000, $3 / 1000 }' \
+    "$1" 2>/dev/null || true
 }
-
-# The turns counted by longest_turn that are over 16 ms, one line each: when the turn began (ms from `from`,
-# negative before it), its whole length and the GUI thread's CPU time in it (ms). A turn much longer than its CPU
-# time waited: for the cores, the disk or another process, not for its own work.
-long_turns() {
-  awk -v from="$2" -v to="$(($2 + $3 * 1000000))" '
-    { end = $1 + $2; if (end < from || $1 > to || end - ($1 < from ? from : $1) <= 16000) next
-      printf "%.0f %.1f %.1f\n", ($1 - from) / 1000, $2 / 1000, $3 / 1000 }' "$1" 2>/dev/null || true
-}
-# Notes a program's long turns in the start or the apply for the round's report.
+# The longest of them in milliseconds, 0 when none was timed.
+longest_turn() { turns_in "$@" | awk '$1 > most { most = $1 } END { printf "%.1f", most / 1000 }'; }
+# Notes each of them over 16 ms for the round's report. A turn much longer than its CPU time waited: for the cores,
+# the disk or another process, not for its own work.
 note_long_turns() {
   local turn
   while read -r -a turn; do
-    echo "$1 $2: a turn of ${turn[1]} ms, ${turn[2]} ms of it on the CPU, begun ${turn[0]} ms after the $3" \
+    [ "${turn[0]}" -gt 16000 ] || continue
+    echo "$1 $2: a turn of ${turn[2]} ms, ${turn[3]} ms of it on the CPU, begun ${turn[1]} ms after the $3" \
       >>"$work/long-turns"
-  done < <(long_turns "$4" "$5" "$6")
+  done < <(turns_in "$4" "$5" "$6")
 }
 
 # Clicks at x, y of the window whose top left corner is at ox, oy.
