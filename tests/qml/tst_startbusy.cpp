@@ -38,6 +38,29 @@ private:
 
     static bool loadDialogMade(QObject* window) { return madeObject(window, QStringLiteral("loadDialog")); }
 
+    // The program check's answer held back by the server; the number of requests it had before.
+    int holdTheCheck()
+    {
+        LocalHttpServer::Reply reply = LocalHttpServer::jsonReply(R"({"code":-1,"msg":"no"})");
+        reply.held = true;
+        m_server->script(QUrl(KNetBase::apiUrl(KNetBase::DriverVersion)).path().toUtf8(), reply);
+        return m_server->requests().size();
+    }
+
+    // The main window made from its document with the program's context, not shown yet; null (and why) when it
+    // cannot be.
+    static std::unique_ptr<QObject> makeMainWindow()
+    {
+        QQmlComponent component(KAppManager::instance()->getUIManager()->getEngine(),
+                                QUrl(QStringLiteral("qrc:/windows/HWindowMain.qml")));
+        std::unique_ptr<QObject> root(component.isReady() ? component.create() : nullptr);
+        if (!qobject_cast<QQuickWindow*>(root.get())) {
+            qWarning("main window not made: %s", qPrintable(component.errorString()));
+            root.reset();
+        }
+        return root;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -74,16 +97,10 @@ private slots:
         engine->setUrlInterceptor(&elsewhere);
         const auto restore = qScopeGuard([engine] { engine->setUrlInterceptor(nullptr); });
 
-        LocalHttpServer::Reply reply = LocalHttpServer::jsonReply(R"({"code":-1,"msg":"no"})");
-        reply.held = true;
-        m_server->script(QUrl(KNetBase::apiUrl(KNetBase::DriverVersion)).path().toUtf8(), reply);
-        const int asked = m_server->requests().size();
-        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/windows/HWindowMain.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> root(component.create(engine->rootContext()));
-        QVERIFY2(root, qPrintable(component.errorString()));
+        const int asked = holdTheCheck();
+        std::unique_ptr<QObject> root = makeMainWindow();
+        QVERIFY(root);
         auto* window = qobject_cast<QQuickWindow*>(root.get());
-        QVERIFY(window);
         QQuickItem* blocker = findItem(window, QStringLiteral("busyPending"));
         QVERIFY(blocker);
         QVERIFY(blocker->isVisible());
@@ -113,18 +130,10 @@ private slots:
     void indicatorAskedBeforeTheFirstFrame()
     {
         QFETCH(bool, answeredBeforeMade);
-        LocalHttpServer::Reply reply = LocalHttpServer::jsonReply(R"({"code":-1,"msg":"no"})");
-        reply.held = true;
-        m_server->script(QUrl(KNetBase::apiUrl(KNetBase::DriverVersion)).path().toUtf8(), reply);
-        const int asked = m_server->requests().size();
-
-        QQmlApplicationEngine* engine = KAppManager::instance()->getUIManager()->getEngine();
-        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/windows/HWindowMain.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> root(component.create(engine->rootContext()));
-        QVERIFY2(root, qPrintable(component.errorString()));
+        const int asked = holdTheCheck();
+        std::unique_ptr<QObject> root = makeMainWindow();
+        QVERIFY(root);
         auto* window = qobject_cast<QQuickWindow*>(root.get());
-        QVERIFY(window);
         // Loaded, not drawn yet: the check was started, the indicator not made.
         QVERIFY(busy()->remainingMs() > 0);
         QVERIFY(!loadDialogMade(window));
