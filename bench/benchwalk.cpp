@@ -7,8 +7,8 @@
 //
 // BENCH_STEPS names the file the steps are written to, one line each, as the step ends:
 //   step <name> <begin, us since the epoch> <end, us since the epoch> <ok|timeout|missing> <resident KB>
-// where the end is the moment the window fell idle; the start step begins at the process start. "done" ends the
-// file. Which walk (BENCH_WALK):
+// where the end is the moment the window fell idle; the start step begins when the main window is first exposed
+// (its map: the turns before it make the window, there is no frame yet to hold back). "done" ends the file. Which walk (BENCH_WALK):
 //   user    the start, every page of the navigation (the personal centre too, with a log-in in the settings),
 //           the device's own page again, the memory 10 s later (BENCH_RETURN_MS), the key dialog opened and
 //           closed, on the macro page a new macro, a macro chosen, recorded and saved, and on the profile page the
@@ -70,20 +70,6 @@ long residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
-}
-
-// The process start, in microseconds since the epoch.
-long long processStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    const double startSeconds = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
-    const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
-    return wallNow() - (long long)((upSeconds - startSeconds) * 1e6);
 }
 
 // Everything below a QML object, through the object tree and the visual tree together (a repeater's items have a
@@ -199,10 +185,24 @@ public:
         m_walk = qEnvironmentVariable("BENCH_WALK", QStringLiteral("user"));
         m_pick = qEnvironmentVariable("BENCH_PICK");
         m_other = qEnvironmentVariable("BENCH_OTHER");
+        // The window exists once the event loop runs (the program shows it as it is loaded): its first exposure
+        // begins the start's step.
+        for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+            if (qobject_cast<QQuickWindow*>(candidate))
+                candidate->installEventFilter(this);
+        }
         m_tick.setInterval(50);
         QObject::connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
         m_tick.start();
         m_lastActivity = wallNow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_exposed == 0 && static_cast<QWindow*>(watched)->isExposed())
+            m_exposed = wallNow();
+        return false;
     }
 
 private:
@@ -373,7 +373,7 @@ private:
         }
 
         // Macros: the page, a new macro, a macro chosen, recorded (three keys) and saved.
-        m_steps.append({QStringLiteral("page-page7"), navigate(QStringLiteral("7")),
+        m_steps.append({QStringLiteral("macro-page"), navigate(QStringLiteral("7")),
                         [this] { return pageShown("page7"); }});
         auto macroCount = std::make_shared<int>(0);
         m_steps.append({QStringLiteral("macro-new"),
@@ -411,7 +411,7 @@ private:
                         [] { return true; }});
 
         // The profile page, and the current profile applied from its card: watched until the window is idle.
-        m_steps.append({QStringLiteral("page-page1"), navigate(QStringLiteral("1")),
+        m_steps.append({QStringLiteral("profile-page"), navigate(QStringLiteral("1")),
                         [this] { return pageShown("page1"); }});
         m_steps.append({QStringLiteral("profile-apply"),
                         [this] {
@@ -618,18 +618,19 @@ private:
         case Phase::Start: {
             // The start: the window shown with the device's own page (or the picker of a start with two devices).
             if (m_startBegin == 0)
-                m_startBegin = processStart();
+                m_startBegin = m_exposed;
             const bool ready = window()
                 && (m_walk == QLatin1String("switch") ? isShown({QStringLiteral("selectEquipment"),
                                                                QStringLiteral("equipment_") + m_pick})
                                                       : online() && pageShown(keyboard() ? "pageKbSetting" : "page2"));
             if (ready && idle) {
-                write(QStringLiteral("start"), m_startBegin, m_lastActivity, "ok");
+                write(m_walk == QLatin1String("switch") ? QStringLiteral("start-two-devices") : QStringLiteral("start"),
+                      m_startBegin, m_lastActivity, "ok");
                 plan();
                 m_phase = Phase::Act;
                 m_stepBegin = now;
-            } else if (now - m_startBegin > 60000000LL) {
-                write(QStringLiteral("start"), m_startBegin, now, "timeout");
+            } else if (now - m_tickStarted > 60000000LL) {
+                write(QStringLiteral("start"), m_startBegin ? m_startBegin : m_tickStarted, now, "timeout");
                 finish();
                 m_phase = Phase::Done;
             }
@@ -702,6 +703,8 @@ private:
     int m_current = 0;
     Phase m_phase = Phase::Start;
     long long m_startBegin = 0;
+    long long m_exposed = 0;
+    long long m_tickStarted = wallNow();
     long long m_stepBegin = 0;
     long long m_actStarted = 0;
     long long m_lastActivity = 0;

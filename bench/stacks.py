@@ -5,7 +5,8 @@ Usage: stacks.py FILE.stacks...  For each turn in each file: when it ran (and in
 FILE.steps of bench/benchwalk.cpp lies beside it), its length and CPU time, then the functions most often on the
 stack (each counted once a sample: the time spent in it and in what it called) and those most often innermost
 (the time spent in them alone), as shares of the turn's samples. Frames of modules that export no name for them
-(the program's own code) are named by addr2line; C++ names are demangled.
+(the program's own code) are named by addr2line; C++ names are demangled; a frame far beyond the nearest name a
+library exports (an internal function of the library) is named as lying after it.
 """
 
 import collections
@@ -14,6 +15,8 @@ import subprocess
 import sys
 
 TOP = int(os.environ.get("STACKS_TOP", "12"))
+# Bytes from the nearest exported symbol beyond which a frame is named as lying after it.
+FAR = 0x1000
 
 
 def read_steps(path):
@@ -40,8 +43,8 @@ def read_turns(path):
             elif turns and line:
                 frames = []
                 for frame in line.split(" | "):
-                    parts = frame.rsplit(" ", 2)
-                    if len(parts) == 3:
+                    parts = frame.rsplit(" ", 3)
+                    if len(parts) == 4:
                         frames.append(tuple(parts))
                 turns[-1]["samples"].append(frames)
     return turns
@@ -57,7 +60,7 @@ class Names:
         wanted = collections.defaultdict(set)
         for turn in turns:
             for sample in turn["samples"]:
-                for module, offset, symbol in sample:
+                for module, offset, symbol, _ in sample:
                     if symbol == "-" and module != "?":
                         wanted[module].add(offset)
         for module, offsets in wanted.items():
@@ -70,7 +73,7 @@ class Names:
             for index, offset in enumerate(offsets):
                 name = output[2 * index] if 2 * index < len(output) else "??"
                 self.cache[(module, offset)] = name if name != "??" else os.path.basename(module) + "+" + offset
-        mangled = sorted({symbol for turn in turns for sample in turn["samples"] for _, _, symbol in sample
+        mangled = sorted({symbol for turn in turns for sample in turn["samples"] for _, _, symbol, _ in sample
                           if symbol.startswith("_Z")})
         if mangled:
             try:
@@ -81,10 +84,14 @@ class Names:
             for symbol, plain in zip(mangled, output):
                 self.cache[("", symbol)] = plain
 
-    def name(self, module, offset, symbol):
+    def name(self, module, offset, symbol, distance):
         if symbol == "-":
             return self.cache.get((module, offset), os.path.basename(module) + "+" + offset)
-        return self.cache.get(("", symbol), symbol)
+        name = self.cache.get(("", symbol), symbol)
+        # Far from the nearest exported name, the frame is more likely an internal function after it.
+        if int(distance, 16) > FAR:
+            name = "%s: after %s" % (os.path.basename(module), name)
+        return name
 
 
 def short(name, width=150):

@@ -19,8 +19,8 @@
 // whose signal takes the stack), and the samples of every turn with at least STALL_STACK_MS milliseconds of CPU
 // time (16) are appended to that file once it ends:
 //   turn <start, us since the epoch> <length, us> <CPU time, us> <samples>
-//   <module> <offset in hex> <symbol or -> ...   (one line a sample, innermost frame first, frames separated by
-//                                                  " | ")
+//   <module> <offset> <symbol or -> <offset from the symbol> | ...   (one line a sample, innermost frame first;
+//                                                                  the symbol is the nearest one the module exports)
 // bench/stacks.py names the frames of the program's own code and sums the samples by function.
 //
 // A tool loaded into the same program (bench/benchwalk.cpp) leaves its own work out of the turn it runs in through
@@ -164,11 +164,12 @@ static void write_samples(long long wall, long long length, long long cpu)
             const void* address = g_sample_frames[sample][frame];
             if (dladdr(address, &info) && info.dli_fname) {
                 // A return address points after the call: one byte back names the calling line.
-                size = snprintf(line, sizeof line, "%s%s 0x%lx %s", frame > 2 ? " | " : "", info.dli_fname,
+                size = snprintf(line, sizeof line, "%s%s 0x%lx %s 0x%lx", frame > 2 ? " | " : "", info.dli_fname,
                                 (unsigned long)((uintptr_t)address - 1 - (uintptr_t)info.dli_fbase),
-                                info.dli_sname ? info.dli_sname : "-");
+                                info.dli_sname ? info.dli_sname : "-",
+                                (unsigned long)(info.dli_sname ? (uintptr_t)address - (uintptr_t)info.dli_saddr : 0));
             } else {
-                size = snprintf(line, sizeof line, "%s? %p -", frame > 2 ? " | " : "", address);
+                size = snprintf(line, sizeof line, "%s? %p - 0x0", frame > 2 ? " | " : "", address);
             }
             if (size > 0)
                 write_all(g_stacks, line, (size_t)(size < (int)sizeof line ? size : (int)sizeof line - 1));

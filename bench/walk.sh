@@ -20,8 +20,8 @@
 # Settings (environment): ROUNDS (5), FAMILIES (ZEPHRA QUENBYRGB ABBERLY EDRIS ULVERD DUNMOR FARRANT_WIRELESS),
 # SCALES (1 1.5), WALKS (user switch), CPUS (0-2: the cores every process of the run is pinned to; empty for none),
 # STACKS (1: the GUI thread's stack sampled in every turn with 16 ms of CPU time or more, printed after the run by
-# bench/stacks.py), CORVANE_RELEASE_DIR (build-release), CORVANE_JOBS (build jobs), KEEP (a folder that keeps every
-# round's logs).
+# bench/stacks.py), CORVANE_RELEASE_DIR (build-release), CORVANE_PROGRAM (a Corvane built elsewhere, run as it is:
+# to set two builds side by side), CORVANE_JOBS (build jobs), KEEP (a folder that keeps every round's logs).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -45,10 +45,14 @@ command -v python3 >/dev/null || missing+=(python3)
 if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+program="${CORVANE_PROGRAM:-$build/Corvane}"
+if [ -z "${CORVANE_PROGRAM:-}" ]; then
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  fi
+  cmake --build "$build" -j "${CORVANE_JOBS:-$(nproc)}" --target Corvane >/dev/null
 fi
-cmake --build "$build" -j "${CORVANE_JOBS:-$(nproc)}" --target Corvane >/dev/null
+mkdir -p "$build"
 cc -O2 -shared -fPIC -o "$build/stallhook.so" "$here/bench/stallhook.c" -ldl
 # shellcheck disable=SC2046
 c++ -O2 -std=c++17 -shared -fPIC -o "$build/benchwalk.so" "$here/bench/benchwalk.cpp" \
@@ -135,7 +139,7 @@ EOF
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     CORVANE_SIMULATE="$simulate" BENCH_STEPS="$steps" BENCH_WALK="$walk" BENCH_PICK="$pick" BENCH_OTHER="$other" \
     STALL_LOG="$stalls" "${sampling[@]}" \
-    LD_PRELOAD="$build/stallhook.so $build/benchwalk.so" "$build/Corvane" "${arguments[@]}" >"$log" 2>&1 &
+    LD_PRELOAD="$build/stallhook.so $build/benchwalk.so" "$program" "${arguments[@]}" >"$log" 2>&1 &
   local pid=$!
   started "$pid"
   # Waits for the walk to end (at most 6 minutes).
