@@ -12,17 +12,18 @@
 #   - the GUI thread's longest stall: the longest turn of its event loop (bench/stallhook.c, preloaded into the
 #     program: the time between two waits of the loop), from the window's map over the start (STALL_SECONDS) and,
 #     for Corvane, while a whole profile is applied from the profile page (a click on the current profile's card,
-#     as the user gives it, APPLY_SECONDS from the click),
+#     as the user gives it, from the click until the window has been idle for a second: no turn of 2 ms or more,
+#     at most APPLY_SECONDS),
 #     Each turn over 16 ms is listed after its round with the GUI thread's CPU time in it: a turn that was mostly
 #     off the CPU waited for the machine rather than for its own work.
-#   - Corvane's memory after every page of the window was visited and the key page shown again, 10 s later
-#     (RETURN_SECONDS).
+#   - Corvane's memory after every page of the window was visited (the personal centre too: Corvane starts with a
+#     log-in in its settings) and the key page shown again, 10 s later (RETURN_SECONDS).
 # Corvane is the Release build in its own build folder, started on the simulated keyboard at scale 1; the peers
 # find no device. Prints each round, the medians, the ratios Corvane/peer and the targets. Every process it
 # starts is ended.
 #
 # Settings (environment): ROUNDS (7), SETTLE_SECONDS (10: from the window to the idle time), IDLE_SECONDS (60),
-# STALL_SECONDS (4), APPLY_SECONDS (4), RETURN_SECONDS (10), CPUS (0-2: the cores every process of the run is pinned
+# STALL_SECONDS (4), APPLY_SECONDS (30), RETURN_SECONDS (10), CPUS (0-2: the cores every process of the run is pinned
 # to; empty for none), CORVANE_RELEASE_DIR (build-release), CORVANE_JOBS (build jobs).
 set -euo pipefail
 
@@ -31,7 +32,7 @@ rounds="${ROUNDS:-7}"
 settle="${SETTLE_SECONDS:-10}"
 idle="${IDLE_SECONDS:-60}"
 stall_window="${STALL_SECONDS:-4}"
-apply_window="${APPLY_SECONDS:-4}"
+apply_window="${APPLY_SECONDS:-30}"
 return_window="${RETURN_SECONDS:-10}"
 cpus="${CPUS-0-2}"
 build="${CORVANE_RELEASE_DIR:-$here/build-release}"
@@ -139,14 +140,32 @@ note_long_turns() {
   done < <(turns_in "$4" "$5" "$6")
 }
 
+# Waits from `from` (microseconds since the epoch) until the GUI thread has had no turn of 2 ms or more for a second
+# (at most `seconds`), and prints how long that took in whole seconds, rounded up (at least 1).
+until_idle() {
+  local log="$1" from="$2" seconds="$3" now last
+  for _ in $(seq "$((seconds * 10))"); do
+    now="${EPOCHREALTIME/./}"
+    last="$(awk -v from="$from" '$2 >= 2000 && $1 + $2 > from && $1 + $2 > most { most = $1 + $2 }
+                                 END { print (most > from ? most : from) }' "$log" 2>/dev/null || echo "$from")"
+    if [ "$((now - last))" -ge 1000000 ]; then
+      echo "$(((last - from) / 1000000 + 1))"
+      return
+    fi
+    pause 0.1
+  done
+  echo "$seconds"
+}
+
 # Clicks at x, y of the window whose top left corner is at ox, oy.
 click() { xdotool mousemove "$(($1 + $3))" "$(($2 + $4))" click 1 >/dev/null 2>&1 || true; }
 # The keyboard's navigation entries at scale 1, from the window's top left corner: the profile page, the key page,
-# the light page, the macro page and the support page; and the card of the current profile on the profile page.
+# the light page, the macro page, the support page and the personal centre; and the card of the current profile on
+# the profile page.
 nav_x=126
 nav_profiles=114
 nav_keys=162
-nav_pages=(114 211 258 306)
+nav_pages=(114 211 258 306 354)
 card_x=602
 card_y=214
 
@@ -157,6 +176,7 @@ measure() {
   local home="$work/home-$name-$RANDOM$RANDOM"
   mkdir -p "$home/tmp" "$home/run"
   chmod 700 "$home/run"
+  [ "$name" != corvane ] || login_settings "$home"
   local stalls="$work/stalls-$name"
   rm -f "$stalls"
   local start pid line
@@ -213,11 +233,13 @@ measure() {
     before="$(grep -c initJsonObj "$work/$name.log" || true)"
     clicked="${EPOCHREALTIME/./}"
     click "$card_x" "$card_y" "$ox" "$oy"
-    pause "$apply_window"
+    # Watched until the window is idle: what the apply draws may go on for seconds after the click.
+    local watched
+    watched="$(until_idle "$stalls" "$clicked" "$apply_window")"
     # The apply read the profile (on the pool, then for the pages): it reached the program.
     if [ "$(grep -c initJsonObj "$work/$name.log" || true)" -gt "$before" ]; then
-      apply_stall="$(longest_turn "$stalls" "$clicked" "$apply_window")"
-      note_long_turns "$name" apply click "$stalls" "$clicked" "$apply_window"
+      apply_stall="$(longest_turn "$stalls" "$clicked" "$watched")"
+      note_long_turns "$name" apply click "$stalls" "$clicked" "$watched"
     else
       apply_stall="none"
     fi
@@ -241,6 +263,21 @@ measure() {
 }
 
 # (The program's own settings go to the same env: a second env started under the hook would take it for itself.)
+# Corvane's settings hold a log-in, so that the personal centre opens as the user who has an account sees it (the
+# web API stays the default, which this machine cannot reach: as without a log-in, nothing is sent).
+login_settings() {
+  mkdir -p "$1/.config/Corvane"
+  cat >"$1/.config/Corvane/AppConfig.ini" <<EOF
+[General]
+language=en
+GAState=false
+disableUpdate=false
+isFirst=true
+username=bench@example.org
+nickname=Bench
+token=$(printf 'bench-token' | base64)
+EOF
+}
 run_corvane() { measure corvane "$1" CORVANE_SIMULATE=ZEPHRA "$build/Corvane"; }
 run_piper() { measure piper quick piper; }
 run_solaar() { measure solaar quick solaar --window=show; }

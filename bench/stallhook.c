@@ -13,9 +13,23 @@
 // written as it ends, so a program ended by a signal leaves every turn before it. The length is what the user
 // waits; the CPU time is the turn's own work, whatever else the machine runs meanwhile. Programs the hooked one
 // starts are not hooked (so the program must be started directly, not through another program such as env).
+//
+// Where a long turn's time went: with STALL_STACKS naming a file, the GUI thread's stack is sampled every
+// STALL_SAMPLE_US microseconds of its own CPU time (500) while a turn runs (a timer on the thread's CPU clock,
+// whose signal takes the stack), and the samples of every turn with at least STALL_STACK_MS milliseconds of CPU
+// time (16) are appended to that file once it ends:
+//   turn <start, us since the epoch> <length, us> <CPU time, us> <samples>
+//   <module> <offset> <symbol or -> <offset from the symbol> | ...   (one line a sample, innermost frame first;
+//                                                                  the symbol is the nearest one the module exports)
+// bench/stacks.py names the frames of the program's own code and sums the samples by function.
+//
+// A tool loaded into the same program (bench/benchwalk.cpp) leaves its own work out of the turn it runs in through
+// stallhook_exclude(); it is looked up by name, so the program needs nothing of this library.
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,6 +40,10 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+
+#ifndef SIGEV_THREAD_ID
+#define SIGEV_THREAD_ID 4
+#endif
 
 typedef int (*PollFunction)(struct pollfd*, nfds_t, int);
 typedef int (*PpollFunction)(struct pollfd*, nfds_t, const struct timespec*, const sigset_t*);
@@ -41,6 +59,21 @@ static const char* g_loop_library = "libglib-2.0";
 static long long g_turn_mono;
 static long long g_turn_wall;
 static long long g_turn_cpu;
+// Work of a tool in the program that the running turn leaves out (microseconds of wall and CPU time).
+static long long g_excluded_wall;
+static long long g_excluded_cpu;
+
+// The stack samples of the running turn (STALL_STACKS).
+enum { kMostSamples = 512, kMostFrames = 48 };
+static int g_stacks = -1;
+static long long g_stack_min_cpu = 16000;
+static long long g_sample_us = 500;
+static timer_t g_sampler;
+static int g_sampler_armed;
+static void* g_sample_frames[kMostSamples][kMostFrames];
+static int g_sample_depth[kMostSamples];
+static volatile sig_atomic_t g_samples;
+static volatile sig_atomic_t g_sampling;
 
 // Callers already classified: code addresses and whether they are the event loop's.
 enum { kCallers = 16 };
@@ -79,20 +112,88 @@ static int is_loop_caller(const void* address)
     return loop;
 }
 
+static void write_all(int fd, const char* text, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, text, size);
+        if (written <= 0)
+            return; // the measurement loses a line
+        text += written;
+        size -= (size_t)written;
+    }
+}
+
+static void sampler_arm(int on)
+{
+    if (g_stacks < 0 || g_sampler_armed < 0)
+        return;
+    struct itimerspec period;
+    memset(&period, 0, sizeof period);
+    if (on) {
+        period.it_value.tv_sec = g_sample_us / 1000000;
+        period.it_value.tv_nsec = (g_sample_us % 1000000) * 1000;
+        period.it_interval = period.it_value;
+    }
+    g_sampling = on;
+    timer_settime(g_sampler, 0, &period, NULL);
+}
+
+// The sampler's signal, on the GUI thread while it runs on the CPU in a turn.
+static void sample_stack(int signal_number)
+{
+    (void)signal_number;
+    const int saved = errno;
+    if (g_sampling && g_samples < kMostSamples) {
+        const int at = g_samples;
+        g_sample_depth[at] = backtrace(g_sample_frames[at], kMostFrames);
+        g_samples = at + 1;
+    }
+    errno = saved;
+}
+
+// The samples of the turn that ended, named by module and offset (and symbol where the module exports one).
+static void write_samples(long long wall, long long length, long long cpu)
+{
+    char line[512];
+    int size = snprintf(line, sizeof line, "turn %lld %lld %lld %d\n", wall, length, cpu, (int)g_samples);
+    write_all(g_stacks, line, (size_t)size);
+    for (int sample = 0; sample < g_samples; ++sample) {
+        // Frame 0 is the signal handler, frame 1 the signal's return path.
+        for (int frame = 2; frame < g_sample_depth[sample]; ++frame) {
+            Dl_info info;
+            const void* address = g_sample_frames[sample][frame];
+            if (dladdr(address, &info) && info.dli_fname) {
+                // A return address points after the call: one byte back names the calling line.
+                size = snprintf(line, sizeof line, "%s%s 0x%lx %s 0x%lx", frame > 2 ? " | " : "", info.dli_fname,
+                                (unsigned long)((uintptr_t)address - 1 - (uintptr_t)info.dli_fbase),
+                                info.dli_sname ? info.dli_sname : "-",
+                                (unsigned long)(info.dli_sname ? (uintptr_t)address - (uintptr_t)info.dli_saddr : 0));
+            } else {
+                size = snprintf(line, sizeof line, "%s? %p - 0x0", frame > 2 ? " | " : "", address);
+            }
+            if (size > 0)
+                write_all(g_stacks, line, (size_t)(size < (int)sizeof line ? size : (int)sizeof line - 1));
+        }
+        write_all(g_stacks, "\n", 1);
+    }
+}
+
 static void turn_ends(void)
 {
     if (g_turn_mono == 0)
         return;
-    const long long length = microseconds(CLOCK_MONOTONIC) - g_turn_mono;
+    sampler_arm(0);
+    const long long length = microseconds(CLOCK_MONOTONIC) - g_turn_mono - g_excluded_wall;
+    const long long cpu = microseconds(CLOCK_THREAD_CPUTIME_ID) - g_turn_cpu - g_excluded_cpu;
     g_turn_mono = 0;
+    if (g_stacks >= 0 && cpu >= g_stack_min_cpu)
+        write_samples(g_turn_wall, length, cpu);
     if (g_log < 0 || length < g_min_us)
         return;
-    const long long cpu = microseconds(CLOCK_THREAD_CPUTIME_ID) - g_turn_cpu;
     char line[96];
     const int size = snprintf(line, sizeof line, "%lld %lld %lld\n", g_turn_wall, length, cpu);
-    if (size > 0 && write(g_log, line, (size_t)size) < 0) {
-        // Nothing to do: the measurement loses a line.
-    }
+    if (size > 0)
+        write_all(g_log, line, (size_t)size);
 }
 
 static void turn_begins(void)
@@ -100,6 +201,52 @@ static void turn_begins(void)
     g_turn_mono = microseconds(CLOCK_MONOTONIC);
     g_turn_wall = microseconds(CLOCK_REALTIME);
     g_turn_cpu = microseconds(CLOCK_THREAD_CPUTIME_ID);
+    g_excluded_wall = 0;
+    g_excluded_cpu = 0;
+    g_samples = 0;
+    sampler_arm(1);
+}
+
+// Leaves work of the given length out of the running turn of the GUI thread (a tool's own, see above).
+__attribute__((visibility("default"))) void stallhook_exclude(long long wall_us, long long cpu_us)
+{
+    if (!is_main_thread() || g_turn_mono == 0)
+        return;
+    g_excluded_wall += wall_us;
+    g_excluded_cpu += cpu_us;
+}
+
+// The sampler: a timer on the GUI thread's CPU clock whose signal goes to that thread.
+static void sampler_init(void)
+{
+    const char* path = getenv("STALL_STACKS");
+    if (!path || !*path)
+        return;
+    g_stacks = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (g_stacks < 0)
+        return;
+    const char* least = getenv("STALL_STACK_MS");
+    if (least && *least)
+        g_stack_min_cpu = atoll(least) * 1000;
+    const char* every = getenv("STALL_SAMPLE_US");
+    if (every && *every && atoll(every) >= 50)
+        g_sample_us = atoll(every);
+    // The unwinder loads what it needs on its first use: done here, not in the signal handler.
+    void* warm[4];
+    backtrace(warm, 4);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = sample_stack;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPROF, &action, NULL);
+    struct sigevent event;
+    memset(&event, 0, sizeof event);
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGPROF;
+    event._sigev_un._tid = g_main_thread;
+    if (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &g_sampler) != 0)
+        g_sampler_armed = -1;
 }
 
 __attribute__((constructor)) static void stallhook_init(void)
@@ -115,8 +262,10 @@ __attribute__((constructor)) static void stallhook_init(void)
     const char* least = getenv("STALL_MIN_US");
     if (least && *least)
         g_min_us = atoll(least);
+    sampler_init();
     // The programs this one starts run unhooked.
     unsetenv("LD_PRELOAD");
+    unsetenv("STALL_STACKS");
     turn_begins();
 }
 

@@ -15,7 +15,7 @@ HClickArea {
     implicitWidth: picture.implicitWidth + 4
     implicitHeight: picture.implicitHeight
 
-    Image {
+    HPicture {
         id: picture
         // Let go at once when the picture changes: a picture left in the cache keeps a timer
         // waking the idle window until it expires.

@@ -34,7 +34,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: g_resolution.getScaleLength(root.mMargin)
 
-        Image {
+        HPicture {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: source != ""
             source: Pictures.choose(root.mIsSelected, mouse.containsMouse, root.mImg, root.mImgHovered, root.mImgSel,

@@ -95,6 +95,7 @@ Rectangle {
     }
 
     Image {
+        asynchronous: true
         id: logo
         anchors.horizontalCenter: parent.horizontalCenter
         y: g_resolution.getScaleLength(20)
@@ -167,6 +168,7 @@ Rectangle {
                 width: label.implicitWidth + g_resolution.getScaleLength(16)
                 height: g_resolution.getScaleLength(24)
                 Image {
+                    asynchronous: true
                     anchors.fill: parent
                     source: "qrc:/common/newUI/label_sidebar.png"
                 }

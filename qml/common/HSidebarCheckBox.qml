@@ -34,7 +34,7 @@ HClickArea {
         anchors.leftMargin: 2
         anchors.rightMargin: 2
         clip: true
-        Image {
+        HPicture {
             // Let go at once when the picture changes: a picture left in the cache keeps a timer
             // waking the idle window until it expires.
             cache: false

@@ -20,7 +20,7 @@ HButtonBase {
     hoverEnabled: true
     padding: 0
     background: Item {}
-    contentItem: Image {
+    contentItem: HPicture {
         // Let go at once when the picture changes: a picture left in the cache keeps a timer
         // waking the idle window until it expires.
         cache: false

@@ -26,7 +26,7 @@ HButtonBase {
     background: Item {}
     contentItem: Row {
         spacing: g_resolution.getScaleLength(6)
-        Image {
+        HPicture {
             // Let go at once when the picture changes: a picture left in the cache keeps a timer
             // waking the idle window until it expires.
             cache: false

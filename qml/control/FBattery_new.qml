@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 
 // Battery gauge of a wireless device: the body picture and fill colour tell the level, the value stands beside.
 Item {
@@ -23,7 +24,7 @@ Item {
         Item {
             width: g_resolution.getScaleLength(30)
             height: g_resolution.getScaleLength(14)
-            Image {
+            HPicture {
                 // Let go at once when the picture changes: a picture left in the cache keeps a timer
                 // waking the idle window until it expires.
                 cache: false

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 
 // Hover tip: a bubble picture with the text laid over it.
 Rectangle {
@@ -18,7 +19,7 @@ Rectangle {
     radius: g_resolution.getScaleLength(mRadiu)
     color: mBtnTipsImage === "" ? "#FFFFFF" : "transparent"
 
-    Image {
+    HPicture {
         anchors.fill: parent
         visible: root.mBtnTipsImage !== ""
         source: root.mBtnTipsImage

@@ -84,7 +84,7 @@ Rectangle {
             width: g_resolution.getScaleLength(30)
             height: width
             anchors.verticalCenter: parent.verticalCenter
-            Image {
+            HPicture {
                 anchors.fill: parent
                 anchors.margins: g_resolution.getScaleLength(2)
                 source: mLabelUser.mHeadportrait
@@ -92,6 +92,7 @@ Rectangle {
             }
             // The frame rounds the portrait off.
             Image {
+                asynchronous: true
                 anchors.fill: parent
                 source: "qrc:/common/newUI/label_user.png"
             }
@@ -161,7 +162,7 @@ Rectangle {
                     color: configButton.hovered ? "#6195C2" : "#303344"
                     font.pixelSize: g_resolution.getScaleLength(14)
                 }
-                Image {
+                HPicture {
                     anchors.verticalCenter: parent.verticalCenter
                     width: g_resolution.getScaleLength(12)
                     height: width
@@ -195,6 +196,7 @@ Rectangle {
                 height: parent.height - 12
                 spacing: g_resolution.getScaleLength(6)
                 Image {
+                    asynchronous: true
                     anchors.verticalCenter: parent.verticalCenter
                     width: g_resolution.getScaleLength(16)
                     height: width

@@ -10,6 +10,7 @@ Item {
     height: g_resolution.getScaleLength(32)
 
     Image {
+        asynchronous: true
         anchors.fill: parent
         source: "qrc:/common/newUI/sidebarTips.png"
     }

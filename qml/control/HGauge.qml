@@ -13,6 +13,7 @@ HLightControl {
     onSetLightValue: setMouseSpeed(value)
 
     Image {
+        asynchronous: true
         x: parent.width / 2 - width / 2
         y: parent.height / 2 - height
         width: g_resolution.getScaleLength(10)

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 
 // A dial for a light value (speed or brightness): the needle follows the mouse between the two limit angles,
 // the value between minValue and maxValue is proportional to the angle, and releasing the mouse reports the
@@ -60,7 +61,7 @@ Item {
     implicitHeight: implicitWidth
     opacity: enabled ? 1 : 0.4
 
-    Image {
+    HPicture {
         // Let go at once when the picture changes: a picture left in the cache keeps a timer
         // waking the idle window until it expires.
         cache: false

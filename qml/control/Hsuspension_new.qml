@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 
 // Floating tip of the main window: a ground colour and an icon for the style (success, failure, warning) and the
 // message its user lays in. It fades in on mShowTips and out on mCloseTips or by itself after a while.
@@ -46,7 +47,7 @@ Rectangle {
         onTriggered: root.opacity = 0
     }
 
-    Image {
+    HPicture {
         id: icon
         x: g_resolution.getScaleLength(12)
         anchors.verticalCenter: parent.verticalCenter

@@ -123,7 +123,7 @@ HLightEffect {
 
     // The light picture changes with the device: it is let go with the preview rather than kept in the picture
     // cache, whose expiry would wake the window.
-    Image {
+    HPicture {
         anchors.fill: parent
         cache: false
         source: g_image.lightImgMap["0"] || ""

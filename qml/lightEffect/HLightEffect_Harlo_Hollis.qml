@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
 // Light-effect preview of the Harlo mouse: the light zone's picture under a glow that follows the effect
@@ -20,7 +21,7 @@ HLightEffect {
 
     // The picture is read only while the preview is shown, and let go when it is hidden rather than kept in the
     // picture cache, whose expiry would wake the window.
-    Image {
+    HPicture {
         anchors.fill: parent
         fillMode: Image.PreserveAspectFit
         cache: false

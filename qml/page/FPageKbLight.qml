@@ -21,6 +21,11 @@ Item {
     signal mDialogVisable(bool state)
 
     function closeDialog() {
+        // A dialog still being made opens on nothing: its key is let go as a closed dialog lets it go.
+        if (mWaitingKey >= 0) {
+            mWaitingKey = -1
+            mLightPanel.selectKey(-1)
+        }
         var dialogs = [mKeyLightDialog.item, mKeyColorDialog.item]
         for (var i = 0; i < dialogs.length; ++i) {
             if (dialogs[i] && dialogs[i].visible)
@@ -102,10 +107,25 @@ Item {
         mLightEffect.showQuenby_8A(index)
     }
 
+    // The key a click asked a per-key dialog for while that dialog was still being made (-1: none).
+    property int mWaitingKey: -1
+
+    // At once once the dialog is made; the first time, it is made in slices between frames and opens on the key
+    // then (made at once, it held the click's turn for several frames).
     function openKeyDialog(key) {
         var dialog = mRgb ? mKeyColorDialog : mKeyLightDialog
+        if (dialog.item) {
+            dialog.item.showDialog(key)
+            return
+        }
+        mWaitingKey = key
         dialog.active = true
-        dialog.item.showDialog(key)
+    }
+    function dialogMade(dialog) {
+        var key = mWaitingKey
+        mWaitingKey = -1
+        if (key >= 0 && root.visible)
+            dialog.showDialog(key)
     }
 
     Connections {
@@ -163,7 +183,7 @@ Item {
             anchors.leftMargin: g_resolution.getScaleLength(10)
             anchors.verticalCenter: parent.verticalCenter
             spacing: g_resolution.getScaleLength(8)
-            Image {
+            HPicture {
                 anchors.verticalCenter: parent.verticalCenter
                 width: g_resolution.getScaleLength(18)
                 height: width
@@ -333,6 +353,8 @@ Item {
     Loader {
         id: mKeyLightDialog
         active: false
+        asynchronous: true
+        onLoaded: root.dialogMade(item)
         sourceComponent: FKeyLightSettingDialog {
             objectName: "keyLightDialog"
             onOpened: root.mDialogVisable(true)
@@ -346,8 +368,12 @@ Item {
     Loader {
         id: mKeyColorDialog
         active: false
+        asynchronous: true
         source: "qrc:/popup/HKeyLightSettingDialog.qml"
-        onLoaded: item.objectName = "keyColorDialog"
+        onLoaded: {
+            item.objectName = "keyColorDialog"
+            root.dialogMade(item)
+        }
     }
     Connections {
         target: mKeyColorDialog.item

@@ -13,9 +13,28 @@ Item {
 
     signal mDialogVisable(bool state)
 
+    // The key a click asked the dialog for while the dialog was still being made (-1: none).
+    property int mWaitingKey: -1
+
     function closeDialog() {
+        // A dialog still being made opens on nothing: its key is let go as a closed dialog lets it go.
+        if (mWaitingKey >= 0) {
+            mWaitingKey = -1
+            mKbDevPanel.selectKey(-1)
+        }
         if (mSettingDialog.item && mSettingDialog.item.visible)
             mSettingDialog.item.close()
+    }
+
+    // Opens the key-setting dialog on key: at once once it is made; the first time, the key is marked at once and
+    // the dialog opens on it once it is made.
+    function openDialog(key) {
+        if (mSettingDialog.item) {
+            mSettingDialog.item.showDialog(key)
+            return
+        }
+        mWaitingKey = key
+        mSettingDialog.active = true
     }
 
     // The preview of the current model; rebuilt when a device comes online and when its layout changes.
@@ -56,10 +75,7 @@ Item {
             id: mKbDevPanel
             objectName: "kbDevicePanel"
             mDrawnScale: mPictureArea.scale
-            onClickedBtn: {
-                mSettingDialog.active = true
-                mSettingDialog.item.showDialog(key)
-            }
+            onClickedBtn: root.openDialog(key)
         }
         // Drawn over the keyboard picture (which is opaque) and under the key buttons.
         HKeyLightEffect {
@@ -71,13 +87,22 @@ Item {
     }
 
     // The key-setting dialog, made the first time a key is clicked: its document reads Qt Quick's controls, which
-    // the page itself does not need.
+    // the page itself does not need. It is read on the engine's loader thread and made in slices between frames,
+    // so that the click's turn only marks the key (made at once, it held the window for several frames).
     Loader {
         id: mSettingDialog
         anchors.fill: parent
         active: false
+        asynchronous: true
         source: "qrc:/panel/KKeySettingDialog_new.qml"
-        onLoaded: item.objectName = "keySettingDialog"
+        onLoaded: {
+            item.objectName = "keySettingDialog"
+            var key = root.mWaitingKey
+            root.mWaitingKey = -1
+            // Asked for and not left meanwhile (the page hidden, the device gone, the key let go).
+            if (key >= 0 && root.visible)
+                item.showDialog(key)
+        }
     }
     Binding {
         target: mSettingDialog.item

@@ -64,12 +64,23 @@ Item {
             return
         var name = file.substring(file.lastIndexOf("/") + 1).replace(/\.json$/, "")
         h_macroType.setMacroName(name, true)
-        // A file that could not be written says why itself (the tip names the file and the reason).
-        if (!h_macroType.saveToFile(file) || !g_macroList.saveToFile(file))
-            return
-        h_suspension.showTips(0, qsTr("Saved successfully"))
-        mEditor.initFromFile(file)
-        isChange = false
+        // Written off the window's thread; the answer comes in onFileSaved.
+        g_macroList.saveFile(file)
+    }
+
+    // A file that could not be written said why itself (the tip names the file and the reason). One written is read
+    // again, unless the events were changed while it was being written: those changes are the user's, still to save.
+    Connections {
+        target: g_macroList
+        function onFileSaved(path, ok, current) {
+            if (!ok)
+                return
+            h_suspension.showTips(0, qsTr("Saved successfully"))
+            if (!current || path !== mEditor.mCurrentFile)
+                return
+            mEditor.initFromFile(path)
+            root.isChange = false
+        }
     }
 
     function cancel() {
@@ -232,6 +243,7 @@ Item {
                         width: g_resolution.getScaleLength(16)
                         height: width
                         Image {
+                            asynchronous: true
                             anchors.fill: parent
                             source: "qrc:/common/newUI/Macro/macro_tips.png"
                         }

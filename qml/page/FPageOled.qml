@@ -148,6 +148,7 @@ Item {
                 width: mPaintView.width + g_resolution.getScaleLength(16)
                 height: mPaintView.height + g_resolution.getScaleLength(16)
                 Image {
+                    asynchronous: true
                     anchors.fill: parent
                     source: "qrc:/common/newUI/oled_paintBack.png"
                 }

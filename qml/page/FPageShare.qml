@@ -11,6 +11,7 @@ Item {
     property bool isNewList: true
 
     Image {
+        asynchronous: true
         anchors.fill: parent
         source: "qrc:/common/newUI/share_background.png"
     }
@@ -26,7 +27,7 @@ Item {
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(36)
                 onClicked: root.mState = index
-                background: Image {
+                background: HPicture {
                     source: root.mState === index ? "qrc:/common/newUI/share_list_btn_select.png"
                                                   : "qrc:/common/newUI/share_list_btn.png"
                 }
@@ -71,6 +72,7 @@ Item {
             placeholderText: qsTr("Please enter search content")
         }
         Image {
+            asynchronous: true
             anchors.verticalCenter: parent.verticalCenter
             width: g_resolution.getScaleLength(24)
             height: width

@@ -302,7 +302,7 @@ Rectangle {
                     font.pixelSize: g_resolution.getScaleLength(14)
                 }
 
-                Image {
+                HPicture {
                     id: mCardPicture
                     objectName: "cardPicture"
                     visible: !mCard.mIsAdd
@@ -318,7 +318,6 @@ Rectangle {
                     // folder holds many cards.
                     sourceSize.width: width
                     sourceSize.height: height
-                    asynchronous: true
                     cache: false
                     source: mCard.mIsAdd ? "" : (model.image || "qrc:/common/newUI/configPic1.png")
                 }

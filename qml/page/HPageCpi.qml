@@ -52,6 +52,7 @@ Item {
         y: g_resolution.getScaleLength(20)
         spacing: g_resolution.getScaleLength(8)
         Image {
+            asynchronous: true
             anchors.verticalCenter: parent.verticalCenter
             width: g_resolution.getScaleLength(20)
             height: width
@@ -64,6 +65,7 @@ Item {
             mFontSize: 16
         }
         Image {
+            asynchronous: true
             anchors.verticalCenter: parent.verticalCenter
             width: g_resolution.getScaleLength(60)
             height: g_resolution.getScaleLength(4)

@@ -221,6 +221,7 @@ Item {
                     width: g_resolution.getScaleLength(260)
                     height: g_resolution.getScaleLength(200)
                     Image {
+                        asynchronous: true
                         id: mZonePicture
                         objectName: "zonePicture"
                         anchors.fill: parent

@@ -76,6 +76,7 @@ Item {
             visible: g_sysparameter.MouseSpeedOffered
             spacing: g_resolution.getScaleLength(16)
             Image {
+                asynchronous: true
                 anchors.verticalCenter: parent.verticalCenter
                 width: g_resolution.getScaleLength(40)
                 height: width

@@ -318,6 +318,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: g_resolution.getScaleLength(6)
                     Image {
+                        asynchronous: true
                         anchors.verticalCenter: parent.verticalCenter
                         width: g_resolution.getScaleLength(4)
                         height: g_resolution.getScaleLength(16)

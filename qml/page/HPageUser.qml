@@ -138,7 +138,7 @@ Item {
                     radius: width / 2
                     clip: true
                     color: "#FFFFFF"
-                    Image {
+                    HPicture {
                         objectName: "headportrait"
                         anchors.fill: parent
                         source: root.mHeadportrait

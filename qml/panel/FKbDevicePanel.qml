@@ -46,7 +46,7 @@ Item {
     // The page's light layer (pressed keys, key colours): over the picture, under the key buttons.
     property alias mLightLayer: mLights
 
-    Image {
+    HPicture {
         id: mPicture
         objectName: "keyboardPicture"
         anchors.fill: parent
@@ -54,7 +54,6 @@ Item {
         fillMode: Image.Stretch
         // Decoded off the window's thread: a slice that made the page decoded it whole, several milliseconds
         // past the slice's time, while the page's keys are made meanwhile.
-        asynchronous: true
     }
     Item {
         id: mLights

@@ -64,8 +64,8 @@ Item {
         mFlag = 0
         mCurrentFile = path
         hItemIndex = -1
-        g_macroList.initFromFile(path)
-        h_macroType.initFromFile(path)
+        // Read off the window's thread: the events and play settings show once it is read.
+        g_macroList.openFile(path)
     }
 
     // Starts recording into an emptied list, or stops it.
@@ -250,7 +250,7 @@ Item {
         onTriggered: root.mCounter += interval
     }
 
-    Image {
+    HPicture {
         anchors.fill: parent
         source: root.picUrl
     }
@@ -304,13 +304,19 @@ Item {
             property bool mSelected: index === root.hItemIndex
 
             function focusDelay() {
-                mDelayField.forceActiveFocus()
-                mDelayField.selectAll()
+                var fields = mDelayFields.item
+                if (!fields)
+                    return
+                fields.mField.forceActiveFocus()
+                fields.mField.selectAll()
             }
 
             function focusCoord() {
-                mXField.forceActiveFocus()
-                mXField.selectAll()
+                var fields = mCoordFields.item
+                if (!fields)
+                    return
+                fields.mXField.forceActiveFocus()
+                fields.mXField.selectAll()
             }
 
             objectName: "event" + index
@@ -336,7 +342,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: g_resolution.getScaleLength(8)
 
-                Image {
+                HPicture {
                     visible: mRow.mType === root.kKey || mRow.mType === root.kMouse
                     anchors.verticalCenter: parent.verticalCenter
                     width: g_resolution.getScaleLength(16)
@@ -346,7 +352,7 @@ Item {
                                        : (mRow.mSelected ? "qrc:/common/newUI/Macro/macro_down_sel.png"
                                                          : "qrc:/common/newUI/Macro/macro_down.png")
                 }
-                Image {
+                HPicture {
                     visible: mRow.mType === root.kMouse
                     anchors.verticalCenter: parent.verticalCenter
                     width: g_resolution.getScaleLength(16)
@@ -368,89 +374,106 @@ Item {
                     font.pixelSize: g_resolution.getScaleLength(14)
                 }
 
-                // Delay, in seconds.
-                HTextFieldBase {
-                    id: mDelayField
-                    objectName: "delayField"
-                    visible: mRow.mType === root.kDelay
+                // Delay, in seconds. The fields are made only for the rows that show them: a row with three
+                // text fields made every recorded key and every list read again cost a frame and more.
+                Loader {
+                    id: mDelayFields
+                    active: mRow.mType === root.kDelay
+                    visible: active
                     anchors.verticalCenter: parent.verticalCenter
-                    width: g_resolution.getScaleLength(90)
-                    height: g_resolution.getScaleLength(26)
-                    font.pixelSize: g_resolution.getScaleLength(13)
-                    selectByMouse: true
-                    text: visible ? String(model.value1 / 1000) : ""
-                    validator: RegExpValidator { regExp: /^[0-9]{0,2}(\.[0-9]{0,3})?$/ }
-                    // (Also called while the row goes with a list read again: then the row has no event.) A delay
-                    // refused shows the delay in effect again, not what was typed.
-                    onEditingFinished: {
-                        if (visible && model.value1 !== undefined && text !== String(model.value1 / 1000)
-                                && !root.changedDelayItem(index, text))
-                            text = Qt.binding(function() { return visible ? String(model.value1 / 1000) : "" })
+                    sourceComponent: Row {
+                        property alias mField: mDelayField
+                        spacing: g_resolution.getScaleLength(8)
+
+                        HTextFieldBase {
+                            id: mDelayField
+                            objectName: "delayField"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: g_resolution.getScaleLength(90)
+                            height: g_resolution.getScaleLength(26)
+                            font.pixelSize: g_resolution.getScaleLength(13)
+                            selectByMouse: true
+                            text: String(model.value1 / 1000)
+                            validator: RegExpValidator { regExp: /^[0-9]{0,2}(\.[0-9]{0,3})?$/ }
+                            // (Also called while the row goes with a list read again: then the row has no event.)
+                            // A delay refused shows the delay in effect again, not what was typed.
+                            onEditingFinished: {
+                                if (model.value1 !== undefined && text !== String(model.value1 / 1000)
+                                        && !root.changedDelayItem(index, text))
+                                    text = Qt.binding(function() { return String(model.value1 / 1000) })
+                            }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("sec")
+                            color: "#5B6270"
+                            font.pixelSize: g_resolution.getScaleLength(13)
+                        }
                     }
-                }
-                Text {
-                    visible: mRow.mType === root.kDelay
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("sec")
-                    color: "#5B6270"
-                    font.pixelSize: g_resolution.getScaleLength(13)
                 }
 
                 // Pointer position.
-                Text {
-                    visible: mRow.mType === root.kPointer
+                Loader {
+                    id: mCoordFields
+                    active: mRow.mType === root.kPointer
+                    visible: active
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("x:")
-                    font.pixelSize: g_resolution.getScaleLength(13)
-                }
-                HTextFieldBase {
-                    id: mXField
-                    objectName: "xField"
-                    visible: mRow.mType === root.kPointer
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: g_resolution.getScaleLength(70)
-                    height: g_resolution.getScaleLength(26)
-                    font.pixelSize: g_resolution.getScaleLength(13)
-                    selectByMouse: true
-                    text: visible ? String(model.value1) : ""
-                    validator: IntValidator { bottom: 0; top: 65535 }
-                    // Text the validator never passes on (beyond 65535, or nothing) goes when the field is left:
-                    // the position in effect shows again.
-                    onActiveFocusChanged: {
-                        if (!activeFocus && !acceptableInput)
-                            text = Qt.binding(function() { return visible ? String(model.value1) : "" })
-                    }
-                    onEditingFinished: {
-                        if (visible && model.value1 !== undefined && text !== String(model.value1))
-                            root.changedCoordItem(index, text, mYField.text)
-                    }
-                }
-                Text {
-                    visible: mRow.mType === root.kPointer
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("y:")
-                    font.pixelSize: g_resolution.getScaleLength(13)
-                }
-                HTextFieldBase {
-                    id: mYField
-                    objectName: "yField"
-                    visible: mRow.mType === root.kPointer
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: g_resolution.getScaleLength(70)
-                    height: g_resolution.getScaleLength(26)
-                    font.pixelSize: g_resolution.getScaleLength(13)
-                    selectByMouse: true
-                    text: visible ? String(model.value2) : ""
-                    validator: IntValidator { bottom: 0; top: 65535 }
-                    // Text the validator never passes on (beyond 65535, or nothing) goes when the field is left:
-                    // the position in effect shows again.
-                    onActiveFocusChanged: {
-                        if (!activeFocus && !acceptableInput)
-                            text = Qt.binding(function() { return visible ? String(model.value2) : "" })
-                    }
-                    onEditingFinished: {
-                        if (visible && model.value1 !== undefined && text !== String(model.value2))
-                            root.changedCoordItem(index, mXField.text, text)
+                    sourceComponent: Row {
+                        property alias mXField: mXField
+                        spacing: g_resolution.getScaleLength(8)
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("x:")
+                            font.pixelSize: g_resolution.getScaleLength(13)
+                        }
+                        HTextFieldBase {
+                            id: mXField
+                            objectName: "xField"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: g_resolution.getScaleLength(70)
+                            height: g_resolution.getScaleLength(26)
+                            font.pixelSize: g_resolution.getScaleLength(13)
+                            selectByMouse: true
+                            text: String(model.value1)
+                            validator: IntValidator { bottom: 0; top: 65535 }
+                            // Text the validator never passes on (beyond 65535, or nothing) goes when the field is
+                            // left: the position in effect shows again.
+                            onActiveFocusChanged: {
+                                if (!activeFocus && !acceptableInput)
+                                    text = Qt.binding(function() { return String(model.value1) })
+                            }
+                            onEditingFinished: {
+                                if (model.value1 !== undefined && text !== String(model.value1))
+                                    root.changedCoordItem(index, text, mYField.text)
+                            }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("y:")
+                            font.pixelSize: g_resolution.getScaleLength(13)
+                        }
+                        HTextFieldBase {
+                            id: mYField
+                            objectName: "yField"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: g_resolution.getScaleLength(70)
+                            height: g_resolution.getScaleLength(26)
+                            font.pixelSize: g_resolution.getScaleLength(13)
+                            selectByMouse: true
+                            text: String(model.value2)
+                            validator: IntValidator { bottom: 0; top: 65535 }
+                            // Text the validator never passes on (beyond 65535, or nothing) goes when the field is
+                            // left: the position in effect shows again.
+                            onActiveFocusChanged: {
+                                if (!activeFocus && !acceptableInput)
+                                    text = Qt.binding(function() { return String(model.value2) })
+                            }
+                            onEditingFinished: {
+                                if (model.value1 !== undefined && text !== String(model.value2))
+                                    root.changedCoordItem(index, mXField.text, text)
+                            }
+                        }
                     }
                 }
             }

@@ -84,8 +84,7 @@ Item {
         if (h_macroName.selectMacroItem(index, path, mSelectedKey) < 0)
             return
         mCurrentFile = path
-        g_macroList.initFromFile(path)
-        h_macroType.initFromFile(path)
+        // The page opens it in the editor.
         selectedItem(path)
     }
 
@@ -204,7 +203,7 @@ Item {
             height: g_resolution.getScaleLength(32)
             color: model.isSelect ? "#DEE9F1" : (mArea.containsMouse ? "#EEF2F6" : "transparent")
 
-            Image {
+            HPicture {
                 id: mIcon
                 anchors.left: parent.left
                 anchors.leftMargin: g_resolution.getScaleLength(8)
@@ -241,8 +240,11 @@ Item {
                 visible: mEntry.mEditing
                 font.pixelSize: g_resolution.getScaleLength(14)
                 selectByMouse: true
-                // The library lists the folder again whatever the outcome: this row goes with the old list.
-                onAccepted: root.renameItem(index, model.text, text, model.isDir)
+                // The row stays with the list read again (refused) or goes (renamed): editing ends either way.
+                onAccepted: {
+                    mEntry.mEditing = false
+                    root.renameItem(index, model.text, text, model.isDir)
+                }
                 Keys.onEscapePressed: mEntry.stopEditing()
                 onActiveFocusChanged: {
                     if (!activeFocus)

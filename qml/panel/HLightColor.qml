@@ -86,6 +86,7 @@ Rectangle {
         Row {
             spacing: g_resolution.getScaleLength(8)
             Image {
+                asynchronous: true
                 width: g_resolution.getScaleLength(18)
                 height: width
                 source: "qrc:/common/newUI/lightColor_label.png"

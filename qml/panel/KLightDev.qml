@@ -16,7 +16,7 @@ Item {
     width: g_image.lightImgWidth
     height: g_image.lightImgHeight
 
-    Image {
+    HPicture {
         objectName: "zonePicture"
         anchors.fill: parent
         source: g_image.lightImgMap[String(root.mZone)] || ""

@@ -13,7 +13,7 @@ Item {
     width: g_image.keyImgWidth
     height: g_image.keyImgHeight
 
-    Image {
+    HPicture {
         anchors.fill: parent
         source: g_image.keyBaseImg
         fillMode: Image.PreserveAspectFit

@@ -151,7 +151,7 @@ Item {
         }
     }
 
-    Image {
+    HPicture {
         objectName: "mousePicture"
         x: root.mLabelRoom
         width: root.mFit * g_image.keyImgWidth
@@ -182,7 +182,7 @@ Item {
             width: root.mFit * root.mMarkerSize
             height: width
 
-            Image {
+            HPicture {
                 anchors.fill: parent
                 source: g_image.keyImgMap[mButton.mId] || ""
                 visible: !!mButton.mItem && mButton.mItem.key === root.mCurrentKey

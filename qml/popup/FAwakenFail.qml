@@ -36,7 +36,7 @@ HPopupBase {
         anchors.margins: g_resolution.getScaleLength(16)
         spacing: g_resolution.getScaleLength(12)
         HText { mTextName: qsTr("Wake up failed"); mFontBold: true; mFontSize: 16 }
-        Image {
+        HPicture {
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(120)
             height: g_resolution.getScaleLength(60)

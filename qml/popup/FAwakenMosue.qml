@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 import QtQuick.Controls 2.12
 import "qrc:/control"
 
@@ -35,7 +36,7 @@ HPopupBase {
             mFontBold: true
             mFontSize: 16
         }
-        Image {
+        HPicture {
             visible: root.mOpenFailure === ""
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(120)

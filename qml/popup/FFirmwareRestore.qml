@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
@@ -96,7 +97,7 @@ HPopupBase {
         anchors.margins: g_resolution.getScaleLength(16)
         spacing: g_resolution.getScaleLength(10)
         HText { mTextName: qsTr("Firmware upgrade"); mFontBold: true; mFontSize: 16 }
-        Image {
+        HPicture {
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(120)
             height: g_resolution.getScaleLength(70)

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
@@ -70,7 +71,7 @@ Rectangle {
                 HText { mTextName: modelData[1] }
             }
         }
-        Image {
+        HPicture {
             width: g_resolution.getScaleLength(200)
             height: g_resolution.getScaleLength(80)
             source: g_appModel.language === "zh" ? "qrc:/common/newUI/pairing_steps.png"

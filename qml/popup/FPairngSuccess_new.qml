@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 import QtQuick.Controls 2.12
 import "qrc:/control"
 
@@ -18,7 +19,7 @@ HPopupBase {
         anchors.centerIn: parent
         width: parent.width - g_resolution.getScaleLength(32)
         spacing: g_resolution.getScaleLength(16)
-        Image {
+        HPicture {
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(40)
             height: width

@@ -64,7 +64,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(18)
             font.bold: true
         }
-        Image {
+        HPicture {
             id: mPicture
             objectName: "picture"
             anchors.top: mTitle.bottom

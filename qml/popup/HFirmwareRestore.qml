@@ -117,7 +117,7 @@ Popup {
                 }
             }
         }
-        Image {
+        HPicture {
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(120)
             height: g_resolution.getScaleLength(70)

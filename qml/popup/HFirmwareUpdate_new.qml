@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 import QtQuick.Controls 2.12
 import "qrc:/control"
 
@@ -37,7 +38,7 @@ HPopupBase {
         anchors.margins: g_resolution.getScaleLength(16)
         spacing: g_resolution.getScaleLength(12)
         HText { mTextName: qsTr("Firmware Update"); mFontBold: true; mFontSize: 16 }
-        Image {
+        HPicture {
             width: g_resolution.getScaleLength(24)
             height: width
             source: g_appModel.language === "zh" ? "qrc:/common/newUI/firmware_update.png"

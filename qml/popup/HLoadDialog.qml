@@ -22,6 +22,7 @@ Popup {
     background: Item {}
 
     contentItem: Image {
+        asynchronous: true
         objectName: "ring"
         source: "qrc:/common/newUI/loading.png"
         RotationAnimation on rotation {

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 import QtQuick.Templates 2.12 as T
 import "qrc:/control"
 
@@ -30,7 +31,7 @@ HPopupBase {
     background: Item {}
 
     contentItem: Item {
-        Image {
+        HPicture {
             // Let go at once when the picture changes: a picture left in the cache keeps a timer
             // waking the idle window until it expires.
             cache: false
@@ -43,6 +44,7 @@ HPopupBase {
                                                  : "qrc:/common/newUI/device_loading.png"
         }
         Image {
+            asynchronous: true
             objectName: "ring"
             anchors.fill: parent
             source: "qrc:/common/newUI/loading.png"

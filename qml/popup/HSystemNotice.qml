@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 import QtQuick.Controls 2.12
 import "qrc:/control"
 
@@ -21,7 +22,7 @@ HPopupBase {
         width: parent.width
         spacing: g_resolution.getScaleLength(16)
         HText { mTextName: qsTr("Tips"); mFontBold: true; mFontSize: 16 }
-        Image {
+        HPicture {
             width: g_resolution.getScaleLength(24)
             height: width
             source: g_appModel.language === "zh" ? "qrc:/common/newUI/system_notice.png"

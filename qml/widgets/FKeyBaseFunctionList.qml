@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 import QtQuick.Controls 2.12
 
 // The basic functions of the key-setting dialog: one check row per function the device offers
@@ -34,7 +35,7 @@ Item {
             width: mList.width
             height: g_resolution.getScaleLength(32)
 
-            Image {
+            HPicture {
                 // Let go at once when the picture changes: a picture left in the cache keeps a timer
                 // waking the idle window until it expires.
                 cache: false

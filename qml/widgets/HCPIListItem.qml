@@ -42,6 +42,7 @@ Item {
         spacing: g_resolution.getScaleLength(10)
 
         Image {
+            asynchronous: true
             anchors.verticalCenter: parent.verticalCenter
             width: g_resolution.getScaleLength(16)
             height: width
@@ -73,7 +74,7 @@ Item {
             }
 
         }
-        Image {
+        HPicture {
             // Let go at once when the picture changes: a picture left in the cache keeps a timer
             // waking the idle window until it expires.
             cache: false

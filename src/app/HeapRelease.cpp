@@ -6,6 +6,10 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
+#include <system_error>
+#include <thread>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #include <sys/mman.h>
@@ -79,14 +83,50 @@ unsigned long reserveStartHeap(unsigned long bytes)
 #endif
 }
 
-void releaseNow()
+namespace {
+
+void restoreTopPad()
 {
-#ifdef __GLIBC__
-#ifndef CORVANE_OWN_ALLOCATOR
+#if defined(__GLIBC__) && !defined(CORVANE_OWN_ALLOCATOR)
     mallopt(M_TOP_PAD, kDefaultTopPad);
 #endif
+}
+
+void trim()
+{
+#ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+// Returns asked for and not yet begun, counted while a return runs: 0 when none runs.
+std::atomic<int> g_backgroundReturns{0};
+
+} // namespace
+
+void releaseNow()
+{
+    restoreTopPad();
+    trim();
+}
+
+void releaseInBackground()
+{
+    restoreTopPad();
+    // One thread at a time: a request while it runs makes it return once more before it ends.
+    if (g_backgroundReturns.fetch_add(1) > 0)
+        return;
+    try {
+        std::thread([] {
+            do
+                trim();
+            while (g_backgroundReturns.fetch_sub(1) > 1);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the memory is returned here, as before.
+        g_backgroundReturns = 0;
+        trim();
+    }
 }
 
 void releaseAfterFirstFrame(QQuickWindow* window, int settleMs)
@@ -96,11 +136,10 @@ void releaseAfterFirstFrame(QQuickWindow* window, int settleMs)
     FirstFrame::after(window, [window, settleMs] {
         QTimer::singleShot(settleMs, window, [window] {
             // The script objects start-up left behind first: what their collection frees goes back too. The
-            // collection and the return each take a few milliseconds: they run in turns of their own, so that
-            // neither holds a frame back with the other.
+            // collection runs in a turn of its own, the return on a thread of its own.
             if (QQmlEngine* engine = qmlEngine(window))
                 engine->collectGarbage();
-            QTimer::singleShot(0, window, [] { releaseNow(); });
+            QTimer::singleShot(0, window, [] { releaseInBackground(); });
         });
     });
 }

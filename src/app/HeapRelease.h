@@ -17,7 +17,8 @@ class QQuickWindow;
 // fault in as before). The allocator keeps that much free at its top until the release after the first frame.
 //
 // Threads: GUI thread only. limitArenas() and reserveStartHeap() before any other thread exists;
-// releaseAfterFirstFrame() once the main window exists.
+// releaseAfterFirstFrame() once the main window exists. The return itself runs on a short-lived thread of its own
+// (releaseInBackground), which touches nothing but the allocator.
 namespace HeapRelease {
 
 // At most two allocation arenas for the whole process.
@@ -38,5 +39,10 @@ void releaseAfterFirstFrame(QQuickWindow* window, int settleMs = 1000);
 
 // Returns the allocator's free memory to the system now, and lets the arena's top shrink again.
 void releaseNow();
+
+// The same, with the return on a thread of its own, so that the caller goes on at once: walking the arenas and
+// handing their free pages back took 30 to 50 ms after a page was released. Calls while one runs are served by
+// one more return once it ends.
+void releaseInBackground();
 
 } // namespace HeapRelease

@@ -145,10 +145,47 @@ bool KConfigCommon::saveChange()
 {
     if (save())
         return true;
+    tellNotSaved(m_settings->lastError());
+    return false;
+}
+
+void KConfigCommon::tellNotSaved(const QString& why)
+{
     // The user's choice holds until the program ends, and the next start would not know it: said at once.
     AppServices::instance()->showTips(AppServices::TipFail,
-                                      StepResult::tipText(tr("The settings could not be saved"), m_settings->lastError()));
-    return false;
+                                      StepResult::tipText(tr("The settings could not be saved"), why));
+}
+
+namespace {
+
+struct SettingsWrite {
+    bool written = false;
+    QString why;
+};
+
+} // namespace
+
+void KConfigCommon::saveChangeSoon()
+{
+    // An object of the pool's own on the same file: it sees every change made here and writes them, as commit()
+    // would here (writes in the order they were asked for, one at a time).
+    m_writes.run(
+        [path = m_path] {
+            SettingsFile file(path);
+            file.setIniCodec("UTF-8");
+            file.setCommitAtEnd(false);
+            SettingsWrite write;
+            write.written = file.commit();
+            write.why = file.lastError();
+            return write;
+        },
+        [this](const SettingsWrite& write) {
+            if (write.written)
+                return;
+            qDebug().noquote() << "[Error] the settings are not saved, the file keeps what it held:" << m_path
+                               << write.why;
+            tellNotSaved(write.why);
+        });
 }
 
 void KConfigCommon::initSettings()
@@ -156,6 +193,8 @@ void KConfigCommon::initSettings()
     const bool exists = QFile::exists(m_path);
     m_settings = std::make_unique<SettingsFile>(m_path);
     m_settings->setIniCodec("UTF-8");
+    // What the event loop would write of its own accord is written on the pool too.
+    m_settings->writeElsewhere([this] { saveChangeSoon(); });
     if (!exists) {
         m_settings->setValue(kLanguage, QLocale().language() == QLocale::Chinese ? QStringLiteral("zh")
                                                                                  : QStringLiteral("en"));
@@ -356,7 +395,7 @@ void KConfigCommon::storePath(int pid, const QString& path)
         m_settings->setValue(kPath, records.at(i).path);
     }
     m_settings->endArray();
-    saveChange();
+    saveChangeSoon();
 }
 
 void KConfigCommon::mirrorPairedConfigPath(int pid)
@@ -389,17 +428,20 @@ bool KConfigCommon::setConfigPath()
 bool KConfigCommon::setCurrentLanguage()
 {
     m_settings->setValue(kLanguage, KAppModel::instance()->getLanguage());
-    return saveChange();
+    saveChangeSoon();
+    return true;
 }
 
 bool KConfigCommon::setGAState()
 {
     m_settings->setValue(kGAState, KAppModel::instance()->getGaEnable());
-    return saveChange();
+    saveChangeSoon();
+    return true;
 }
 
 bool KConfigCommon::setDisableUpdateState()
 {
     m_settings->setValue(kDisableUpdate, KAppModel::instance()->getDisableUpdate());
-    return saveChange();
+    saveChangeSoon();
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/FileWork.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,7 +18,12 @@ class SettingsFile;
 // holds the login token (Base64, which hides nothing). The token never goes to the log. Published to QML as
 // "g_configCommon".
 //
-// Threads: GUI thread only.
+// The choices the program keeps as it goes (the profile of each device, the language, the switches) are written on
+// the pool, so that the window goes on at once (a device switch held it while the file was written and read back);
+// one that cannot be written is told once its write has ended. The account's (log-in, log-out, nickname, portrait)
+// are written at once, since the page tells their success only once they are kept.
+//
+// Threads: GUI thread only; the writes of saveChangeSoon() on the pool.
 class KConfigCommon : public QObject
 {
     Q_OBJECT
@@ -70,6 +77,7 @@ public:
     void mirrorPairedConfigPath(int pid);
 
 public slots:
+    // Each writes on the pool and says true: a value the file does not keep is told when its write has ended.
     bool setConfigPath();
     bool setCurrentLanguage();
     bool setGAState();
@@ -86,9 +94,14 @@ private:
     bool save();
     // The same for a change the user made, who is told when it is not kept.
     bool saveChange();
+    // saveChange() on the pool: the user is told once the write has ended, when it did not keep the change.
+    void saveChangeSoon();
+    // Tells the user that a change was not kept, and why.
+    void tellNotSaved(const QString& why);
 
     bool m_login = false;
     std::unique_ptr<SettingsFile> m_settings;
+    FileWork m_writes;
     QString m_path;
     std::function<int()> m_pidSource;
 };

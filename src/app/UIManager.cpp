@@ -260,7 +260,7 @@ void UIManager::trimWhenNoPageLoads(QQuickWindow* window)
         window,
         [this] {
             m_releasePending = false;
-            HeapRelease::releaseNow();
+            HeapRelease::releaseInBackground();
         },
         kReleaseSettleMs);
 }

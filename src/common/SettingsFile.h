@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <unistd.h>
 
@@ -27,7 +29,8 @@
 // back when the two differ. Call commit() (or sync(), which is the same here) through this type: QSettings'
 // own sync() does not look.
 //
-// Threads: the object's, as QSettings.
+// Threads: the object's, as QSettings. Objects on one file in one process share its content (QSettings'
+// promise), so a write may be made on another thread through an object of its own (writeElsewhere).
 class SettingsFile : public QSettings
 {
 public:
@@ -36,7 +39,19 @@ public:
         : QSettings(path, format, parent)
     {
     }
-    ~SettingsFile() override { commit(); }
+    ~SettingsFile() override
+    {
+        if (m_commitAtEnd)
+            commit();
+    }
+
+    // A settings object written by others (a write on another thread through an object of its own on the same
+    // file, which sees every change made here): the event loop's write of the changes made is handed to `write`
+    // instead of being made here (none: made here, as by default). commit() and the write when the object goes
+    // are still made here.
+    void writeElsewhere(std::function<void()> write) { m_writeElsewhere = std::move(write); }
+    // Whether the object writes what changed once more when it goes (true by default).
+    void setCommitAtEnd(bool commit) { m_commitAtEnd = commit; }
 
     // Writes what changed. False when the file could not be written whole (the file of before stays, and
     // lastError() says why).
@@ -48,10 +63,13 @@ public:
         const bool existed = QFileInfo::exists(path);
         ::unlink(keep.constData());
         const bool kept = existed && ::link(file.constData(), keep.constData()) == 0;
+        // The values as this write starts: another object on the file (a write made on another thread) may change
+        // some while it runs, and the file then holds either value of those.
+        const Values before = values();
         QSettings::sync();
         // What the disk holds decides, not status(): QSettings keeps its first error for good.
         QString why;
-        if (writtenWhole(&why)) {
+        if (writtenWhole(before, &why)) {
             ::unlink(keep.constData());
             m_lastError.clear();
             return true;
@@ -75,7 +93,10 @@ protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::UpdateRequest) {
-            commit();
+            if (m_writeElsewhere)
+                m_writeElsewhere();
+            else
+                commit();
             return true;
         }
         return QSettings::event(event);
@@ -120,23 +141,43 @@ private:
         return QString::fromLatin1(bytes.toBase64());
     }
 
-    // Whether the file at path holds every key and value of this object.
-    bool holdsAll(const QString& path) const
+    using Values = QMap<QString, QString>;
+    Values values() const
+    {
+        Values all;
+        for (const QString& key : allKeys())
+            all.insert(key, textOf(value(key)));
+        return all;
+    }
+
+    // Whether the file at path holds every key and value of this object, each as it was before the write or as it
+    // is now (a change made on another thread meanwhile may or may not have come into the file; a write that
+    // restored the old file over it would lose the changes this write carried).
+    bool holdsAll(const QString& path, const Values& before) const
     {
         QSettings written(path, format());
         written.setIniCodec(iniCodec());
-        const QStringList keys = allKeys();
-        if (written.allKeys().size() != keys.size())
-            return false;
-        for (const QString& key : keys) {
-            if (textOf(written.value(key)) != textOf(value(key)))
+        const Values now = values();
+        const QStringList inFile = written.allKeys();
+        for (const QString& key : inFile) {
+            if (!before.contains(key) && !now.contains(key))
+                return false;
+        }
+        for (auto key = before.begin(); key != before.end(); ++key) {
+            if (!inFile.contains(key.key())) {
+                if (now.contains(key.key()))
+                    return false;
+                continue; // removed meanwhile
+            }
+            const QString text = textOf(written.value(key.key()));
+            if (text != key.value() && text != now.value(key.key()))
                 return false;
         }
         return true;
     }
 
-    // Whether the file now holds every key and value of this object.
-    bool writtenWhole(QString* why) const
+    // Whether the file now holds every key and value of this object (as above).
+    bool writtenWhole(const Values& before, QString* why) const
     {
         static QAtomicInt counter;
         const QByteArray file = QFile::encodeName(fileName());
@@ -150,7 +191,7 @@ private:
             if (written.open(QIODevice::ReadOnly) && copy.open()) {
                 const QByteArray bytes = written.readAll();
                 if (copy.write(bytes) == bytes.size() && copy.flush()) {
-                    const bool same = holdsAll(copy.fileName());
+                    const bool same = holdsAll(copy.fileName(), before);
                     if (!same)
                         *why = QStringLiteral("the file was not written whole");
                     return same;
@@ -162,9 +203,9 @@ private:
                 && (written.size() == 0 || (written.seek(written.size() - 1) && written.read(1) == "\n"));
             if (!ends)
                 *why = QStringLiteral("the file was not written whole");
-            return ends && (written.size() > 0 || allKeys().isEmpty());
+            return ends && (written.size() > 0 || before.isEmpty());
         }
-        const bool same = holdsAll(QFile::decodeName(check));
+        const bool same = holdsAll(QFile::decodeName(check), before);
         ::unlink(check.constData());
         if (!same)
             *why = QStringLiteral("the file was not written whole");
@@ -172,4 +213,6 @@ private:
     }
 
     QString m_lastError;
+    std::function<void()> m_writeElsewhere;
+    bool m_commitAtEnd = true;
 };

@@ -39,6 +39,10 @@ void HConfigModel::setConfigView(HConfigView* view)
 {
     beginResetModel();
     followList<HConfigView>(m_configView, view);
+    if (view) {
+        connect(view, &HConfigView::itemChanged, this,
+                [this](int row) { emit dataChanged(index(row), index(row), {TextRole, IsDirRole, ImageRole}); });
+    }
     m_configView = view;
     endResetModel();
 }

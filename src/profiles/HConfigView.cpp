@@ -1,6 +1,7 @@
 #include "profiles/HConfigView.h"
 
 #include "common/AppServices.h"
+#include "common/ListChanges.h"
 #include "common/ProgramFolders.h"
 #include "profiles/FileHelpers.h"
 #include "profiles/KConfigFileController.h"
@@ -189,13 +190,12 @@ void HConfigView::initFromFile(QString path)
     const QString defaultFile = ProfileNames::defaultProfileFile();
     const QString defaultPicture = ProfileNames::defaultProfile() + ProfileNames::pictureSuffix();
 
-    emit preResetItems();
-    mConfigItems.clear();
-    mConfigItems.append(HConfigViewItem {QStringLiteral("*"), false, QString()});
+    QVector<HConfigViewItem> next;
+    next.append(HConfigViewItem {QStringLiteral("*"), false, QString()});
     if (files.contains(defaultFile)) {
         const QString image =
             files.contains(defaultPicture) ? pictureUrl(folder + QLatin1Char('/') + defaultPicture) : QString();
-        mConfigItems.append(HConfigViewItem {ProfileNames::defaultProfile(), false, image});
+        next.append(HConfigViewItem {ProfileNames::defaultProfile(), false, image});
     }
     for (const QString& file : files) {
         if (file == defaultFile || file.endsWith(QLatin1String("png")))
@@ -205,9 +205,15 @@ void HConfigView::initFromFile(QString path)
         // A profile whose picture is missing (lost, or never written) is still the user's profile and counts
         // toward the limit: it is listed without a picture, and the list shows the default one.
         const QString image = files.contains(picture) ? pictureUrl(folder + QLatin1Char('/') + picture) : QString();
-        mConfigItems.append(HConfigViewItem {base, false, image});
+        next.append(HConfigViewItem {base, false, image});
     }
-    emit postResetItems();
+    showItems(next);
+}
+
+void HConfigView::showItems(const QVector<HConfigViewItem>& next)
+{
+    // Both lists keep one order (the placeholder, the default profile, then by name).
+    applyListChanges(this, mConfigItems, next, [](const HConfigViewItem& item) { return item.text; });
 }
 
 void HConfigView::deviceDataChanged()

@@ -53,6 +53,8 @@ signals:
     void postResetItems();
     void getItemIndexAgain();
     void updateCurrentFileName(QString configName);
+    // The entry at index changed in place (its picture), the list staying as it is.
+    void itemChanged(int index);
 
 public slots:
     // Inserts at index (-1: at the end) the name cut at its last "."; false when the list is full.
@@ -66,6 +68,10 @@ public slots:
     void deviceDataChanged();
 
 private:
+    // Makes the list next with the fewest changes (applyListChanges): the views make again only the cards that
+    // changed, not every card each time the profile page is shown.
+    void showItems(const QVector<HConfigViewItem>& next);
+
     QVector<HConfigViewItem> mConfigItems;
     QVector<QString> mExistPicturePaths;
     QVector<int> mExistPictureIndexes;

@@ -22,7 +22,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QSslSocket>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <unistd.h>
@@ -107,11 +109,27 @@ void HHttpDownload::getSoftwareVersion(QString version, bool state)
         }
         // Each answer carries the mark of its own question: the silent check at start and a page's check may be
         // on their way at once.
-        QNetworkReply* reply =
-            postJson(DriverVersion, QJsonObject{{QStringLiteral("versionType"), version + QStringLiteral("-software")}},
-                     int(qMax<qint64>(0, deadline.remainingTime())));
-        if (reply)
-            reply->setProperty(kCloseIndexProperty, state);
+        const auto send = [this, deadline, version, state] {
+            QNetworkReply* reply = postJson(
+                DriverVersion, QJsonObject{{QStringLiteral("versionType"), version + QStringLiteral("-software")}},
+                int(qMax<qint64>(0, deadline.remainingTime())));
+            if (reply)
+                reply->setProperty(kCloseIndexProperty, state);
+        };
+        // The encryption library an https request loads (and sets up) with the request's first settings took the
+        // window's thread for several frames at every start: it is loaded on the pool first.
+        static bool encryptionLoaded = false;
+        if (encryptionLoaded || QUrl(apiBase()).scheme() != QLatin1String("https")) {
+            send();
+            return;
+        }
+        auto* loading = new QFutureWatcher<bool>(this);
+        connect(loading, &QFutureWatcher<bool>::finished, this, [loading, send] {
+            loading->deleteLater();
+            encryptionLoaded = true;
+            send();
+        });
+        loading->setFuture(QtConcurrent::run([] { return QSslSocket::supportsSsl(); }));
     });
     expiry->start(postTimeout());
     lookup->setFuture(HostLookup::start(QUrl(apiBase()).host()));

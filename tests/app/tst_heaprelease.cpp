@@ -21,8 +21,17 @@ private:
     static uintptr_t pageSize() { return uintptr_t(sysconf(_SC_PAGESIZE)); }
 
 private slots:
+    // The return at once, and the one on a thread of its own (after a page was released), which the window's
+    // thread does not wait for.
+    void reservedPagesArePresentKeptAndReturned_data()
+    {
+        QTest::addColumn<bool>("inBackground");
+        QTest::newRow("now") << false;
+        QTest::newRow("in the background") << true;
+    }
     void reservedPagesArePresentKeptAndReturned()
     {
+        QFETCH(bool, inBackground);
         constexpr unsigned long kBytes = 4ul << 20;
         const unsigned long reserved = HeapRelease::reserveStartHeap(kBytes);
         if (reserved == 0)
@@ -47,8 +56,14 @@ private slots:
         QCOMPARE(uintptr_t(sbrk(0)) & ~(pageSize() - 1), top);
 
         // The release hands the unused top back.
-        HeapRelease::releaseNow();
-        QVERIFY2(uintptr_t(sbrk(0)) + reserved / 2 < top, "the arena's top was not handed back");
+        if (inBackground) {
+            HeapRelease::releaseInBackground();
+            QTRY_VERIFY2_WITH_TIMEOUT(uintptr_t(sbrk(0)) + reserved / 2 < top, "the arena's top was not handed back",
+                                      30000);
+        } else {
+            HeapRelease::releaseNow();
+            QVERIFY2(uintptr_t(sbrk(0)) + reserved / 2 < top, "the arena's top was not handed back");
+        }
     }
 
     void nothingBelowAPage()

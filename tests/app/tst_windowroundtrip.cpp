@@ -243,8 +243,15 @@ private:
             return nullptr;
         waitIdle();
         clickItem(m_program.window(), button);
-        QObject* dialog = findObject(findItem(m_program.window(), page), keyboard ? "keySettingDialog" : "mouseKeySettingDialog");
-        if (!dialog || !QTest::qWaitFor([dialog] { return dialog->property("visible").toBool(); }, TestWait::kBoundMs))
+        // The keyboard's dialog is made the first time, in slices after the click.
+        QObject* dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    dialog = findObject(findItem(m_program.window(), page),
+                                        keyboard ? "keySettingDialog" : "mouseKeySettingDialog");
+                    return dialog && dialog->property("visible").toBool();
+                },
+                TestWait::kBoundMs))
             return nullptr;
         return dialog;
     }

@@ -55,6 +55,8 @@ private slots:
     void listFromFolder_data();
     void listFromFolder();
     void missingFolderKeepsTheList();
+    void readAgainChangesOnlyWhatChanged_data();
+    void readAgainChangesOnlyWhatChanged();
     void indexesOutsideTheList();
     void insertionLimitAndNames();
     void currentProfileIndex();
@@ -138,9 +140,7 @@ void TestConfigView::listFromFolder()
     QFETCH(QStringList, pictures);
     fill(files);
 
-    QSignalSpy reset(mView.get(), &HConfigView::postResetItems);
     mView->initFromFile(mFolder);
-    QCOMPARE(reset.size(), 1);
     QCOMPARE(texts(*mView), shown);
     QStringList images;
     for (const HConfigViewItem& item : mView->items())
@@ -159,6 +159,62 @@ void TestConfigView::missingFolderKeepsTheList()
     mView->initFromFile();
     QCOMPARE(reset.size(), 0);
     QCOMPARE(texts(*mView), (QStringList {"*", "A"}));
+}
+
+// The list read again changes only the entries that changed, so that a view makes again only their cards: the
+// profile page reads the list each time it is shown, and a reset made every card again.
+void TestConfigView::readAgainChangesOnlyWhatChanged_data()
+{
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("changes"); // rows inserted (+), removed (-) and changed in place (~)
+    QTest::newRow("nothing changed") << QStringList() << QStringList() << QStringList {"*", "A", "C"} << "";
+    QTest::newRow("one added in the middle") << QStringList {"B.json"} << QStringList()
+                                             << QStringList {"*", "A", "B", "C"} << "+2";
+    QTest::newRow("one added at the end") << QStringList {"D.json"} << QStringList()
+                                          << QStringList {"*", "A", "C", "D"} << "+3";
+    QTest::newRow("one removed") << QStringList() << QStringList {"A.json", "A.png"} << QStringList {"*", "C"}
+                                 << "-1";
+    QTest::newRow("a picture added") << QStringList {"C.png"} << QStringList() << QStringList {"*", "A", "C"}
+                                     << "~2";
+    QTest::newRow("renamed") << QStringList {"B.json"} << QStringList {"C.json"} << QStringList {"*", "A", "B"}
+                             << "-2 +2";
+}
+
+void TestConfigView::readAgainChangesOnlyWhatChanged()
+{
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, changes);
+    fill({"A.json", "A.png", "C.json"});
+    HConfigModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setConfigView(mView.get());
+    mView->initFromFile(mFolder);
+
+    QStringList seen;
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] { seen << "reset"; });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex&, int first) { seen << "+" + QString::number(first); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex&, int first) { seen << "-" + QString::number(first); });
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& first) { seen << "~" + QString::number(first.row()); });
+    for (const QString& name : removed)
+        QVERIFY(QFile::remove(mFolder + "/" + name));
+    fill(added);
+    mView->initFromFile(mFolder);
+
+    QCOMPARE(seen.join(' '), changes);
+    QCOMPARE(texts(*mView), shown);
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.data(model.index(row), HConfigModel::TextRole).toString();
+    QCOMPARE(rows, shown);
+    if (added.contains("C.png"))
+        QVERIFY(model.data(model.index(2), HConfigModel::ImageRole).toString().endsWith("/C.png"));
 }
 
 void TestConfigView::indexesOutsideTheList()

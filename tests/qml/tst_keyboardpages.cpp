@@ -83,7 +83,8 @@ private:
     {
         showPage(3, "pageKbSetting");
         click(keyButton(key));
-        WAIT_VERIFY(dialog()->property("visible").toBool());
+        // Made the first time, in slices after the click.
+        WAIT_VERIFY(dialog() && dialog()->property("visible").toBool());
         QCOMPARE(dialog()->property("mSelectedKey").toInt(), key);
     }
 
@@ -651,8 +652,9 @@ private slots:
     {
         showPage(5, "pageKbLight");
         click(findItem(findItem(m_window, "kbDeviceLightPanel"), "light" + QString::number(kA)));
-        QObject* dialog = m_window->findChild<QObject*>("keyLightDialog");
-        WAIT_VERIFY(dialog->property("visible").toBool());
+        // Made the first time, in slices after the click.
+        QObject* dialog = nullptr;
+        WAIT_VERIFY((dialog = m_window->findChild<QObject*>("keyLightDialog")) && dialog->property("visible").toBool());
         WAIT_VERIFY(dimmed(m_window));
         QCOMPARE(dialog->property("mSelectedKey").toInt(), kA);
         // A typed level stays within the range, and the field shows the level kept.

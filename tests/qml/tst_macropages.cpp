@@ -151,10 +151,14 @@ private:
         click(e);
     }
 
+    // Opens the macro in the editor and waits until its file, read off the window's thread, is shown.
     void openMacro(const QString& name)
     {
+        const QString path = root() + "/" + name + ".json";
+        QSignalSpy opened(events(), &KMacroList::fileOpened);
         open(name);
-        WAIT_COMPARE(editor()->property("mCurrentFile").toString(), root() + "/" + name + ".json");
+        WAIT_COMPARE(editor()->property("mCurrentFile").toString(), path);
+        WAIT_VERIFY(!opened.isEmpty() && opened.last().at(0).toString() == path);
     }
 
     // Types into the focused field as the user does (the field's validator sees every key).
@@ -178,8 +182,14 @@ private:
                 TestWait::kBoundMs))
             return nullptr;
         clickItem(m_window, findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kCaps)));
-        QObject* dialog = m_window->findChild<QObject*>("keySettingDialog");
-        if (!dialog || !QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, TestWait::kBoundMs))
+        // Made the first time, in slices after the click.
+        QObject* dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    dialog = m_window->findChild<QObject*>("keySettingDialog");
+                    return dialog && dialog->property("visible").toBool();
+                },
+                TestWait::kBoundMs))
             return nullptr;
         clickItem(m_window, findItem(dialog, "2"));
         return dialog;

@@ -164,17 +164,22 @@ private slots:
         const auto button =
             make(QStringLiteral("%1 { mImg: \"%2\"; mIsSelected: true }").arg(type, kShown).toUtf8());
         QVERIFY(button);
+        // The pictures drawn: decoded off the window's thread, each shown once it is (the one before stays until
+        // then).
         auto sources = [&] {
             QStringList list;
-            for (QObject* image : childrenOf(button.get(), "QQuickImage"))
-                list << image->property("source").toUrl().toString();
+            for (QObject* image : childrenOf(button.get(), "QQuickImage")) {
+                auto* item = qobject_cast<QQuickItem*>(image);
+                if (item && item->isVisible() && !image->property("source").toUrl().isEmpty())
+                    list << image->property("source").toUrl().toString();
+            }
             return list;
         };
-        QCOMPARE(sources(), QStringList{kShown});
+        QTRY_COMPARE(sources(), QStringList{kShown});
         button->setProperty("mImgSel", kClosed);
-        QCOMPARE(sources(), QStringList{kClosed});
+        QTRY_COMPARE(sources(), QStringList{kClosed});
         button->setProperty("mIsSelected", false);
-        QCOMPARE(sources(), QStringList{kShown});
+        QTRY_COMPARE(sources(), QStringList{kShown});
     }
 
     // A number field reports what is typed, bounds and all, and changes nothing itself: the user applies the

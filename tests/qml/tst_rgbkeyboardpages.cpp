@@ -374,7 +374,8 @@ private slots:
         WAIT_VERIFY2(brightest(drawn()) > 110, qPrintable("the key drawn " + drawn().name() + " in the effect's light"));
 
         click(button);
-        WAIT_VERIFY(colorDialog()->property("visible").toBool());
+        // Made the first time, in slices after the click.
+        WAIT_VERIFY(colorDialog() && colorDialog()->property("visible").toBool());
         QQuickItem* panel = findItem(colorDialog(), "colorPanel");
         for (const char* field : {"fieldR", "fieldG", "fieldB"})
             QCOMPARE(findItem(panel, field)->property("text").toString(), QString("0"));
@@ -407,7 +408,8 @@ private slots:
         WAIT_VERIFY(!busy());
 
         click(findItem(findItem(m_window, "kbDeviceLightPanel"), "light" + QString::number(kA)));
-        WAIT_VERIFY(colorDialog()->property("visible").toBool());
+        // Made the first time, in slices after the click.
+        WAIT_VERIFY(colorDialog() && colorDialog()->property("visible").toBool());
         QQuickItem* panel = findItem(colorDialog(), "colorPanel");
         QQuickItem* old = findItem(panel, "oldColor");
         const auto oldShown = [old] { return old->property("color").value<QColor>(); };
@@ -445,7 +447,8 @@ private slots:
     void keyColourReachesTheKeyboard()
     {
         click(findItem(findItem(m_window, "kbDeviceLightPanel"), "light" + QString::number(kA)));
-        WAIT_VERIFY(colorDialog()->property("visible").toBool());
+        // Made the first time, in slices after the click.
+        WAIT_VERIFY(colorDialog() && colorDialog()->property("visible").toBool());
         WAIT_VERIFY(dimmed(m_window));
         QCOMPARE(colorDialog()->property("mSelectedKey").toInt(), kA);
         QQuickItem* panel = findItem(colorDialog(), "colorPanel");

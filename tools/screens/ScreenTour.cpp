@@ -313,8 +313,14 @@ public:
         }
         const QString dialogName =
             keyboard ? QStringLiteral("keySettingDialog") : QStringLiteral("mouseKeySettingDialog");
-        QObject* dialog = findObject(m_window, dialogName);
-        if (!dialog || !waitFor([&] { return dialog->property("visible").toBool(); }, 5000)) {
+        // The keyboard's dialog is made the first time, in slices after the click.
+        QObject* dialog = nullptr;
+        if (!waitFor(
+                [&] {
+                    dialog = findObject(m_window, dialogName);
+                    return dialog && dialog->property("visible").toBool();
+                },
+                5000)) {
             miss(QStringLiteral("the key settings"));
             return;
         }

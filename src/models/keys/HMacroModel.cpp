@@ -37,6 +37,11 @@ void HMacroModel::setMacroName(HMacroName* names)
 {
     beginResetModel();
     followList<HMacroName>(m_macroName, names);
+    if (names) {
+        connect(names, &HMacroName::itemChanged, this, [this](int row) {
+            emit dataChanged(index(row), index(row), {TextRole, IsDirRole, IsSelectRole, IsTextRole});
+        });
+    }
     m_macroName = names;
     endResetModel();
     emit macroNameChanged();

@@ -1,6 +1,7 @@
 #include "models/keys/HMacroName.h"
 
 #include "common/AppServices.h"
+#include "common/ListChanges.h"
 #include "common/ProgramFolders.h"
 #include "models/device/KImageModel.h"
 #include "models/keys/HMacroType.h"
@@ -169,18 +170,29 @@ void HMacroName::initFromFile(QString path, bool reset)
         return;
 
     const QFileInfoList entries = listing(folder.absolutePath());
-    emit preResetItems();
-    m_folder = QDir::cleanPath(folder.absolutePath());
-    m_items.clear();
+    QVector<HMacroNameItem> next;
     for (const QFileInfo& entry : entries) {
         if (entry.isDir())
-            m_items.append(HMacroNameItem{entry.fileName(), true, false, false, entry.fileName()});
+            next.append(HMacroNameItem{entry.fileName(), true, false, false, entry.fileName()});
         else
-            m_items.append(HMacroNameItem{withoutSuffix(entry.fileName()), false, false, true, entry.fileName()});
+            next.append(HMacroNameItem{withoutSuffix(entry.fileName()), false, false, true, entry.fileName()});
     }
-    if (!reset)
-        markSelection();
-    emit postResetItems();
+    const QString listed = QDir::cleanPath(folder.absolutePath());
+    if (listed != m_folder) {
+        emit preResetItems();
+        m_folder = listed;
+        m_items = next;
+        if (!reset)
+            markSelection();
+        emit postResetItems();
+        return;
+    }
+    // The folder shown, read again (the page shown again, an entry made or renamed): only what changed changes.
+    if (!reset) {
+        for (HMacroNameItem& item : next)
+            item.isSelect = !item.isDir && m_selected.contains(pathOf(item));
+    }
+    applyListChanges(this, m_items, next, [](const HMacroNameItem& item) { return item.fileName; });
 }
 
 void HMacroName::ergodicFolder(QString path)

@@ -67,6 +67,8 @@ signals:
     void preResetItems();
     void postResetItems();
     void updateCurrentFile(QString name);
+    // The entry at index changed in place (its selection), the list staying as it is.
+    void itemChanged(int index);
     // A macro file or a folder of the library was renamed (full paths), from whichever list showed it.
     void entryRenamed(QString before, QString after);
 

@@ -154,8 +154,21 @@ bool HMacroType::setMacroName(QVector<QString> name, bool write)
 
 void HMacroType::initFromFile(QString path)
 {
-    QJsonObject object;
-    switch (readMacroDocument(path, &object)) {
+    showRead(readMacroFile(path));
+}
+
+QJsonObject HMacroType::fileKeys() const
+{
+    return {{kKeyIgnoreTime, m_ignoreTime},
+            {kKeyPlayType, m_currentIndex},
+            {kKeyTimes, m_value},
+            {kKeyMacroName, m_macroName}};
+}
+
+void HMacroType::showRead(const MacroFileRead& read)
+{
+    const QJsonObject& object = read.document;
+    switch (read.result) {
     case MacroReadResult::Missing:
     case MacroReadResult::Unreadable:
         qWarning() << "[Error] open macro json error";
@@ -208,10 +221,9 @@ bool HMacroType::saveToFile(QString path)
                                      KMacroList::readFailureText(int(read), error));
         return false;
     }
-    object.insert(kKeyIgnoreTime, m_ignoreTime);
-    object.insert(kKeyPlayType, m_currentIndex);
-    object.insert(kKeyTimes, m_value);
-    object.insert(kKeyMacroName, m_macroName);
+    const QJsonObject keys = fileKeys();
+    for (auto key = keys.begin(); key != keys.end(); ++key)
+        object.insert(key.key(), key.value());
     QString reason;
     if (!writeMacroDocument(path, object, &reason)) {
         qWarning() << "[Error] write macro json error";

@@ -6,6 +6,10 @@
 
 #include "common/keys/MacroPlayType.h"
 
+#include <QJsonObject>
+
+struct MacroFileRead;
+
 // Play settings of the macro open on the macro page (play type, ignore delays, repetitions, name), read from and
 // written into the macro file; the event list of the same file belongs to the macro recording list.
 class HMacroType : public QObject
@@ -43,6 +47,11 @@ public:
     // Writes fileName as the macro's name into the file at path; false (and logged) when the file is missing,
     // is no macro document or cannot be written.
     Q_INVOKABLE bool saveFileName(QString path, QString fileName);
+
+    // The play settings and the name as the macro file keeps them.
+    QJsonObject fileKeys() const;
+    // Shows the play settings of a macro file as read (initFromFile, and the macro list's open on the pool).
+    void showRead(const MacroFileRead& read);
 
 public slots:
     void initFromFile(QString path);

@@ -2,6 +2,7 @@
 
 #include "common/AppServices.h"
 #include "models/device/KImageModel.h"
+#include "models/keys/HMacroType.h"
 #include "common/keys/KKey.h"
 #include "models/keys/MacroDocument.h"
 #include "models/keys/MacroPresses.h"
@@ -133,6 +134,7 @@ bool KMacroList::insertItemAt(int type, int value1, int value2, bool isUp, int i
         return false;
     }
     const int row = index == -1 ? m_items.size() : index;
+    edited();
     emit preItemInserted(row);
     m_items.insert(row, buildItem(type, value1, value2, isUp));
     m_changed.insert(row, true);
@@ -144,6 +146,7 @@ bool KMacroList::changedItemAt(int index, int type, int value1, int value2, bool
 {
     if (index < 0 || index >= m_items.size())
         return false;
+    edited();
     emit preResetItems();
     m_items[index] = buildItem(type, value1, value2, isUp);
     m_changed[index] = true;
@@ -155,6 +158,7 @@ bool KMacroList::setItem(int index, const KMacroItem& item)
 {
     if (index < 0 || index >= m_items.size())
         return false;
+    edited();
     m_items[index] = item;
     m_changed[index] = true;
     return true;
@@ -164,6 +168,7 @@ void KMacroList::deleteItemAt(int index)
 {
     if (index < 0 || index >= m_items.size())
         return;
+    edited();
     emit preItemDeleted(index);
     m_items.remove(index);
     m_changed.remove(index);
@@ -172,6 +177,7 @@ void KMacroList::deleteItemAt(int index)
 
 void KMacroList::clearItems()
 {
+    edited();
     emit preResetItems();
     m_items.clear();
     m_changed.clear();
@@ -212,17 +218,19 @@ void KMacroList::tellMacroFailure(const QString& path, const QString& what, cons
 
 void KMacroList::initFromFile(QString path)
 {
-    QJsonObject document;
-    QString error;
-    const MacroReadResult read = readMacroDocument(path, &document, &error);
-    switch (read) {
+    showRead(path, readMacroFile(path));
+}
+
+void KMacroList::showRead(const QString& path, const MacroFileRead& read)
+{
+    switch (read.result) {
     case MacroReadResult::Missing:
     case MacroReadResult::Unreadable:
     case MacroReadResult::Unparsable:
         // Shown empty, and said why: the file stays as it is (a save refuses it too).
         clearItems();
         qWarning() << "[Error] open macro json error";
-        tellMacroFailure(path, tr("This macro cannot be read:"), readFailureText(int(read), error));
+        tellMacroFailure(path, tr("This macro cannot be read:"), readFailureText(int(read.result), read.error));
         return;
     case MacroReadResult::Empty:
         clearItems();
@@ -230,10 +238,8 @@ void KMacroList::initFromFile(QString path)
     case MacroReadResult::Ok:
         break;
     }
-    emit preResetItems();
-    m_items.clear();
-    m_changed.clear();
-    for (const QJsonValue& value : document.value(kListKey).toArray()) {
+    QVector<KMacroItem> events;
+    for (const QJsonValue& value : read.document.value(kListKey).toArray()) {
         // An entry that is no event is not one, and would be saved back as a key event if it were kept.
         if (!value.isObject())
             continue;
@@ -243,11 +249,90 @@ void KMacroList::initFromFile(QString path)
         event.type = object.value(QLatin1String("type")).toInt();
         if (event.type == KMacroItem::MouseButton && event.text.isEmpty())
             event.text = buttonText(event.value1);
-        m_items.append(event);
-        m_changed.append(false);
+        events.append(event);
     }
-    emit postResetItems();
+    edited();
+    if (events == m_items) {
+        // The events shown already (the file just saved, read again): only their change marks go, and the
+        // editor's rows stay as they are made.
+        int first = -1;
+        int last = -1;
+        for (int row = 0; row < m_changed.size(); ++row) {
+            if (!m_changed.at(row))
+                continue;
+            m_changed[row] = false;
+            first = first < 0 ? row : first;
+            last = row;
+        }
+        if (first >= 0)
+            emit flagsChanged(first, last);
+    } else {
+        emit preResetItems();
+        m_items = events;
+        m_changed = QVector<bool>(m_items.size(), false);
+        emit postResetItems();
+    }
     qInfo() << "[INFO] refresh list";
+}
+
+void KMacroList::openFile(QString path)
+{
+    const quint64 asked = ++m_openAsked;
+    const quint64 revision = m_revision;
+    m_files.run([path] { return readMacroFile(path); },
+                [this, path, asked, revision](const MacroFileRead& read) {
+                    if (asked != m_openAsked)
+                        return;
+                    // Events recorded or edited since the open was asked for are the user's: they stay.
+                    if (revision == m_revision)
+                        showRead(path, read);
+                    if (HMacroType* settings = AppServices::instance()->getMacroType())
+                        settings->showRead(read);
+                    emit fileOpened(path);
+                });
+}
+
+void KMacroList::saveFile(QString path)
+{
+    QVector<KMacroItem> events = m_items;
+    QVector<bool> flags = m_changed;
+    tidy(events, flags);
+    if (events != m_items || flags != m_changed) {
+        edited();
+        emit preResetItems();
+        m_items = events;
+        m_changed = flags;
+        emit postResetItems();
+    }
+    QJsonObject keys;
+    if (HMacroType* settings = AppServices::instance()->getMacroType())
+        keys = settings->fileKeys();
+    QJsonArray list;
+    for (const KMacroItem& event : qAsConst(m_items))
+        list.append(event.toJson());
+    keys.insert(kListKey, list);
+    const quint64 revision = m_revision;
+    m_files.run([path, keys] { return updateMacroFile(path, keys); },
+                [this, path, revision](const MacroFileWrite& write) {
+                    if (write.read == MacroReadResult::Unreadable || write.read == MacroReadResult::Unparsable) {
+                        if (write.read == MacroReadResult::Unparsable)
+                            qWarning().noquote() << "open error!" << write.error;
+                        else
+                            qWarning() << "[Error] 1.write macro json error";
+                        tellMacroFailure(path, tr("This macro could not be saved:"),
+                                         readFailureText(int(write.read), write.error));
+                        emit fileSaved(path, false, revision == m_revision);
+                        return;
+                    }
+                    if (!write.written) {
+                        qWarning() << "[Error] 1.write macro json error";
+                        tellMacroFailure(path, tr("This macro could not be saved:"), write.reason);
+                        emit fileSaved(path, false, revision == m_revision);
+                        return;
+                    }
+                    qInfo() << "[INFO]  1.save file successful!";
+                    emit fileSaved(path, true, revision == m_revision);
+                });
 }
 
 bool KMacroList::saveToFile(QString path)
@@ -270,6 +355,7 @@ bool KMacroList::saveToFile(QString path)
     QVector<bool> flags = m_changed;
     tidy(events, flags);
     if (events != m_items || flags != m_changed) {
+        edited();
         emit preResetItems();
         m_items = events;
         m_changed = flags;

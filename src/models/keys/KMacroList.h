@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/keys/KMacroItem.h"
+#include "models/FileWork.h"
 #include "models/keys/MacroDocument.h"
 
 #include <QJsonObject>
@@ -15,7 +16,11 @@
 // delays are merged. Each event has a change flag (inserted or edited since the file was read), one per event
 // at all times.
 //
-// Threads: GUI thread only.
+// The macro page opens and saves its macro file through openFile() and saveFile(): the file is read and written on
+// the pool, one after the other, and the result is handed back (fileOpened, fileSaved). initFromFile() and
+// saveToFile() do the same at once, for the program's own logic.
+//
+// Threads: GUI thread only; the file work on the pool.
 class KMacroList : public QObject
 {
     Q_OBJECT
@@ -49,6 +54,13 @@ public:
     static bool tidy(QVector<KMacroItem>& events, QVector<bool>& flags);
 
 signals:
+    // Rows whose change flag changed, the events staying the same.
+    void flagsChanged(int first, int last);
+    // openFile() has shown the file at path (its events, unless the list was changed meanwhile, and its play
+    // settings).
+    void fileOpened(QString path);
+    // saveFile() wrote the file at path (ok), or told the user why not; current: nothing changed the list since.
+    void fileSaved(QString path, bool ok, bool current);
     void preItemInserted(int index);
     void postItemInserted();
     void preItemDeleted(int index);
@@ -69,6 +81,13 @@ public slots:
     // is missing, empty, unreadable or damaged gets nothing; false, with a tip that names the file and the
     // reason, when nothing was written.
     bool saveToFile(QString path);
+    // What initFromFile() does, and the same for the play settings of the macro page (HMacroType), with the file
+    // read on the pool: shown once read, unless another file was asked for since.
+    void openFile(QString path);
+    // What saveToFile() does, together with the play settings of the macro page (HMacroType), in one write on the
+    // pool (a file that is missing or empty is written anew, as the play settings' save did). The events are
+    // tidied at once; fileSaved follows.
+    void saveFile(QString path);
 
 public:
     // Why a macro file could not be read, for the user: the result of readMacroDocument and its parser text.
@@ -78,8 +97,15 @@ public:
 
 private:
     static int maxLength();
+    // Shows the events of a file as read (initFromFile, openFile).
+    void showRead(const QString& path, const MacroFileRead& read);
+    // Every change of the events goes through here: an open still on its way then leaves them as they are.
+    void edited() { ++m_revision; }
 
     QVector<KMacroItem> m_items;
     QVector<bool> m_changed;
     QJsonObject m_document; // the macro document read by the last save
+    FileWork m_files;
+    quint64 m_revision = 0;    // changes of the events so far
+    quint64 m_openAsked = 0;   // opens asked for so far
 };

@@ -85,6 +85,11 @@ void KMacroModel::setMacroList(KMacroList* list)
 {
     beginResetModel();
     followList<KMacroList>(m_macroList, list);
+    if (list) {
+        connect(list, &KMacroList::flagsChanged, this, [this](int first, int last) {
+            emit dataChanged(index(first), index(last), {ChangeRole});
+        });
+    }
     m_macroList = list;
     endResetModel();
     emit macroListChanged();

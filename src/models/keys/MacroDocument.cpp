@@ -46,3 +46,23 @@ bool writeMacroDocument(const QString& path, const QJsonObject& object, QString*
     return saveFileContents(path, QJsonDocument(object).toJson(QJsonDocument::Indented), reason);
 }
 
+
+MacroFileRead readMacroFile(const QString& path)
+{
+    MacroFileRead read;
+    read.result = readMacroDocument(path, &read.document, &read.error);
+    return read;
+}
+
+MacroFileWrite updateMacroFile(const QString& path, const QJsonObject& keys)
+{
+    MacroFileWrite write;
+    QJsonObject document;
+    write.read = readMacroDocument(path, &document, &write.error);
+    if (write.read == MacroReadResult::Unreadable || write.read == MacroReadResult::Unparsable)
+        return write;
+    for (auto key = keys.begin(); key != keys.end(); ++key)
+        document.insert(key.key(), key.value());
+    write.written = writeMacroDocument(path, document, &write.reason);
+    return write;
+}

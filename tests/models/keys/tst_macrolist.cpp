@@ -491,6 +491,67 @@ private slots:
         QVERIFY(services->tips.last().endsWith("missing: the file is missing"));
     }
 
+    // The macro page's open and save, with the file read and written off the window's thread: the answer comes in a
+    // later turn, the save writes events and play settings in one write, an open asked for again shows only the
+    // last file, and events edited while a file is on its way stay the user's.
+    void openAndSaveOffTheWindowThread()
+    {
+        HMacroType type;
+        services->setMacroType(&type);
+        const QString first = folder->filePath("first.json");
+        const QString second = folder->filePath("second.json");
+        writeFile(first, macroDocument(QJsonArray{press("A", 4).toJson(), release("A", 4).toJson()}));
+        writeFile(second, macroDocument(QJsonArray{pointer(1, 2).toJson()}));
+
+        KMacroList list;
+        QSignalSpy opened(&list, &KMacroList::fileOpened);
+        QSignalSpy saved(&list, &KMacroList::fileSaved);
+
+        // Two opens in a row: the second file shows, with its play settings; the first is never shown.
+        list.openFile(first);
+        list.openFile(second);
+        QCOMPARE(list.size(), 0); // nothing before the read has come back
+        WAIT_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().at(0).toString(), second);
+        QCOMPARE(describe(list.items()), describe({pointer(1, 2)}));
+        QCOMPARE(type.getValue(), 7);
+
+        // An event recorded while the file is read stays: the read does not put the file's events over it.
+        list.openFile(first);
+        QVERIFY(list.insertItemAt(kPointer, 3, 4));
+        WAIT_COMPARE(opened.size(), 2);
+        QCOMPARE(describe(list.items()), describe({pointer(1, 2), pointer(3, 4)}));
+
+        // (Pointer events: the save's tidying keeps them as they are.)
+        // The save: one write with the events and the play settings; an edit made while it is written is not in
+        // the file, and the answer says the list changed since.
+        type.setMacroName(QStringLiteral("jump"));
+        list.saveFile(second);
+        QVERIFY(list.insertItemAt(kPointer, 5, 6));
+        WAIT_COMPARE(saved.size(), 1);
+        QCOMPARE(saved.first(), (QVariantList{second, true, false}));
+        const QJsonObject written = readJsonObject(second);
+        QCOMPARE(written.value("list").toArray().size(), 2);
+        QCOMPARE(written.value("macroName").toString(), QString("jump"));
+        list.saveFile(second);
+        WAIT_COMPARE(saved.size(), 2);
+        QCOMPARE(saved.last(), (QVariantList{second, true, true}));
+        QCOMPARE(readJsonObject(second).value("list").toArray().size(), 3);
+
+        // A damaged file is left as it is, and the user is told.
+        const QString broken = folder->filePath("broken.json");
+        writeFile(broken, "{\"list\": [");
+        services->tips.clear();
+        list.saveFile(broken);
+        WAIT_COMPARE(saved.size(), 3);
+        QCOMPARE(saved.last(), (QVariantList{broken, false, true}));
+        QCOMPARE(readFileBytes(broken), QByteArray("{\"list\": ["));
+        QCOMPARE(services->tips.size(), 1);
+        QVERIFY2(services->tips.first().startsWith("1:This macro could not be saved: broken: the file is damaged ("),
+                 qPrintable(services->tips.first()));
+        services->setMacroType(nullptr);
+    }
+
     // --- the list model -------------------------------------------------------------------------------------
 
     void listModel()

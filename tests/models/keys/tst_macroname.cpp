@@ -73,6 +73,8 @@ private slots:
     void insertStopsAtTheLimit();
     void itemText();
     void listsAFolder();
+    void readAgainChangesOnlyWhatChanged_data();
+    void readAgainChangesOnlyWhatChanged();
     void emptyPathListsTheMacroFolder();
     void foldersOutsideTheLibraryAreRefused_data();
     void foldersOutsideTheLibraryAreRefused();
@@ -230,6 +232,63 @@ void TestMacroName::listsAFolder()
     names.initFromFile(mRoot + "/missing");
     QCOMPARE(reset.size(), 1);
     QCOMPARE(names.getItemValue(), 5);
+}
+
+// The folder shown, read again (the macro page shown again, a macro made), changes only the entries that changed,
+// so that its views make again only their rows: a reset made every row of the library again.
+void TestMacroName::readAgainChangesOnlyWhatChanged_data()
+{
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QString>("changes"); // rows inserted (+), removed (-) and changed in place (~)
+    QTest::newRow("nothing changed") << QStringList() << QStringList() << "";
+    QTest::newRow("a macro made") << QStringList {"New macro.json"} << QStringList() << "+1";
+    QTest::newRow("a macro gone") << QStringList() << QStringList {"b.json"} << "-2";
+    QTest::newRow("a folder made") << QStringList {"B folder/"} << QStringList() << "+1";
+}
+
+void TestMacroName::readAgainChangesOnlyWhatChanged()
+{
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, removed);
+    QFETCH(QString, changes);
+    QVERIFY(QDir().mkpath(mRoot + "/A folder"));
+    touch(mRoot + "/a.json");
+    touch(mRoot + "/b.json");
+    HMacroName names;
+    HMacroModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setMacroName(&names);
+    names.initFromFile(mRoot);
+
+    QStringList seen;
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] { seen << "reset"; });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex&, int first) { seen << "+" + QString::number(first); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex&, int first) { seen << "-" + QString::number(first); });
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& first) { seen << "~" + QString::number(first.row()); });
+    for (const QString& name : removed)
+        QVERIFY(QFile::remove(mRoot + "/" + name));
+    for (const QString& name : added) {
+        if (name.endsWith('/'))
+            QVERIFY(QDir().mkpath(mRoot + "/" + name));
+        else
+            touch(mRoot + "/" + name);
+    }
+    names.initFromFile(mRoot);
+    QCOMPARE(seen.join(' '), changes);
+
+    // The rows are those of the folder listed afresh.
+    HMacroName fresh;
+    fresh.initFromFile(mRoot);
+    QCOMPARE(names.items(), fresh.items());
+    QCOMPARE(model.rowCount(), fresh.getItemValue());
+    for (const QString& name : added + removed) {
+        QFile::remove(mRoot + "/" + name);
+        QDir(mRoot + "/" + name).removeRecursively();
+    }
 }
 
 void TestMacroName::emptyPathListsTheMacroFolder()

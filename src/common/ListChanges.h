@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QVector>
+
+// Makes a list of the pages (profiles, macro library) equal to `next` with the fewest row changes its views can
+// follow: the entries that went are deleted, new ones inserted where they belong and changed ones changed in place,
+// each announced with the list's own signals (preItemDeleted(int)/postItemDeleted(), preItemInserted(int)/
+// postItemInserted(), itemChanged(int)). A view then makes again only the rows that changed; a reset made every row
+// again, which held the window for more than a frame when a page read its folder again. Entries are matched by
+// keyOf; both lists must keep one order (a list read in the same way), else the list is reset whole
+// (preResetItems()/postResetItems()).
+//
+// Threads: the list's.
+template <typename List, typename Item, typename KeyOf>
+void applyListChanges(List* list, QVector<Item>& items, const QVector<Item>& next, KeyOf keyOf)
+{
+    const auto indexIn = [&keyOf](const QVector<Item>& in, const Item& item, int from) {
+        const auto key = keyOf(item);
+        for (int i = from; i < in.size(); ++i) {
+            if (keyOf(in.at(i)) == key)
+                return i;
+        }
+        return -1;
+    };
+    for (int i = items.size() - 1; i >= 0; --i) {
+        if (indexIn(next, items.at(i), 0) < 0) {
+            emit list->preItemDeleted(i);
+            items.remove(i);
+            emit list->postItemDeleted();
+        }
+    }
+    for (int i = 0; i < next.size(); ++i) {
+        if (i < items.size() && keyOf(items.at(i)) == keyOf(next.at(i))) {
+            if (!(items.at(i) == next.at(i))) {
+                items[i] = next.at(i);
+                emit list->itemChanged(i);
+            }
+            continue;
+        }
+        if (indexIn(items, next.at(i), i) >= 0) {
+            emit list->preResetItems();
+            items = next;
+            emit list->postResetItems();
+            return;
+        }
+        emit list->preItemInserted(i);
+        items.insert(i, next.at(i));
+        emit list->postItemInserted();
+    }
+}
