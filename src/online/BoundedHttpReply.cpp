@@ -43,14 +43,12 @@ constexpr Failure kFailures[] = {
     {CURLE_UNSUPPORTED_PROTOCOL, QNetworkReply::ProtocolFailure},
     {CURLE_WEIRD_SERVER_REPLY, QNetworkReply::ProtocolFailure},
     {CURLE_BAD_CONTENT_ENCODING, QNetworkReply::ProtocolFailure},
-    {CURLE_URL_MALFORMAT, QNetworkReply::ProtocolInvalidOperationError},
     {CURLE_COULDNT_RESOLVE_PROXY, QNetworkReply::ProxyNotFoundError},
     {CURLE_PROXY, QNetworkReply::ProxyConnectionRefusedError},
     {CURLE_COULDNT_RESOLVE_HOST, QNetworkReply::HostNotFoundError},
     {CURLE_COULDNT_CONNECT, QNetworkReply::ConnectionRefusedError},
     {CURLE_OPERATION_TIMEDOUT, QNetworkReply::TimeoutError},
     {CURLE_SSL_CONNECT_ERROR, QNetworkReply::SslHandshakeFailedError},
-    {CURLE_SSL_CACERT_BADFILE, QNetworkReply::SslHandshakeFailedError},
     {CURLE_GOT_NOTHING, QNetworkReply::RemoteHostClosedError},
     {CURLE_SEND_ERROR, QNetworkReply::RemoteHostClosedError},
     {CURLE_RECV_ERROR, QNetworkReply::RemoteHostClosedError},
@@ -73,10 +71,8 @@ constexpr Verification kVerifications[] = {
     {19, QSslError::SelfSignedCertificateInChain},
     {20, QSslError::UnableToGetLocalIssuerCertificate},
     {21, QSslError::UnableToVerifyFirstCertificate},
-    {23, QSslError::CertificateRevoked},
     {24, QSslError::InvalidCaCertificate},
     {26, QSslError::InvalidPurpose},
-    {62, QSslError::HostNameMismatch},
 };
 
 QByteArray methodOf(QNetworkAccessManager::Operation operation, const QNetworkRequest& request)
@@ -257,9 +253,8 @@ size_t BoundedHttpReply::onHeader(char* data, size_t size, size_t count, void* r
 size_t BoundedHttpReply::onBody(char* data, size_t size, size_t count, void* reply)
 {
     auto* self = static_cast<BoundedHttpReply*>(reply);
-    const qint64 limit = self->readBufferSize() > 0 ? self->readBufferSize() : kSocketBuffer;
     // The reader has not taken what waits: curl keeps this piece and reads no more until resume().
-    if (self->m_buffer.size() >= limit) {
+    if (self->m_buffer.size() >= self->bufferLimit()) {
         self->m_paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
@@ -282,8 +277,7 @@ int BoundedHttpReply::onProgress(void* reply, curl_off_t, curl_off_t, curl_off_t
 
 void BoundedHttpReply::resume()
 {
-    const qint64 limit = readBufferSize() > 0 ? readBufferSize() : kSocketBuffer;
-    if (!m_paused || !m_running || m_buffer.size() >= limit)
+    if (!m_paused || !m_running || m_buffer.size() >= bufferLimit())
         return;
     m_paused = false;
     // curl hands on the piece it kept right here; what it tells is told from the event loop.

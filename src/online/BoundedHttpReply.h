@@ -12,26 +12,19 @@
 
 #include <curl/curl.h>
 
-// One HTTP/1.1 exchange carried out by libcurl on the multi handle of its thread (CurlMulti), in place of Qt's HTTP
-// engine, whose network thread takes a head of any size, inflates compressed bodies before anyone sees a byte and
-// trusts the first of two lengths. curl connects (the address families raced, a deadline for each address), speaks
-// TLS (1.2 at least, the peer's certificate and name checked), goes through the proxy the environment names
-// (http_proxy, https_proxy, no_proxy), sends the request and reads the framing; the reply:
-//  - speaks http and https only, HTTP/1.1, and follows no redirect;
-//  - asks for no compression (Accept-Encoding: identity) and for the connection to close after the answer (unless
-//    the request names a connection of its own), and sends no header with a line break;
-//  - checks the answer's head by the project's rules as its lines come (HttpHeadCheck: one framing, 64 KiB), and
-//    ends a refused one as ProtocolFailure with the reason; an answer cut short ends as RemoteHostClosedError;
-//  - hands the body on as it came (curl decodes no coding), as fast as its reader takes it: once the read buffer
-//    (or kSocketBuffer) holds that much unread, the transfer pauses and the rest stays in the network;
-//  - ends an HTTP error status as Qt's own replies report it; abort() ends it at once;
-//  - tells a certificate the checks refused through sslErrors() and ends as SslHandshakeFailedError ("The server's
-//    certificate was refused: ..."), unless the owner ignores the errors, when the exchange (not a byte of it sent)
-//    starts again without the checks. A request whose TLS configuration names trusted authorities trusts those
-//    alone; any other, the system's.
-// The request body is read whole when the reply is made (at most kMaxRequestBody). finished() comes once, never
-// from within the call that made the reply, nor from within curl. The error texts are for the log (the user sees
-// the clients' own messages).
+// One HTTP/1.1 exchange carried out by libcurl on its thread's multi handle (CurlMulti), in place of Qt's HTTP engine
+// (which takes a head of any size, inflates compressed bodies and trusts the first of two lengths). curl connects
+// (the address families raced), speaks TLS 1.2 or later with the peer and its name checked, and goes through the
+// proxy the environment names; http and https only, HTTP/1.1, no redirect followed, no compression asked for, the
+// connection closed after the answer (unless the request names a connection), no header with a line break. The
+// answer's head is checked as its lines come (HttpHeadCheck): a refused one ends as ProtocolFailure with the reason,
+// one cut short as RemoteHostClosedError, an error status as Qt's replies report it. The body waits for its reader:
+// once the read buffer (or kSocketBuffer) holds that much, the transfer pauses and the rest stays in the network. A
+// certificate the checks refuse goes to sslErrors() and ends the reply as SslHandshakeFailedError ("The server's
+// certificate was refused: ..."), unless the owner ignores the errors: then the exchange, nothing of it sent yet,
+// starts again without the checks. A TLS configuration that names trusted authorities trusts those alone.
+// The request body is read whole when the reply is made. finished() comes once, never from within the call that
+// made the reply nor from within curl. The error texts are for the log.
 //
 // Threads: the thread that made it (the manager's).
 class BoundedHttpReply : public QNetworkReply
@@ -72,6 +65,7 @@ private:
     bool setUp();
     void run();
     void resume();
+    qint64 bufferLimit() const { return readBufferSize() > 0 ? readBufferSize() : kSocketBuffer; }
     void transferEnded(CURLcode result);
     void deliver();
     void ended(CURLcode result);

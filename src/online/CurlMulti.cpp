@@ -53,16 +53,6 @@ CurlMulti::~CurlMulti()
     curl_multi_cleanup(m_handle);
 }
 
-void CurlMulti::add(CURL* easy)
-{
-    curl_multi_add_handle(m_handle, easy);
-}
-
-void CurlMulti::remove(CURL* easy)
-{
-    curl_multi_remove_handle(m_handle, easy);
-}
-
 void CurlMulti::schedule(BoundedHttpReply* reply)
 {
     if (!m_pending.contains(reply))

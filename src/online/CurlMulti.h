@@ -9,17 +9,14 @@
 
 class BoundedHttpReply;
 
-// libcurl's multi interface driven by the event loop of one thread: curl tells which sockets to watch (one
-// QSocketNotifier per socket and direction) and when to call it back (one single-shot QTimer); every socket event
-// and the timer hand control to curl_multi_socket_action, which moves every transfer of the thread on. Name
-// look-ups run on curl's own resolver threads, so nothing here blocks.
-//
-// curl's callbacks only record (BoundedHttpReply's header, body and progress callbacks); what a reply has to tell
-// its reader is told here, after curl has returned, so that a reader may abort, delete or start replies from its
-// slots. Transfers that ended are taken off the multi handle before their reply hears of it.
+// libcurl's multi interface driven by one thread's event loop: a QSocketNotifier per socket and direction curl asks
+// to watch, one single-shot QTimer for when it asks to be called; both hand control to curl_multi_socket_action.
+// Look-ups run on curl's resolver threads. curl's callbacks only record; what a reply has to tell is told here once
+// curl has returned (a transfer that ended is off the multi handle by then), so readers may abort, delete or start
+// replies from their slots.
 //
 // Threads: one per thread that makes requests, made with its first request and deleted when the thread ends (the
-// GUI thread's with the application object); everything runs on that thread.
+// GUI thread's with the application object).
 class CurlMulti : public QObject
 {
     Q_OBJECT
@@ -28,8 +25,8 @@ public:
     ~CurlMulti() override;
 
     // The transfer runs from the next turn of the event loop; its reply is its CURLINFO_PRIVATE.
-    void add(CURL* easy);
-    void remove(CURL* easy);
+    void add(CURL* easy) { curl_multi_add_handle(m_handle, easy); }
+    void remove(CURL* easy) { curl_multi_remove_handle(m_handle, easy); }
     // The reply has something to tell: told once curl has returned, at the latest on the next turn.
     void schedule(BoundedHttpReply* reply);
 

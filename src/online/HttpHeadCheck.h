@@ -6,13 +6,11 @@
 #include <QString>
 #include <QtGlobal>
 
-// The rules an answer's head must keep, checked line by line as curl hands the lines on (curl itself takes the last
-// of two lengths, a length of any digits, a field name with a blank in it, an HTTP/2 status line on an HTTP/1.1
-// connection, a folded Transfer-Encoding, and heads up to 300 KB). The head (the status line and the header lines,
-// interim 1xx answers included) holds at most kMaxHeadBytes and kMaxHeaderFields fields; the status line is
-// HTTP/1.x; every field name is a token; no line carries a NUL or a bare CR; the body is framed by exactly one
-// all-digit Content-Length, or by the chunked transfer coding alone, and neither of them is folded. Once the head
-// is whole, the lines that follow are the chunked body's trailer: kMaxTrailerBytes in all.
+// The rules an answer's head must keep, checked line by line as curl hands the lines on (curl would take the last of
+// two lengths, a length of any digits, a blank in a field name, an HTTP/2 status line on HTTP/1.1, a folded
+// Transfer-Encoding, heads of 300 KB): an HTTP/1.x status line; at most kMaxHeadBytes and kMaxHeaderFields fields,
+// interim 1xx answers included; field names that are tokens; no NUL or bare CR; exactly one all-digit Content-Length
+// or the chunked coding alone, neither folded. After the head, a chunked body's trailer of kMaxTrailerBytes at most.
 // The first line that breaks a rule refuses the answer, with its reason.
 //
 // Threads: any; one answer per object.

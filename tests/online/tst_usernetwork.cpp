@@ -1,6 +1,7 @@
 #include "DualStackName.h"
 #include "LocalHttpServer.h"
 #include "LocalProxy.h"
+#include "ProcessThreads.h"
 #include "RecordingServices.h"
 #include "TestWait.h"
 #include "TlsTestServer.h"
@@ -9,9 +10,7 @@
 #include "online/KNetCommon.h"
 #include "online/KNetLogin.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QNetworkReply>
 #include <QSet>
 #include <QSignalSpy>
@@ -28,19 +27,6 @@ void clearProxies()
 {
     for (const char* name : kProxyVariables)
         qunsetenv(name);
-}
-
-// The threads of this process by id, with their names.
-QHash<QString, QByteArray> threads()
-{
-    QHash<QString, QByteArray> names;
-    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& id : ids) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(id));
-        if (comm.open(QIODevice::ReadOnly))
-            names.insert(id, comm.readAll().trimmed());
-    }
-    return names;
 }
 
 } // namespace
@@ -101,12 +87,12 @@ void TestUserNetwork::silentIpv6IsRacedPast()
     // and the bus connection its plugins use), started once per process by the first network manager made: the
     // program's are there from its first request on, before this one.
     delete new BoundedNetworkManager;
-    const QHash<QString, QByteArray> before = threads();
+    const QHash<QString, QByteArray> before = ProcessThreads::names();
     const QByteArray ownName = before.value(QString::number(QCoreApplication::applicationPid()));
     QSet<QByteArray> others;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        const QHash<QString, QByteArray> now = threads();
+        const QHash<QString, QByteArray> now = ProcessThreads::names();
         for (auto it = now.cbegin(); it != now.cend(); ++it) {
             if (!before.contains(it.key()) && it.value() != ownName)
                 others.insert(it.value());

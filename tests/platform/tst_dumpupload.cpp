@@ -1,10 +1,10 @@
 #include "LocalHttpServer.h"
+#include "ProcessThreads.h"
 #include "online/BoundedNetworkManager.h"
 #include "platform/crash/BreakpadHandler.h"
 #include "platform/crash/QBreakpadHttpUploader.h"
 #include "TestWait.h"
 
-#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,18 +20,6 @@ QString writeDump(const QTemporaryDir& dir, const QString& name)
     if (!file.open(QIODevice::WriteOnly) || file.write(kDump) != kDump.size())
         return QString();
     return file.fileName();
-}
-
-// Qt's HTTP engine runs a thread of its own; the uploader never starts it.
-bool networkThreadRuns()
-{
-    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile name(tasks.next() + QStringLiteral("/comm"));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccess"))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -93,7 +81,7 @@ private slots:
         WAIT_COMPARE(finished.count(), 1);
         QVERIFY(finished.first().first().toString().size() <= QBreakpadHttpUploader::kMaxAnswer);
         QCOMPARE(QFile::exists(dump), dumpKept);
-        QVERIFY(!networkThreadRuns());
+        QVERIFY(!ProcessThreads::qtNetworkThreadRuns());
     }
 
     // What the server receives, and what becomes of the dump by its answer.

@@ -5,6 +5,7 @@
 #include "LocalHttpServer.h"
 #include "LogCapture.h"
 #include "PeakMemory.h"
+#include "ProcessThreads.h"
 #include "RecordingServices.h"
 #include "SanitizerReports.h"
 
@@ -23,7 +24,7 @@
 #include "update/HHttpDownload.h"
 #include "update/KUpdater.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -257,19 +258,6 @@ LocalHttpServer::Reply misbehave(Misbehaviour how, const QString& address, Clien
     return reply;
 }
 
-// Qt's HTTP engine runs a thread of its own ("QNetworkAccessManager thread"); clearing or deleting a manager
-// waits on the GUI thread for it while it is busy. No client starts one.
-bool networkThreadRuns()
-{
-    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile name(tasks.next() + QStringLiteral("/comm"));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccess"))
-            return true;
-    }
-    return false;
-}
-
 // A whole answer of 200 that a plain downloader takes as the file it was asked for; every other client refuses it.
 bool deliversWholeBody(Misbehaviour how)
 {
@@ -463,7 +451,7 @@ void TestTransferLimits::misbehavingServer()
         QVERIFY(!logs.contains(QStringLiteral("past its deadline")));
         QVERIFY(!logs.contains(QStringLiteral("below its progress floor")));
     }
-    QVERIFY(!networkThreadRuns());
+    QVERIFY(!ProcessThreads::qtNetworkThreadRuns());
     const QMap<QString, QByteArray> after = files();
     QCOMPARE(after.keys(), before.keys());
     QCOMPARE(after, before);
