@@ -17,6 +17,8 @@ PACKAGES=(
   qml-module-qtqml-models2
   xvfb xauth libgl1-mesa-dri dbus-daemon
   fonts-droid-fallback breeze-icon-theme fonts-noto-cjk
+  # HTTP for every network client (src/online/BoundedHttpReply): libcurl with OpenSSL, and its CA bundle.
+  libcurl4-openssl-dev ca-certificates
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -14,6 +14,7 @@
 #include "app/KAppModel.h"
 #include "app/KAppManager.h"
 #include "app/KResolution.h"
+#include "app/LocalOnlyNetworkAccess.h"
 #include "app/HSuspension.h"
 #include "app/HWarningDialog.h"
 #include "hid/KDeviceController.h"
@@ -130,6 +131,7 @@ bool UIManager::initEngine()
     if (m_engineInitialised)
         return true;
     m_engine = new QQmlApplicationEngine;
+    m_engine->setNetworkAccessManagerFactory(LocalOnlyNetworkAccess::factory());
     m_engine->setIncubationController(&m_incubation);
     QQmlContext* context = m_engine->rootContext();
     m_trans->init(context, QStringLiteral(":/trans/"));

@@ -8,6 +8,8 @@
 #include "app/SessionBusWarmUp.h"
 #include "platform/instance/QtSingleApplication.h"
 #include "platform/crash/BreakpadHandler.h"
+#include "platform/crash/QBreakpadHttpUploader.h"
+#include "online/BoundedNetworkManager.h"
 #include "devices/SimulatedModels.h"
 #include "sim/SimulationSetup.h"
 
@@ -64,6 +66,8 @@ int main(int argc, char* argv[])
 
     // Before the application's name is set: Qt derives it from the program file, which is the same name.
     BreakpadHandler::installForProgram();
+    // Dumps, were they ever sent, go through the network every client uses.
+    QBreakpadHttpUploader::setNetworkFactory(BoundedNetworkManager::make);
     SceneGraphBackend::choose();
     KAppCommon::instance()->autoScale(false);
     KAppManager* manager = KAppManager::instance();

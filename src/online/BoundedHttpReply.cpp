@@ -1,30 +1,16 @@
 #include "online/BoundedHttpReply.h"
 
 #include <QCoreApplication>
-#include <QSslSocket>
-#include <QTcpSocket>
+#include <QSslCertificate>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr qint64 kHeadStep = 16 * 1024;
-
 bool isHeaderText(const QByteArray& text)
 {
     return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
-}
-
-bool isToken(const QByteArray& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const char c : text) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!plain && (c == '\0' || !std::strchr("!#$%&'*+-.^_`|~", c)))
-            return false;
-    }
-    return true;
 }
 
 // The reply error Qt's own HTTP replies give for an error status.
@@ -47,19 +33,54 @@ QNetworkReply::NetworkError errorForStatus(int status)
     }
 }
 
+// How a transfer curl ended is told to the reader. The scheme is checked before curl is asked, so an unsupported
+// protocol can only be the answer's (HTTP/0.9).
+struct Failure {
+    CURLcode result;
+    QNetworkReply::NetworkError error;
+};
+constexpr Failure kFailures[] = {
+    {CURLE_UNSUPPORTED_PROTOCOL, QNetworkReply::ProtocolFailure},
+    {CURLE_WEIRD_SERVER_REPLY, QNetworkReply::ProtocolFailure},
+    {CURLE_BAD_CONTENT_ENCODING, QNetworkReply::ProtocolFailure},
+    {CURLE_COULDNT_RESOLVE_PROXY, QNetworkReply::ProxyNotFoundError},
+    {CURLE_PROXY, QNetworkReply::ProxyConnectionRefusedError},
+    {CURLE_COULDNT_RESOLVE_HOST, QNetworkReply::HostNotFoundError},
+    {CURLE_COULDNT_CONNECT, QNetworkReply::ConnectionRefusedError},
+    {CURLE_OPERATION_TIMEDOUT, QNetworkReply::TimeoutError},
+    {CURLE_SSL_CONNECT_ERROR, QNetworkReply::SslHandshakeFailedError},
+    {CURLE_GOT_NOTHING, QNetworkReply::RemoteHostClosedError},
+    {CURLE_SEND_ERROR, QNetworkReply::RemoteHostClosedError},
+    {CURLE_RECV_ERROR, QNetworkReply::RemoteHostClosedError},
+    {CURLE_PARTIAL_FILE, QNetworkReply::RemoteHostClosedError},
+};
+
+// What the certificate check found (OpenSSL's X.509 verification results), as Qt names it. curl checks the name
+// itself once the chain was verified, and then leaves the result at the value it starts from (1).
+struct Verification {
+    long result;
+    QSslError::SslError error;
+};
+constexpr Verification kVerifications[] = {
+    {1, QSslError::HostNameMismatch},
+    {2, QSslError::UnableToGetIssuerCertificate},
+    {7, QSslError::CertificateSignatureFailed},
+    {9, QSslError::CertificateNotYetValid},
+    {10, QSslError::CertificateExpired},
+    {18, QSslError::SelfSignedCertificate},
+    {19, QSslError::SelfSignedCertificateInChain},
+    {20, QSslError::UnableToGetLocalIssuerCertificate},
+    {21, QSslError::UnableToVerifyFirstCertificate},
+    {24, QSslError::InvalidCaCertificate},
+    {26, QSslError::InvalidPurpose},
+};
+
 QByteArray methodOf(QNetworkAccessManager::Operation operation, const QNetworkRequest& request)
 {
-    switch (operation) {
-    case QNetworkAccessManager::HeadOperation: return "HEAD";
-    case QNetworkAccessManager::GetOperation: return "GET";
-    case QNetworkAccessManager::PutOperation: return "PUT";
-    case QNetworkAccessManager::PostOperation: return "POST";
-    case QNetworkAccessManager::DeleteOperation: return "DELETE";
-    case QNetworkAccessManager::CustomOperation:
+    static const char* const kMethods[] = {"", "HEAD", "GET", "PUT", "POST", "DELETE"};
+    if (operation == QNetworkAccessManager::CustomOperation)
         return request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-    case QNetworkAccessManager::UnknownOperation: break;
-    }
-    return QByteArray();
+    return operation < QNetworkAccessManager::CustomOperation ? kMethods[operation] : "";
 }
 
 } // namespace
@@ -68,34 +89,31 @@ BoundedHttpReply::BoundedHttpReply(QNetworkAccessManager::Operation operation, c
                                    QIODevice* outgoingData, QObject* parent)
     : QNetworkReply(parent)
     , m_method(methodOf(operation, request))
-    , m_parser(operation == QNetworkAccessManager::HeadOperation)
     , m_sslConfiguration(request.sslConfiguration())
 {
     setRequest(request);
     setUrl(request.url());
     setOperation(operation);
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    if (!isToken(m_method)) {
+    if (!HttpHeadCheck::isToken(m_method)) {
         m_startCode = ProtocolInvalidOperationError;
         m_startError = QStringLiteral("The request method is no token");
     }
     // The body is taken now, while the caller's device surely lives.
-    if (outgoingData && m_startCode == NoError) {
-        if (!outgoingData->isReadable()) {
-            m_startCode = ContentReSendError;
-            m_startError = QStringLiteral("The request body cannot be read");
-        }
-        while (m_startCode == NoError && !outgoingData->atEnd()) {
-            const QByteArray chunk = outgoingData->read(kSocketBuffer);
-            if (chunk.isEmpty())
-                break;
-            m_body += chunk;
-            if (m_body.size() > kMaxRequestBody) {
-                m_startCode = ContentReSendError;
-                m_startError = QStringLiteral("The request body is larger than %1 bytes").arg(kMaxRequestBody);
-                m_body.clear();
-            }
-        }
+    if (outgoingData && m_startCode == NoError && !outgoingData->isReadable()) {
+        m_startCode = ContentReSendError;
+        m_startError = QStringLiteral("The request body cannot be read");
+    }
+    while (outgoingData && m_startCode == NoError && m_body.size() <= kMaxRequestBody && !outgoingData->atEnd()) {
+        const QByteArray chunk = outgoingData->read(kSocketBuffer);
+        if (chunk.isEmpty())
+            break;
+        m_body += chunk;
+    }
+    if (m_body.size() > kMaxRequestBody) {
+        m_startCode = ContentReSendError;
+        m_startError = QStringLiteral("The request body is larger than %1 bytes").arg(kMaxRequestBody);
+        m_body.clear();
     }
     // Started from the event loop: nothing is reported before the caller has connected to the reply.
     QMetaObject::invokeMethod(this, &BoundedHttpReply::start, Qt::QueuedConnection);
@@ -103,10 +121,10 @@ BoundedHttpReply::BoundedHttpReply(QNetworkAccessManager::Operation operation, c
 
 BoundedHttpReply::~BoundedHttpReply()
 {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    stopTransfer();
+    if (m_easy)
+        curl_easy_cleanup(m_easy);
+    curl_slist_free_all(m_headers);
 }
 
 void BoundedHttpReply::start()
@@ -129,186 +147,250 @@ void BoundedHttpReply::start()
     }
     const QNetworkRequest asked = request();
     for (const QByteArray& name : asked.rawHeaderList()) {
-        if (!isToken(name) || !isHeaderText(asked.rawHeader(name))) {
+        if (!HttpHeadCheck::isToken(name) || !isHeaderText(asked.rawHeader(name))) {
             fail(ProtocolInvalidOperationError, QStringLiteral("The request header \"%1\" is malformed")
                                                     .arg(QString::fromLatin1(name.toPercentEncoding())));
             return;
         }
     }
-
-    if (scheme == QLatin1String("https")) {
-        if (!QSslSocket::supportsSsl()) {
-            fail(ProtocolUnknownError, QStringLiteral("TLS is not available"));
-            return;
-        }
-        auto* socket = new QSslSocket(this);
-        socket->setSslConfiguration(m_sslConfiguration);
-        socket->setPeerVerifyName(address.host());
-        connect(socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
-                &BoundedHttpReply::onSslErrors);
-        connect(socket, &QSslSocket::encrypted, this, [this] {
-            emit encrypted();
-            sendRequest();
-        });
-        m_socket = socket;
-    } else {
-        auto* socket = new QTcpSocket(this);
-        connect(socket, &QTcpSocket::connected, this, &BoundedHttpReply::sendRequest);
-        m_socket = socket;
+    if (!setUp()) {
+        fail(UnknownNetworkError, QStringLiteral("The transfer could not be set up"));
+        return;
     }
-    // What the reader leaves unread waits in the socket up to this, then in the network.
-    m_socket->setReadBufferSize(kSocketBuffer);
-    connect(m_socket, &QAbstractSocket::readyRead, this, &BoundedHttpReply::pump);
-    connect(m_socket, &QAbstractSocket::disconnected, this, [this] {
-        m_peerClosed = true;
-        pump();
-    });
-    connect(m_socket, &QAbstractSocket::errorOccurred, this, &BoundedHttpReply::onSocketError);
-    connect(m_socket, &QAbstractSocket::bytesWritten, this, [this](qint64 written) {
-        m_written += written;
-        const qint64 sent = qBound<qint64>(0, m_written - m_headBytesSent, m_body.size());
-        if (!m_body.isEmpty())
-            emit uploadProgress(sent, m_body.size());
-    });
-    const bool tls = scheme == QLatin1String("https");
-    const quint16 port = quint16(address.port(tls ? 443 : 80));
-    if (auto* socket = qobject_cast<QSslSocket*>(m_socket.data()))
-        socket->connectToHostEncrypted(address.host(), port);
-    else
-        m_socket->connectToHost(address.host(), port);
+    run();
 }
 
-void BoundedHttpReply::sendRequest()
+bool BoundedHttpReply::setUp()
 {
-    if (m_ended || !m_socket)
-        return;
-    const QUrl address = url();
-    QByteArray target = address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (!target.startsWith('/'))
-        target.prepend('/');
-    QByteArray host = address.host(QUrl::FullyEncoded).toUtf8();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    const bool tls = address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    if (address.port() >= 0 && address.port() != (tls ? 443 : 80))
-        host += ':' + QByteArray::number(address.port());
+    m_easy = curl_easy_init();
+    if (!m_easy)
+        return false;
+    const auto set = [this](CURLoption option, auto value) { return curl_easy_setopt(m_easy, option, value) == CURLE_OK; };
+    bool ok = set(CURLOPT_URL, url().toEncoded(QUrl::RemoveFragment).constData())
+        && set(CURLOPT_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 0L)
+        && set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1)) && set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2))
+        && set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) && set(CURLOPT_NOSIGNAL, 1L)
+        && set(CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs) && set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
+        && set(CURLOPT_HEADERFUNCTION, &BoundedHttpReply::onHeader) && set(CURLOPT_HEADERDATA, this)
+        && set(CURLOPT_WRITEFUNCTION, &BoundedHttpReply::onBody) && set(CURLOPT_WRITEDATA, this)
+        && set(CURLOPT_XFERINFOFUNCTION, &BoundedHttpReply::onProgress) && set(CURLOPT_XFERINFODATA, this)
+        && set(CURLOPT_NOPROGRESS, 0L) && set(CURLOPT_PRIVATE, this) && set(CURLOPT_ERRORBUFFER, m_curlError);
+    if (m_method == "HEAD")
+        ok = ok && set(CURLOPT_NOBODY, 1L);
+    else if (!m_body.isEmpty() || m_method == "POST" || m_method == "PUT")
+        ok = ok && set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_body.size())) && set(CURLOPT_POSTFIELDS, m_body.constData());
+    if (m_method != "GET" && m_method != "HEAD" && m_method != "POST")
+        ok = ok && set(CURLOPT_CUSTOMREQUEST, m_method.constData());
 
-    QByteArray head = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    bool userAgent = false;
-    bool connection = false;
     const QNetworkRequest asked = request();
+    QList<QByteArray> lines;
+    bool connection = false;
     for (const QByteArray& name : asked.rawHeaderList()) {
         const QByteArray lower = name.toLower();
         // The framing, the coding and the host are this reply's own.
         if (lower == "host" || lower == "content-length" || lower == "transfer-encoding" || lower == "te"
             || lower == "accept-encoding" || lower == "expect")
             continue;
-        userAgent = userAgent || lower == "user-agent";
         connection = connection || lower == "connection";
-        head += name + ": " + asked.rawHeader(name) + "\r\n";
+        const QByteArray value = asked.rawHeader(name);
+        lines << (value.isEmpty() ? name + ';' : name + ": " + value);
     }
-    if (!userAgent)
-        head += "User-Agent: Mozilla/5.0\r\n";
+    if (!asked.hasRawHeader("User-Agent"))
+        lines << "User-Agent: Mozilla/5.0";
     // Nothing compressed: a compressed answer could inflate far beyond what came over the wire.
-    head += "Accept-Encoding: identity\r\n";
+    lines << "Accept-Encoding: identity";
     // One exchange per connection; the answer's end never depends on a connection kept for later.
     if (!connection)
-        head += "Connection: close\r\n";
-    if (!m_body.isEmpty() || m_method == "POST" || m_method == "PUT")
-        head += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
-    head += "\r\n";
-    m_headBytesSent = head.size();
-    m_socket->write(head);
-    if (!m_body.isEmpty())
-        m_socket->write(m_body);
+        lines << "Connection: close";
+    // No header of curl's own that the request did not ask for.
+    lines << "Expect:";
+    if (!asked.hasRawHeader("Accept"))
+        lines << "Accept:";
+    if (!asked.hasRawHeader("Content-Type"))
+        lines << "Content-Type:";
+    for (const QByteArray& line : qAsConst(lines))
+        m_headers = curl_slist_append(m_headers, line.constData());
+    ok = ok && set(CURLOPT_HTTPHEADER, m_headers) && set(CURLOPT_FORBID_REUSE, connection ? 0L : 1L);
+
+    // A request whose TLS configuration names trusted authorities trusts those alone; any other, the system's (Qt
+    // names none by default: it loads the system's when it needs them).
+    const QList<QSslCertificate> authorities = m_sslConfiguration.caCertificates();
+    if (!authorities.isEmpty()) {
+        for (const QSslCertificate& authority : authorities)
+            m_authorities += authority.toPem();
+        curl_blob blob {m_authorities.data(), size_t(m_authorities.size()), CURL_BLOB_NOCOPY};
+        ok = ok && set(CURLOPT_CAINFO, static_cast<char*>(nullptr)) && set(CURLOPT_CAPATH, static_cast<char*>(nullptr))
+            && set(CURLOPT_CAINFO_BLOB, &blob);
+    }
+    return ok;
 }
 
-void BoundedHttpReply::schedulePump()
+void BoundedHttpReply::run()
 {
-    if (m_ended || !m_socket || m_pumpScheduled)
-        return;
-    m_pumpScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_pumpScheduled = false;
-            pump();
-        },
-        Qt::QueuedConnection);
+    m_head = HttpHeadCheck();
+    m_received = 0;
+    m_buffer.clear();
+    m_headTold = false;
+    m_bodyTold = true;
+    m_multi = CurlMulti::forThisThread();
+    m_multi->add(m_easy);
+    m_running = true;
 }
 
-void BoundedHttpReply::pump()
+size_t BoundedHttpReply::onHeader(char* data, size_t size, size_t count, void* reply)
 {
-    if (m_ended || !m_socket || m_pumping)
+    auto* self = static_cast<BoundedHttpReply*>(reply);
+    const size_t bytes = size * count;
+    const bool complete = self->m_head.isComplete();
+    // A line past the head's bound is refused for its size, whatever it holds beyond it.
+    if (!self->m_head.take(data, int(qMin<size_t>(bytes, HttpHeadCheck::kMaxHeadBytes + 1))))
+        return 0;
+    if (!complete && self->m_head.isComplete())
+        self->m_multi->schedule(self);
+    return bytes;
+}
+
+size_t BoundedHttpReply::onBody(char* data, size_t size, size_t count, void* reply)
+{
+    auto* self = static_cast<BoundedHttpReply*>(reply);
+    // The reader has not taken what waits: curl keeps this piece and reads no more until resume().
+    if (self->m_buffer.size() >= self->bufferLimit()) {
+        self->m_paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    self->m_buffer.append(data, int(size * count));
+    self->m_received += qint64(size * count);
+    self->m_bodyTold = false;
+    self->m_multi->schedule(self);
+    return size * count;
+}
+
+int BoundedHttpReply::onProgress(void* reply, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+{
+    auto* self = static_cast<BoundedHttpReply*>(reply);
+    if (uploaded != self->m_uploaded) {
+        self->m_uploaded = uploaded;
+        self->m_multi->schedule(self);
+    }
+    return 0;
+}
+
+void BoundedHttpReply::resume()
+{
+    if (!m_paused || !m_running || m_buffer.size() >= bufferLimit())
         return;
-    m_pumping = true;
+    m_paused = false;
+    // curl hands on the piece it kept right here; what it tells is told from the event loop.
+    const CURLcode result = curl_easy_pause(m_easy, CURLPAUSE_CONT);
+    if (result != CURLE_OK) {
+        stopTransfer();
+        transferEnded(result);
+    }
+}
+
+void BoundedHttpReply::transferEnded(CURLcode result)
+{
+    m_running = false;
+    m_transferEnded = true;
+    m_result = result;
+    m_multi->schedule(this);
+}
+
+void BoundedHttpReply::deliver()
+{
     const QPointer<BoundedHttpReply> self(this);
-    // Reports end the step when the reader ended the reply meanwhile (abort) or let it go.
-    const auto ended = [&self] { return !self || self->m_ended; };
-    for (;;) {
-        qint64 want = kHeadStep;
-        if (m_parser.isHeadComplete()) {
-            const qint64 limit = readBufferSize() > 0 ? readBufferSize() : kSocketBuffer;
-            want = qMin(kSocketBuffer, limit - m_buffer.size());
-            if (want <= 0)
-                break; // the reader has not taken what waits; the rest stays in the socket
-        }
-        const QByteArray bytes = m_socket->read(want);
-        if (bytes.isEmpty())
-            break;
-        const bool hadHead = m_parser.isHeadComplete();
-        const int before = m_buffer.size();
-        m_parser.feed(bytes, &m_buffer);
-        if (!hadHead && m_parser.isHeadComplete()) {
-            applyHead();
-            emit metaDataChanged();
-            if (ended())
-                return;
-        }
-        if (m_buffer.size() > before) {
-            emit readyRead();
-            if (ended())
-                return;
-            emit downloadProgress(m_parser.bodyReceived(), m_parser.contentLength());
-            if (ended())
-                return;
-        }
-        if (m_parser.state() == HttpResponseParser::State::Done) {
-            m_pumping = false;
-            complete();
+    // A report ends the step when the reader ended the reply meanwhile (abort) or let it go.
+    const auto gone = [&self] { return !self || self->m_ended || self->m_ending; };
+    if (gone())
+        return;
+    if (m_head.isComplete() && !m_headTold) {
+        m_headTold = true;
+        applyHead();
+        emit metaDataChanged();
+        if (gone())
+            return;
+    }
+    if (m_uploadTold != m_uploaded) {
+        m_uploadTold = m_uploaded;
+        emit uploadProgress(m_uploaded, m_body.size());
+        if (gone())
+            return;
+    }
+    if (!m_bodyTold) {
+        m_bodyTold = true;
+        emit readyRead();
+        if (gone())
+            return;
+        emit downloadProgress(m_received, m_head.contentLength());
+        if (gone())
+            return;
+    }
+    if (m_transferEnded) {
+        m_transferEnded = false;
+        ended(m_result);
+    }
+}
+
+void BoundedHttpReply::ended(CURLcode result)
+{
+    if (m_head.isRefused()) {
+        fail(ProtocolFailure, m_head.error());
+        return;
+    }
+    const QString told = QString::fromLocal8Bit(m_curlError[0] ? m_curlError : curl_easy_strerror(result));
+    if (result == CURLE_PEER_FAILED_VERIFICATION) {
+        long verification = 0;
+        curl_easy_getinfo(m_easy, CURLINFO_SSL_VERIFYRESULT, &verification);
+        const auto* found = std::find_if(std::begin(kVerifications), std::end(kVerifications),
+                                         [verification](const Verification& known) { return known.result == verification; });
+        m_certificateErrors = {QSslError(found != std::end(kVerifications) ? found->error : QSslError::UnspecifiedError)};
+        const QPointer<BoundedHttpReply> self(this);
+        emit sslErrors(m_certificateErrors);
+        if (!self || m_ended || m_ending)
+            return;
+        if (certificateIgnored()) {
+            // As Qt's replies do: the owner takes the certificate, and the exchange goes on without the checks.
+            m_certificateErrors.clear();
+            m_curlError[0] = '\0';
+            curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 0L);
+            curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 0L);
+            run();
             return;
         }
-        if (m_parser.state() == HttpResponseParser::State::Failed) {
-            m_pumping = false;
-            fail(ProtocolFailure, m_parser.error());
-            return;
-        }
+        fail(SslHandshakeFailedError, QStringLiteral("The server's certificate was refused: ") + told);
+        return;
     }
-    m_pumping = false;
-    if (m_peerClosed && m_socket && m_socket->bytesAvailable() == 0) {
-        const bool hadHead = m_parser.isHeadComplete();
-        m_parser.finish();
-        if (m_parser.state() == HttpResponseParser::State::Done) {
-            if (!hadHead) {
-                applyHead();
-                emit metaDataChanged();
-                if (ended())
-                    return;
-            }
-            complete();
-        } else {
-            fail(RemoteHostClosedError, m_parser.error());
-        }
+    if (result != CURLE_OK) {
+        const auto* known = std::find_if(std::begin(kFailures), std::end(kFailures),
+                                         [result](const Failure& failure) { return failure.result == result; });
+        fail(known != std::end(kFailures) ? known->error : UnknownNetworkError, told);
+        return;
     }
+    if (!m_head.isComplete()) {
+        fail(RemoteHostClosedError, QStringLiteral("the connection closed before the answer's head was whole"));
+        return;
+    }
+    complete();
+}
+
+bool BoundedHttpReply::certificateIgnored()
+{
+    if (m_ignoreAllSsl)
+        return true;
+    return !m_expectedSslErrors.isEmpty()
+        && std::all_of(m_certificateErrors.cbegin(), m_certificateErrors.cend(), [this](const QSslError& found) {
+               return std::any_of(m_expectedSslErrors.cbegin(), m_expectedSslErrors.cend(),
+                                  [&found](const QSslError& expected) { return expected.error() == found.error(); });
+           });
 }
 
 void BoundedHttpReply::applyHead()
 {
-    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, m_parser.status());
-    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, m_parser.reason());
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, m_head.status());
+    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, m_head.reason());
     // Fields of one name are joined as Qt's replies join them.
     QList<QPair<QByteArray, QByteArray>> joined;
-    for (const auto& field : m_parser.headers()) {
+    for (const auto& field : m_head.headers()) {
         auto same = std::find_if(joined.begin(), joined.end(), [&field](const QPair<QByteArray, QByteArray>& known) {
             return known.first.compare(field.first, Qt::CaseInsensitive) == 0;
         });
@@ -321,7 +403,7 @@ void BoundedHttpReply::applyHead()
     }
     for (const auto& field : qAsConst(joined))
         setRawHeader(field.first, field.second);
-    const int status = m_parser.status();
+    const int status = m_head.status();
     const QByteArray location = rawHeader("Location");
     if (status >= 300 && status < 400 && !location.isEmpty())
         setAttribute(QNetworkRequest::RedirectionTargetAttribute, QUrl::fromEncoded(location));
@@ -334,9 +416,7 @@ qint64 BoundedHttpReply::readData(char* data, qint64 maxSize)
     const int count = int(qMin<qint64>(maxSize, m_buffer.size()));
     std::memcpy(data, m_buffer.constData(), size_t(count));
     m_buffer.remove(0, count);
-    // Room again: what waits in the socket comes on from the event loop.
-    if (m_socket && (m_socket->bytesAvailable() > 0 || m_peerClosed))
-        schedulePump();
+    resume();
     return count;
 }
 
@@ -348,27 +428,12 @@ qint64 BoundedHttpReply::bytesAvailable() const
 void BoundedHttpReply::setReadBufferSize(qint64 size)
 {
     QNetworkReply::setReadBufferSize(size);
-    if (m_socket && m_socket->bytesAvailable() > 0)
-        schedulePump();
-}
-
-void BoundedHttpReply::onSslErrors(const QList<QSslError>& errors)
-{
-    emit sslErrors(errors);
-    auto* socket = qobject_cast<QSslSocket*>(m_socket.data());
-    if (!socket || m_ended)
-        return;
-    if (m_ignoreAllSsl)
-        socket->ignoreSslErrors();
-    else if (!m_expectedSslErrors.isEmpty())
-        socket->ignoreSslErrors(m_expectedSslErrors);
+    resume();
 }
 
 void BoundedHttpReply::ignoreSslErrors()
 {
     m_ignoreAllSsl = true;
-    if (auto* socket = qobject_cast<QSslSocket*>(m_socket.data()))
-        socket->ignoreSslErrors();
 }
 
 void BoundedHttpReply::ignoreSslErrorsImplementation(const QList<QSslError>& errors)
@@ -383,29 +448,7 @@ void BoundedHttpReply::setSslConfigurationImplementation(const QSslConfiguration
 
 void BoundedHttpReply::sslConfigurationImplementation(QSslConfiguration& configuration) const
 {
-    const auto* socket = qobject_cast<const QSslSocket*>(m_socket.data());
-    configuration = socket ? socket->sslConfiguration() : m_sslConfiguration;
-}
-
-void BoundedHttpReply::onSocketError()
-{
-    if (m_ended || !m_socket)
-        return;
-    const QAbstractSocket::SocketError error = m_socket->error();
-    const QString text = m_socket->errorString();
-    switch (error) {
-    case QAbstractSocket::RemoteHostClosedError:
-        m_peerClosed = true;
-        pump();
-        return;
-    case QAbstractSocket::ConnectionRefusedError: fail(ConnectionRefusedError, text); return;
-    case QAbstractSocket::HostNotFoundError: fail(HostNotFoundError, text); return;
-    case QAbstractSocket::SocketTimeoutError: fail(TimeoutError, text); return;
-    case QAbstractSocket::SslHandshakeFailedError:
-    case QAbstractSocket::SslInternalError:
-    case QAbstractSocket::SslInvalidUserDataError: fail(SslHandshakeFailedError, text); return;
-    default: fail(UnknownNetworkError, text); return;
-    }
+    configuration = m_sslConfiguration;
 }
 
 void BoundedHttpReply::complete()
@@ -413,12 +456,12 @@ void BoundedHttpReply::complete()
     if (m_ended || m_ending)
         return;
     m_ending = true;
-    dropSocket();
-    const int status = m_parser.status();
+    stopTransfer();
+    const int status = m_head.status();
     if (status >= 400) {
         const NetworkError code = errorForStatus(status);
         setError(code, QCoreApplication::translate("QNetworkReply", "Error transferring %1 - server replied: %2")
-                           .arg(url().toString(), QString::fromLatin1(m_parser.reason())));
+                           .arg(url().toString(), QString::fromLatin1(m_head.reason())));
         const QPointer<BoundedHttpReply> self(this);
         emit errorOccurred(code);
         if (!self)
@@ -433,7 +476,7 @@ void BoundedHttpReply::fail(NetworkError code, const QString& text)
     if (m_ended || m_ending)
         return;
     m_ending = true;
-    dropSocket();
+    stopTransfer();
     setError(code, text);
     const QPointer<BoundedHttpReply> self(this);
     emit errorOccurred(code);
@@ -462,13 +505,10 @@ void BoundedHttpReply::abort()
     fail(OperationCanceledError, QStringLiteral("Operation canceled"));
 }
 
-void BoundedHttpReply::dropSocket()
+void BoundedHttpReply::stopTransfer()
 {
-    if (!m_socket)
-        return;
-    QAbstractSocket* socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    if (m_running && m_multi)
+        m_multi->remove(m_easy);
+    m_running = false;
+    m_paused = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "online/HttpResponseParser.h"
+#include "online/CurlMulti.h"
+#include "online/HttpHeadCheck.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -9,22 +10,21 @@
 #include <QSslConfiguration>
 #include <QSslError>
 
-class QAbstractSocket;
+#include <curl/curl.h>
 
-// One HTTP/1.1 exchange of our own over a socket of its own (TLS for https), in place of Qt's HTTP engine, whose
-// network thread takes a head of any size, inflates compressed bodies before anyone sees a byte, trusts the first
-// of two lengths, ends garbage chunk sizes as a whole empty body, and can spin so that the thread that clears the
-// manager's cache waits for it. Here everything runs on the thread of the reply, in bounded steps:
-//  - the request asks for no compression (Accept-Encoding: identity) and for the connection to close after it
-//    (unless it names a connection of its own); it carries no header with a line break;
-//  - the answer is read by HttpResponseParser (the head at most 64 KiB, one framing, strict chunk sizes), as
-//    fast as its reader takes it: no more than the reply's read buffer (and the socket's 64 KiB) waits unread,
-//    the rest stays in the network;
-//  - a malformed answer or one cut short ends as ProtocolFailure or RemoteHostClosedError, an HTTP error
-//    status as Qt's own replies report it; redirects are never followed; abort() ends the reply at once.
-// Only http and https are spoken; the request body is read whole when the reply is made (at most
-// kMaxRequestBody). finished() comes once, never from within the call that made the reply. The error texts are
-// for the log (the user sees the clients' own messages).
+// One HTTP/1.1 exchange carried out by libcurl on its thread's multi handle (CurlMulti), in place of Qt's HTTP engine
+// (which takes a head of any size, inflates compressed bodies and trusts the first of two lengths). curl connects
+// (the address families raced), speaks TLS 1.2 or later with the peer and its name checked, and goes through the
+// proxy the environment names; http and https only, HTTP/1.1, no redirect followed, no compression asked for, the
+// connection closed after the answer (unless the request names a connection), no header with a line break. The
+// answer's head is checked as its lines come (HttpHeadCheck): a refused one ends as ProtocolFailure with the reason,
+// one cut short as RemoteHostClosedError, an error status as Qt's replies report it. The body waits for its reader:
+// once the read buffer (or kSocketBuffer) holds that much, the transfer pauses and the rest stays in the network. A
+// certificate the checks refuse goes to sslErrors() and ends the reply as SslHandshakeFailedError ("The server's
+// certificate was refused: ..."), unless the owner ignores the errors: then the exchange, nothing of it sent yet,
+// starts again without the checks. A TLS configuration that names trusted authorities trusts those alone.
+// The request body is read whole when the reply is made. finished() comes once, never from within the call that
+// made the reply nor from within curl. The error texts are for the log.
 //
 // Threads: the thread that made it (the manager's).
 class BoundedHttpReply : public QNetworkReply
@@ -32,8 +32,11 @@ class BoundedHttpReply : public QNetworkReply
     Q_OBJECT
 public:
     static constexpr qint64 kMaxRequestBody = 64 * 1024 * 1024;
-    // The most the socket holds unread, and the most one step reads.
+    // The most body held unread when the reader set no read buffer size.
     static constexpr qint64 kSocketBuffer = 64 * 1024;
+    // How long connecting may take, shared among the addresses of a name (each family's first is tried after the
+    // other's has had 200 ms).
+    static constexpr long kConnectTimeoutMs = 20000;
 
     BoundedHttpReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
                      QIODevice* outgoingData, QObject* parent);
@@ -43,6 +46,8 @@ public:
     qint64 bytesAvailable() const override;
     void setReadBufferSize(qint64 size) override;
     void ignoreSslErrors() override;
+    // What was wrong with the server's certificate, when the reply ended as SslHandshakeFailedError for it.
+    QList<QSslError> certificateErrors() const { return m_certificateErrors; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -51,33 +56,50 @@ protected:
     void sslConfigurationImplementation(QSslConfiguration& configuration) const override;
 
 private:
+    friend class CurlMulti;
+    static size_t onHeader(char* data, size_t size, size_t count, void* reply);
+    static size_t onBody(char* data, size_t size, size_t count, void* reply);
+    static int onProgress(void* reply, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded);
+
     void start();
-    void sendRequest();
-    void pump();
-    void schedulePump();
-    void onSslErrors(const QList<QSslError>& errors);
-    void onSocketError();
+    bool setUp();
+    void run();
+    void resume();
+    qint64 bufferLimit() const { return readBufferSize() > 0 ? readBufferSize() : kSocketBuffer; }
+    void transferEnded(CURLcode result);
+    void deliver();
+    void ended(CURLcode result);
+    bool certificateIgnored();
     void applyHead();
     void complete();
     void fail(NetworkError code, const QString& text);
     void end();
-    void dropSocket();
+    void stopTransfer();
 
     QByteArray m_method;
     QByteArray m_body;
     QString m_startError;
     NetworkError m_startCode = NoError;
-    QPointer<QAbstractSocket> m_socket;
-    HttpResponseParser m_parser;
+    QPointer<CurlMulti> m_multi;
+    CURL* m_easy = nullptr;
+    curl_slist* m_headers = nullptr;
+    QByteArray m_authorities; // the trusted authorities of a request's own, PEM
+    char m_curlError[CURL_ERROR_SIZE] = {};
+    bool m_running = false;   // on the multi handle
+    bool m_paused = false;    // curl holds a body piece until the reader made room
+    bool m_headTold = false;
+    bool m_bodyTold = true;   // no body bytes that readyRead has not told of
+    qint64 m_uploaded = 0;
+    qint64 m_uploadTold = 0;
+    bool m_transferEnded = false;
+    CURLcode m_result = CURLE_OK;
+    HttpHeadCheck m_head;
+    qint64 m_received = 0;
     QByteArray m_buffer; // body bytes the reader has not taken yet
-    qint64 m_headBytesSent = 0;
-    qint64 m_written = 0;
-    bool m_peerClosed = false;
     bool m_ending = false; // the one end is being reported
     bool m_ended = false;
-    bool m_pumpScheduled = false;
-    bool m_pumping = false;
     bool m_ignoreAllSsl = false;
     QList<QSslError> m_expectedSslErrors;
+    QList<QSslError> m_certificateErrors;
     QSslConfiguration m_sslConfiguration;
 };

@@ -18,7 +18,7 @@ struct Word {
 constexpr Word kWords[] = {
     {Kind::NoAddress, "no-address"},    {Kind::Unreachable, "unreachable"}, {Kind::ServerError, "server-error"}, {Kind::TooSlow, "too-slow"},
     {Kind::Damaged, "damaged"},         {Kind::OtherSystem, "other-system"}, {Kind::DiskFull, "disk-full"},
-    {Kind::NotWritable, "not-writable"}, {Kind::NoLength, "no-length"},
+    {Kind::NotWritable, "not-writable"}, {Kind::NoLength, "no-length"},      {Kind::Certificate, "certificate"},
 };
 
 } // namespace
@@ -36,6 +36,7 @@ Kind ofTransfer(ReplyGuard::Failure failure, int httpStatus, QFileDevice::FileEr
     // The network library reports an error status (404, 500) as an error of the transfer too: the server
     // answered, with an error.
     case ReplyGuard::Failure::Transport: return httpStatus >= 300 ? Kind::ServerError : Kind::Unreachable;
+    case ReplyGuard::Failure::Certificate: return Kind::Certificate;
     case ReplyGuard::Failure::HttpStatus: return Kind::ServerError;
     case ReplyGuard::Failure::Deadline:
     case ReplyGuard::Failure::TooSlow: return Kind::TooSlow;
@@ -78,6 +79,7 @@ QString reason(Kind kind)
     case Kind::Unknown: return QString();
     case Kind::NoAddress: return tr("the server named no file to download");
     case Kind::Unreachable: return tr("the server could not be reached or the connection was lost");
+    case Kind::Certificate: return tr("the server's certificate was refused");
     case Kind::ServerError: return tr("the server sent an error in place of the file");
     case Kind::TooSlow: return tr("the server sent it too slowly");
     case Kind::Damaged: return tr("the file arrived incomplete or damaged");

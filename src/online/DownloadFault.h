@@ -18,6 +18,7 @@ enum class Kind {
     Unknown,     // not told (an update program of an earlier version), or nothing the user can act on
     NoAddress,   // the server named no file that can be downloaded
     Unreachable, // no connection to the server, or it broke off
+    Certificate, // the server's certificate was refused (not trusted, expired, for another name)
     ServerError, // an error status, a redirect, or a page or a message in place of the file
     TooSlow,     // the transfer passed its deadline or came slower than its floor
     Damaged,     // cut short, larger than its kind, compressed, or not of its kind's format

@@ -1,6 +1,7 @@
 #include "online/KNetBase.h"
 
 #include "common/AppServices.h"
+#include "online/BoundedHttpReply.h"
 #include "online/KNetCommon.h"
 
 #include <QDebug>
@@ -35,6 +36,37 @@ const char* const kPaths[] = {
     "/v1/driver/macro/config/get",
     "/v1/driver/version",
 };
+
+// What was wrong with a refused certificate, as the code the user reads it by.
+struct CertificateCode {
+    QSslError::SslError error;
+    int code;
+};
+constexpr CertificateCode kCertificateCodes[] = {
+    {QSslError::SelfSignedCertificate, KNetBase::kCertificateSelfSigned},
+    {QSslError::SelfSignedCertificateInChain, KNetBase::kCertificateUntrusted},
+    {QSslError::UnableToGetIssuerCertificate, KNetBase::kCertificateUntrusted},
+    {QSslError::UnableToGetLocalIssuerCertificate, KNetBase::kCertificateUntrusted},
+    {QSslError::UnableToVerifyFirstCertificate, KNetBase::kCertificateUntrusted},
+    {QSslError::InvalidCaCertificate, KNetBase::kCertificateUntrusted},
+    {QSslError::CertificateExpired, KNetBase::kCertificateExpired},
+    {QSslError::CertificateNotYetValid, KNetBase::kCertificateNotYetValid},
+    {QSslError::HostNameMismatch, KNetBase::kCertificateOtherName},
+};
+
+// -1 for a transport error, or the code of a refused certificate.
+int transportCode(const QNetworkReply* reply)
+{
+    const auto* bounded = qobject_cast<const BoundedHttpReply*>(reply);
+    if (!bounded || bounded->certificateErrors().isEmpty())
+        return -1;
+    const QSslError::SslError error = bounded->certificateErrors().first().error();
+    for (const CertificateCode& known : kCertificateCodes) {
+        if (known.error == error)
+            return known.code;
+    }
+    return KNetBase::kCertificateUnverified;
+}
 } // namespace
 
 QString KNetBase::apiBase() { return apiBaseSetting(); }
@@ -73,6 +105,14 @@ QString KNetBase::codeMessage(int code)
     switch (code) {
     case kServerError: return tr("The server could not answer the request, please try later");
     case -1: return tr("Network connection error, please try later");
+    case kCertificateSelfSigned:
+        return tr("The server's certificate was refused: it is signed by itself, and no authority this system trusts vouches for it");
+    case kCertificateUntrusted:
+        return tr("The server's certificate was refused: it was issued by an authority this system does not trust");
+    case kCertificateExpired: return tr("The server's certificate was refused: it has expired");
+    case kCertificateNotYetValid: return tr("The server's certificate was refused: it is not valid yet");
+    case kCertificateOtherName: return tr("The server's certificate was refused: it was issued for another name");
+    case kCertificateUnverified: return tr("The server's certificate was refused: it could not be verified");
     case 0: return tr("Successful");
     case 1: return tr("Failed");
     case 2: return tr("Signature error");
@@ -134,8 +174,10 @@ KNetBase::Envelope KNetBase::parseEnvelope(QNetworkReply* reply, const QByteArra
         envelope.code = kServerError;
         return envelope;
     }
-    if (reply && reply->error() != QNetworkReply::NoError)
+    if (reply && reply->error() != QNetworkReply::NoError) {
+        envelope.code = transportCode(reply);
         return envelope;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

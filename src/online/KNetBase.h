@@ -36,6 +36,14 @@ public:
 
     // The code of an answer with an HTTP error status (a server fault; -1 is a network error or no answer).
     static constexpr int kServerError = -2;
+    // A certificate of the server's that the transport refused, by what was wrong with it: told in the user's words,
+    // never a code of the server's (those are 0 or more).
+    static constexpr int kCertificateSelfSigned = -11;
+    static constexpr int kCertificateUntrusted = -12;
+    static constexpr int kCertificateExpired = -13;
+    static constexpr int kCertificateNotYetValid = -14;
+    static constexpr int kCertificateOtherName = -15;
+    static constexpr int kCertificateUnverified = -16;
     // The server's code for a log-in that expired ("Login timeout"): reading it signs the user out.
     static constexpr int kLoginExpired = 10011;
     static constexpr int kPostTimeoutMs = 15000;
@@ -52,7 +60,8 @@ public:
     static QString apiUrl(int id);
     static QString codeMessage(int code);
     // The common reading of a reply envelope: the code ("code" must be an integer in a JSON object, else -1)
-    // and the "data" object. A transport error is -1, an HTTP error status kServerError.
+    // and the "data" object. A transport error is -1 (a refused certificate one of the kCertificate codes), an HTTP
+    // error status kServerError.
     struct Envelope
     {
         int code = -1;

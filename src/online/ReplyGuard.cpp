@@ -1,6 +1,7 @@
 #include "online/ReplyGuard.h"
 
 #include "common/WholeFile.h"
+#include "online/BoundedHttpReply.h"
 
 #include <QDebug>
 #include <QFileDevice>
@@ -253,8 +254,10 @@ void ReplyGuard::onFinished()
     if (m_window)
         m_window->stop();
     m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_failure == Failure::None && m_reply->error() != QNetworkReply::NoError)
-        m_failure = Failure::Transport;
+    if (m_failure == Failure::None && m_reply->error() != QNetworkReply::NoError) {
+        const auto* bounded = qobject_cast<const BoundedHttpReply*>(m_reply.data());
+        m_failure = bounded && !bounded->certificateErrors().isEmpty() ? Failure::Certificate : Failure::Transport;
+    }
     if (m_failure == Failure::None && m_status == 206)
         m_failure = Failure::NotWhole;
     if (m_failure == Failure::None && (m_status < 200 || m_status > 299 || (m_file && m_status != 200)))
@@ -284,6 +287,7 @@ QString ReplyGuard::describe(Failure failure)
     case Failure::WriteFailed: return QStringLiteral("file write failed");
     case Failure::Encoded: return QStringLiteral("answer compressed though none was asked for");
     case Failure::NotWhole: return QStringLiteral("answer not whole");
+    case Failure::Certificate: return QStringLiteral("transport error");
     }
     return QString();
 }
@@ -291,7 +295,7 @@ QString ReplyGuard::describe(Failure failure)
 QString ReplyGuard::describe() const
 {
     QString text = describe(m_failure);
-    if (m_failure == Failure::Transport && m_reply)
+    if ((m_failure == Failure::Transport || m_failure == Failure::Certificate) && m_reply)
         text += QStringLiteral(": ") + m_reply->errorString();
     if (m_failure == Failure::HttpStatus || (m_failure == Failure::NotWhole && m_status == 206))
         text += QStringLiteral(": ") + QString::number(m_status);

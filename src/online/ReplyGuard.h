@@ -37,7 +37,8 @@ public:
         qint64 floorBytes = 1; // bytes each window must bring
     };
 
-    enum class Failure { None, Transport, HttpStatus, TooLarge, Deadline, TooSlow, WriteFailed, Encoded, NotWhole };
+    // Certificate: a transport error, the server's certificate refused.
+    enum class Failure { None, Transport, HttpStatus, TooLarge, Deadline, TooSlow, WriteFailed, Encoded, NotWhole, Certificate };
 
     // What Qt may hold of a reply before the guard takes it.
     static constexpr qint64 kReadBuffer = 64 * 1024;

@@ -1,5 +1,6 @@
 #include "app/KAppManager.h"
 #include "app/KResolution.h"
+#include "app/LocalOnlyNetworkAccess.h"
 #include "app/KSystemTrayIcon.h"
 #include "app/Trans.h"
 #include "app/UIManager.h"
@@ -14,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -184,6 +186,13 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         // Later frames start no other check.
         QCOMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups + 1);
+    }
+
+    // The documents' engine fetches local and resource files only (LocalOnlyNetworkAccess).
+    void engineFetchesNoNetwork()
+    {
+        QCOMPARE(ui()->getEngine()->networkAccessManagerFactory(),
+                 static_cast<QQmlNetworkAccessManagerFactory*>(LocalOnlyNetworkAccess::factory()));
     }
 
     // Before the window makes a page, the script engine collects what the pages it let go left: an object only

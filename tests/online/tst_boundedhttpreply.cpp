@@ -1,108 +1,37 @@
 #include "LocalHttpServer.h"
+#include "RecordingServices.h"
 #include "TestWait.h"
+#include "TlsTestServer.h"
 
 #include "online/BoundedNetworkManager.h"
+#include "online/KNetCommon.h"
+#include "online/KNetLogin.h"
 
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslSocket>
+#include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
 
-// A certificate of its own for 127.0.0.1, signed by itself: no system trusts it.
-const char kCertificate[] =
-    "-----BEGIN CERTIFICATE-----\n"
-    "MIIDHDCCAgSgAwIBAgIUTcjhG+59keyVnZhI1GNJJ71HyzEwDQYJKoZIhvcNAQEL\n"
-    "BQAwFDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxMjIyMjAyOVoYDzIxMjYx\n"
-    "MTE4MjIyMDI5WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwggEiMA0GCSqGSIb3DQEB\n"
-    "AQUAA4IBDwAwggEKAoIBAQCXu2oelfN5GBeyXGTCexFE0lwMXLDlyPKoAjGBFFNb\n"
-    "Pw7PlELlRPzKH/jUtLHnbQovKm6ETn7Ab6CFdDGjyeAvgGbfq/J2Bt15tXeLCkYh\n"
-    "1NLdiCNxFxyP+2aRXdPuMhtk+nr3NVjMWdVpp6QsN+GYOcVZMCX8WqUdmXhS8uDe\n"
-    "yQHRWamYWw3N2llXcnS5pMqwn/emnv6UMUlVIgNkLnt8U/ek/Cwjmg1DhSCJculg\n"
-    "I+smnSKiSN6/lu3bM6tG7Oe791ROEgni5rCJBPFES8xpVRGKT6K5Rqy48srMGBrE\n"
-    "j3r7wHtiqe8d/VNvh2plL53nQLVVKXl2ln2oai7YYgQbAgMBAAGjZDBiMB0GA1Ud\n"
-    "DgQWBBRwQ+sXEaC5+UwdOJfUxPB4XrhZAzAfBgNVHSMEGDAWgBRwQ+sXEaC5+Uwd\n"
-    "OJfUxPB4XrhZAzAPBgNVHRMBAf8EBTADAQH/MA8GA1UdEQQIMAaHBH8AAAEwDQYJ\n"
-    "KoZIhvcNAQELBQADggEBAHlqxqpmhMwbIqMiDzXWq2DicOTrtACk0IgYSNlE5Lil\n"
-    "pMRPQcdmaXSj0JyB1gZ7yMap4JelesSnzPRvp/fF86FZzXGXE6NmVXq3MSpxXf1m\n"
-    "T067aMvPJYoQgx8a3cKMyxa+4msKA/3rRy0j1KPGR6/zRzUAU5FlrngAPKFaM2nz\n"
-    "lslf3vVcgexS5SprFxGjmY5WkdEMmYw0qvcMdRhB6lMRk8qXg6P36CKb6wx4ENPR\n"
-    "GNSnZlETn+FIVDQVmXChGiwPa9Y7GrwUcfnbduSb3uS+E8NkyTLlDmQyZ+KPqpej\n"
-    "5zU9jWlrPoc9D9W+wjV9L9K/kHN8ZmMjSRWlP+q6FwY=\n"
-    "-----END CERTIFICATE-----\n";
-const char kKey[] =
-    "-----BEGIN PRIVATE KEY-----\n"
-    "MIIEvgIBADANBgkqhkiG9w0BAQEFAASCBKgwggSkAgEAAoIBAQCXu2oelfN5GBey\n"
-    "XGTCexFE0lwMXLDlyPKoAjGBFFNbPw7PlELlRPzKH/jUtLHnbQovKm6ETn7Ab6CF\n"
-    "dDGjyeAvgGbfq/J2Bt15tXeLCkYh1NLdiCNxFxyP+2aRXdPuMhtk+nr3NVjMWdVp\n"
-    "p6QsN+GYOcVZMCX8WqUdmXhS8uDeyQHRWamYWw3N2llXcnS5pMqwn/emnv6UMUlV\n"
-    "IgNkLnt8U/ek/Cwjmg1DhSCJculgI+smnSKiSN6/lu3bM6tG7Oe791ROEgni5rCJ\n"
-    "BPFES8xpVRGKT6K5Rqy48srMGBrEj3r7wHtiqe8d/VNvh2plL53nQLVVKXl2ln2o\n"
-    "ai7YYgQbAgMBAAECggEARQnZ9bO99hXfxmCi2hi8GUfr6RYNyWge/RIOa1CPwv9U\n"
-    "ol+v9njm2qMkicf0ALyM+zv/0ESVCMNh0wc1BPT4hDSU2mX26vwhrtzCWWnh0kfv\n"
-    "cCwfEDh3Xw4BM9hw8zsqWs5bv/qufkDLyYilOxdsFuMGaBfv2Lx3z5mCdZ+ccNFq\n"
-    "PPbZBlmu38wRSA5lmF3awVs7misJk3lnoy0aBzcX8/oMfkDX8Fh8Cwvu9pDOeMGZ\n"
-    "enA0sT6uDErHvYJGYODmgdLeIo2YvtZL+PYaH2z++RwFTnLWAN13ABsdoQ5ghY/G\n"
-    "S62rvRFzJltrer0hCrspmBeptYMgI6CaXpLb1NKxFQKBgQDSbDSIHIwfJW3Fd31c\n"
-    "keiJGgOHO8MCgySN4U1MgNScSDY6acppoC1XsbbWeodtPOPlaP49nVlvCe/QZ2VZ\n"
-    "DQM5tEKnEZI1Y/hRrZVnarkoeoTruYavF9GY997lTW6k/RqnE9cSYDrLPzWI32wZ\n"
-    "BhsZtrz0odgjA+fdDw+iaQwGVQKBgQC4mNsg2L0wgCk6TWSae0w6y7jixkriJf9M\n"
-    "0SoymWy5G2rKKXNbJgVJcP6D7xjoYp+0UgPPXBqjRonuG6RtbBF1lhAmbDRA/Tl5\n"
-    "P97tjkF2K3C3vTfzoQP2aP2Pg8C3VI+Z7F4el8FnZI9HF1ClN8a85lV5CA/BdA/v\n"
-    "E8GozFLwrwKBgHofus1UZC6fdnoow2U6eY84vdt6389RdaGypT5Fdx/M+Uwloghz\n"
-    "ol1HEyqfqoHH2SyIJyZzcDh1t+1oVPW+C6Ut7ZExLX43KyOcbx26XwQTN5nn7zcn\n"
-    "x8nT8lV6/0BadWGKrkRH/VeAs/1gTkintorR+BCy7dJErgkqeJR2CziRAoGBAIFr\n"
-    "ydZRnvLuJ/mUYUBdyag/RLTZyY6cjU3SJ/+pyaxOKKTsQtBY68P90LO3YoMrAkVu\n"
-    "avVq4dIvlmy2PKXq6qLCPzhxDIG0CCOWQDnVTtgGxNRNeXj6HskX+w4vlWHzi2qj\n"
-    "aamRRCu1OS7ijcwIOvIdmzdsC3/aW4GHHHO4LT5JAoGBAMBUToFjTgQ+e8r0Agqp\n"
-    "ILi8rtO0KN3zGyUV80xbdsZ/+gsQb196M2rS1aBvQpvB8B04uHG5VAjqjfXp8mjN\n"
-    "wb9G6ULoosf4js62zQmCdj720ToB1J3kglL1hd40SoNHAGvFThYFpubR3TEcrbhJ\n"
-    "h4uFWgg02aaX8p/6ilaZsMJK\n"
-    "-----END PRIVATE KEY-----\n";
-
-// Answers every connection with TLS and "hello" once a request's head came.
-class TlsServer : public QTcpServer
-{
-public:
-    TlsServer() { listen(QHostAddress::LocalHost, 0); }
-    int requests = 0;
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto* socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        socket->setLocalCertificate(QSslCertificate(QByteArray(kCertificate)));
-        socket->setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Rsa));
-        auto* head = new QByteArray;
-        connect(socket, &QSslSocket::readyRead, socket, [this, socket, head] {
-            *head += socket->readAll();
-            if (head->contains("\r\n\r\n")) {
-                ++requests;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
-                socket->disconnectFromHost();
-            }
-        });
-        connect(socket, &QObject::destroyed, [head] { delete head; });
-        socket->startServerEncryption();
-    }
-};
-
-} // namespace
+Q_DECLARE_METATYPE(TlsTestServer::Certificate)
 
 // The one HTTP exchange every client makes: what it asks, what it refuses before asking, how it ends.
 class TestBoundedHttpReply : public QObject
 {
     Q_OBJECT
+    const QSslConfiguration m_systemTrust = QSslConfiguration::defaultConfiguration();
 private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QNetworkReply*>();
+        qRegisterMetaType<QList<QSslError>>();
+        // A failed request asks whether the program is online: never of a host out there.
+        KNetCommon::setCheckHost(QStringLiteral("localhost"));
+    }
     void asksForNoCompression();
     void refusedBeforeAnythingIsSent_data();
     void refusedBeforeAnythingIsSent();
@@ -110,7 +39,16 @@ private slots:
     void readerSetsThePace();
     void abortEndsAtOnce();
     void tlsTrustsWhatTheSystemTrusts();
+    void trustedAuthorityIsTrusted();
+    void refusedConnections_data();
+    void refusedConnections();
+    void cleanup();
 };
+
+void TestBoundedHttpReply::cleanup()
+{
+    QSslConfiguration::setDefaultConfiguration(m_systemTrust);
+}
 
 void TestBoundedHttpReply::asksForNoCompression()
 {
@@ -243,10 +181,8 @@ void TestBoundedHttpReply::abortEndsAtOnce()
 
 void TestBoundedHttpReply::tlsTrustsWhatTheSystemTrusts()
 {
-    if (!QSslSocket::supportsSsl())
-        QSKIP("this Qt has no TLS");
-    TlsServer server;
-    const QUrl address(QStringLiteral("https://127.0.0.1:%1/f").arg(server.serverPort()));
+    TlsTestServer server(TlsTestServer::Certificate::SelfSigned);
+    const QUrl address(server.baseUrl() + QStringLiteral("/f"));
     BoundedNetworkManager manager;
     QSignalSpy sslErrors(&manager, &QNetworkAccessManager::sslErrors);
 
@@ -256,7 +192,7 @@ void TestBoundedHttpReply::tlsTrustsWhatTheSystemTrusts()
     WAIT_COMPARE(refusedEnd.count(), 1);
     QCOMPARE(refused->error(), QNetworkReply::SslHandshakeFailedError);
     QCOMPARE(sslErrors.count(), 1);
-    QCOMPARE(server.requests, 0);
+    QCOMPARE(server.requests(), 0);
 
     // The owner may take it anyway, as with Qt's replies.
     connect(&manager, &QNetworkAccessManager::sslErrors, this,
@@ -266,8 +202,113 @@ void TestBoundedHttpReply::tlsTrustsWhatTheSystemTrusts()
     WAIT_COMPARE(takenEnd.count(), 1);
     QCOMPARE(taken->error(), QNetworkReply::NoError);
     QCOMPARE(taken->readAll(), QByteArray("hello"));
-    QCOMPARE(server.requests, 1);
+    QCOMPARE(server.requests(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestBoundedHttpReply)
+// The rows below trust the test authority; this shows that they do, so that what they refuse is refused for the
+// certificate's fault alone.
+void TestBoundedHttpReply::trustedAuthorityIsTrusted()
+{
+    QSslConfiguration::setDefaultConfiguration(TlsTestServer::trustingTheAuthority());
+    TlsTestServer server(TlsTestServer::Certificate::Trusted);
+    BoundedNetworkManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/f"))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    WAIT_COMPARE(finished.count(), 1);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->readAll(), QByteArray("hello"));
+    reply->deleteLater();
+}
+
+void TestBoundedHttpReply::refusedConnections_data()
+{
+    QTest::addColumn<TlsTestServer::Certificate>("certificate");
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<int>("sslError");     // -1: none (not the certificate's fault)
+    QTest::addColumn<QString>("logReason"); // a part of the reply's error text, from the TLS library
+    QTest::addColumn<int>("code");          // what the log-in tells
+    QTest::addColumn<QString>("message");
+
+    const int current = int(QSsl::TlsV1_2OrLater);
+    QTest::newRow("signed by itself") << TlsTestServer::Certificate::SelfSigned << current
+                                      << int(QSslError::SelfSignedCertificate) << "self-signed"
+                                      << KNetBase::kCertificateSelfSigned
+                                      << "The server's certificate was refused: it is signed by itself, and no "
+                                         "authority this system trusts vouches for it";
+    // A certificate of an authority the client trusts, for another name: only the name check refuses it.
+    QTest::newRow("trusted, for another name") << TlsTestServer::Certificate::OtherName << current
+                                                << int(QSslError::HostNameMismatch) << "subject name"
+                                                << KNetBase::kCertificateOtherName
+                                                << "The server's certificate was refused: it was issued for another name";
+    QTest::newRow("trusted, expired") << TlsTestServer::Certificate::Expired << current
+                                      << int(QSslError::CertificateExpired) << "expired" << KNetBase::kCertificateExpired
+                                      << "The server's certificate was refused: it has expired";
+    // The process's TLS library takes TLS 1.1 here (main() loosens its policy): the client's own floor refuses it.
+    QTest::newRow("TLS 1.1, trusted") << TlsTestServer::Certificate::Trusted << int(QSsl::TlsV1_1) << -1
+                                      << "SSL" << -1 << "Network connection error, please try later";
+}
+
+// Refused before a byte of the request goes: the reply says it was the certificate (or the protocol), the
+// manager's owner hears the certificate's fault, and the user reads it in the log-in's message.
+void TestBoundedHttpReply::refusedConnections()
+{
+    QFETCH(TlsTestServer::Certificate, certificate);
+    QFETCH(int, protocol);
+    QFETCH(int, sslError);
+    QFETCH(QString, logReason);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QSslConfiguration::setDefaultConfiguration(TlsTestServer::trustingTheAuthority());
+    TlsTestServer server(certificate, QSsl::SslProtocol(protocol));
+
+    BoundedNetworkManager manager;
+    QSignalSpy sslErrors(&manager, &QNetworkAccessManager::sslErrors);
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/f"))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    WAIT_COMPARE(finished.count(), 1);
+    QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
+    QVERIFY2(reply->errorString().contains(logReason, Qt::CaseInsensitive), qPrintable(reply->errorString()));
+    QCOMPARE(reply->errorString().startsWith(QStringLiteral("The server's certificate was refused: ")), sslError >= 0);
+    if (sslError >= 0) {
+        QCOMPARE(sslErrors.count(), 1);
+        const auto errors = sslErrors.first().at(1).value<QList<QSslError>>();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(int(errors.first().error()), sslError);
+    } else {
+        QCOMPARE(sslErrors.count(), 0);
+    }
+    QCOMPARE(server.requests(), 0);
+    reply->deleteLater();
+
+    RecordingServices services;
+    KNetBase::setApiBase(server.baseUrl());
+    KNetLogin login;
+    QSignalSpy results(&login, &KNetBase::sigRequestFinished);
+    login.login(QStringLiteral("a@b.c"), QStringLiteral("secret"));
+    WAIT_COMPARE(results.count(), 1);
+    QCOMPARE(results.first().at(0).toInt(), code);
+    QCOMPARE(results.first().at(1).toString(), message);
+    QVERIFY(services.logins.isEmpty());
+    QCOMPARE(server.requests(), 0);
+}
+
+// TLS 1.0 and 1.1 are refused by the client itself, not only by the system's policy: this process's TLS library
+// takes every version (its configuration is set before it loads), so that only the client's floor is left.
+int main(int argc, char** argv)
+{
+    QTemporaryDir folder;
+    const QString policy = folder.filePath(QStringLiteral("openssl.cnf"));
+    QFile file(policy);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("openssl_conf = init\n[init]\nssl_conf = ssl\n[ssl]\nsystem_default = defaults\n"
+                   "[defaults]\nMinProtocol = TLSv1\nCipherString = DEFAULT@SECLEVEL=0\n");
+        file.close();
+        qputenv("OPENSSL_CONF", QFile::encodeName(policy));
+    }
+    QCoreApplication app(argc, argv);
+    TestBoundedHttpReply test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_boundedhttpreply.moc"

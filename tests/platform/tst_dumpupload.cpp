@@ -1,4 +1,6 @@
 #include "LocalHttpServer.h"
+#include "ProcessThreads.h"
+#include "online/BoundedNetworkManager.h"
 #include "platform/crash/BreakpadHandler.h"
 #include "platform/crash/QBreakpadHttpUploader.h"
 #include "TestWait.h"
@@ -30,6 +32,56 @@ private slots:
     {
         QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
         QCoreApplication::setApplicationVersion(QStringLiteral("1.2.1"));
+    }
+    void init()
+    {
+        // As the programs do at start: the dumps go through the network every client uses.
+        QBreakpadHttpUploader::setNetworkFactory(BoundedNetworkManager::make);
+    }
+
+    // Without the program's network (a program that installed none), nothing goes out and the dump stays.
+    void withoutTheProgramsNetworkNothingIsSent()
+    {
+        QBreakpadHttpUploader::setNetworkFactory(nullptr);
+        QTemporaryDir dir;
+        const QString dump = writeDump(dir, QStringLiteral("d.dmp"));
+        LocalHttpServer server;
+        server.script("/crash", LocalHttpServer::Reply());
+        QBreakpadHttpUploader uploader(QUrl(server.url(QStringLiteral("/crash"))));
+        QSignalSpy finished(&uploader, &QBreakpadHttpUploader::finished);
+        uploader.uploadDump(dump);
+        QVERIFY(!server.waitForRequests(1, 300));
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(QFile::exists(dump));
+    }
+
+    // An answer is read up to its bound: a server that sends more has it cut, and the upload counts as failed.
+    void answerIsBounded_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("dumpKept");
+        QTest::newRow("at the bound") << QBreakpadHttpUploader::kMaxAnswer << false;
+        QTest::newRow("a megabyte") << 1024 * 1024 << true;
+    }
+    void answerIsBounded()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, dumpKept);
+        QTemporaryDir dir;
+        const QString dump = writeDump(dir, QStringLiteral("e.dmp"));
+        LocalHttpServer server;
+        LocalHttpServer::Reply large;
+        large.rawFraming = true; // no length announced: the bound is what the uploader reads
+        large.body = QByteArray(size, 'a');
+        large.closeAfterBytes = size;
+        server.script("/crash", large);
+        QBreakpadHttpUploader uploader(QUrl(server.url(QStringLiteral("/crash"))));
+        QSignalSpy finished(&uploader, &QBreakpadHttpUploader::finished);
+        uploader.uploadDump(dump);
+        WAIT_COMPARE(finished.count(), 1);
+        QVERIFY(finished.first().first().toString().size() <= QBreakpadHttpUploader::kMaxAnswer);
+        QCOMPARE(QFile::exists(dump), dumpKept);
+        QVERIFY(!ProcessThreads::qtNetworkThreadRuns());
     }
 
     // What the server receives, and what becomes of the dump by its answer.

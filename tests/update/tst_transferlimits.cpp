@@ -5,6 +5,7 @@
 #include "LocalHttpServer.h"
 #include "LogCapture.h"
 #include "PeakMemory.h"
+#include "ProcessThreads.h"
 #include "RecordingServices.h"
 #include "SanitizerReports.h"
 
@@ -23,7 +24,7 @@
 #include "update/HHttpDownload.h"
 #include "update/KUpdater.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -58,6 +59,8 @@ enum class Misbehaviour {
     Html,
     GzipBomb,
     DeflateBomb,
+    BrotliCoding,
+    ZstdCoding,
     Partial,
     TwoLengths,
     HeaderFlood,
@@ -90,6 +93,8 @@ const QList<QPair<Misbehaviour, const char*>> kMisbehaviours = {
     {Misbehaviour::Html, "HTML page"},
     {Misbehaviour::GzipBomb, "gzip bomb"},
     {Misbehaviour::DeflateBomb, "deflate bomb"},
+    {Misbehaviour::BrotliCoding, "br coding"},
+    {Misbehaviour::ZstdCoding, "zstd coding"},
     {Misbehaviour::Partial, "206 to a request without a range"},
     {Misbehaviour::TwoLengths, "two lengths"},
     {Misbehaviour::HeaderFlood, "header flood"},
@@ -106,6 +111,18 @@ const QList<QPair<Misbehaviour, const char*>> kMisbehaviours = {
 bool toldByTheAnswer(Misbehaviour how)
 {
     return how >= Misbehaviour::GzipBomb;
+}
+
+// The coding an answer names, for the rows that send a compressed body.
+QByteArray codingOf(Misbehaviour how)
+{
+    switch (how) {
+    case Misbehaviour::GzipBomb: return "gzip";
+    case Misbehaviour::DeflateBomb: return "deflate";
+    case Misbehaviour::BrotliCoding: return "br";
+    case Misbehaviour::ZstdCoding: return "zstd";
+    default: return QByteArray();
+    }
 }
 
 bool isQuery(Client client)
@@ -204,6 +221,13 @@ LocalHttpServer::Reply misbehave(Misbehaviour how, const QString& address, Clien
                                                                            : CompressionBomb::Coding::Deflate,
                                             kBombBytes);
         break;
+    case Misbehaviour::BrotliCoding:
+    case Misbehaviour::ZstdCoding:
+        // Never decoded, so any bytes serve: more than the cap of them, which the cap would refuse if the coding
+        // were taken.
+        reply.headers = {{"Content-Encoding", codingOf(how)}};
+        reply.body = BrokenFirmware::image(int(2 * kCap));
+        break;
     case Misbehaviour::Partial:
         // Half of it, or all of an answer, under a status that says it is a part.
         reply.status = 206;
@@ -234,19 +258,6 @@ LocalHttpServer::Reply misbehave(Misbehaviour how, const QString& address, Clien
     return reply;
 }
 
-// Qt's HTTP engine runs a thread of its own ("QNetworkAccessManager thread"); clearing or deleting a manager
-// waits on the GUI thread for it while it is busy. No client starts one.
-bool networkThreadRuns()
-{
-    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile name(tasks.next() + QStringLiteral("/comm"));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccess"))
-            return true;
-    }
-    return false;
-}
-
 // A whole answer of 200 that a plain downloader takes as the file it was asked for; every other client refuses it.
 bool deliversWholeBody(Misbehaviour how)
 {
@@ -272,6 +283,8 @@ private slots:
     void cleanup();
     void misbehavingServer_data();
     void misbehavingServer();
+    void bodyCapInEveryFraming_data();
+    void bodyCapInEveryFraming();
 
 private:
     // Runs the client against the server; the results it reported and whether they said failure.
@@ -426,17 +439,75 @@ void TestTransferLimits::misbehavingServer()
         QVERIFY2(outcome.grownKiB <= kCap / 1024 + kTessalyMemorySlackKiB,
                  qPrintable(QStringLiteral("Tessaly: %1 KiB").arg(outcome.grownKiB)));
     }
+    // A compressed answer is refused for its coding, whichever it names, not by the cap it would pass once read.
+    // (Tessaly is a program of its own: its log is not this process's.)
+    if (!codingOf(misbehaviour).isEmpty() && client != Client::Tessaly) {
+        const QString reason = QStringLiteral("answer compressed though none was asked for: ") + codingOf(misbehaviour);
+        QVERIFY2(logs.contains(reason), qPrintable(logs.lines().join(QLatin1Char('\n'))));
+    }
     if (toldByTheAnswer(misbehaviour)) {
         // Told from the answer, at once: no deadline, progress floor or query time-out had to end it.
         QVERIFY(!outcome.timedOut);
         QVERIFY(!logs.contains(QStringLiteral("past its deadline")));
         QVERIFY(!logs.contains(QStringLiteral("below its progress floor")));
     }
-    QVERIFY(!networkThreadRuns());
+    QVERIFY(!ProcessThreads::qtNetworkThreadRuns());
     const QMap<QString, QByteArray> after = files();
     QCOMPARE(after.keys(), before.keys());
     QCOMPARE(after, before);
     QCOMPARE(m_exits, 0);
+}
+
+void TestTransferLimits::bodyCapInEveryFraming_data()
+{
+    QTest::addColumn<int>("framing"); // 0: Content-Length, 1: chunked, 2: to the end of the connection
+    QTest::addColumn<int>("overCap");
+    const char* const framings[] = {"length", "chunked", "close"};
+    for (int framing = 0; framing < 3; ++framing) {
+        QTest::addRow("%s: the cap", framings[framing]) << framing << 0;
+        QTest::addRow("%s: a byte over the cap", framings[framing]) << framing << 1;
+    }
+}
+
+// The web API's answer as large as its cap is taken, one byte more is refused, whatever frames it: the body's own
+// count refuses it, not only a length announced beforehand (a chunked body or one that runs to the end of the
+// connection announces none).
+void TestTransferLimits::bodyCapInEveryFraming()
+{
+    QFETCH(int, framing);
+    QFETCH(int, overCap);
+    QByteArray answer = R"({"code":0,"data":{"nickname":"Nick"}})";
+    answer += QByteArray(int(kCap) + overCap - answer.size(), ' ');
+    LocalHttpServer::Reply reply;
+    reply.headers = {{"Authorization", "tok-cap"}};
+    if (framing == 1) {
+        reply = chunked(QByteArray::number(answer.size(), 16), answer);
+        reply.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("tok-cap")));
+    } else if (framing == 2) {
+        reply.rawFraming = true;
+        reply.body = answer;
+        reply.closeAfterBytes = answer.size();
+    } else {
+        reply.body = answer;
+    }
+    m_server->script("/v1/user/login", reply);
+
+    LogCapture logs;
+    Outcome outcome;
+    KNetLogin login;
+    const QList<QVariant> result =
+        ask(login, &KNetBase::sigRequestFinished, [&login] { login.login("user@example.com", "secret"); }, &outcome);
+    QCOMPARE(outcome.results, 1);
+    QVERIFY(!outcome.timedOut);
+    QVERIFY(ReplyGuard::highestHeld() <= kCap + kSlack);
+    if (overCap) {
+        QVERIFY(result.at(0).toInt() != 0);
+        QVERIFY(m_services->logins.isEmpty());
+        QVERIFY2(logs.contains(QStringLiteral("answer over its size limit")), qPrintable(logs.lines().join('\n')));
+    } else {
+        QCOMPARE(result.at(0).toInt(), 0);
+        QCOMPARE(m_services->logins, QStringList {"user@example.com|Nick|tok-cap"});
+    }
 }
 
 TestTransferLimits::Outcome TestTransferLimits::run(Client client, const QString& address)

@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
 #include "app/LogHandler.h"
+#include "online/BoundedNetworkManager.h"
 #include "platform/crash/BreakpadHandler.h"
+#include "platform/crash/QBreakpadHttpUploader.h"
 #include "update/UpdateProtocol.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@ int main(int argc, char* argv[])
     }
 
     BreakpadHandler::installForProgram();
+    QBreakpadHttpUploader::setNetworkFactory(BoundedNetworkManager::make);
     qDebug() << "crash_path:" << BreakpadHandler::instance()->dumpPath();
 
     // The one-time token that proves this program to Corvane: read once, and its file removed.

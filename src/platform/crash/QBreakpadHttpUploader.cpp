@@ -5,6 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+namespace {
+
+QBreakpadHttpUploader::NetworkFactory g_networkFactory = nullptr;
+
+} // namespace
+
+void QBreakpadHttpUploader::setNetworkFactory(NetworkFactory factory)
+{
+    g_networkFactory = factory;
+}
 
 QBreakpadHttpUploader::QBreakpadHttpUploader(QObject* parent)
     : QObject(parent)
@@ -43,6 +56,12 @@ void QBreakpadHttpUploader::uploadDump(const QString& abs_file_path)
 {
     if (m_reply)
         return; // one upload at a time
+    if (!m_manager && g_networkFactory)
+        m_manager = g_networkFactory(this);
+    if (!m_manager) {
+        qWarning("Upload error: the program has no network to upload through");
+        return;
+    }
     const QFileInfo info(abs_file_path);
     auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
 
@@ -71,11 +90,36 @@ void QBreakpadHttpUploader::uploadDump(const QString& abs_file_path)
 
     m_request.setRawHeader("User-Agent", QCoreApplication::applicationName().toLatin1() + '/'
                                              + QCoreApplication::applicationVersion().toLatin1());
-    m_reply = m_manager.post(m_request, multiPart);
+    m_answer.clear();
+    if (!m_deadline) {
+        m_deadline = new QTimer(this);
+        m_deadline->setSingleShot(true);
+        connect(m_deadline, &QTimer::timeout, this, [this] {
+            qWarning("Upload error: no end within %d s", kDeadlineMs / 1000);
+            if (m_reply)
+                m_reply->abort();
+        });
+    }
+    m_deadline->start(kDeadlineMs);
+    m_reply = m_manager->post(m_request, multiPart);
     multiPart->setParent(m_reply);
+    // The answer is read as it comes, up to its bound; the rest stays in the network.
+    m_reply->setReadBufferSize(kMaxAnswer);
+    connect(m_reply, &QNetworkReply::readyRead, this, &QBreakpadHttpUploader::readAnswer);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &QBreakpadHttpUploader::onUploadProgress);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &QBreakpadHttpUploader::onError);
     connect(m_reply, &QNetworkReply::finished, this, &QBreakpadHttpUploader::onUploadFinished);
+}
+
+void QBreakpadHttpUploader::readAnswer()
+{
+    if (!m_reply)
+        return;
+    m_answer += m_reply->read(kMaxAnswer - m_answer.size());
+    if (m_answer.size() >= kMaxAnswer && m_reply->bytesAvailable() > 0) {
+        qWarning("Upload error: the answer is larger than %d bytes", kMaxAnswer);
+        m_reply->abort();
+    }
 }
 
 void QBreakpadHttpUploader::onUploadProgress(qint64 sent, qint64 total)
@@ -92,7 +136,9 @@ void QBreakpadHttpUploader::onUploadFinished()
 {
     if (!m_reply)
         return;
-    const QString answer = QString::fromUtf8(m_reply->readAll());
+    m_deadline->stop();
+    readAnswer();
+    const QString answer = QString::fromUtf8(m_answer);
     qDebug() << "Upload finished";
     qDebug() << "Answer: " + answer;
     if (m_reply->error() == QNetworkReply::NoError) {
