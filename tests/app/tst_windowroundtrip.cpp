@@ -884,6 +884,69 @@ private slots:
         device.unplug();
     }
 
+    // A two-page mouse's button set to no function ("Disable key") and one put back to what the mouse does of
+    // its own ("Restore default" on Custom button 1, whose entry the mouse then holds empty, function 0): the
+    // save keeps each as the page set it, the profile applies back to the same model at its factory state as it
+    // was held, and no button is said to keep a macro it never had.
+    void twoPageButtonsWithoutFunction_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::newRow("root") << int(DeviceIds::kUlverd);
+        QTest::newRow("locked variant") << int(DeviceIds::kUlverdLow);
+    }
+
+    void twoPageButtonsWithoutFunction()
+    {
+        QFETCH(int, pid);
+        constexpr int kForward = 3, kCustomButton1 = 7;
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        SimBusFixture bus;
+        useSimulatedModels({quint16(pid)});
+        EmulatedTwoPageMouse device(pid);
+        QVERIFY(device.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
+        const QString path = profilePath();
+        Buttons disabled;
+        disabled.disabled = kForward;
+        setButtons(false, disabled, &device);
+        const QVariant before = device.decoded().value("keys");
+        QObject* dialog = openKeyDialog(false, kCustomButton1);
+        QVERIFY(dialog);
+        click(inDialog(dialog, "restoreDefault"));
+        QTRY_VERIFY_WITH_TIMEOUT(device.decoded().value("keys") != before, TestWait::kBoundMs);
+        waitIdle();
+        const QVariant held = device.decoded().value("keys");
+        QVERIFY2(held.toString().contains("3=-1:") && held.toString().contains("7=0:"), qPrintable(held.toString()));
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        const QJsonObject saved = readJsonObject(path);
+        QCOMPARE(keyEntry(saved, kForward).value("funcIndex").toInt(), -1);
+        QCOMPARE(keyEntry(saved, kCustomButton1).value("funcIndex").toInt(), 0);
+
+        device.unplug();
+        QVERIFY(device.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the fresh mouse" + logTail()));
+        TipRecorder tips;
+        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
+                                  TestWait::kBoundMs);
+        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
+        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        QTRY_VERIFY(!choice->property("visible").toBool());
+        QVERIFY2(tips.waitFor("Successfully read the current configuration page"),
+                 qPrintable(tips.shown().join(" | ") + logTail()));
+        waitIdle();
+        QCOMPARE(device.decoded().value("keys"), held);
+        for (const QString& tip : tips.shown())
+            QVERIFY2(!tip.contains("holds no macro"), qPrintable(tip));
+        showPage(2, "page2");
+        QTRY_COMPARE(keyTexts(false).value(kForward), QString("Disable"));
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        device.unplug();
+    }
+
     // A macro button whose profile entry holds no macro (a save that found no macro file for it, or a restore
     // writes {"funcIndex": 29, "value1": ""}): the profile still applies back to the device it came from, the
     // button keeps the macro the device holds, and the user is told which button was left as it was.
