@@ -1,22 +1,16 @@
 #pragma once
 
+#include "firmware/FlashableModels.h"
+
 #include <QMap>
 #include <QSet>
 #include <QString>
 
-// The library's table of models: product id -> model name, ascending by id, and which updater flashes which
-// ids. Built once from the id header; constant for the life of the library.
+// The library's table of models (FlashableModels): product id -> model name, ascending by id, and which updater
+// flashes which ids. Built once; constant for the life of the library.
 namespace ModelPidMap {
 
-enum class Updater {
-    None,
-    Cawdor,         // HID bootloader transfer
-    CawdorNordic,   // Nordic DFU through nrfutil
-    Hollis,         // per-model update program reporting over the pipe
-    Oakham,         // flashing program, then the id write-back
-    Rushton,        // the model's own flashing program
-    Ulverd,         // flashing program with its runtime copied beside it
-};
+using Updater = FlashableModels::Updater;
 
 const QMap<int, QString>& map();
 

@@ -115,7 +115,7 @@ Rectangle {
     // The rename confirmed in the dialog: the profile and its picture take the new name; a new picture is
     // stored under it. The current profile's name follows.
     onChangeDele: renameCard(text, pic)
-    onRestoreConfig: restoreCurrent()
+    onRestoreConfig: restoreAskedCard()
 
     // Whether the card a question was opened on is still the one at its place. The list is another device's once
     // the device went while the question was open (another one opened in its place): the answer then changes
@@ -201,13 +201,12 @@ Rectangle {
         mConfigIndex = h_configView.getItemIndex()
     }
 
-    // The factory profile confirmed in the dialog: applied to the device and stored as the current profile.
-    function restoreCurrent() {
+    // The factory profile confirmed in the dialog, for the card it was asked on: the current profile is reset
+    // with the device, any other card's profile alone.
+    function restoreAskedCard() {
         if (!askedCardShown())
             return
-        if (!g_configFileController.isConfigFile(mFilePath))
-            g_configFileController.createConfig(localPath(mConfigPath))
-        g_configFileController.setDefaultConfig()
+        g_configFileController.restoreProfile(localPath(mFilePath))
     }
 
     color: "transparent"

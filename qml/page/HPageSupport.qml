@@ -1,11 +1,13 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
+import k.tools 1.0
 import "qrc:/common"
 import "qrc:/control"
 
-// Support page: program and firmware versions with their update checks, the language switch, feedback, the
-// automatic-update and usage-data switches, the maker's web page and the factory reset. The work is done by the
-// program objects; the page reports the popups to open through mSender.
+// Support page: program and firmware versions with their update checks, pairing for a wireless device, the
+// language switch, feedback, the automatic-update and usage-data switches, the maker's web page and the factory
+// reset. The work is done by the program objects; the page reports the popups to open through mSender, and the
+// pairing panel through openPairing.
 Item {
     id: root
 
@@ -21,8 +23,14 @@ Item {
     property int mFirmwarePid: 0
     property string mFirmwareDevice: ""
 
+    // Whether the device shown pairs with a receiver (a wireless mouse, or a receiver itself); read again when
+    // another device is shown.
+    readonly property bool mPairable: g_deviceCtl.online && g_image.deviceName !== "" && mPairing.offeredFor(g_deviceCtl.getPid())
+
     signal mSender(int buttonIndex)
     signal hideSubWindow()
+    // The pairing panel is asked for.
+    signal openPairing()
     // A newer version was found: the window names it in the offer it opens (popup 17 or 18).
     signal offerProgram(string version)
     signal offerFirmware(string version)
@@ -99,6 +107,10 @@ Item {
         g_appModel.setCurrentLanguage(language, true)
     }
 
+    FPairing {
+        id: mPairing
+    }
+
     Connections {
         target: h_httpDownload
         function onSigReturnVersion(code, msg, version, path, closeIndex) {
@@ -171,7 +183,18 @@ Item {
                     mTextName: qsTr("Firmware version:") + " " + g_image.deviceVersion
                     mTextColor: root.mTextColor
                 }
+                // A wireless mouse, or a receiver, pairs here as well as from "Wake up failed".
                 SupportButton {
+                    objectName: "pairDevice"
+                    visible: root.mPairable
+                    anchors.right: mCheckFirmware.left
+                    anchors.rightMargin: g_resolution.getScaleLength(12)
+                    anchors.verticalCenter: parent.verticalCenter
+                    mTextName: qsTr("Pair the receiver")
+                    onClicked: root.openPairing()
+                }
+                SupportButton {
+                    id: mCheckFirmware
                     objectName: "checkFirmware"
                     anchors.right: parent.right
                     anchors.rightMargin: g_resolution.getScaleLength(16)

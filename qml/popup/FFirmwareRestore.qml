@@ -23,8 +23,8 @@ HPopupBase {
     readonly property bool mRestoring: !g_deviceCtl.online
     readonly property string mTarget: mRestoring ? mModel : g_image.deviceName
     readonly property bool mNeedsCable: !mRestoring && g_image.isWireLess
-    // The models a restoration offers: those the firmware table has a picture of.
-    readonly property var mModels: Object.keys(g_uiManager.mouseMap()).sort()
+    // The models a restoration offers: those the firmware updater can flash.
+    readonly property var mModels: g_uiManager.firmwareModels()
 
     signal mSender(int buttonIndex)
 
@@ -37,7 +37,7 @@ HPopupBase {
     function chooseModel(model) {
         mModel = model
         mFailure = ""
-        mImg = g_uiManager.mouseMap()[model] || ""
+        mImg = g_uiManager.firmwarePicture(model)
     }
 
     function startUpdate() {

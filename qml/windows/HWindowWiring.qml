@@ -21,6 +21,7 @@ QtObject {
                 mLabelUser.mIsSelect = false
             })
             object.mSender.connect(mGeter)
+            object.openPairing.connect(function() { showRectangle(3) })
             object.offerProgram.connect(offerProgram)
             object.offerFirmware.connect(function(version) {
                 popup(18).mNewVersion = version
@@ -84,7 +85,7 @@ QtObject {
         case "popup18":
             object.mSender.connect(function() {
                 var restore = firmwareRestore()
-                restore.mImg = g_uiManager.mouseMap()[g_image.deviceName] || ""
+                restore.mImg = g_uiManager.firmwarePicture(g_image.deviceName)
                 restore.mModel = ""
                 restore.open()
             })

@@ -107,6 +107,9 @@ bool KAppManager::init()
         return true;
     QCoreApplication::setApplicationVersion(KAppCommon::instance()->getAppVersion());
     QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+    // Before anything reads the macro and profile folders: a cloud restore the last run was ended in the middle
+    // of is undone, and the user hears of it once the window shows.
+    m_restoreLeftAtExit = FDownLoadFile::finishRestoreLeftAtExit();
     // The pool that runs the device work keeps its threads waiting for the next task, without a deadline: each
     // used to end on a timer 30 s after its last task, which woke the idle program once per thread. They end
     // when the pool is drained at shutdown.
@@ -185,6 +188,10 @@ void KAppManager::startWorkAfterFirstFrame()
             if (!m_initialised)
                 return;
             KNetCommon::instance()->checkOnline();
+            const QString notice = FDownLoadFile::noticeOf(m_restoreLeftAtExit);
+            if (!notice.isEmpty())
+                m_uiManager->showTips(AppServices::TipWarning, notice);
+            m_restoreLeftAtExit = FolderSwap::Recovery::None;
             m_startFinished = true;
             emit startFinished();
         });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/FolderSwap.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -76,6 +78,8 @@ private:
 
     bool m_initialised = false;
     bool m_startFinished = false;
+    // What became of a cloud restore the last run left unfinished; the user is told once the window shows.
+    FolderSwap::Recovery m_restoreLeftAtExit = FolderSwap::Recovery::None;
     UIManager* m_uiManager = nullptr;
     KDeviceController* m_deviceController = nullptr;
     KConfigFileController* m_configFileController = nullptr;

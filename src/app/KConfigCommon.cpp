@@ -27,6 +27,8 @@ namespace {
 const QString kLanguage = QStringLiteral("/language");
 const QString kUsername = QStringLiteral("/username");
 const QString kNickname = QStringLiteral("/nickname");
+// The nickname each account was given in the window, by account (see chosenNicknameKey).
+const QString kChosenNicknames = QStringLiteral("/chosenNickname/");
 const QString kToken = QStringLiteral("/token");
 const QString kHeadPortrait = QStringLiteral("/headportrait");
 const QString kGAState = QStringLiteral("/GAState");
@@ -38,6 +40,14 @@ const QString kAnalyticsUrl = QStringLiteral("/analyticsUrl");
 const QString kEquipment = QStringLiteral("Equipment");
 const QString kPid = QStringLiteral("pid");
 const QString kPath = QStringLiteral("path");
+
+// The key of the nickname an account was given here: its log-in name as the server compares it (blanks around
+// it and the case of an address do not make another account), in hexadecimal, so that no character of it means
+// anything to the settings file.
+QString chosenNicknameKey(const QString& username)
+{
+    return kChosenNicknames + QString::fromLatin1(username.trimmed().toLower().toUtf8().toHex());
+}
 
 // The starter macros made on the first start.
 constexpr int kStarterMacros = 3;
@@ -272,8 +282,11 @@ bool KConfigCommon::clearUserInfo()
     return saved;
 }
 
-bool KConfigCommon::storeLogin(const QString& username, const QString& nickname, const QString& token)
+bool KConfigCommon::storeLogin(const QString& username, const QString& serverNickname, const QString& token)
 {
+    // The name the user gave the account in the window stays; the server's is taken only where none was given.
+    const QVariant chosen = m_settings->value(chosenNicknameKey(username));
+    const QString nickname = chosen.isValid() ? chosen.toString() : serverNickname;
     m_settings->setValue(kUsername, username);
     m_settings->setValue(kNickname, nickname);
     m_settings->setValue(kToken, QString::fromLatin1(token.toLocal8Bit().toBase64()));
@@ -303,6 +316,10 @@ bool KConfigCommon::setLanguage(QString language)
 bool KConfigCommon::setNickName(const QString& nickname)
 {
     m_settings->setValue(kNickname, nickname);
+    // Kept for the account beyond its log-out: the next log-in shows it again.
+    const QString username = getUsername();
+    if (!username.isEmpty())
+        m_settings->setValue(chosenNicknameKey(username), nickname);
     KAppModel::instance()->setNickname(nickname);
     return saveChange();
 }

@@ -38,12 +38,15 @@ public:
     Q_INVOKABLE QString getAppVersion() const;
     Q_INVOKABLE QString getLanguage() const;
     Q_INVOKABLE QString getUsername() const;
-    // Signs the user out: the user name, nickname and token go from the settings and the application model.
+    // Signs the user out: the user name, nickname and token go from the settings and the application model (the
+    // nickname the user gave the account stays kept for its next log-in).
     // False when the settings file could not be written (the user is told; the file keeps the login).
     Q_INVOKABLE bool clearUserInfo();
-    // A successful login: user name, nickname and token stored in one write, the user marked logged in. False
-    // when the settings file could not keep them (the user is told; the login holds until the program ends).
-    bool storeLogin(const QString& username, const QString& nickname, const QString& token);
+    // A successful login: user name, nickname and token stored in one write, the user marked logged in. The
+    // nickname is the one the user gave this account in the window (setNickName), and the server's only where
+    // none was given. False when the settings file could not keep them (the user is told; the login holds until
+    // the program ends).
+    bool storeLogin(const QString& username, const QString& serverNickname, const QString& token);
     Q_INVOKABLE bool setHeadPortrait(QString headPortrait);
     // Writes "/language" only; the model is not touched.
     Q_INVOKABLE bool setLanguage(QString language);
@@ -51,7 +54,8 @@ public:
     Q_INVOKABLE QString getToken() const;
     Q_INVOKABLE QString getNickName() const;
 
-    // False when the settings file could not keep it (the user is told).
+    // The nickname shown, and kept for the signed-in account across its log-outs and log-ins. False when the
+    // settings file could not keep it (the user is told).
     Q_INVOKABLE bool setNickName(const QString& nickname);
     bool getLogin() const { return m_login; }
     // Always emits loginChanged.

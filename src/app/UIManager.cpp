@@ -1,4 +1,5 @@
 #include "app/UIManager.h"
+#include "firmware/FlashableModels.h"
 
 #include "app/KConfigCommon.h"
 #include "profiles/HConfigModel.h"
@@ -359,6 +360,32 @@ QVariantMap UIManager::mouseMap() const
                    QVariant(entry.value(QStringLiteral("image")).toString()));
     }
     return map;
+}
+
+QStringList UIManager::firmwareModels() const
+{
+    return FlashableModels::restorable();
+}
+
+QString UIManager::firmwarePicture(const QString& model) const
+{
+    const QVariantMap pictures = mouseMap();
+    QStringList names{model};
+    for (const FlashableModels::Row& row : FlashableModels::kRows) {
+        if (model == QLatin1String(row.name)) {
+            if (const DeviceIds::Model* known = DeviceIds::find(row.pid))
+                names << QString::fromLatin1(known->typeName);
+            break;
+        }
+    }
+    // A Nordic build is pictured as its model.
+    if (model.endsWith(QLatin1String("_NORDIC")))
+        names << model.chopped(7);
+    for (const QString& name : qAsConst(names)) {
+        if (pictures.contains(name))
+            return pictures.value(name).toString();
+    }
+    return QString();
 }
 
 void UIManager::changeLanguage(QString language)

@@ -71,6 +71,11 @@ public:
     Q_INVOKABLE void minimum();
     // Device-type name -> picture URL.
     Q_INVOKABLE QVariantMap mouseMap() const;
+    // The models a firmware restoration offers: those the firmware updater can flash (FlashableModels), sorted.
+    Q_INVOKABLE QStringList firmwareModels() const;
+    // The picture of a model of that list: its own, else that of the device type the window knows it as; empty
+    // when there is none.
+    Q_INVOKABLE QString firmwarePicture(const QString& model) const;
     Q_INVOKABLE void changeLanguage(QString language);
     // The primary screen's available area (without panels and docks): where the main window is placed and
     // dragged. Empty without a screen.

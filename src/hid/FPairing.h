@@ -26,6 +26,9 @@ public:
     // does not pair.
     static QList<quint16> receiversFor(int pid);
 
+    // Whether a pairing is offered while pid is the current device (receiversFor is not empty).
+    Q_INVOKABLE bool offeredFor(int pid) const { return !receiversFor(pid).isEmpty(); }
+
     Q_INVOKABLE void pairingStart();
     Q_INVOKABLE void pairingStop();
 

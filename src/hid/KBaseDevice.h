@@ -137,6 +137,20 @@ public:
     // How many of the device's DPI stages are switched on (the first ones of getDpiList); -1 when the device
     // cannot tell.
     virtual int getDpiStagesOn() { return -1; }
+    // The value a stage switched on with the value 0 takes on this device (a device that keeps 0 for a stage
+    // switched off writes its default in its place); 0 where the device has none.
+    virtual int dpiStageDefault(int stage) const
+    {
+        Q_UNUSED(stage);
+        return 0;
+    }
+    // The value a profile's stage stands for on this device: its own, or for a stage switched on with 0 the
+    // device's default where it has one.
+    int dpiStageValue(int stage, int value, bool on) const
+    {
+        const int written = on && value == 0 ? dpiStageDefault(stage) : 0;
+        return written > 0 ? written : value;
+    }
     // Whether the light speed of zone is speed as the device keeps it: a device that holds the speed on a
     // coarser scale holds every speed of one step alike. The default: getLightSpeed reads speed.
     virtual bool holdsLightSpeed(int speed, int zone) { return getLightSpeed(zone) == speed; }

@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -229,9 +230,31 @@ bool planCopy(const QString& source, const QString& target, QList<QPair<QString,
     return true;
 }
 
+// Whether bytes are an archive without entries: its end record alone, as the packing of an empty folder writes
+// it (QuaZip does not open such an archive).
+constexpr int kEndRecord = 22;
+constexpr qint64 kLargestEmptyArchive = kEndRecord + 0xFFFF;
+
+bool isEmptyArchive(const QByteArray& bytes)
+{
+    if (bytes.size() < kEndRecord || !bytes.startsWith(QByteArray("PK\x05\x06", 4)))
+        return false;
+    const auto word = [&bytes](int at) { return quint16(quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8); };
+    // Disk numbers, entry counts, directory size and offset all 0, and the comment the rest of the bytes.
+    for (int at = 4; at < 20; at += 2) {
+        if (word(at) != 0)
+            return false;
+    }
+    return bytes.size() == kEndRecord + word(20);
+}
+
 // Whether the archive at path opens and every entry of it reads to its end with the right check sum.
 bool readsWhole(const QString& path)
 {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kLargestEmptyArchive && isEmptyArchive(file.readAll()))
+        return true;
+    file.close();
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip))
         return false;
@@ -305,6 +328,9 @@ bool CloudArchive::extract(QIODevice* archive, const QString& emptyFolder, const
                            QString* why)
 {
     useUtf8Names();
+    // The archive of an empty folder: nothing to extract.
+    if (archive->size() <= kLargestEmptyArchive && isEmptyArchive(archive->peek(archive->size())))
+        return true;
     QuaZip zip(archive);
     if (!zip.open(QuaZip::mdUnzip))
         return refuse(why, QStringLiteral("not an archive"));
@@ -334,38 +360,15 @@ bool CloudArchive::extract(QIODevice* archive, const QString& emptyFolder, const
     return true;
 }
 
-bool CloudArchive::unpack(const QByteArray& archive, const QString& folder, const Limits& limits, QString* why)
+namespace {
+
+// The extracted files of extraction moved over the folder into, each in one rename; false when one of them would
+// go through a link out of into or onto a folder, or a write failed.
+bool moveOver(const QString& extraction, const QString& into, QString* why)
 {
-    const QFileInfo target(folder);
-    const QString targetPath = target.absoluteFilePath();
-    if (target.exists() && !target.isDir())
-        return refuse(why, QStringLiteral("\"%1\" is not a folder").arg(targetPath));
-    // Beside the target: the copy below stays on one file system, and nothing of the user's is in the way.
-    const QString parent = target.absolutePath();
-    if (!QDir().mkpath(parent))
-        return refuse(why, QStringLiteral("\"%1\" cannot be made").arg(parent));
-    QTemporaryDir staging(parent + QStringLiteral("/.") + target.fileName() + QStringLiteral("-restore-XXXXXX"));
-    if (!staging.isValid())
-        return refuse(why, QStringLiteral("no temporary folder beside \"%1\"").arg(targetPath));
-
-    QBuffer buffer;
-    buffer.setData(archive);
-    if (!buffer.open(QIODevice::ReadOnly) || !extract(&buffer, staging.path(), targetPath, limits, why))
-        return false;
-
     QList<QPair<QString, QString>> copies;
-    if (!planCopy(staging.path(), targetPath, &copies, why))
+    if (!planCopy(extraction, into, &copies, why))
         return false;
-    if (limits.acceptCounted) {
-        for (const auto& copy : qAsConst(copies)) {
-            const QString name = copy.first.mid(staging.path().size() + 1);
-            if (name.contains(QLatin1Char('/')) || !name.endsWith(limits.countedSuffix, Qt::CaseInsensitive))
-                continue;
-            QString reason;
-            if (!limits.acceptCounted(copy.first, &reason))
-                return refuse(why, QStringLiteral("\"%1\" cannot be used: %2").arg(name, reason));
-        }
-    }
     // Every folder first: one that cannot be made stops the restore before any file is replaced.
     QStringList made;
     for (const auto& copy : copies) {
@@ -381,6 +384,107 @@ bool CloudArchive::unpack(const QByteArray& archive, const QString& folder, cons
         QString reason;
         if (!moveInto(copy.first, copy.second, &reason))
             return refuse(why, QStringLiteral("\"%1\" cannot be written: %2").arg(copy.second, reason));
+    }
+    return true;
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Makes the new folder to hold what from holds: its folders, its files as second names of the same files (hard
+// links, which take no room; copies where the disk has none), its links as links. Nothing of from is changed.
+bool mirror(const QString& from, const QString& to, QString* why)
+{
+    if (!QDir().mkdir(to))
+        return refuse(why, QStringLiteral("\"%1\" cannot be made").arg(to));
+    if (!QFileInfo(from).isDir())
+        return true;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString copy = to + source.mid(from.size());
+        const QByteArray sourceName = QFile::encodeName(source);
+        const QByteArray copyName = QFile::encodeName(copy);
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()))
+            return refuse(why, QStringLiteral("the folder of \"%1\" cannot be made").arg(copy));
+        if (info.isSymLink()) {
+            QByteArray target(4096, '\0');
+            const ssize_t length = ::readlink(sourceName.constData(), target.data(), size_t(target.size()));
+            if (length < 0 || length >= target.size() || ::symlink(target.left(int(length)).constData(), copyName.constData()) != 0)
+                return refuse(why, QStringLiteral("the link \"%1\" cannot be kept: %2").arg(source, systemReason()));
+        } else if (info.isDir()) {
+            if (!QFileInfo(copy).isDir() && !QDir().mkdir(copy))
+                return refuse(why, QStringLiteral("\"%1\" cannot be made").arg(copy));
+        } else if (info.isFile()) {
+            if (::link(sourceName.constData(), copyName.constData()) != 0) {
+                QFile::remove(copy);
+                if (!QFile::copy(source, copy))
+                    return refuse(why, QStringLiteral("\"%1\" cannot be copied").arg(source));
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CloudArchive::extractFor(const QByteArray& archive, const QString& folder, const QString& extraction,
+                              const Limits& limits, QString* why)
+{
+    const QFileInfo target(folder);
+    const QString targetPath = target.absoluteFilePath();
+    if (target.exists() && !target.isDir())
+        return refuse(why, QStringLiteral("\"%1\" is not a folder").arg(targetPath));
+    if (!QDir().mkpath(target.absolutePath()) || !QDir().mkdir(extraction))
+        return refuse(why, QStringLiteral("no temporary folder beside \"%1\"").arg(targetPath));
+    QBuffer buffer;
+    buffer.setData(archive);
+    QList<QPair<QString, QString>> copies;
+    bool accepted = buffer.open(QIODevice::ReadOnly) && extract(&buffer, extraction, targetPath, limits, why)
+        && planCopy(extraction, targetPath, &copies, why);
+    if (accepted && limits.acceptCounted) {
+        for (const auto& copy : qAsConst(copies)) {
+            const QString name = copy.first.mid(extraction.size() + 1);
+            if (name.contains(QLatin1Char('/')) || !name.endsWith(limits.countedSuffix, Qt::CaseInsensitive))
+                continue;
+            QString reason;
+            if (!limits.acceptCounted(copy.first, &reason)) {
+                accepted = refuse(why, QStringLiteral("\"%1\" cannot be used: %2").arg(name, reason));
+                break;
+            }
+        }
+    }
+    if (!accepted)
+        QDir(extraction).removeRecursively();
+    return accepted;
+}
+
+bool CloudArchive::unpack(const QByteArray& archive, const QString& folder, const Limits& limits, QString* why)
+{
+    const QFileInfo target(folder);
+    if (!QDir().mkpath(target.absolutePath()))
+        return refuse(why, QStringLiteral("\"%1\" cannot be made").arg(target.absolutePath()));
+    // Beside the target: the moves stay on one file system, and nothing of the user's is in the way.
+    QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                          + QStringLiteral("-restore-XXXXXX"));
+    if (!staging.isValid())
+        return refuse(why, QStringLiteral("no temporary folder beside \"%1\"").arg(target.absoluteFilePath()));
+    const QString extraction = staging.path() + QStringLiteral("/files");
+    return extractFor(archive, folder, extraction, limits, why) && moveOver(extraction, target.absoluteFilePath(), why);
+}
+
+bool CloudArchive::stage(const QString& extraction, const QString& folder, const QString& staged, QString* why)
+{
+    const QString targetPath = QFileInfo(folder).absoluteFilePath();
+    if (QFileInfo::exists(staged) || QFileInfo(staged).isSymLink())
+        return refuse(why, QStringLiteral("\"%1\" is there already").arg(staged));
+    if (!mirror(targetPath, staged, why) || !moveOver(extraction, QFileInfo(staged).absoluteFilePath(), why)) {
+        QDir(staged).removeRecursively();
+        return false;
     }
     return true;
 }

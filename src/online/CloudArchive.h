@@ -49,6 +49,18 @@ QString pack(const QString& folder);
 bool unpack(const QByteArray& archive, const QString& folder, const Limits& limits = Limits(),
             QString* why = nullptr);
 
+// A restore that replaces the folder whole, in two steps. extractFor: every entry of archive into extraction (a
+// new folder beside folder), checked as unpack() checks it against folder (the limits, the files accepted, no file
+// through a link out of folder or onto a folder of it); false, with the reason in *why, when the archive is
+// refused or a write failed, and extraction is gone then. folder is not touched.
+bool extractFor(const QByteArray& archive, const QString& folder, const QString& extraction, const Limits& limits,
+                QString* why);
+// stage: a new folder staged beside folder (it must not be there yet) holding what folder would hold once the
+// extracted files are unpacked over it: the folder's own files as second names of the same files (no second copy
+// needs room) and its links as links, the extracted files moved in. folder is not touched; false, with the reason
+// in *why, when a write failed, and staged is gone then.
+bool stage(const QString& extraction, const QString& folder, const QString& staged, QString* why);
+
 // The checks and the extraction alone: every entry of the archive into emptyFolder, a fresh folder that
 // the caller removes afterwards (a refused archive may have left part of its files there). The entries of
 // target, the folder the extraction is to be copied over, count toward limits.maxPerFolder.

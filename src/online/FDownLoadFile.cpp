@@ -9,6 +9,7 @@
 #include "online/CloudArchive.h"
 #include "online/CloudDevice.h"
 #include "online/FfileDownloader.h"
+#include "online/FolderSwap.h"
 #include "online/KNetBase.h"
 #include "online/KNetDownloadConfig.h"
 #include "profiles/FileHelpers.h"
@@ -19,6 +20,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,16 +35,14 @@ bool isWebLocation(const QString& path)
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-// Unpacks a downloaded archive over folder; runs on the unpacking thread.
-bool unpackArchive(const QByteArray& archive, const QString& folder, const CloudArchive::Limits& limits)
+// What the folders beside the macro and profile folders are called while a restore prepares them.
+const QStringList kPreparedTags{QStringLiteral("restore"), QStringLiteral("new"), QStringLiteral("old")};
+
+void removePrepared(const QString& folder)
 {
-    qDebug() << "[Info] unpacking the archive over" << folder;
-    QString why;
-    if (!CloudArchive::unpack(archive, folder, limits, &why)) {
-        qDebug() << "[Error] the archive is refused:" << why;
-        return false;
-    }
-    return true;
+    const QFileInfo info(folder);
+    if (!folder.isEmpty() && info.exists() && !info.isSymLink())
+        QDir(folder).removeRecursively();
 }
 
 } // namespace
@@ -59,8 +59,8 @@ FDownLoadFile::FDownLoadFile(QObject* parent)
     limits.maxBytes = qMin(limits.maxBytes, kMaxArchiveDownload);
     profileDownloader->setLimits(limits);
     macroDownloader->setLimits(limits);
-    // One archive at a time, and the object waits for it when it goes. Its thread ends with the archive rather
-    // than on a timer afterwards (which would wake the idle program).
+    // One step at a time, and the object waits for it when it goes. Its thread ends with the step rather than on
+    // a timer afterwards (which would wake the idle program).
     m_unpacking.setMaxThreadCount(1);
     m_unpacking.setExpiryTimeout(0);
     connect(profileRequest.get(), &KNetDownloadConfig::sigDownloadRequest, this, &FDownLoadFile::slot_DownloadMouseConfig);
@@ -73,13 +73,44 @@ FDownLoadFile::FDownLoadFile(QObject* parent)
 FDownLoadFile::~FDownLoadFile()
 {
     m_unpacking.waitForDone();
+    dropPrepared();
 }
 
-void FDownLoadFile::unpackDownload(const FfileDownloader& downloader, bool macros, std::function<void(bool)> done)
+QString FDownLoadFile::swapJournal()
+{
+    return ProgramFolders::configLocation() + QStringLiteral("/cloud-restore.journal");
+}
+
+FolderSwap::Recovery FDownLoadFile::finishRestoreLeftAtExit()
+{
+    const FolderSwap::Recovery recovery = FolderSwap::recover(swapJournal(), ProgramFolders::configLocation());
+    if (recovery == FolderSwap::Recovery::Refused)
+        return recovery;
+    // Whatever a restore prepared beside the folders and did not swap in.
+    FolderSwap::removeLeftovers(ProgramFolders::configLocation(), kPreparedTags);
+    FolderSwap::removeLeftovers(ProgramFolders::profileRoot(), kPreparedTags);
+    return recovery;
+}
+
+QString FDownLoadFile::noticeOf(FolderSwap::Recovery recovery)
+{
+    switch (recovery) {
+    case FolderSwap::Recovery::RolledBack:
+        return tr("The cloud restore was interrupted: the profiles and macros were left as they were before it");
+    case FolderSwap::Recovery::Refused:
+        return tr("A cloud restore was interrupted and could not be undone: the log says what is left");
+    case FolderSwap::Recovery::None:
+    case FolderSwap::Recovery::Completed:
+        break;
+    }
+    return QString();
+}
+
+void FDownLoadFile::extractDownload(const FfileDownloader& downloader, bool macros, std::function<void(QString)> done)
 {
     if (!downloader.succeeded()) {
-        qDebug() << "[Error] the archive was not downloaded";
-        done(false);
+        qDebug() << "[Error] the archive was not downloaded:" << downloader.failure();
+        done(QString());
         return;
     }
     // Off the GUI thread: a large archive takes seconds to check and write. The macro files are converted
@@ -95,20 +126,66 @@ void FDownLoadFile::unpackDownload(const FfileDownloader& downloader, bool macro
         };
     }
     const QString folder = macros ? ProgramFolders::macroRoot() : CloudDevice::profileFolder(m_deviceName);
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [watcher, done = std::move(done)] {
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, done = std::move(done)] {
         watcher->deleteLater();
         done(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(&m_unpacking, [archive = downloader.fileData(), folder, limits, macros] {
-        if (!unpackArchive(archive, folder, limits))
-            return false;
+        qDebug() << "[Info] unpacking the archive beside" << folder;
+        const QString extraction = FolderSwap::besideName(folder, QStringLiteral("restore"));
+        QString why;
+        if (!CloudArchive::extractFor(archive, folder, extraction, limits, &why)) {
+            qDebug() << "[Error] the archive is refused:" << why;
+            return QString();
+        }
         if (macros)
-            convertMacroFolder(folder);
-        return true;
+            convertMacroFolder(extraction);
+        return extraction;
     }));
 }
 
+void FDownLoadFile::replaceFolders(std::function<void(QString)> done)
+{
+    const QString profiles = CloudDevice::profileFolder(m_deviceName);
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&m_unpacking, [macroFiles = m_macroFiles, profileFiles = m_profileFiles,
+                                                        profiles] {
+        // Each new folder is the folder as it is now with the archive's files over it.
+        QList<FolderSwap::Move> moves;
+        const auto prepare = [&moves](const QString& files, const QString& folder, QString* why) {
+            const QString staged = FolderSwap::besideName(folder, QStringLiteral("new"));
+            if (!CloudArchive::stage(files, folder, staged, why))
+                return false;
+            moves.append({folder, staged});
+            return true;
+        };
+        QString why;
+        if ((!macroFiles.isEmpty() && !prepare(macroFiles, ProgramFolders::macroRoot(), &why))
+            || !prepare(profileFiles, profiles, &why)
+            || !FolderSwap::swap(swapJournal(), ProgramFolders::configLocation(), moves, &why)) {
+            for (const FolderSwap::Move& move : qAsConst(moves))
+                removePrepared(move.replacement);
+            qDebug().noquote() << "[Error] the restored folders were not put in place:" << why;
+            return why.isEmpty() ? QStringLiteral("unknown") : why;
+        }
+        removePrepared(macroFiles);
+        removePrepared(profileFiles);
+        return QString();
+    }));
+}
+
+void FDownLoadFile::dropPrepared()
+{
+    removePrepared(m_macroFiles);
+    removePrepared(m_profileFiles);
+    m_macroFiles.clear();
+    m_profileFiles.clear();
+}
 void FDownLoadFile::setTimeouts(int postMs, int transferMs)
 {
     profileRequest->setTimeouts(postMs, 0);
@@ -136,7 +213,7 @@ void FDownLoadFile::downloadCloud()
         return;
     }
     m_running = true;
-    m_macroFailure.clear();
+    dropPrepared();
     m_deviceName = CloudDevice::name();
     m_devicePid = KConfigFileController::currentPid();
     // Without a device the profile root would stand for the device's folder: nothing is asked or touched.
@@ -151,20 +228,14 @@ void FDownLoadFile::slot_DownloadMacroConfig(int coad, QString msg, QString path
 {
     if (!m_running)
         return;
-    // A server that refuses the macros (with a code of its own) does not keep the profiles from coming back: the
-    // restore goes on without the macros and says so at the end. An expired log-in ends it (the user is signed
-    // out, every further question would be refused), and so does no answer at all.
-    if (coad > 0 && coad != KNetBase::kLoginExpired) {
-        qDebug() << "[error]:download macro file refused:" << coad;
-        m_macroFailure = msg;
-        requestProfileArchive();
-        return;
-    }
+    // The macros are half of the restore: a server that does not hand them out ends it before anything changed,
+    // and the tip says it was the macros.
     if (coad != 0) {
-        qDebug() << "[error]:download macro file error";
-        fail(msg, true);
+        qDebug() << "[error]:download macro file error" << coad;
+        fail(StepResult::tipText(tr("Failed to download macro file"), msg), true);
         return;
     }
+    // No macro backup: the macros stay as they are.
     if (path.isEmpty()) {
         requestProfileArchive();
         return;
@@ -181,16 +252,17 @@ void FDownLoadFile::slot_DownloadMacroloader()
 {
     if (!m_running)
         return;
-    unpackDownload(*macroDownloader, true, [this](bool unpacked) {
-        if (!m_running)
+    extractDownload(*macroDownloader, true, [this](const QString& extraction) {
+        if (!m_running) {
+            removePrepared(extraction);
             return;
-        if (!unpacked) {
+        }
+        if (extraction.isEmpty()) {
             qDebug() << "[error]:save macrofile error";
             fail(tr("Failed to download macro file"), false);
             return;
         }
-        if (HMacroName* names = AppServices::instance()->getMacroName())
-            names->initFromFile(QString(), true);
+        m_macroFiles = extraction;
         requestProfileArchive();
     });
 }
@@ -206,7 +278,7 @@ void FDownLoadFile::slot_DownloadMouseConfig(int code, QString msg, QString path
         return;
     if (code != 0) {
         qDebug() << "[error]: download mouseconfig error";
-        fail(msg, true);
+        fail(StepResult::tipText(tr("Failed to download device configuration file"), msg), true);
         return;
     }
     if (path.isEmpty()) {
@@ -225,14 +297,17 @@ void FDownLoadFile::slot_DownloadMouseloader()
 {
     if (!m_running)
         return;
-    unpackDownload(*profileDownloader, false, [this](bool unpacked) {
-        if (!m_running)
+    extractDownload(*profileDownloader, false, [this](const QString& extraction) {
+        if (!m_running) {
+            removePrepared(extraction);
             return;
-        if (!unpacked) {
+        }
+        if (extraction.isEmpty()) {
             qDebug() << "[error]:save configfile error";
             fail(tr("Failed to download device configuration file"), true);
             return;
         }
+        m_profileFiles = extraction;
         sendEvent(AnalyticsEvents::kSuccess);
         emit sigConfigChanged();
     });
@@ -243,18 +318,16 @@ void FDownLoadFile::slot_UpDateMouseConfig()
     if (!m_running)
         return;
     const QString folder = CloudDevice::profileFolder(m_deviceName);
-    if (!dirExists(folder)) {
-        fail(tr("Error in file path"), true);
-        return;
-    }
-    if (QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks).isEmpty()) {
+    // The device's folder once restored: what it holds and what the archive brings.
+    const QStringList profiles = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks)
+        + QDir(m_profileFiles).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks);
+    if (profiles.isEmpty()) {
         fail(tr("No upload profile"), true);
         return;
     }
     // The settings name the current profile: only a file of the device's own folder is applied.
     const QString current = AppServices::instance()->getConfigPath();
-    const QString profile = folder + QLatin1Char('/') + current;
-    if (!isBareName(current) || !isInsideFolder(profile, folder)) {
+    if (!isBareName(current) || !isInsideFolder(folder + QLatin1Char('/') + current, ProgramFolders::profileRoot())) {
         qDebug() << "[Error] the current profile is no file of the device's folder:" << current;
         fail(tr("Error in file path"), true);
         return;
@@ -265,8 +338,34 @@ void FDownLoadFile::slot_UpDateMouseConfig()
         fail(tr("Failed to synchronize profile"), false);
         return;
     }
+    replaceFolders([this](const QString& why) {
+        if (!m_running)
+            return;
+        if (!why.isEmpty()) {
+            fail(tr("The downloaded configuration could not replace the current one, nothing was changed: %1").arg(why),
+                 true);
+            return;
+        }
+        dropPrepared();
+        applyRestored();
+    });
+}
 
-    AppServices::instance()->startLoading(kLoadingMs);
+void FDownLoadFile::applyRestored()
+{
+    AppServices* app = AppServices::instance();
+    // Both folders are the restored ones now: the lists show them, whatever the device makes of the profile.
+    if (HMacroName* names = app->getMacroName())
+        names->initFromFile(QString(), true);
+    if (HConfigView* view = app->getConfigView())
+        view->initFromFile(QString());
+    KConfigFileController* controller = app->getConfigFileController();
+    const QString profile = CloudDevice::profileFolder(m_deviceName) + QLatin1Char('/') + app->getConfigPath();
+    if (!controller || CloudDevice::name() != m_deviceName) {
+        fail(tr("Failed to synchronize profile"), false);
+        return;
+    }
+    app->startLoading(kLoadingMs);
     const KConfigFileController::ProfileApply apply = controller->profileApply(profile, false);
     work.run(apply.work, [this, profile, shown = apply.shown, reason = apply.reason](bool ok) {
         AppServices* app = AppServices::instance();
@@ -279,15 +378,9 @@ void FDownLoadFile::slot_UpDateMouseConfig()
         if (KConfigFileController* controller = app->getConfigFileController())
             controller->getMouseType(profile);
         sendEvent(AnalyticsEvents::kSuccess);
-        if (m_macroFailure.isEmpty())
-            app->showTips(AppServices::TipSuccess, tr("Successfully downloaded cloud configuration"));
-        else
-            app->showTips(AppServices::TipWarning,
-                          tr("The profiles were restored, the macros were not: %1").arg(m_macroFailure));
-        if (HConfigView* view = app->getConfigView()) {
-            view->initFromFile(QString());
+        app->showTips(AppServices::TipSuccess, tr("Successfully downloaded cloud configuration"));
+        if (HConfigView* view = app->getConfigView())
             emit view->getItemIndexAgain();
-        }
         m_running = false;
         emit sigchangeUi();
         app->stopLoading();
@@ -316,6 +409,7 @@ void FDownLoadFile::sendEvent(const char* label)
 void FDownLoadFile::fail(const QString& message, bool withEvent)
 {
     m_running = false;
+    dropPrepared();
     if (withEvent)
         sendEvent(AnalyticsEvents::kFail);
     AppServices::instance()->showTips(AppServices::TipFail, message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hid/HWork.h"
+#include "online/FolderSwap.h"
 
 #include <QObject>
 #include <QString>
@@ -13,20 +14,25 @@ class FfileDownloader;
 class KNetDownloadConfig;
 
 // Restores the macro library and the current device's profiles from the cloud account (QML type
-// "FDownLoadFile" of "k.tools"), then applies the current profile to the device and the user interface.
-// The chain: ask where the macro archive lies, fetch it and unpack it over the macro folder (no macro backup
-// skips this), convert macro files of the older format, reload the macro library; ask where the device's
-// profile archive lies, fetch it and unpack it over the device's profile folder; apply the current profile
-// on this object's own executor. Only a complete download of a sound archive is unpacked, and an archive
-// that is refused changes nothing (CloudArchive), one that would put more than 30 profiles into the device's
-// folder or more than 30 entries into a macro folder included, and so is a profile archive holding a profile
-// the device cannot use (damaged, no configuration, another model's), checked as a profile chosen on the page
-// is. The archives are unpacked on a thread of this object's own, one at a time; the GUI thread only hears
-// the result. A failed job ends with one error tip and sig_finish; a successful one with its tip, the reloaded
-// profile list and sigchangeUi. A call while a job runs is ignored.
+// "FDownLoadFile" of "k.tools"), then applies the current profile to the device and the user interface, all or
+// nothing. The chain: ask where the macro archive lies and fetch it (no macro backup leaves the macros as they
+// are), ask where the device's profile archive lies and fetch it; each archive is extracted and checked beside its
+// folder as it comes (macro files of the older format converted there). Only once both are sound are the two new
+// folders made (the folder as it is, the archive's files over it) and put in the places of the macro folder and
+// the device's profile folder together (FolderSwap: a crash leaves both old or both new, and the next start
+// undoes a swap it finds unfinished, finishRestoreLeftAtExit); then the macro library and the profile list are
+// reloaded and the current profile is applied on this object's own executor. Any failure before the swap leaves
+// both folders as they were and its one tip names the part that failed. Only a complete download of a sound
+// archive counts, and an archive that is refused changes nothing (CloudArchive), one that would put more than 30
+// profiles into the device's folder or more than 30 entries into a macro folder included, and so is a profile
+// archive holding a profile the device cannot use (damaged, no configuration, another model's), checked as a
+// profile chosen on the page is. The files are handled on a thread of this object's own, one step at a time; the
+// GUI thread only hears the result. A failed job ends with one error tip and sig_finish; a successful one with
+// its tip, the reloaded profile list and sigchangeUi. A call while a job runs is ignored.
 //
-// Threads: GUI thread; the unpacking runs on the object's own thread and the apply step's work on the pool,
-// and both come back to the GUI thread. The object waits for an unpacking under way when it is destroyed.
+// Threads: GUI thread; the file work runs on the object's own thread and the apply step's work on the pool, and
+// both come back to the GUI thread. The object waits for file work under way when it is destroyed, and removes
+// what it had prepared.
 class FDownLoadFile : public QObject
 {
     Q_OBJECT
@@ -47,6 +53,15 @@ public:
     // them); 0 puts the defaults back.
     void setTimeouts(int postMs, int transferMs);
 
+    // At start, before the macro and profile folders are read: a restore that the end of the program interrupted
+    // while it put its folders in place is undone (or finished, when it had ended), and what it prepared is
+    // removed.
+    static FolderSwap::Recovery finishRestoreLeftAtExit();
+    // What the user is told of that, in the language shown; empty when there is nothing to tell.
+    static QString noticeOf(FolderSwap::Recovery recovery);
+    // The journal of the folder swap.
+    static QString swapJournal();
+
 signals:
     void sigConfigChanged();
     void sigchangeUi();
@@ -61,14 +76,21 @@ private slots:
 
 private:
     void requestProfileArchive();
-    // Unpacks the downloader's archive over the macro folder (macros) or the device's profile folder, off the
-    // GUI thread; done(unpacked) follows on the GUI thread, unless the object is gone.
-    void unpackDownload(const FfileDownloader& downloader, bool macros, std::function<void(bool)> done);
+    // Extracts and checks the downloader's archive beside the macro folder (macros) or the device's profile
+    // folder, off the GUI thread; done(extraction) follows on the GUI thread with the folder of the extracted
+    // files (empty when the archive was refused), unless the object is gone.
+    void extractDownload(const FfileDownloader& downloader, bool macros, std::function<void(QString)> done);
+    // Makes the new folders and swaps them in, off the GUI thread; done(reason) follows on the GUI thread, with
+    // the reason empty when both folders were replaced.
+    void replaceFolders(std::function<void(QString)> done);
+    void applyRestored();
     // Passes every file below path (links left alone) to the macro file conversion.
     static void convertMacroFolder(const QString& path);
-    // Ends the job as failed: the event "fail" when withEvent, the error tip, sig_finish.
+    // Ends the job as failed: the event "fail" when withEvent, the error tip, sig_finish; what was prepared goes.
     void fail(const QString& message, bool withEvent);
     void sendEvent(const char* label);
+    // Removes the extracted archives not used (yet); GUI thread, no file work under way.
+    void dropPrepared();
 
     std::unique_ptr<KNetDownloadConfig> profileRequest;
     std::unique_ptr<KNetDownloadConfig> macroRequest;
@@ -80,7 +102,7 @@ private:
     QString m_deviceName;
     // The product id of that device: the profiles restored must be for its model.
     int m_devicePid = 0;
-    // Why the macros were not restored, when they were not: the profiles are restored all the same and the
-    // result says what was left out.
-    QString m_macroFailure;
+    // The archives' extracted files, beside their folders until the swap; empty for none (no macro backup).
+    QString m_macroFiles;
+    QString m_profileFiles;
 };

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -153,11 +154,13 @@ void FUpLoadFile::slot_upLoadMouseConfigPathResult(int code, QString msg)
         fail(msg);
         return;
     }
+    // An empty macro library goes up as an empty archive: it takes the place of the backup before it, so that a
+    // restore gives back no macro the user had deleted before this backup.
     const QString macros = ProgramFolders::macroRoot();
-    if (dirSize(QDir(macros), true) == 0) {
-        succeed(tr("Uploading cloud configuration succeeded (no macro file uploaded)"));
-        return;
-    }
+    QDir().mkpath(macros);
+    m_noMacros = !QDirIterator(macros, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                               QDirIterator::Subdirectories)
+                      .hasNext();
     sendArchive(macros, false);
 }
 
@@ -177,7 +180,8 @@ void FUpLoadFile::slot_upLoadMacroPathResult(int code, QString msg)
         fail(msg);
         return;
     }
-    succeed(tr("Successfully uploaded cloud configuration"));
+    succeed(m_noMacros ? tr("Uploading cloud configuration succeeded (the profiles; the macro library is empty, and so is its backup now)")
+                       : tr("Successfully uploaded cloud configuration"));
 }
 
 void FUpLoadFile::sendEvent(const char* label)

@@ -14,7 +14,8 @@ class QFile;
 // Backs the current device's profiles and the macro library up to the cloud account (QML type "FUpLoadFile"
 // of "k.tools"). One job is a chain of four requests, each sent only after the one before reported code 0:
 // the profile folder's archive is uploaded, recorded as the profile backup, then the macro folder's archive
-// is uploaded and recorded as the macro backup (an empty macro library ends the job after the profiles).
+// is uploaded and recorded as the macro backup (an empty macro library as an empty archive, which replaces the
+// backup before it).
 // Every job ends with one tip, the analytics event of its outcome and sig_finish; the archives are packed
 // beside their folders under names of their own and removed once their upload has answered, or when the job
 // ends before that. The archives are packed on a thread of this object's own, one at a time, that ends with
@@ -71,4 +72,6 @@ private:
     QFutureWatcher<QString>* m_packWatcher = nullptr;
     bool m_running = false;
     QString m_deviceName;
+    // The macro library held no file: its backup is an empty archive.
+    bool m_noMacros = false;
 };

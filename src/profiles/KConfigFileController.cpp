@@ -491,6 +491,33 @@ bool KConfigFileController::setDefaultConfig()
                   });
 }
 
+bool KConfigFileController::restoreProfile(QString path)
+{
+    AppServices* app = AppServices::instance();
+    const QString folder = profileFolder();
+    const QFileInfo file(path);
+    // The current profile is the device's: both go back to the factory settings together.
+    if (!folder.isEmpty() && file.absoluteFilePath() == QFileInfo(currentProfilePath()).absoluteFilePath())
+        return setDefaultConfig();
+    if (folder.isEmpty() || !isInsideFolder(path, folder) || file.absolutePath() != QFileInfo(folder).absoluteFilePath()
+        || !file.fileName().endsWith(QLatin1String(".json"), Qt::CaseInsensitive) || file.isSymLink()) {
+        qDebug() << "[Error] restoreProfile: no profile of the device's folder" << path;
+        app->showTips(AppServices::TipFail, tr("Failed to restore factory settings"));
+        return false;
+    }
+    // Another profile: the file alone, the device keeps the current one.
+    takeWriteFailure();
+    if (!resetMouseConfigFile(path)) {
+        m_taskWriteFailure = takeWriteFailure();
+        app->showTips(AppServices::TipFail, failureText(tr("Failed to restore factory settings")));
+        m_taskWriteFailure.clear();
+        return false;
+    }
+    app->showTips(AppServices::TipSuccess,
+                  tr("The configuration %1 was restored to its factory settings").arg(file.completeBaseName()));
+    return true;
+}
+
 bool KConfigFileController::setDefaultFlash(QString path)
 {
     Q_UNUSED(path)

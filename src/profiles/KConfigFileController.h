@@ -57,6 +57,10 @@ public:
     // Applies the model's factory profile to the device and then resets the current profile to it. False
     // when the model has no factory profile or no device is there.
     Q_INVOKABLE bool setDefaultConfig();
+    // The factory settings for the profile at path of the device's folder: the current profile with the device
+    // (setDefaultConfig), any other profile alone, the device left as it is (the tip says which). False when
+    // path is no profile of that folder or the reset failed (told, with the reason).
+    Q_INVOKABLE bool restoreProfile(QString path);
     Q_INVOKABLE bool setDefaultFlash(QString path = QString());
     // Applies the profile at path to the device (the current profile, or one the user asked for again).
     Q_INVOKABLE void readConfigData(QString path);

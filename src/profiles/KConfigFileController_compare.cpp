@@ -81,8 +81,11 @@ bool KConfigFileController::findDifference(const QString& path, const TaskContex
             return unread("DPI list");
         DpiStages::Stages stages;
         for (const QJsonValue& level : profile.value(PD::kDpi).toObject().value(PD::kDpiValue).toArray()) {
-            stages.values << level.toObject().value(PD::kCurrentValue).toInt();
-            stages.enable << level.toObject().value(PD::kEnable).toBool(true);
+            const bool on = level.toObject().value(PD::kEnable).toBool(true);
+            // A stage switched on with 0 is the device's default for it, where the apply writes one.
+            stages.values << device->dpiStageValue(stages.values.size(),
+                                                   level.toObject().value(PD::kCurrentValue).toInt(), on);
+            stages.enable << on;
         }
         if (stages.values.size() > values.size() || !DpiStages::deviceHolds(values, device->getDpiStagesOn(), stages))
             return differs(QStringLiteral("contrastMouseConfig dpiList"));

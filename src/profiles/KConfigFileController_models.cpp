@@ -80,9 +80,12 @@ void KConfigFileController::showProfile(const QJsonObject& profile)
         const QJsonObject section = profile.value(PD::kDpi).toObject();
         QVector<bool> enable;
         QVector<int> values;
+        const KBaseDevice* device = currentDevice();
         for (const QJsonValue& level : section.value(PD::kDpiValue).toArray()) {
             enable << level.toObject().value(PD::kEnable).toBool();
-            values << level.toObject().value(PD::kCurrentValue).toInt();
+            const int value = level.toObject().value(PD::kCurrentValue).toInt();
+            // What the device holds for a stage switched on with 0: its default, where it has one.
+            values << (device ? device->dpiStageValue(values.size(), value, enable.constLast()) : value);
         }
         dpi->setEnable(enable);
         dpi->setValues(values);

@@ -25,11 +25,18 @@ QHash<quint16, SimEmulator*>& everyEmulator()
     return *emulators;
 }
 
+// The emulators of one kind, by product id.
+template <typename Emulator>
+QHash<quint16, Emulator*>& emulatorsOf()
+{
+    static auto* const emulators = new QHash<quint16, Emulator*>;
+    return *emulators;
+}
+
 template <typename Emulator, typename Make>
 Emulator* processEmulator(quint16 pid, Make make)
 {
-    static auto* const emulators = new QHash<quint16, Emulator*>;
-    Emulator*& emulator = (*emulators)[pid];
+    Emulator*& emulator = emulatorsOf<Emulator>()[pid];
     if (!emulator) {
         emulator = make();
         everyEmulator().insert(pid, emulator);
@@ -98,6 +105,54 @@ QString plugFeatureReportMouse(quint16 pid, SimBus* bus)
     return mouse->commandPath();
 }
 
+// "key=value" of an option; false for another form.
+bool optionValue(const QString& option, const char* key, QString* value)
+{
+    const QString prefix = QLatin1String(key) + QLatin1Char('=');
+    if (!option.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    *value = option.mid(prefix.size()).toLower();
+    return true;
+}
+
+// "fail=N": the wireless mouse refuses its next N settings, as one asleep behind its receiver does (the window
+// then asks to wake it, and offers pairing when waking fails).
+bool configureRegisterMouse(quint16 pid, const QString& option)
+{
+    SimRegisterMouse* mouse = emulatorsOf<SimRegisterMouse>().value(pid);
+    QString value;
+    bool number = false;
+    if (!mouse || !mouse->throughReceiver() || !optionValue(option, "fail", &value))
+        return false;
+    const int count = value.toInt(&number);
+    if (!number || count < 0)
+        return false;
+    mouse->failWrites(count);
+    return true;
+}
+
+// "pair=N": N status polls answer "searching" before one answers "paired" (0: the first); "pair=never": no mouse
+// shows up, the pairing runs out of polls; "pair=fail": the receiver refuses to pair.
+bool configureReceiver(quint16 pid, const QString& option)
+{
+    SimReceiver* receiver = emulatorsOf<SimReceiver>().value(pid);
+    QString value;
+    if (!receiver || !optionValue(option, "pair", &value))
+        return false;
+    bool number = false;
+    const int polls = value.toInt(&number);
+    if (value == QLatin1String("never")) {
+        receiver->setPollsBeforePaired(SimReceiver::kNeverPaired);
+    } else if (value == QLatin1String("fail")) {
+        receiver->setRefusesPairing(true);
+    } else if (number && polls >= 0) {
+        receiver->setPollsBeforePaired(polls);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // A receiver with nothing paired: a mouse pairs with it in a few polls.
 QString plugReceiver(quint16 pid, SimBus* bus)
 {
@@ -123,10 +178,10 @@ QList<SimEmulatorFamily> simEmulatorFamilies()
     return {
         {DeviceIds::Family::Keyboard, &plugKeyboard},
         {DeviceIds::Family::RgbKeyboard, &plugKeyboard},
-        {DeviceIds::Family::RegisterMouse, &plugRegisterMouse},
+        {DeviceIds::Family::RegisterMouse, &plugRegisterMouse, &configureRegisterMouse},
         {DeviceIds::Family::TwoPageMouse, &plugTwoPageMouse},
         {DeviceIds::Family::ProfileImageMouse, &plugTwoCollectionMouse},
         {DeviceIds::Family::FeatureReportMouse, &plugFeatureReportMouse},
-        {DeviceIds::Family::Receiver, &plugReceiver},
+        {DeviceIds::Family::Receiver, &plugReceiver, &configureReceiver},
     };
 }

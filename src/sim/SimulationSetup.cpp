@@ -3,6 +3,7 @@
 #include "sim/bus/SimBus.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 
@@ -53,7 +54,11 @@ bool setupSimulation(const QString& deviceTypes)
     const QStringList names = deviceTypes.split(QRegularExpression(QStringLiteral("[,;\\s]+")),
                                                 Qt::SkipEmptyParts);
     QList<const DeviceIds::Model*> models;
-    for (const QString& name : names) {
+    QHash<const DeviceIds::Model*, QStringList> options;
+    for (const QString& named : names) {
+        // "TYPE:option:option"
+        QStringList parts = named.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        const QString name = parts.isEmpty() ? QString() : parts.takeFirst();
         const DeviceIds::Model* model = simulatedModel(name);
         if (!model) {
             qWarning() << "[Warning] CORVANE_SIMULATE: no simulated device of type" << name;
@@ -61,6 +66,7 @@ bool setupSimulation(const QString& deviceTypes)
         }
         if (!models.contains(model))
             models.append(model);
+        options[model] << parts;
     }
     if (models.isEmpty())
         return false;
@@ -73,6 +79,12 @@ bool setupSimulation(const QString& deviceTypes)
         if (!pluggedIds().contains(model->pid))
             pluggedIds().append(model->pid);
         qInfo().noquote() << "[Info] simulated device on the bus:" << model->typeName << path;
+        for (const QString& option : options.value(model)) {
+            if (family.configure && family.configure(model->pid, option))
+                qInfo().noquote() << "[Info] simulated" << model->typeName << "option" << option;
+            else
+                qWarning().noquote() << "[Warning] CORVANE_SIMULATE:" << model->typeName << "takes no option" << option;
+        }
     }
     bus->install();
     return true;

@@ -10,7 +10,8 @@ class SimBus;
 // Trying the program without hardware: CORVANE_SIMULATE names device types (for example
 // "CORVANE_SIMULATE=ZEPHRA", several separated by commas or blanks; a wireless model by its "_WIRELESS" name).
 // Each named device is plugged onto the simulated bus and the bus becomes the HID backend, so the program
-// finds it as it finds a real one.
+// finds it as it finds a real one. A name may carry options after colons, which its family's emulator takes
+// ("RECEIVER:pair=never", "ABBERLY_WIRELESS:fail=2"); an option no emulator takes is warned about and ignored.
 //
 // Each family that has an emulator registers it in SimEmulators.cpp; the setup itself names no family.
 //
@@ -21,6 +22,9 @@ class SimBus;
 struct SimEmulatorFamily {
     DeviceIds::Family family;
     QString (*plug)(quint16 pid, SimBus* bus);
+    // Applies one option ("key=value") to the emulator plugged for pid; false when the family does not take it.
+    // Null for a family that takes none.
+    bool (*configure)(quint16 pid, const QString& option) = nullptr;
 };
 
 // The registered emulator families (SimEmulators.cpp).

@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace WindowTestSupport;
@@ -763,6 +764,194 @@ private slots:
         faults = quit();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         device->unplug();
+    }
+
+    // The lighting page marks the effect the lighting model holds whenever it is made: after a restart on a device
+    // at its factory state that took the profile back ("Not Retained"), on every family with light effects (the
+    // round trip above restarts on a device that kept the effect).
+    void lightingPageAfterARestart_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<std::shared_ptr<Emulated>>("device");
+        const auto rows = [](const char* family, int pid, const std::function<Emulated*()>& make) {
+            QTest::addRow("%s", family) << pid << std::shared_ptr<Emulated>(make());
+        };
+        rows("keyboard", DeviceIds::kKeyboardWired, [] { return new EmulatedKeyboard(DeviceIds::kKeyboardWired); });
+        rows("RGB keyboard", DeviceIds::kRgbKeyboard, [] { return new EmulatedKeyboard(DeviceIds::kRgbKeyboard); });
+        rows("register mouse", DeviceIds::kAbberly, [] { return new EmulatedRegisterMouse(DeviceIds::kAbberly); });
+        rows("two-page mouse", DeviceIds::kUlverd, [] { return new EmulatedTwoPageMouse(DeviceIds::kUlverd); });
+        rows("two-collection mouse", DeviceIds::kEdris,
+             [] { return new EmulatedTwoCollectionMouse(DeviceIds::kEdris); });
+        rows("feature-report mouse", DeviceIds::kDunmor,
+             [] { return new EmulatedFeatureReportMouse(DeviceIds::kDunmor); });
+    }
+
+    void lightingPageAfterARestart()
+    {
+        QFETCH(int, pid);
+        QFETCH(std::shared_ptr<Emulated>, device);
+        const bool keyboard = pid == DeviceIds::kKeyboardWired || pid == DeviceIds::kRgbKeyboard;
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        SimBusFixture bus;
+        useSimulatedModels({quint16(pid)});
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the device" + logTail()));
+
+        // Another effect than the factory's, clicked on the page.
+        const QString page = pageOfLight(keyboard);
+        showPage(5, page);
+        QObject* logo = model("g_lightModel")->property("logo").value<QObject*>();
+        const int factory = logo->property("model").toInt();
+        const QVariant names = logo->property(keyboard ? "modelStrList" : "text");
+        const int effects = names.canConvert<QVector<QString>>() ? names.value<QVector<QString>>().size()
+                                                                 : names.toStringList().size();
+        QVERIFY2(effects > 2, qPrintable(QString("%1 light effects").arg(effects)));
+        const int chosen = (factory + 2) % effects;
+        if (keyboard) {
+            QQuickItem* list = itemIn(page, "lightModeList");
+            QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, chosen), Q_ARG(int, 4)));
+            waitForLayout(m_program.window());
+            click(findItem(list, "effect" + QString::number(chosen)));
+        } else {
+            click(itemIn(page, "lightMode" + QString::number(chosen)));
+        }
+        waitIdle();
+        QTRY_COMPARE(logo->property("model").toInt(), chosen);
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        device->unplug();
+        QVERIFY(device->plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the device again" + logTail()));
+        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
+                                  TestWait::kBoundMs);
+        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
+        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        QTRY_VERIFY(!choice->property("visible").toBool());
+        waitIdle();
+        QVariantMap shown;
+        shownLight(keyboard, &shown);
+        QCOMPARE(shown.value("model").toInt(), chosen);
+        QVERIFY2(shown.value("selected").toBool(), qPrintable(QString("effect %1 not marked").arg(chosen)));
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        device->unplug();
+    }
+
+    // A two-collection mouse keeps 0 for a stage switched off; a profile's stage switched on with 0 stands for the
+    // model's default value of that stage. The apply writes that default, the DPI page shows it, and the next start
+    // finds the profile and the mouse alike (it asked which to keep at every start, as the profile's 0 never
+    // matched the default the mouse held).
+    void twoCollectionStageOfZero()
+    {
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        SimBusFixture bus;
+        useSimulatedModels({quint16(DeviceIds::kEdris)});
+        EmulatedTwoCollectionMouse device(DeviceIds::kEdris);
+        QVERIFY(device.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
+        const QString path = profilePath();
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        // Stage 2 switched on with 0, stage 1 another value than the mouse's.
+        QJsonObject profile = readJsonObject(path);
+        QJsonObject dpi = profile.value("dpi").toObject();
+        QJsonArray stages = dpi.value("dpiValue").toArray();
+        stages.replace(0, QJsonObject{{"currentValue", 400}, {"enable", true}});
+        stages.replace(1, QJsonObject{{"currentValue", 0}, {"enable", true}});
+        dpi.insert("dpiValue", stages);
+        profile.insert("dpi", dpi);
+        QVERIFY(writeFileBytes(path, QJsonDocument(profile).toJson()));
+
+        QVERIFY2(start(), qPrintable("the program did not open the mouse again" + logTail()));
+        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
+                                  TestWait::kBoundMs);
+        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
+        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        QTRY_VERIFY(!choice->property("visible").toBool());
+        waitIdle();
+        const QStringList held = device.decoded().value("dpi").toString().split(',');
+        QCOMPARE(held.mid(0, 2), (QStringList{"400", "1000"}));
+        showPage(2, "page2");
+        QQuickItem* row = itemIn("page2", "dpiRow2");
+        QCOMPARE(findItem(row, "field")->property("mValue").toInt(), 1000);
+        QVERIFY(row->property("mEnable").toBool());
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        // Started again on the same mouse: nothing to ask.
+        QVERIFY2(start(), qPrintable("the program did not open the mouse a third time" + logTail()));
+        QTest::qWait(200);
+        QVERIFY2(!isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()));
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        device.unplug();
+    }
+
+    // A two-page mouse's button set to no function ("Disable key") and one put back to what the mouse does of
+    // its own ("Restore default" on Custom button 1, whose entry the mouse then holds empty, function 0): the
+    // save keeps each as the page set it, the profile applies back to the same model at its factory state as it
+    // was held, and no button is said to keep a macro it never had.
+    void twoPageButtonsWithoutFunction_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::newRow("root") << int(DeviceIds::kUlverd);
+        QTest::newRow("locked variant") << int(DeviceIds::kUlverdLow);
+    }
+
+    void twoPageButtonsWithoutFunction()
+    {
+        QFETCH(int, pid);
+        constexpr int kForward = 3, kCustomButton1 = 7;
+        QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+        QDir(ProgramFolders::profileRoot()).removeRecursively();
+        SimBusFixture bus;
+        useSimulatedModels({quint16(pid)});
+        EmulatedTwoPageMouse device(pid);
+        QVERIFY(device.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
+        const QString path = profilePath();
+        Buttons disabled;
+        disabled.disabled = kForward;
+        setButtons(false, disabled, &device);
+        const QVariant before = device.decoded().value("keys");
+        QObject* dialog = openKeyDialog(false, kCustomButton1);
+        QVERIFY(dialog);
+        click(inDialog(dialog, "restoreDefault"));
+        QTRY_VERIFY_WITH_TIMEOUT(device.decoded().value("keys") != before, TestWait::kBoundMs);
+        waitIdle();
+        const QVariant held = device.decoded().value("keys");
+        QVERIFY2(held.toString().contains("3=-1:") && held.toString().contains("7=0:"), qPrintable(held.toString()));
+        QStringList faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        const QJsonObject saved = readJsonObject(path);
+        QCOMPARE(keyEntry(saved, kForward).value("funcIndex").toInt(), -1);
+        QCOMPARE(keyEntry(saved, kCustomButton1).value("funcIndex").toInt(), 0);
+
+        device.unplug();
+        QVERIFY(device.plugFresh(bus.bus()));
+        QVERIFY2(start(), qPrintable("the program did not open the fresh mouse" + logTail()));
+        TipRecorder tips;
+        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
+                                  TestWait::kBoundMs);
+        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
+        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        QTRY_VERIFY(!choice->property("visible").toBool());
+        QVERIFY2(tips.waitFor("Successfully read the current configuration page"),
+                 qPrintable(tips.shown().join(" | ") + logTail()));
+        waitIdle();
+        QCOMPARE(device.decoded().value("keys"), held);
+        for (const QString& tip : tips.shown())
+            QVERIFY2(!tip.contains("holds no macro"), qPrintable(tip));
+        showPage(2, "page2");
+        QTRY_COMPARE(keyTexts(false).value(kForward), QString("Disable"));
+        faults = quit();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        device.unplug();
     }
 
     // A macro button whose profile entry holds no macro (a save that found no macro file for it, or a restore

@@ -3,6 +3,7 @@
 #include "ModelPidMap.h"
 
 #include "common/DeviceIds.h"
+#include "firmware/FlashableModels.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@ private slots:
     void unknownModelsStartNothing_data();
     void unknownModelsStartNothing();
     void libraryExportsTheClassOnly();
+    void restorationOffersWhatTheLibraryFlashes();
 };
 
 void TestMirelle::modelTable()
@@ -121,6 +123,28 @@ void TestMirelle::libraryExportsTheClassOnly()
     };
     for (const QString& e : expected)
         QVERIFY2(symbols.contains(e), qPrintable("missing: " + e));
+}
+
+
+// The firmware restoration (no device connected) offers the library's own models: each wired model of its table,
+// which it flashes (the wireless ids go over the cable as their wired model). It offered the picture table's
+// names, a few of which the library has no model of, and left out most that it flashes.
+void TestMirelle::restorationOffersWhatTheLibraryFlashes()
+{
+    QStringList flashed;
+    for (const QString& name : ModelPidMap::map()) {
+        if (!ModelPidMap::isWireless(ModelPidMap::productId(name)))
+            flashed << name;
+    }
+    flashed.sort();
+    const QStringList offered = FlashableModels::restorable();
+    QCOMPARE(offered, flashed);
+    for (const QString& model : offered)
+        QVERIFY2(ModelPidMap::updaterFor(ModelPidMap::productId(model)) != Updater::None, qPrintable(model));
+    for (const char* model : {"YARRIN", "ZENNOR", "NESBIT", "ULVERD", "JARROW_NORDIC", "QUENBY_8A"})
+        QVERIFY2(offered.contains(model), model);
+    for (const char* model : {"ZEPHRA", "JARROW", "YARRIN_WIRELESS"})
+        QVERIFY2(!offered.contains(model), model);
 }
 
 QTEST_MAIN(TestMirelle)

@@ -148,17 +148,36 @@ private slots:
         QCOMPARE(snapshot(macros()), macroFiles);
     }
 
-    // No macro to back up: the job ends after the profiles.
-    void emptyMacroFolder()
+    // No macro to back up: an empty archive goes up as the macro backup all the same, in the place of the one
+    // before it (which held the macros deleted since), and the tip says the backup holds no macro. The job ended
+    // after the profiles and left the old macro backup in the account.
+    void emptyMacroLibrary_data()
     {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("no macro folder") << "none";
+        QTest::newRow("an empty folder") << "empty";
+        QTest::newRow("an empty folder in it") << "folder";
+    }
+    void emptyMacroLibrary()
+    {
+        QFETCH(QString, library);
         QVERIFY(QDir(macros()).removeRecursively());
-        QVERIFY(QDir().mkpath(macros() + "/empty folder"));
+        if (library != "none")
+            QVERIFY(QDir().mkpath(library == "folder" ? macros() + "/empty folder" : macros()));
         scriptAll();
         m_upload->uploadCloud();
         WAIT_COMPARE(m_finished->count(), 1);
-        QCOMPARE(m_server->requests().size(), 2);
-        QCOMPARE(m_services->tips, QStringList{"0:Uploading cloud configuration succeeded (no macro file uploaded)"});
-        QCOMPARE(m_services->events, QStringList{"driver_cloud/upload/success"});
+        const QList<LocalHttpServer::Request>& requests = m_server->requests();
+        QCOMPARE(requests.size(), 4);
+        QCOMPARE(requests[2].path, kUpload);
+        QCOMPARE(requests[3].path, kMacroSave);
+        const QMap<QString, QByteArray> files = unpacked(requests[2].parts.value(0).body);
+        QVERIFY2(!files.contains("<refused>"), files.value("<refused>").constData());
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QCOMPARE(it.value(), QByteArray("<folder>"));
+        QCOMPARE(m_services->tips,
+                 QStringList{"0:Uploading cloud configuration succeeded (the profiles; the macro library is empty, and so is its backup now)"});
+        QCOMPARE(m_services->events, (QStringList{"driver_cloud/upload/success", "driver_cloud/upload/success"}));
         QCOMPARE(archivesLeft(), QStringList());
     }
 

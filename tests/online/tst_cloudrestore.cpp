@@ -162,7 +162,7 @@ private slots:
         QVERIFY(!m_restore->isRunning());
         QCOMPARE(m_finished->count(), 0);
         // Both archives were unpacked off the GUI thread, which heard the one result.
-        const QList<const void*> unpackers = logs.threadsOf("[Info] unpacking the archive over");
+        const QList<const void*> unpackers = logs.threadsOf("[Info] unpacking the archive beside");
         QCOMPARE(unpackers.size(), 2);
         QVERIFY(!unpackers.contains(QThread::currentThread()));
         QCOMPARE(resultThreads, QList<QThread*> {QThread::currentThread()});
@@ -205,6 +205,10 @@ private slots:
         QCOMPARE(m_services->tips, QStringList{"0:Successfully downloaded cloud configuration"});
         QCOMPARE(m_services->events,
                  (QStringList{"driver_cloud/download/success", "driver_cloud/download/success"}));
+        // Nothing of the swap is left beside the folders.
+        for (const QString& folder : {ProgramFolders::configLocation(), ProgramFolders::profileRoot()})
+            QCOMPARE(QDir(folder).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!QFileInfo::exists(FDownLoadFile::swapJournal()));
         QCOMPARE(m_services->open(), 0);
         QCOMPARE(m_services->loadingStarts, 1);
     }
@@ -221,21 +225,86 @@ private slots:
         QCOMPARE(m_keyboard->keyboard()->registerValue(SimQuenby::kRegLightMode), 3u);
     }
 
-    // The server refuses the macros but keeps the profiles: the profiles come back, and the one tip says the
-    // macros did not.
-    void macrosRefusedProfilesRestored()
+    // The server refuses the macros: the restore ends there, the profiles are not asked for, and the one tip says
+    // it was the macros. Half a restore would leave macros and profiles that were never backed up together.
+    void macrosRefusedNothingChanged()
     {
         scriptBackups(QByteArray(), zip({{"Default configuration.json", restoredProfile()}}));
         m_server->script(kMacroQuery, LocalHttpServer::jsonReply("{\"code\":1,\"msg\":\"failed\"}"));
-        const QMap<QString, QByteArray> macroFiles = snapshot(macros());
+        const QMap<QString, QByteArray> before = snapshot(ProgramFolders::configLocation());
+        const quint32 lightMode = m_keyboard->keyboard()->registerValue(SimQuenby::kRegLightMode);
         m_restore->downloadCloud();
-        WAIT_COMPARE(m_changed->count(), 1);
+        WAIT_COMPARE(m_finished->count(), 1);
         QVERIFY(!m_restore->isRunning());
-        QCOMPARE(m_finished->count(), 0);
-        QCOMPARE(readFileBytes(profiles() + "/Default configuration.json"), restoredProfile());
-        QCOMPARE(m_keyboard->keyboard()->registerValue(SimQuenby::kRegLightMode), 3u);
-        QCOMPARE(snapshot(macros()), macroFiles);
-        QCOMPARE(m_services->tips, QStringList{"2:The profiles were restored, the macros were not: Failed"});
+        QCOMPARE(m_changed->count(), 0);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(snapshot(ProgramFolders::configLocation()), before);
+        QCOMPARE(m_keyboard->keyboard()->registerValue(SimQuenby::kRegLightMode), lightMode);
+        QCOMPARE(m_services->tips, QStringList{"1:Failed to download macro file: Failed"});
+    }
+
+    // The macros came whole, the profiles did not: neither folder changes. The restore put the macros in place
+    // before it fetched the profiles, so macros the user had deleted came back with a failure tip.
+    void profilesFailAfterTheMacros_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("profile archive missing") << "missing" << "1:Failed to download device configuration file";
+        QTest::newRow("profile archive damaged") << "damaged" << "1:Failed to download device configuration file";
+        QTest::newRow("profile query refused")
+            << "refused" << "1:Failed to download device configuration file: Login timeout";
+        QTest::newRow("no profile backup") << "no path" << "1:Please upload the file before downloading";
+    }
+    void profilesFailAfterTheMacros()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, tip);
+        // The cloud keeps the two macros the user deleted since.
+        const QByteArray cloudMacros = zip({{"Deleted one.json", "{\"macroName\":\"gone\",\"list\":[]}"},
+                                            {"Deleted two.json", "{\"macroName\":\"gone too\",\"list\":[]}"}});
+        QByteArray cloudProfiles = zip({{"Default configuration.json", restoredProfile()}});
+        if (mode == "damaged")
+            cloudProfiles.chop(cloudProfiles.size() / 2);
+        scriptBackups(cloudMacros, cloudProfiles);
+        if (mode == "missing")
+            m_server->script("/p.zip", file("<html>Not Found</html>", 404));
+        if (mode == "refused")
+            m_server->script(kProfileQuery, LocalHttpServer::jsonReply("{\"code\":10011}"));
+        if (mode == "no path")
+            m_server->script(kProfileQuery, LocalHttpServer::jsonReply("{\"code\":0,\"data\":{\"filePath\":\"\"}}"));
+        const QMap<QString, QByteArray> before = snapshot(ProgramFolders::configLocation());
+        QStringList library;
+        m_names->initFromFile(QString(), true);
+        for (int i = 0; i < m_names->getItemValue(); ++i)
+            library << m_names->getItemText(i);
+
+        m_restore->downloadCloud();
+        WAIT_COMPARE(m_finished->count(), 1);
+        QCOMPARE(m_services->tips, QStringList{tip});
+        QCOMPARE(snapshot(ProgramFolders::configLocation()), before);
+        QVERIFY(!QFileInfo::exists(macros() + "/Deleted one.json"));
+        QStringList shown;
+        for (int i = 0; i < m_names->getItemValue(); ++i)
+            shown << m_names->getItemText(i);
+        QCOMPARE(shown, library);
+        QVERIFY(!QFileInfo::exists(FDownLoadFile::swapJournal()));
+    }
+
+    // The folders cannot be put in place (here the swap's journal cannot be written): nothing changes, and the
+    // tip says the downloaded configuration was not used, and why.
+    void swapRefused()
+    {
+        scriptBackups(zip({{"Cloud macro.json", "{\"macroName\":\"cloud\",\"list\":[]}"}}),
+                      zip({{"Default configuration.json", restoredProfile()}}));
+        QVERIFY(QDir().mkpath(FDownLoadFile::swapJournal()));
+        const QMap<QString, QByteArray> before = snapshot(ProgramFolders::configLocation());
+        m_restore->downloadCloud();
+        WAIT_COMPARE(m_finished->count(), 1);
+        QCOMPARE(m_services->tips.size(), 1);
+        QVERIFY2(m_services->tips.first().startsWith(
+                     "1:The downloaded configuration could not replace the current one, nothing was changed: "),
+                 qPrintable(m_services->tips.first()));
+        QCOMPARE(snapshot(ProgramFolders::configLocation()), before);
         QCOMPARE(m_services->open(), 0);
     }
 
@@ -245,16 +314,19 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("tip");
         QTest::addColumn<QStringList>("events");
-        const auto row = [](const char* name, const char* mode, const char* tip, const QStringList& events) {
-            QTest::newRow(name) << QString(mode) << QString(tip) << events;
+        const auto row = [](const char* name, const char* mode, const QString& tip, const QStringList& events) {
+            QTest::newRow(name) << QString(mode) << tip << events;
         };
         const QStringList fail{"driver_cloud/download/fail"};
         const QStringList unpackedThenFail{"driver_cloud/download/success", "driver_cloud/download/fail"};
-        const char* network = "1:Network connection error, please try later";
-        row("macro query refused", "macro refused", "1:Login timeout", fail);
-        row("macro query timed out", "macro silent", network, fail);
-        row("profile query refused", "profile refused", "1:Login timeout", fail);
-        row("profile query timed out", "profile silent", network, fail);
+        // A server's answer that ends the restore names the part that failed.
+        const QString macroTip = "1:Failed to download macro file: ";
+        const QString profileTip = "1:Failed to download device configuration file: ";
+        const QString network = "Network connection error, please try later";
+        row("macro query refused", "macro refused", macroTip + "Login timeout", fail);
+        row("macro query timed out", "macro silent", macroTip + network, fail);
+        row("profile query refused", "profile refused", profileTip + "Login timeout", fail);
+        row("profile query timed out", "profile silent", profileTip + network, fail);
         row("no profile backup", "profile no path", "1:Please upload the file before downloading", fail);
         row("macro archive not on the web", "macro file url", "1:Failed to download macro file", {});
         row("macro download stalled", "macro stalled", "1:Failed to download macro file", {});
@@ -317,8 +389,8 @@ private slots:
         QCOMPARE(m_changed->count(), 0);
         QCOMPARE(m_services->open(), 0);
         QCOMPARE(m_keyboard->keyboard()->registerValue(SimQuenby::kRegLightMode), lightMode);
-        if (mode != "no json" && mode != "current path" && mode != "device changed")
-            QCOMPARE(snapshot(ProgramFolders::configLocation()), before);
+        // Every early end leaves both folders as they were.
+        QCOMPARE(snapshot(ProgramFolders::configLocation()), before);
         // Nothing more arrives after the time-outs.
         QTest::qWait(2 * kTimeoutMs);
         QCOMPARE(m_finished->count(), 1);
@@ -370,7 +442,9 @@ private slots:
         QFETCH(QByteArray, archive);
         QFETCH(int, status);
         const QByteArray sound = zip({{"Default configuration.json", restoredProfile()}});
-        scriptBackups(macro ? archive : QByteArray(), macro ? sound : archive);
+        // A profile archive refused after sound macros: the macros do not come alone.
+        const QByteArray soundMacros = zip({{"Cloud macro.json", "{\"macroName\":\"cloud\",\"list\":[]}"}});
+        scriptBackups(macro ? archive : soundMacros, macro ? sound : archive);
         if (macro)
             m_server->script("/m.zip", file(archive, status));
         else

@@ -4,19 +4,30 @@
 #include "app/UIManager.h"
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
+#include "models/device/KImageModel.h"
+#include "models/keys/HMacroName.h"
+#include "models/keys/HMacroType.h"
+#include "online/FDownLoadFile.h"
+#include "online/FolderSwap.h"
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
+#include "profiles/HConfigView.h"
+#include "profiles/KConfigFileController.h"
 
 #include "ArchiveFixtures.h"
+#include "FakeCloud.h"
 #include "JsonFiles.h"
 #include "KeyboardWindowFixture.h"
 #include "LocalHttpServer.h"
+#include "RecordingServices.h"
 #include "TipRecorder.h"
 #include "WindowTestSupport.h"
 #include "TestWait.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -28,6 +39,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace WindowTestSupport;
 
@@ -67,6 +81,45 @@ LocalHttpServer::Reply file(const QByteArray& body)
     LocalHttpServer::Reply reply;
     reply.body = body;
     return reply;
+}
+
+// The test program run as the program that restores from the cloud and is ended between its two folder swaps.
+const char* const kRestoreUntilKilled = "-restore-until-killed";
+const char* const kApiVariable = "CORVANE_TEST_API";
+
+// The restore of the program, on the web API the test names, ended (SIGKILL) once the macro folder is replaced and
+// before the profile folder is.
+int restoreUntilKilled(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
+    KNetBase::setApiBase(qEnvironmentVariable(kApiVariable));
+    KNetCommon::setCheckHost(QStringLiteral("localhost"));
+    RecordingServices services;
+    services.token = QStringLiteral("tok-7");
+    services.configPath = QStringLiteral("Default configuration.json");
+    KConfigFileController controller;
+    HConfigView view;
+    HMacroName names;
+    HMacroType type;
+    KImageModel image;
+    image.setDeviceName(QStringLiteral("ZEPHRA"));
+    services.setConfigFileController(&controller);
+    services.setConfigView(&view);
+    services.setMacroName(&names);
+    services.setMacroType(&type);
+    services.setImageModel(&image);
+    FolderSwap::setStepHook([](FolderSwap::Step step, int index) {
+        if (step == FolderSwap::Step::MovedIn && index == 0)
+            ::kill(::getpid(), SIGKILL);
+        return true;
+    });
+    FDownLoadFile restore;
+    QObject::connect(&restore, &FDownLoadFile::sig_finish, &app, [] { QCoreApplication::exit(2); });
+    QObject::connect(&restore, &FDownLoadFile::sigchangeUi, &app, [] { QCoreApplication::exit(3); });
+    restore.downloadCloud();
+    return app.exec();
 }
 
 } // namespace
@@ -117,15 +170,57 @@ private:
         }
     }
 
-    void loggedIn()
+    // Logs the account in through the log-in dialog; the server names it serverNickname, and the window shows
+    // shownNickname once logged in.
+    void loggedIn(const QString& account = QStringLiteral("first.last@mail.example.com"),
+                  const QByteArray& serverNickname = "Nick", const QString& shownNickname = QStringLiteral("Nick"))
     {
-        m_server->scriptJson(kLogin, R"({"code":0,"data":{"nickname":"Nick"}})",
+        m_server->scriptJson(kLogin, R"({"code":0,"data":{"nickname":")" + serverNickname + R"("}})",
                              {qMakePair(QByteArray("Authorization"), QByteArray("tok-7"))});
-        open(1, "HLogin_new");
-        in("HLogin_new", "account")->setProperty("text", "first.last@mail.example.com");
+        if (!popup("HLogin_new") || !popup("HLogin_new")->property("visible").toBool())
+            open(1, "HLogin_new");
+        in("HLogin_new", "account")->setProperty("text", account);
         in("HLogin_new", "password")->setProperty("text", "secret1");
         click(in("HLogin_new", "loginButton"));
-        WAIT_COMPARE(KAppModel::instance()->getNickname(), QString("Nick"));
+        WAIT_COMPARE(storedToken(), QString("tok-7"));
+        WAIT_COMPARE(KAppModel::instance()->getNickname(), shownNickname);
+        WAIT_VERIFY(!busy());
+    }
+
+    void loggedOut()
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 9)));
+        QQuickItem* personal = nullptr;
+        WAIT_VERIFY((personal = findItem(m_window, "page9")) && personal->isVisible());
+        waitForLayout(m_window);
+        click(findItem(personal, "logout"));
+        WAIT_VERIFY(popup("FLogout_new")->property("visible").toBool());
+        click(in("FLogout_new", "ok"));
+        WAIT_COMPARE(storedToken(), QString());
+    }
+
+    // The archives of the cloud's backups, as the two queries find them.
+    void scriptCloud(const QByteArray& macros, const QByteArray& profiles)
+    {
+        const QByteArray base = m_server->baseUrl().toUtf8();
+        const auto located = [](const QByteArray& path) {
+            return LocalHttpServer::jsonReply("{\"code\":0,\"data\":{\"filePath\":\"" + path + "\"}}");
+        };
+        m_server->script(kMacroQuery, located(base + "/m.zip"));
+        m_server->script(kProfileQuery, located(base + "/p.zip"));
+        m_server->script("/m.zip", file(macros));
+        m_server->script("/p.zip", file(profiles));
+    }
+
+    // Uploads or downloads through the window's dialog (11 or 12) and waits for the tip.
+    void transfer(int dialog, const QString& tip)
+    {
+        const QString type = dialog == 11 ? "FUploadConfig_new" : "FDownloadConfig_new";
+        TipRecorder tips;
+        open(dialog, type);
+        click(in(type, "send"));
+        QVERIFY2(tips.waitFor(tip), qPrintable(tips.shown().join(" | ")));
+        WAIT_VERIFY(!popup(type)->property("visible").toBool());
         WAIT_VERIFY(!busy());
     }
 
@@ -453,7 +548,7 @@ private slots:
             return;
         }
         if (mode == "refused") {
-            QVERIFY(tips.waitFor("Login timeout"));
+            QVERIFY(tips.waitFor("Failed to download macro file: Login timeout"));
             // The user was signed out and is asked to log in again; the next row logs in only once that is shown,
             // so the window's own opening of the log-in cannot come after the fields were filled.
             WAIT_VERIFY(popup("HLogin_new") && popup("HLogin_new")->property("visible").toBool());
@@ -462,12 +557,126 @@ private slots:
             QVERIFY(tips.waitFor("Failed to download device configuration file"));
         QCOMPARE(ArchiveFixtures::snapshot(profiles()), before);
         QVERIFY(!QFile::exists(profiles() + "/Cloud.json"));
-        // A hostile profile archive comes after the macros, which are sound and stay.
-        if (mode != "hostile")
-            QCOMPARE(ArchiveFixtures::snapshot(ProgramFolders::macroRoot()), macrosBefore);
+        // A hostile profile archive comes after the macros, which are sound: they do not come alone.
+        QCOMPARE(ArchiveFixtures::snapshot(ProgramFolders::macroRoot()), macrosBefore);
         QCOMPARE(requestsTo(kMacroQuery), queries + (mode == "cancel" ? 0 : 1));
+    }
+
+    // Backups and restores against a service that keeps what it is given, and then forgets it. A backup of an empty
+    // macro library leaves no macro in the account for a restore to bring back (the macros deleted before it came
+    // back); a restore from the forgetful service changes nothing and says which part it could not get.
+    void cloudRoundTrip()
+    {
+        FakeCloud cloud(m_server.get());
+        if (storedToken().isEmpty())
+            loggedIn();
+        ArchiveFixtures::writeFile(ProgramFolders::macroRoot() + "/Mine.json", R"({"macroName":"Mine","list":[]})");
+        transfer(11, "Successfully uploaded cloud configuration");
+        QVERIFY(!cloud.backup(QString()).isEmpty());
+
+        // Every macro deleted, and backed up so.
+        QVERIFY(QDir(ProgramFolders::macroRoot()).removeRecursively());
+        QVERIFY(QDir().mkpath(ProgramFolders::macroRoot()));
+        transfer(11, "Uploading cloud configuration succeeded (the profiles; the macro library is empty, and so is its backup now)");
+        QCOMPARE(cloud.uploads(), 4);
+        transfer(12, "Successfully downloaded cloud configuration");
+        QCOMPARE(ArchiveFixtures::snapshot(ProgramFolders::macroRoot()), (QMap<QString, QByteArray>()));
+
+        // The service forgets: first the archives, then that there ever was a backup.
+        ArchiveFixtures::writeFile(ProgramFolders::macroRoot() + "/Since.json", R"({"macroName":"Since","list":[]})");
+        const QMap<QString, QByteArray> macros = ArchiveFixtures::snapshot(ProgramFolders::macroRoot());
+        const QMap<QString, QByteArray> profileFiles = ArchiveFixtures::snapshot(profiles());
+        cloud.forget(FakeCloud::Forgets::Archives);
+        transfer(12, "Failed to download macro file");
+        cloud.forget(FakeCloud::Forgets::Records);
+        transfer(12, "Please upload the file before downloading");
+        QCOMPARE(ArchiveFixtures::snapshot(ProgramFolders::macroRoot()), macros);
+        QCOMPARE(ArchiveFixtures::snapshot(profiles()), profileFiles);
+    }
+
+    // The nickname the user gives the account in the personal centre is the account's: a log-out and the next
+    // log-in keep it, and so does the log-in asked for once the session expired, although the server still
+    // names the account otherwise. Another account gets the name the server gives it. Every log-in wrote the
+    // server's name over the user's.
+    void nicknameKeptAcrossLogins()
+    {
+        if (!storedToken().isEmpty())
+            loggedOut();
+        loggedIn();
+        QQuickItem* personal = findItem(m_window, "page9");
+        WAIT_VERIFY(personal && personal->isVisible());
+        findItem(personal, "nickname")->setProperty("text", "Renamed");
+        click(findItem(personal, "saveNickname"));
+        WAIT_COMPARE(KAppModel::instance()->getNickname(), QString("Renamed"));
+
+        loggedOut();
+        WAIT_COMPARE(findItem(m_window, "userName")->property("mText").toString(), QString("Not logged in"));
+        loggedIn("first.last@mail.example.com", "Nick", "Renamed");
+        WAIT_COMPARE(findItem(m_window, "userName")->property("mText").toString(), QString("Renamed"));
+
+        // The session expires: a restore is refused with "Login timeout" and the log-in is asked for again.
+        m_server->script(kMacroQuery, LocalHttpServer::jsonReply(R"({"code":10011})"));
+        transfer(12, "Failed to download macro file: Login timeout");
+        WAIT_VERIFY(popup("HLogin_new") && popup("HLogin_new")->property("visible").toBool());
+        WAIT_COMPARE(storedToken(), QString());
+        loggedIn("First.Last@mail.example.com", "Nick", "Renamed");
+
+        loggedOut();
+        loggedIn("other@mail.example.com", "Other", "Other");
+        loggedOut();
+    }
+
+    // The program ended between the two folder swaps of a restore (the macros already replaced, the profiles not
+    // yet): started again, it finds both folders as they were before the restore, nothing of the restore left
+    // beside them, and says the restore was interrupted.
+    void restoreEndedBetweenTheSwaps()
+    {
+        QJsonObject cloudProfile = readJsonObject(kFactory);
+        cloudProfile.insert("lightModel", QJsonObject{{"index", 2}});
+        const QByteArray cloudDefault = QJsonDocument(cloudProfile).toJson();
+        scriptCloud(ArchiveFixtures::zip({{"Cloud macro.json", R"({"macroName":"Cloud macro","list":[]})"}}),
+                    ArchiveFixtures::zip({{"Default configuration.json", cloudDefault}, {"Interrupted.json", cloudDefault}}));
+        QStringList faults = m_fixture.stop();
+        m_window = nullptr;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        const QMap<QString, QByteArray> macros = ArchiveFixtures::snapshot(ProgramFolders::macroRoot());
+        const QMap<QString, QByteArray> profileFiles = ArchiveFixtures::snapshot(profiles());
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kApiVariable, m_server->baseUrl());
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kRestoreUntilKilled)});
+        // The server answers it meanwhile.
+        QVERIFY(QTest::qWaitFor([&program] { return program.state() == QProcess::NotRunning; }, TestWait::kBoundMs));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        // Ended between the swaps: the macros are the cloud's, the profiles still the user's.
+        QVERIFY(QFileInfo::exists(ProgramFolders::macroRoot() + "/Cloud macro.json"));
+        QCOMPARE(ArchiveFixtures::snapshot(profiles()), profileFiles);
+        QVERIFY(QFileInfo::exists(FDownLoadFile::swapJournal()));
+
+        m_window = m_fixture.start(DeviceIds::kKeyboardWired);
+        QVERIFY(m_window);
+        QCOMPARE(ArchiveFixtures::snapshot(ProgramFolders::macroRoot()), macros);
+        QCOMPARE(QDir(profiles()).entryList(QDir::Files), QStringList(profileFiles.keys()));
+        QVERIFY(readFileBytes(profiles() + "/Default configuration.json") != cloudDefault);
+        QVERIFY(!QFileInfo::exists(FDownLoadFile::swapJournal()));
+        for (const QString& folder : {ProgramFolders::configLocation(), ProgramFolders::profileRoot()})
+            QCOMPARE(QDir(folder).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        WAIT_COMPARE(findItem(m_window, "suspension")->property("mText").toString(),
+                     QString("The cloud restore was interrupted: the profiles and macros were left as they were before it"));
     }
 };
 
-QTEST_MAIN(TestAccountPopups)
+int main(int argc, char** argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], kRestoreUntilKilled) == 0)
+        return restoreUntilKilled(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestAccountPopups test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_accountpopups.moc"

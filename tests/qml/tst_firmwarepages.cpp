@@ -1,5 +1,6 @@
 #include "app/KAppManager.h"
 #include "common/DeviceIds.h"
+#include "firmware/FlashableModels.h"
 #include "devices/SimulatedModels.h"
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
@@ -424,8 +425,18 @@ private slots:
         QVERIFY(!restore()->property("mUpdating").toBool());
         QVERIFY(inRestore("failure")->isVisible());
 
+        // The models the firmware updater flashes, each with its picture where the picture table has one (under
+        // its own name or the one the window knows the model by).
         const QStringList models = restore()->property("mModels").toStringList();
-        QVERIFY(models.contains("FARRANT"));
+        QCOMPARE(models, FlashableModels::restorable());
+        QCOMPARE(inRestore("modelChoice")->property("count").toInt(), models.size());
+        const QVariantMap pictures = qobject_cast<UIManager*>(contextObject("g_uiManager"))->mouseMap();
+        const QList<QPair<QString, QString>> pictured{{"FARRANT", "FARRANT"}, {"QUENBY_8A", "ZEPHRA"},
+                                                       {"JARROW_NORDIC", "JARROW"}, {"NESBIT", ""}};
+        for (const auto& model : pictured) {
+            QVERIFY(QMetaObject::invokeMethod(restore(), "chooseModel", Q_ARG(QVariant, model.first)));
+            QCOMPARE(restore()->property("mImg").toString(), pictures.value(model.second).toString());
+        }
         QVERIFY(QMetaObject::invokeMethod(restore(), "chooseModel", Q_ARG(QVariant, QString("FARRANT"))));
         QCOMPARE(restore()->property("mTarget").toString(), QString("FARRANT"));
         QCOMPARE(inRestore("modelChoice")->property("currentText").toString(), QString("FARRANT"));

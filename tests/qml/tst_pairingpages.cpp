@@ -5,6 +5,7 @@
 #include "hid/FPairingFarrant.h"
 #include "platform/sys/PlatformTime.h"
 #include "sim/SimulationSetup.h"
+#include "sim/mouse/register/SimRegisterMouse.h"
 #include "sim/receiver/SimReceiver.h"
 
 #include "LogCapture.h"
@@ -32,8 +33,9 @@ int countOf(const QStringList& list, const QString& prefix)
 
 } // namespace
 
-// Pairing a wireless mouse as the user meets it: the simulated mouse sleeps, waking fails, the advice leads to the
-// pairing panel, and "Pair" pairs the simulated receiver (CORVANE_SIMULATE=RECEIVER) through success, time-out and
+// Pairing a wireless mouse as the user meets it: from the support page's "Pair the receiver", or after a setting
+// the mouse did not take, through "Wake up the mouse" and "Wake up failed". "Pair" pairs the simulated receiver
+// (CORVANE_SIMULATE=RECEIVER, configured there to pair on the fourth poll) through success, failure, time-out and
 // a stop.
 class TestPairingPages : public QObject
 {
@@ -43,22 +45,42 @@ private:
     std::unique_ptr<LogCapture> m_log;
     QQuickWindow* m_window = nullptr;
     SimReceiver* m_receiver = nullptr;
+    SimRegisterMouse* m_mouse = nullptr;
 
     QQuickItem* item(const QString& name) const { return findItem(m_window, name); }
     QQuickItem* panel() const { return qobject_cast<QQuickItem*>(findOfType(m_window, "FPairingInterface_new")); }
     // The pairing object of the panel.
-    FPairing* pairing() const { return qobject_cast<FPairing*>(findOfType(m_window, "FPairing")); }
+    FPairing* pairing() const { return qobject_cast<FPairing*>(findOfType(panel(), "FPairing")); }
 
-    // The way to the panel: the mouse does not answer, waking failed, "Pair".
+    // The way to the panel from the support page.
     void openPanelAsTheUserDoes()
     {
-        QVERIFY(QMetaObject::invokeMethod(contextObject("h_warningdialog"), "sig_startWarning"));
-        WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenMosue"});
-        clickItem(m_window, item("awakenFailed"));
-        WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenFail"});
-        clickItem(m_window, item("pair"));
+        showPage(m_window, 8);
+        QQuickItem* entry = findItem(findItem(m_window, "page8"), "pairDevice");
+        QVERIFY(entry);
+        WAIT_VERIFY(entry->isVisible());
+        waitForLayout(m_window);
+        clickItem(m_window, entry);
         WAIT_VERIFY(panel() && panel()->isVisible());
         WAIT_COMPARE(openPopups(m_window), QStringList());
+    }
+
+    // The other way: a setting the mouse does not take (it sleeps), the advice to wake it, "Wake up failed".
+    void wakeUpFails()
+    {
+        showPage(m_window, 3);
+        QQuickItem* page = findItem(m_window, "pageParameter");
+        const int report = contextObject("g_reportModel")->property("currentReport").toInt() == 1 ? 2 : 1;
+        QQuickItem* choice = findItem(page, "report" + QString::number(report));
+        QVERIFY(choice);
+        waitForLayout(m_window);
+        // Asleep for as long as the setting is tried, then awake again.
+        m_mouse->failWrites(100);
+        clickItem(m_window, choice);
+        WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenMosue"});
+        m_mouse->failWrites(0);
+        clickItem(m_window, item("awakenFailed"));
+        WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenFail"});
     }
 
     // The pairing has ended and nothing of it runs on.
@@ -72,12 +94,15 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        qputenv("CORVANE_SIMULATE", "ABBERLY_WIRELESS,RECEIVER");
+        // The receiver pairs on its fourth poll (as the README's run), an option no emulator takes is ignored.
+        qputenv("CORVANE_SIMULATE", "ABBERLY_WIRELESS, RECEIVER:pair=3:colour=red");
         QVERIFY(setupSimulationFromEnvironment());
         QCOMPARE(simulatedProductIds(), (QList<quint16>{DeviceIds::kAbberlyWireless, DeviceIds::kReceiver}));
         // The setup plugs a receiver for this id.
         m_receiver = static_cast<SimReceiver*>(simulatedEmulator(DeviceIds::kReceiver));
         QVERIFY(m_receiver && m_receiver->isPlugged());
+        m_mouse = static_cast<SimRegisterMouse*>(simulatedEmulator(DeviceIds::kAbberlyWireless));
+        QVERIFY(m_mouse);
         useSimulatedModels(simulatedProductIds());
         m_log = std::make_unique<LogCapture>();
         m_window = startMainWindow();
@@ -120,23 +145,26 @@ private slots:
         WAIT_COMPARE(level->property("text").toString(), QString("--"));
     }
 
-    // "Wake up failed" can be dismissed: its close button and Escape.
-    void wakeUpAdviceCloses()
+    // A setting the sleeping mouse does not take asks to wake it; "Wake up failed" leads to the pairing panel, and
+    // can be dismissed: its close button and Escape.
+    void wakeUpFailedLeadsToPairing()
     {
-        for (const bool escape : {false, true}) {
-            QVERIFY(QMetaObject::invokeMethod(contextObject("h_warningdialog"), "sig_startWarning"));
-            WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenMosue"});
-            clickItem(m_window, item("awakenFailed"));
-            WAIT_COMPARE(openPopups(m_window), QStringList{"FAwakenFail"});
-            if (escape) {
+        for (const QString& way : {QString("pair"), QString("close button"), QString("Escape")}) {
+            wakeUpFails();
+            if (way == "pair") {
+                clickItem(m_window, item("pair"));
+                WAIT_VERIFY(panel() && panel()->isVisible());
+                WAIT_COMPARE(openPopups(m_window), QStringList());
+                clickItem(m_window, item("pairClose"));
+                WAIT_VERIFY(!panel()->isVisible());
+            } else if (way == "Escape") {
                 // Escape closes a popup of the window that has the keyboard.
                 QVERIFY(activateWindow(m_window));
                 QTest::keyClick(m_window, Qt::Key_Escape);
             } else {
                 clickItem(m_window, item("awakenFailClose"));
             }
-            WAIT_VERIFY2(openPopups(m_window).isEmpty(),
-                         qPrintable((escape ? "Escape: " : "close button: ") + openPopups(m_window).join(' ')));
+            WAIT_VERIFY2(openPopups(m_window).isEmpty(), qPrintable(way + ": " + openPopups(m_window).join(' ')));
         }
     }
 
@@ -193,15 +221,33 @@ private slots:
     // "Pair" pairs the plugged receiver: the success notice, the receiver out of pairing mode and paired.
     void pairingSucceeds()
     {
-        m_receiver->setPollsBeforePaired(3);
         openPanelAsTheUserDoes();
         const int enters = countOf(m_receiver->commands(), "enter");
+        const int polls = countOf(m_receiver->commands(), "status");
         clickItem(m_window, item("pairStart"));
         WAIT_COMPARE(openPopups(m_window), QStringList{"FPairngSuccess_new"});
         QVERIFY(!panel()->isVisible());
         QVERIFY(m_receiver->isPaired());
         QCOMPARE(countOf(m_receiver->commands(), "enter"), enters + 1);
+        // Three polls searching, the fourth paired: as CORVANE_SIMULATE configured the receiver.
+        QCOMPARE(countOf(m_receiver->commands(), "status") - polls, 4);
         QVERIFY(!item("pairingFailed")->isVisible());
+    }
+
+    // A receiver that refuses to pair: the panel asks to repeat the steps and stays; nothing was paired.
+    void pairingFails()
+    {
+        m_receiver->setRefusesPairing(true);
+        openPanelAsTheUserDoes();
+        clickItem(m_window, item("pairStart"));
+        WAIT_VERIFY(item("pairingFailed")->isVisible());
+        QVERIFY(!m_receiver->inPairingMode());
+        QVERIFY(panel()->isVisible());
+        QCOMPARE(openPopups(m_window), QStringList());
+        QVERIFY(item("pairStart")->isEnabled());
+        m_receiver->setRefusesPairing(false);
+        clickItem(m_window, item("pairClose"));
+        WAIT_VERIFY(!panel()->isVisible());
     }
 
     // A mouse that never shows up: the receiver's polls run out, the panel asks to repeat the steps, and the

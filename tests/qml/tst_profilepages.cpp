@@ -8,6 +8,8 @@
 
 #include "CompressionBomb.h"
 #include "GuiStall.h"
+#include "ArchiveFixtures.h"
+#include "JsonFiles.h"
 #include "PictureBytes.h"
 #include "KeyboardWindowFixture.h"
 #include "LogCapture.h"
@@ -21,6 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -520,6 +525,46 @@ private slots:
         WAIT_COMPARE(m_keyboard->keyFunctions(), factory.keyFunctions());
         QVERIFY(tips.waitFor("Factory settings restored successfully"));
         QVERIFY(hasProfile("Work"));
+    }
+
+    // Restore on the card of a profile that is not the current one resets that profile alone: the current
+    // profile and the keyboard stay as they are. It reset the current profile, and the keyboard with it.
+    void restoresTheCardsOwnProfile()
+    {
+        waitIdle();
+        QCOMPARE(KAppModel::instance()->getConfigPath(), QString("Work.json"));
+        addProfile("Spare");
+        WAIT_VERIFY(hasProfile("Spare"));
+        waitIdle();
+        QCOMPARE(KAppModel::instance()->getConfigPath(), QString("Work.json"));
+        // The spare profile was changed since (another light effect, a key of its own).
+        QJsonObject spare = readJsonObject(folder() + "/Spare.json");
+        const QJsonObject factory = spare;
+        spare.insert("lightModel", QJsonObject{{"index", 4}});
+        spare.insert("key", QJsonArray());
+        ArchiveFixtures::writeFile(folder() + "/Spare.json", QJsonDocument(spare).toJson());
+        const QByteArray work = readFileBytes(folder() + "/Work.json");
+        m_keyboard->setKeyFunctionAt(0, SimQuenbyKeyboard::defaultKeyFunctionAt(1));
+        const auto keys = m_keyboard->keyFunctions();
+
+        TipRecorder tips;
+        showPageAfresh();
+        clickCardButton("Spare", "restoreBtn");
+        QObject* dialog = popup("HRestoreConfig");
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        click(findItem(dialog->property("contentItem").value<QQuickItem*>(), "ok"));
+        QVERIFY2(tips.waitFor("The configuration Spare was restored to its factory settings"),
+                 qPrintable(tips.shown().join(" | ")));
+        waitIdle();
+        const QJsonObject restored = readJsonObject(folder() + "/Spare.json");
+        QCOMPARE(restored.value("lightModel"), factory.value("lightModel"));
+        QCOMPARE(restored.value("key"), factory.value("key"));
+        QCOMPARE(readFileBytes(folder() + "/Work.json"), work);
+        QCOMPARE(KAppModel::instance()->getConfigPath(), QString("Work.json"));
+        QTest::qWait(100);
+        QCOMPARE(m_keyboard->keyFunctions(), keys);
+        QVERIFY(!tips.shown().contains("Factory settings restored successfully"));
+        WAIT_VERIFY(findItem(card("Work"), "currentMark")->isVisible());
     }
 
     // A profile that cannot be used is refused at its click: a damaged one, an empty one and one made for

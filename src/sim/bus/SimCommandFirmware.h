@@ -40,6 +40,9 @@ public:
     void failCommands(int count, int status = -1, int after = 0);
     // Writes that touch address settle on error and are not carried out; count -1: every such write.
     void failWritesAt(quint32 address, int count = -1);
+    // The next count writes, wherever they go, settle on error and are not carried out (a device that does not
+    // answer, as a wireless mouse asleep behind its receiver); reads are answered.
+    void failWrites(int count);
     // Drops every fault above.
     void clearFaults();
 
@@ -101,6 +104,7 @@ private:
     int m_failSkip = 0;
     int m_failCount = 0;
     quint8 m_failStatus = 0;
+    int m_failedWrites = 0;
     QList<WriteFault> m_writeFaults;
     SimHistory<Command> m_commands;
 };
@@ -143,6 +147,13 @@ void SimCommandFirmware<Command>::failWritesAt(quint32 address, int count)
 }
 
 template <typename Command>
+void SimCommandFirmware<Command>::failWrites(int count)
+{
+    QMutexLocker lock(&m_mutex);
+    m_failedWrites = qMax(0, count);
+}
+
+template <typename Command>
 void SimCommandFirmware<Command>::clearFaults()
 {
     QMutexLocker lock(&m_mutex);
@@ -150,6 +161,7 @@ void SimCommandFirmware<Command>::clearFaults()
     m_replies.scripted.clear();
     m_replies.stuck = -1;
     m_failSkip = m_failCount = 0;
+    m_failedWrites = 0;
     m_writeFaults.clear();
 }
 
@@ -161,6 +173,7 @@ void SimCommandFirmware<Command>::resetRepliesLocked()
     m_replies.scripted.clear();
     m_replies.stuck = -1;
     m_failSkip = m_failCount = 0;
+    m_failedWrites = 0;
     m_writeFaults.clear();
     m_commands.clear();
 }
@@ -246,6 +259,9 @@ void SimCommandFirmware<Command>::receive(Command command)
     } else if (m_failCount > 0) {
         --m_failCount;
         command.status = m_failStatus;
+    } else if (m_failedWrites > 0 && command.isWrite()) {
+        --m_failedWrites;
+        command.status = quint8(m_wire.errorStatus);
     } else {
         command.status = settleLocked(command);
     }

@@ -8,6 +8,7 @@ namespace {
 
 constexpr quint8 kStatusBusy = 0;
 constexpr quint8 kStatusOk = 1;
+constexpr quint8 kStatusError = 2;
 constexpr quint8 kStatePaired = 0;
 constexpr quint8 kStateSearching = 1;
 
@@ -39,6 +40,8 @@ void SimReceiver::answerNext(quint8 status, int count)
     m_forcedCount = count;
 }
 
+void SimReceiver::setRefusesPairing(bool refuses) { setLocked(m_refusesPairing, refuses); }
+
 QStringList SimReceiver::commands() const { return locked(m_commands).entries(); }
 bool SimReceiver::inPairingMode() const { return locked(m_pairingMode); }
 bool SimReceiver::isPaired() const { return locked(m_paired); }
@@ -64,6 +67,10 @@ bool SimReceiver::onOutput(const QByteArray& report)
 
     if (first == 0xA0 && second == 0x81) {
         m_commands << QStringLiteral("enter");
+        if (m_refusesPairing && accepted) {
+            m_replyStatus = kStatusError;
+            return true;
+        }
         if (accepted) {
             m_pairingMode = true;
             m_paired = false;
@@ -95,7 +102,7 @@ bool SimReceiver::onOutput(const QByteArray& report)
             m_pairingMode = false;
     } else {
         m_commands << QStringLiteral("unknown %1").arg(QString::fromLatin1(packet.left(2).toHex()));
-        m_replyStatus = 2;
+        m_replyStatus = kStatusError;
     }
     return true;
 }

@@ -46,6 +46,8 @@ public:
     void setPollsBeforePaired(int polls);
     // The next count commands (any kind) answer with status instead of ok.
     void answerNext(quint8 status, int count);
+    // Every request to enter pairing mode answers the error status (a receiver that cannot pair).
+    void setRefusesPairing(bool refuses);
 
     // What the receiver understood, one entry per command: "enter", "key <n>", "status", "cancel", or
     // "unknown <hex>". The newest SimHistory::kDefaultLimit (a pairing polls the status many times).
@@ -64,6 +66,7 @@ private:
     quint8 m_forcedStatus = 1;
     int m_forcedCount = 0;
     bool m_pairingMode = false;
+    bool m_refusesPairing = false;
     bool m_hasKey = false;
     bool m_paired = false;
     quint32 m_key = 0;

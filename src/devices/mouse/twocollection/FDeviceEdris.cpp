@@ -388,6 +388,11 @@ int FDeviceEdris::getDpiStagesOn()
     return int(std::count_if(values.cbegin(), values.cend(), [](int value) { return value != 0; }));
 }
 
+int FDeviceEdris::dpiStageDefault(int stage) const
+{
+    return stage >= 0 && stage < m_model.stages ? m_model.stageDefaults[stage] : 0;
+}
+
 bool FDeviceEdris::setDpiStages(const QVector<int>& values, const QVector<bool>& enable)
 {
     MouseOperation op(m_session);

@@ -61,6 +61,7 @@ public:
     bool setDpiList(const QVector<int>& values) override;
     bool setDpiStages(const QVector<int>& values, const QVector<bool>& enable) override;
     int getDpiStagesOn() override;
+    int dpiStageDefault(int stage) const override;
     bool setReportRate(const int& rate) override;
     bool setLightModel(const int& effect, int zone) override;
     bool setLightSpeed(const int& speed, int zone) override;
