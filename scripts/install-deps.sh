@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program and the tests need.
 # Safe to run again: packages already present are skipped quickly. With --fuzz it also installs clang and its
-# fuzzer and sanitizer runtime, which scripts/fuzz.sh needs (the normal build and the tests do not).
+# fuzzer and sanitizer runtime, which scripts/fuzz.sh needs, and with --coverage gcovr, which scripts/coverage.sh
+# needs (the normal build and the tests need neither).
 set -euo pipefail
 
 PACKAGES=(
@@ -19,12 +20,15 @@ PACKAGES=(
   fonts-droid-fallback breeze-icon-theme fonts-noto-cjk
   # HTTP for every network client (src/online/BoundedHttpReply): libcurl with OpenSSL, and its CA bundle.
   libcurl4-openssl-dev ca-certificates
+  qemu-system-x86 busybox-static cpio kmod
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=("${FUZZ_PACKAGES[@]}")
-fi
+COVERAGE_PACKAGES=(gcovr)
+case "${1:-}" in
+  --fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+  --coverage) PACKAGES+=("${COVERAGE_PACKAGES[@]}") ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -56,6 +60,31 @@ if [ "$(uname -m)" = "x86_64" ] && [ ! -x "$MINIDUMP_PREFIX/node_modules/minidum
   $SUDO mkdir -p "$MINIDUMP_PREFIX"
   $SUDO npm install --prefix "$MINIDUMP_PREFIX" --ignore-scripts --no-audit --no-fund --no-save \
     "minidump@$MINIDUMP_VERSION" >/dev/null
+fi
+
+# A kernel of its own for the tests that meet devices this machine lacks (tests/support/kernel-vm.sh boots it
+# under qemu): Debian's current kernel package, downloaded and unpacked beside the minidump tools, never installed.
+KERNEL_ROOT=/opt/corvane-tools/kernel
+kernel_package="$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-/ {print $2; exit}')"
+if [ -z "$kernel_package" ]; then
+  $SUDO apt-get update -qq
+  kernel_package="$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-/ {print $2; exit}')"
+fi
+if [ "$(uname -m)" = "x86_64" ] && [ -n "$kernel_package" ] && ! ls "$KERNEL_ROOT/$kernel_package"/boot/vmlinuz-* >/dev/null 2>&1; then
+  download="$(mktemp -d)"
+  chmod 755 "$download"
+  if (cd "$download" && apt-get download -qq "$kernel_package" 2>/dev/null) && $SUDO mkdir -p "$KERNEL_ROOT" \
+     && $SUDO dpkg -x "$download"/"$kernel_package"_*.deb "$KERNEL_ROOT/$kernel_package.new"; then
+    $SUDO rm -rf "$KERNEL_ROOT/$kernel_package"
+    $SUDO mv "$KERNEL_ROOT/$kernel_package.new" "$KERNEL_ROOT/$kernel_package"
+  else
+    echo "install-deps.sh: the kernel package $kernel_package could not be fetched; the tests that boot it will say so" >&2
+  fi
+  rm -rf "$download"
+fi
+if [ -n "$kernel_package" ] && ls "$KERNEL_ROOT/$kernel_package"/boot/vmlinuz-* >/dev/null 2>&1 \
+   && [ "$(readlink "$KERNEL_ROOT/current" 2>/dev/null)" != "$kernel_package" ]; then
+  $SUDO ln -sfn "$kernel_package" "$KERNEL_ROOT/current"
 fi
 
 # Device access for the user at the seat (our vendor id's hidraw nodes only).

@@ -10,9 +10,11 @@
 #include "SanitizerReports.h"
 #include "TestWait.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -416,13 +418,55 @@ private slots:
         QVERIFY(!other.sendMessage(QStringLiteral("x"), 200) || !other.isRunning());
     }
 
+    // The running copy checks what a peer sends itself: a message announced longer than the limit is dropped
+    // with its connection, unread; one at the limit arrives whole. The peer is a socket of the test's own, since
+    // the copy's own sender never sends more than the limit.
+    void oversizedMessageIsDropped_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("received");
+        QTest::newRow("at the limit") << SingleInstance::kMaxMessageBytes << true;
+        QTest::newRow("a byte over") << SingleInstance::kMaxMessageBytes + 1 << false;
+    }
+
     void oversizedMessageIsDropped()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, received);
+        const QString key = QStringLiteral("CorvaneTest_") + QUuid::createUuid().toString(QUuid::Id128);
+        SingleInstance first(key);
+        QVERIFY(!first.isRunning());
+        QSignalSpy messages(&first, &SingleInstance::messageReceived);
+
+        // A message is its length (32 bits, big-endian) and that many bytes.
+        QLocalSocket peer;
+        peer.connectToServer(key + QLatin1Char('-') + QString::number(::getuid()));
+        QVERIFY(peer.waitForConnected(TestWait::kBoundMs));
+        QByteArray packet;
+        QDataStream out(&packet, QIODevice::WriteOnly);
+        out << quint32(bytes);
+        packet.append(QByteArray(bytes, 'a'));
+        QCOMPARE(peer.write(packet), qint64(packet.size()));
+        QVERIFY(peer.flush() || peer.bytesToWrite() == 0);
+
+        // Either way the running copy ends the connection.
+        WAIT_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        if (received) {
+            WAIT_COMPARE(messages.count(), 1);
+            QCOMPARE(messages.at(0).at(0).toString(), QString(bytes, QLatin1Char('a')));
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(messages.count(), 0);
+        }
+    }
+
+    // The copy's own sender cuts a longer message to the limit, so that it is not dropped.
+    void sentMessageIsCutToTheLimit()
     {
         const QString key = QStringLiteral("CorvaneTest_") + QUuid::createUuid().toString(QUuid::Id128);
         SingleInstance first(key);
         SingleInstance second(key);
         QSignalSpy received(&first, &SingleInstance::messageReceived);
-        // The sender cuts what it sends to the limit; what arrives is never longer.
         QVERIFY(second.sendMessage(QString(SingleInstance::kMaxMessageBytes + 100, QLatin1Char('a')), 2000));
         WAIT_COMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toString().size(), SingleInstance::kMaxMessageBytes);

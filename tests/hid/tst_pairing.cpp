@@ -9,6 +9,8 @@
 #include "sim/receiver/SimReceiver.h"
 #include "TestWait.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -30,6 +32,49 @@ bool finished(FPairing& pairing, QSignalSpy& outcome)
     FPairingFarrant* thread = pairing.thread();
     return !thread || thread->wait(TestWait::kBoundMs);
 }
+
+// The receiver, noting at each status query and at the cancel how long the pairing had paused until then: the sum
+// of the pauses asked of the platform's sleep, which tests record (and scale to nothing).
+class TimedReceiver : public SimReceiver
+{
+public:
+    using SimReceiver::SimReceiver;
+
+    bool onOutput(const QByteArray& report) override
+    {
+        const QByteArray command = report.mid(1, 2);
+        const bool status = command == QByteArray::fromHex("a700");
+        const bool cancel = command == QByteArray::fromHex("a184");
+        if (status || cancel) {
+            qint64 paused = 0;
+            for (const int ms : Platform::recordedSleeps())
+                paused += ms;
+            QMutexLocker lock(&m_marksMutex);
+            (status ? m_polls : m_cancels) << paused;
+        }
+        return SimReceiver::onOutput(report);
+    }
+
+    // The time paused before each status query, and before each cancel.
+    QList<qint64> polls() const
+    {
+        QMutexLocker lock(&m_marksMutex);
+        return m_polls;
+    }
+    QList<qint64> cancels() const
+    {
+        QMutexLocker lock(&m_marksMutex);
+        return m_cancels;
+    }
+
+private:
+    mutable QMutex m_marksMutex;
+    QList<qint64> m_polls;
+    QList<qint64> m_cancels;
+};
+
+// What the receiver is given between two polls: 300 ms at the least.
+constexpr qint64 kLeastPollPauseMs = 300;
 
 } // namespace
 
@@ -120,6 +165,53 @@ private slots:
         // A failed pairing leaves the receiver out of pairing mode.
         QCOMPARE(countOf(commands, "cancel"), paired ? 0 : 1);
         QVERIFY(!m_receiver->inPairingMode() || paired);
+    }
+
+    // The receiver has its whole pairing window, measured by the pauses the pairing asks for (not by counting
+    // its polls): every poll at least 300 ms after the one before, and a pairing that finds nothing gives up no
+    // sooner than 100 such pauses after its first poll.
+    void pairingWindowIsMeasuredByThePauses_data()
+    {
+        QTest::addColumn<int>("pollsBeforePaired");
+        QTest::addColumn<int>("polls");
+        QTest::addColumn<bool>("paired");
+        QTest::newRow("never paired") << SimReceiver::kNeverPaired << 100 << false;
+        QTest::newRow("paired after 7 polls") << 7 << 8 << true;
+    }
+
+    void pairingWindowIsMeasuredByThePauses()
+    {
+        QFETCH(int, pollsBeforePaired);
+        QFETCH(int, polls);
+        QFETCH(bool, paired);
+        m_receiver->unplug();
+        TimedReceiver receiver(DeviceIds::kReceiver);
+        QVERIFY(receiver.plug(m_bus->bus()));
+        receiver.setPollsBeforePaired(pollsBeforePaired);
+
+        FPairing pairing;
+        QSignalSpy outcome(&pairing, &FPairing::sigFinishState);
+        pairing.pairingStart();
+        QVERIFY(finished(pairing, outcome));
+        QCoreApplication::processEvents();
+        QCOMPARE(outcome.size(), 1);
+        QCOMPARE(outcome.first().at(0).toBool(), paired);
+
+        const QList<qint64> marks = receiver.polls();
+        QCOMPARE(marks.size(), polls);
+        for (int i = 1; i < marks.size(); ++i) {
+            QVERIFY2(marks.at(i) - marks.at(i - 1) >= kLeastPollPauseMs,
+                     qPrintable(QString("poll %1 came %2 ms after the one before").arg(i + 1).arg(marks.at(i) - marks.at(i - 1))));
+        }
+        if (!paired) {
+            // Given up only after the last poll had its pause too: the window is whole.
+            QCOMPARE(receiver.cancels().size(), 1);
+            const qint64 window = receiver.cancels().first() - marks.first();
+            QVERIFY2(window >= polls * kLeastPollPauseMs,
+                     qPrintable(QString("gave up %1 ms after the first poll").arg(window)));
+        } else {
+            QVERIFY(receiver.cancels().isEmpty());
+        }
     }
 
     void keysAreInRange()

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QtTest>
@@ -150,11 +151,58 @@ void TestPipeAndPorts::serialPortsOfTheSimulatedBus()
     QCOMPARE(bus->serialListings(), 4);
 }
 
+// The machine's own serial ports, through udev and a real kernel: a machine of its own (tests/support/kernel-vm.sh)
+// with two USB serial adapters (qemu's, FTDI 0403:6001) beside the PC's own serial ports. Exactly the adapters are
+// listed, each by its device node with the ids of the USB device behind it; the PC's ports, with no USB device
+// behind them, are not. The test program runs itself inside that machine for the listing.
 void TestPipeAndPorts::serialPortsOfTheMachine()
 {
-    // Whatever this machine has: device nodes, with ids where a USB device stands behind them.
-    for (const Platform::SerialPortInfo& port : Platform::availableSerialPorts())
-        QVERIFY2(port.portName.startsWith("/dev/"), qPrintable(port.portName));
+    const QString expected = qEnvironmentVariable("CORVANE_SERIAL_PORTS_EXPECTED");
+    if (!expected.isEmpty()) {
+        QStringList listed;
+        for (const Platform::SerialPortInfo& port : Platform::availableSerialPorts()) {
+            QVERIFY2(QFileInfo(port.portName).exists(), qPrintable(port.portName + " is no device node"));
+            listed << QStringLiteral("%1 %2:%3%4")
+                          .arg(port.portName)
+                          .arg(port.vendorId, 4, 16, QLatin1Char('0'))
+                          .arg(port.productId, 4, 16, QLatin1Char('0'))
+                          .arg(port.hasIds ? QString() : QStringLiteral(" without ids"));
+        }
+        listed.sort();
+        QCOMPARE(listed.join(QLatin1Char(',')), expected);
+        return;
+    }
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QStringList arguments{folder.path(), QStringLiteral("xhci_pci,ftdi_sio"), QStringLiteral("/sys/class/tty/ttyUSB1"),
+                          QStringLiteral("-device"), QStringLiteral("qemu-xhci")};
+    for (const QString& adapter : {QStringLiteral("adapter0"), QStringLiteral("adapter1")}) {
+        arguments << QStringLiteral("-chardev") << QStringLiteral("null,id=") + adapter << QStringLiteral("-device")
+                  << QStringLiteral("usb-serial,always-plugged=on,chardev=") + adapter;
+    }
+    arguments << QStringLiteral("--") << QStringLiteral("env")
+              << QStringLiteral("CORVANE_SERIAL_PORTS_EXPECTED=/dev/ttyUSB0 0403:6001,/dev/ttyUSB1 0403:6001")
+              << QStringLiteral("CORVANE_TEST=1");
+    // A sanitizer build's program reports as it does here.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name))
+            arguments << QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    }
+    arguments << QCoreApplication::applicationFilePath() << QStringLiteral("serialPortsOfTheMachine");
+
+    QProcess machine;
+    machine.setProcessChannelMode(QProcess::MergedChannels);
+    machine.start(QStringLiteral(CORVANE_SOURCE_DIR "/tests/support/kernel-vm.sh"), arguments);
+    // Booting under software emulation takes half a minute, several on a loaded machine.
+    QVERIFY(machine.waitForFinished(15 * 60 * 1000));
+    QFile output(folder.filePath("output"));
+    const QByteArray inside = output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray("(no output)");
+    QFile console(folder.filePath("console"));
+    const QByteArray booted = console.open(QIODevice::ReadOnly) ? console.readAll().right(3000) : QByteArray();
+    QVERIFY2(machine.exitStatus() == QProcess::NormalExit && machine.exitCode() == 0,
+             (machine.readAll() + "\n" + inside + "\nThe machine's console ends:\n" + booted).constData());
+    QVERIFY2(inside.contains("PASS   : TestPipeAndPorts::serialPortsOfTheMachine()"), inside.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPipeAndPorts)

@@ -8,7 +8,10 @@
 // own apply; a macro is set on a key from its file, as the key page does; the picture and the power saving, which
 // the profile does not keep, are changed on the device too. Then the whole save writes the device over the current
 // profile. One row per section: the saved section is the changed one (and differed before the save), so a save
-// that drops any section fails its row.
+// that drops any section fails its row. Every list the profile keeps (the DPI stages, the keys, the per-key lights)
+// is changed at its first, a middle and its last element, each with a row of its own, and the device is put in the
+// first and the last of its light effects as well as a middle one: a save that stops short of the end of a list,
+// or skips its head, fails there.
 
 #include "JsonFiles.h"
 #include "MouseFamilyFixture.h"
@@ -60,21 +63,28 @@ struct LightChange {
 
 // Everything one family's changed profile sets, and the device's own changes besides.
 struct Family {
+    QByteArray name;
     quint16 pid = 0;
     // The emulator, plugged on the bus; it lives as long as what is returned.
     std::function<std::shared_ptr<void>(SimBus*)> plug;
     QList<int> dpi;          // the stages' new values; empty: no DPI
-    int offStage = -1;       // the stage switched off
+    QList<int> offStages;    // the stages switched off: the first, a middle one and the last
     int stage = -1;          // the current stage
     int report = -1;
     LightChange main;
     LightChange wheel;
+    // The same zones' changes in their first effect and in their last (main and wheel are in the middle).
+    QList<LightChange> mainEnds;
+    QList<LightChange> wheelEnds;
     int remapKey = -1;       // set to another plain function: remapFunction
     int remapFunction = 0;
     int comboKey = -1;       // Alt+C
     int usageKey = -1;       // a keyboard key: usage
     int usage = 0;
     int macroKey = -1;       // a macro from its file
+    // The keys at the head, the middle and the end of the profile's key list that no key above is: set to the
+    // first of these functions that differs from the factory's.
+    QList<int> listFunctions;
     QMap<int, int> keyLevels;       // the keyboard's per-key brightness
     QMap<int, QString> keyColours;  // the RGB keyboard's per-key colours
     bool switches = false;   // the direction and single-colour switches flipped
@@ -82,6 +92,8 @@ struct Family {
     bool powerSaving = false;
     // A mouse that keeps no current stage answers none: the profile keeps the stage it names.
     bool keepsStage = true;
+    // The stage a mouse goes to when it does not take the profile's (-1: it takes the profile's).
+    int appliedStage = -1;
     // Rows that fail for a fault outside the save, with the fault.
     QMap<QByteArray, QString> knownFaults;
 };
@@ -160,6 +172,20 @@ void setLight(QJsonObject& profile, const QString& modeSection, const QString& s
     profile.insert(section, entries);
 }
 
+// The first, a middle and the last element of a list of the profile: the codes of its keys ("key", "keyLight").
+QList<int> listPlaces(const QJsonObject& profile, const char* section)
+{
+    const QJsonArray list = profile.value(section).toArray();
+    if (list.isEmpty())
+        return {};
+    QList<int> codes;
+    for (const int place : {0, int(list.size()) / 2, int(list.size()) - 1})
+        codes << list.at(place).toObject().value("key").toInt();
+    return codes;
+}
+
+QJsonValue keyEntryOf(const QJsonObject& profile, int key);
+
 // What a changed profile holds of the keys.
 enum class Keys {
     WithoutKeyboardKey, // the first apply
@@ -174,7 +200,7 @@ QJsonObject changedProfile(const Family& family, Keys keys)
     if (!family.dpi.isEmpty()) {
         QJsonArray stages;
         for (int i = 0; i < family.dpi.size(); ++i)
-            stages << QJsonObject{{"currentValue", family.dpi.at(i)}, {"enable", i != family.offStage}};
+            stages << QJsonObject{{"currentValue", family.dpi.at(i)}, {"enable", !family.offStages.contains(i)}};
         profile.insert("dpi", QJsonObject{{"currentIndex", family.stage}, {"dpiValue", stages}});
     }
     if (family.report >= 0)
@@ -190,6 +216,18 @@ QJsonObject changedProfile(const Family& family, Keys keys)
         setKeyEntry(profile, family.usageKey, KFuncKeyboardKey, family.usage);
     if (family.macroKey >= 0 && keys == Keys::Saved)
         setKeyEntry(profile, family.macroKey, KFuncMacro, macroFile());
+    const QList<int> roleKeys{family.remapKey, family.comboKey, family.usageKey, family.macroKey};
+    for (const int key : listPlaces(profile, "key")) {
+        if (roleKeys.contains(key))
+            continue;
+        const int factory = keyEntryOf(profile, key).toObject().value("funcIndex").toInt();
+        for (const int function : family.listFunctions) {
+            if (function != factory) {
+                setKeyEntry(profile, key, function, QString());
+                break;
+            }
+        }
+    }
     if (!family.keyLevels.isEmpty() || !family.keyColours.isEmpty()) {
         QJsonArray lights = profile.value("keyLight").toArray();
         for (int i = 0; i < lights.size(); ++i) {
@@ -217,6 +255,9 @@ QJsonValue member(const QJsonObject& profile, const QString& section, const QStr
 {
     return profile.value(section).toObject().value(name);
 }
+
+// The names of a list's first, middle and last places, as the rows call them.
+const char* const kPlaceNames[] = {"first", "middle", "last"};
 
 QJsonValue stagesOf(const QJsonObject& profile, const QString& name)
 {
@@ -277,22 +318,36 @@ Family keyboardFamily(quint16 pid)
     f.usageKey = kKeyboardUsage;
     f.usage = kKeyboardUsageCode;
     f.macroKey = kKeyboardMacro;
+    f.listFunctions = {KFuncCKey, KFuncDKey};
     return f;
+}
+
+// The keys of the first, middle and last per-key light of a keyboard's factory profile.
+QList<int> litKeys(quint16 pid)
+{
+    return listPlaces(readJsonObject(DeviceIds::factoryProfilePath(pid)), "keyLight");
 }
 
 Family keyboard()
 {
     Family f = keyboardFamily(DeviceIds::kKeyboardWired);
+    f.name = "keyboard";
     f.main = {3, 1, 2, QString()};
-    f.keyLevels = {{14, 0}, {30, 4}, {62, 7}};
+    f.mainEnds = {{0, 1, 2, QString()}, {6, 1, 2, QString()}};
+    const QList<int> lit = litKeys(f.pid);
+    f.keyLevels = {{lit.value(0), 0}, {lit.value(1), 4}, {lit.value(2), 7}};
     return f;
 }
 
 Family rgbKeyboard()
 {
     Family f = keyboardFamily(DeviceIds::kRgbKeyboard);
+    f.name = "RGB keyboard";
     f.main = {3, 1, 2, QStringLiteral("12c84d")};
-    f.keyColours = {{14, QStringLiteral("ff0000")}, {30, QStringLiteral("00ff80")}, {62, QStringLiteral("123456")}};
+    f.mainEnds = {{0, 1, 2, QStringLiteral("12c84d")}, {7, 1, 2, QStringLiteral("12c84d")}};
+    const QList<int> lit = litKeys(f.pid);
+    f.keyColours = {{lit.value(0), QStringLiteral("ff0000")}, {lit.value(1), QStringLiteral("00ff80")},
+                    {lit.value(2), QStringLiteral("123456")}};
     f.switches = true;
     return f;
 }
@@ -310,8 +365,11 @@ Family mouse(quint16 pid, std::function<std::shared_ptr<void>(SimBus*)> plug, co
     f.pid = pid;
     f.plug = std::move(plug);
     f.dpi = dpi;
-    f.offStage = dpi.size() - 1;
+    f.offStages = {0, dpi.size() / 2, dpi.size() - 1};
+    // The current stage is one switched on, and not the factory's (the first or the second).
     f.stage = 2;
+    while (f.offStages.contains(f.stage))
+        ++f.stage;
     f.report = 1;
     f.remapKey = kMouseRemap;
     f.remapFunction = KFuncMouseBack;
@@ -319,6 +377,7 @@ Family mouse(quint16 pid, std::function<std::shared_ptr<void>(SimBus*)> plug, co
     f.usageKey = kMouseUsage;
     f.usage = kMouseUsageCode;
     f.macroKey = kMouseMacro;
+    f.listFunctions = {KFuncMouseForward, KFuncMouseMiddle};
     return f;
 }
 
@@ -326,7 +385,9 @@ Family registerMouse()
 {
     Family f = mouse(DeviceIds::kAbberly, emulator<SimRegisterMouse>(DeviceIds::kAbberly, SimRegister::kAddressWired),
                      {500, 1100, 1700, 2300, 4100});
+    f.name = "register mouse";
     f.main = {2, 4, 7, QStringLiteral("12c84d")};
+    f.mainEnds = {{0, 4, 7, QStringLiteral("12c84d")}, {4, 4, 7, QStringLiteral("12c84d")}};
     f.oled = true;
     f.powerSaving = true;
     return f;
@@ -338,7 +399,10 @@ Family featureReportMouse()
                      {300, 900, 1500, 2700, 3500, 4500});
     // Its effects keep a speed or a brightness, never both: breathing keeps the speed, which the mouse holds
     // halved (an odd one too).
+    f.name = "feature-report mouse";
     f.main = {2, 5, -1, QStringLiteral("12c84d")};
+    // Its first effect keeps no speed (the mouse answers 0) and no brightness: only the colour.
+    f.mainEnds = {{0, 0, -1, QStringLiteral("12c84d")}, {5, 5, -1, QStringLiteral("12c84d")}};
     return f;
 }
 
@@ -346,8 +410,11 @@ Family twoCollectionMouse()
 {
     Family f = mouse(DeviceIds::kEdris, emulator<SimTwoCollectionMouse>(DeviceIds::kEdris),
                      {450, 950, 1450, 2050, 2950, 7950, 12000});
+    f.name = "two-collection mouse";
     f.main = {2, 3, 6, QStringLiteral("12c84d")};
     f.wheel = {4, 7, 2, QStringLiteral("4080c0")};
+    f.mainEnds = {{0, 3, 6, QStringLiteral("12c84d")}, {5, 3, 6, QStringLiteral("12c84d")}};
+    f.wheelEnds = {{0, 7, 2, QStringLiteral("4080c0")}, {5, 7, 2, QStringLiteral("4080c0")}};
     f.oled = true;
     f.keepsStage = false;
     return f;
@@ -358,7 +425,14 @@ Family twoPageMouse()
     Family f = mouse(DeviceIds::kUlverd,
                      emulator<SimTwoPageMouse>(DeviceIds::kUlverd, SimTwoPageMouse::dialectOf(DeviceIds::kUlverd)),
                      {300, 700, 1500, 2500, 3300, 4700, 6000});
+    f.name = "two-page mouse";
     f.main = {2, 2, 6, QStringLiteral("12c84d")};
+    f.mainEnds = {{0, 2, 6, QStringLiteral("12c84d")}, {9, 2, 6, QStringLiteral("12c84d")}};
+    // Applying a profile puts it on its third stage switched on, whatever the profile names.
+    for (int stage = 0, on = 0; stage < f.dpi.size() && f.appliedStage < 0; ++stage) {
+        if (!f.offStages.contains(stage) && ++on == 3)
+            f.appliedStage = stage;
+    }
     return f;
 }
 
@@ -387,6 +461,12 @@ private slots:
     void twoCollectionMouse() { checkSection(::twoCollectionMouse()); }
     void twoPageMouse_data() { sectionRows(::twoPageMouse()); }
     void twoPageMouse() { checkSection(::twoPageMouse()); }
+
+    // The light effects at the ends of the list (each family's own change above is in its middle): the device in
+    // its first effect and in its last, the effect's entry changed. The whole save refreshes the entry of the
+    // effect the device is in, wherever it stands in the list.
+    void lightEffectsAtTheEnds_data();
+    void lightEffectsAtTheEnds();
 
     // A profile applied after a macro was set on a key from its file puts its own macro on that key: the whole
     // save keeps the profile's macro, the one the key now plays, not the file's.
@@ -431,6 +511,14 @@ void TestWholeSave::sectionRows(const Family& family)
     if (!family.dpi.isEmpty()) {
         row("DPI values", [](const QJsonObject& p) { return stagesOf(p, "currentValue"); });
         row("DPI switches", [](const QJsonObject& p) { return stagesOf(p, "enable"); });
+        const int count = family.dpi.size();
+        const int places[] = {0, count / 2, count - 1};
+        for (int i = 0; i < 3; ++i) {
+            const int stage = places[i];
+            row(QByteArray("DPI stage, ") + kPlaceNames[i], [stage](const QJsonObject& p) {
+                return p.value("dpi").toObject().value("dpiValue").toArray().at(stage);
+            });
+        }
         if (family.keepsStage)
             row("current stage", [](const QJsonObject& p) { return member(p, "dpi", "currentIndex"); });
     }
@@ -473,9 +561,21 @@ void TestWholeSave::sectionRows(const Family& family)
         if (code >= 0)
             row(key.name, [code](const QJsonObject& p) { return keyEntryOf(p, code); });
     }
+    const QList<int> listed = listPlaces(factory, "key");
+    for (int i = 0; i < listed.size(); ++i) {
+        const int code = listed.at(i);
+        row(QByteArray("key list, ") + kPlaceNames[i], [code](const QJsonObject& p) { return keyEntryOf(p, code); });
+    }
     const QList<int> lit = family.keyLevels.isEmpty() ? family.keyColours.keys() : family.keyLevels.keys();
-    if (!lit.isEmpty())
+    if (!lit.isEmpty()) {
         row("per-key light", [lit](const QJsonObject& p) { return keyLightsOf(p, lit); });
+        const QList<int> places = listPlaces(factory, "keyLight");
+        for (int i = 0; i < places.size(); ++i) {
+            const int code = places.at(i);
+            row(QByteArray("per-key light, ") + kPlaceNames[i],
+                [code](const QJsonObject& p) { return keyLightsOf(p, {code}); });
+        }
+    }
     if (family.switches) {
         row("light direction", [](const QJsonObject& p) { return p.value("lightDirection"); });
         row("single-colour light", [](const QJsonObject& p) { return p.value("lightMonochromatic"); });
@@ -498,7 +598,12 @@ void TestWholeSave::checkSection(const Family& family)
     QVERIFY2(!m_errors.contains(family.pid), qPrintable(m_errors.value(family.pid)));
 
     const QJsonObject factory = readJsonObject(DeviceIds::factoryProfilePath(family.pid));
-    const QJsonObject expected = changedProfile(family, Keys::Saved);
+    QJsonObject expected = changedProfile(family, Keys::Saved);
+    if (family.appliedStage >= 0) {
+        QJsonObject dpi = expected.value("dpi").toObject();
+        dpi.insert("currentIndex", family.appliedStage);
+        expected.insert("dpi", dpi);
+    }
     const bool unchanged = QString(QTest::currentDataTag()) == QLatin1String("no section added");
     // The row's change is a change: a save that left the section alone fails.
     if (!unchanged)
@@ -509,11 +614,53 @@ void TestWholeSave::checkSection(const Family& family)
     QCOMPARE(text(pick(m_saved.value(family.pid))), text(pick(expected)));
 }
 
+QList<Family> allFamilies()
+{
+    return {::keyboard(), ::rgbKeyboard(), ::registerMouse(), ::featureReportMouse(), ::twoCollectionMouse(),
+            ::twoPageMouse()};
+}
+
+void TestWholeSave::lightEffectsAtTheEnds_data()
+{
+    QTest::addColumn<Family>("family");
+    for (const Family& family : allFamilies()) {
+        for (int end = 0; end < family.mainEnds.size(); ++end) {
+            Family at = family;
+            at.main = family.mainEnds.at(end);
+            at.wheel = family.wheelEnds.value(end);
+            QTest::newRow((family.name + (end == 0 ? ", first" : ", last")).constData()) << at;
+        }
+    }
+}
+
+void TestWholeSave::lightEffectsAtTheEnds()
+{
+    QFETCH(Family, family);
+    QString error;
+    const QJsonObject saved = saveChangedDevice(family, &error);
+    QVERIFY2(!saved.isEmpty(), qPrintable(error));
+    const QJsonObject factory = readJsonObject(DeviceIds::factoryProfilePath(family.pid));
+    const QJsonObject expected = changedProfile(family, Keys::Saved);
+    const struct {
+        const char* modeSection;
+        const char* section;
+        LightChange change;
+    } zones[] = {{"lightModel", "light", family.main}, {"wheelLightModel", "wheelLight", family.wheel}};
+    for (const auto& zone : zones) {
+        if (zone.change.mode < 0)
+            continue;
+        const int mode = zone.change.mode;
+        const QJsonValue entry = expected.value(zone.section).toArray().at(mode);
+        QVERIFY2(entry != factory.value(zone.section).toArray().at(mode), "the effect's entry is not changed");
+        QCOMPARE(text(member(saved, zone.modeSection, "index")), QString::number(mode));
+        QCOMPARE(text(saved.value(zone.section).toArray().at(mode)), text(entry));
+    }
+}
+
 void TestWholeSave::macroOfTheProfileAppliedLast_data()
 {
     QTest::addColumn<Family>("family");
-    for (const Family& family : {::keyboard(), ::rgbKeyboard(), ::registerMouse(), ::featureReportMouse(),
-                                 ::twoCollectionMouse(), ::twoPageMouse()}) {
+    for (const Family& family : allFamilies()) {
         if (family.macroKey >= 0)
             QTest::newRow(qPrintable(QStringLiteral("0x%1").arg(family.pid, 4, 16, QLatin1Char('0')))) << family;
     }

@@ -1,4 +1,5 @@
 #include "app/HLoadDialog.h"
+#include "app/KAppCommon.h"
 #include "app/KAppManager.h"
 #include "app/UIManager.h"
 #include "common/ProgramFolders.h"
@@ -338,9 +339,14 @@ private slots:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("shown");
+        // The rows are written for the program's version.
+        QCOMPARE(KAppCommon::instance()->getAppVersion(), QString("1.2.1"));
         QTest::newRow("newer") << "9.9.9" << "HVersionUpdate";
         QTest::newRow("older") << "1.0.9" << "HCheckSoftware";
         QTest::newRow("the same, spelt longer") << "1.2.1.0" << "HCheckSoftware";
+        // Number order where the texts sort the other way round.
+        QTest::newRow("newer, earlier as text") << "1.10.0" << "HVersionUpdate";
+        QTest::newRow("older, later as text") << "V1.0.9" << "HCheckSoftware";
     }
 
     void programCheckOffersOnlyNewer()

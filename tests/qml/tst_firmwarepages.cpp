@@ -7,6 +7,7 @@
 #include "sim/SimulationSetup.h"
 #include "sim/bus/SimEmulator.h"
 #include "sim/mouse/register/SimRegisterMouse.h"
+#include "hid/HWork.h"
 #include "hid/KDeviceController.h"
 #include "hid/KDeviceWatcher.h"
 #include "app/UIManager.h"
@@ -28,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -134,6 +136,9 @@ private:
         WindowTestSupport::closePopups(m_window);
         if (QObject* dialog = restore())
             QMetaObject::invokeMethod(dialog, "close");
+        // The device picker a test chose around (by the controller's signal) covers the window until it goes.
+        if (QObject* picker = findOfType(m_window, "HSelectEquipment"))
+            QMetaObject::invokeMethod(picker, "close");
     }
     int versionRequests() const
     {
@@ -399,6 +404,47 @@ private slots:
         switchTo(DeviceIds::kFarrant, "FARRANT");
         WAIT_COMPARE(m_log->count("open device!!!"), opens + 1);
         WAIT_VERIFY(contextObject("g_deviceCtl")->property("online").toBool());
+        WAIT_VERIFY(!busy());
+    }
+
+    // The mouse's own firmware version, read from it, against the server's, compared as numbers where the texts
+    // sort the other way round: only a newer one is offered, by name.
+    void mouseVersionComparesAsNumbers_data()
+    {
+        QTest::addColumn<int>("device");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<bool>("offer");
+        QTest::newRow("9 offered 10") << 9 << "10" << true;
+        QTest::newRow("10 offered 9") << 10 << "9" << false;
+        QTest::newRow("256 offered 1000") << 256 << "1000" << true;
+        QTest::newRow("1000 offered 256") << 1000 << "256" << false;
+    }
+
+    void mouseVersionComparesAsNumbers()
+    {
+        QFETCH(int, device);
+        QFETCH(QString, offered);
+        QFETCH(bool, offer);
+        if (deviceName().toUpper() != QLatin1String("FARRANT"))
+            switchTo(DeviceIds::kFarrant, "FARRANT");
+        // The open's own reads are done (among them the check of the firmware's minimum, which a version below it
+        // answers with the mouse's own request for an update).
+        WAIT_COMPARE(HWork::pendingCount(), 0);
+        QObject* image = contextObject("g_image");
+        auto* mouse = static_cast<SimRegisterMouse*>(simulatedEmulator(DeviceIds::kFarrant));
+        const int own = image->property("deviceVersion").toString().toInt();
+        QVERIFY(own > 0);
+        const auto restore = qScopeGuard([mouse, own] { mouse->setFirmwareVersion(quint8(own >> 8), quint8(own)); });
+        mouse->setFirmwareVersion(quint8(device >> 8), quint8(device & 0xFF));
+        // The window reads the version again, as after an open.
+        QVERIFY(QMetaObject::invokeMethod(KDeviceController::instance(), "sig_readDeviceVersion"));
+        WAIT_COMPARE(image->property("deviceVersion").toString(), QString::number(device));
+        m_server->scriptSequence(kVersion, {versionReply(offered, "http://127.0.0.1:1/farrant.bin")});
+        showSupportPage();
+        clickItem(m_window, onSupportPage("checkFirmware"));
+        WAIT_COMPARE(openPopups(), QStringList{offer ? "HFirmwareUpdate_new" : "HCheckFirmware_new"});
+        if (offer)
+            QCOMPARE(findOfType(m_window, "HFirmwareUpdate_new")->property("mNewVersion").toString(), offered);
         WAIT_VERIFY(!busy());
     }
 

@@ -353,6 +353,11 @@ private slots:
         QTest::newRow("newer by a two-digit part") << "1.2.10" << "HVersionUpdate_new";
         QTest::newRow("newer major") << "2.0" << "HVersionUpdate_new";
         QTest::newRow("no number") << "latest" << "HCheckSoftware_new";
+        // Where the texts sort the other way round: 10 after 2, a letter after a digit.
+        QTest::newRow("newer, earlier as text") << "1.10.0" << "HVersionUpdate_new";
+        QTest::newRow("newer, a leading zero") << "01.2.2" << "HVersionUpdate_new";
+        QTest::newRow("older, later as text") << "V1.0.9" << "HCheckSoftware_new";
+        QTest::newRow("the same, later as text") << "1.2.1.0.0" << "HCheckSoftware_new";
     }
 
     void programVersionsCompareAsNumbers()
@@ -379,6 +384,12 @@ private slots:
         QTest::newRow("256 offered 256") << "256" << "256" << false;
         QTest::newRow("256 offered 1000") << "256" << "1000" << true;
         QTest::newRow("1.9 offered 1.10") << "1.9" << "1.10" << true;
+        // Number order against text order, both ways.
+        QTest::newRow("9 offered 10") << "9" << "10" << true;
+        QTest::newRow("10 offered 9") << "10" << "9" << false;
+        QTest::newRow("1000 offered 256") << "1000" << "256" << false;
+        QTest::newRow("1.10 offered 1.9") << "1.10" << "1.9" << false;
+        QTest::newRow("2.0 offered 1.10") << "2.0" << "1.10" << false;
     }
 
     void firmwareVersionsCompareAsNumbers()

@@ -108,10 +108,16 @@ private slots:
         QTest::addColumn<bool>("closeIndex");
         QTest::addColumn<bool>("offered");
         const QString current = KAppCommon::instance()->getAppVersion();
+        // The rows below are written for this version.
+        QCOMPARE(current, QString("1.2.1"));
         QTest::newRow("newer") << 0 << "9.9.9" << true << true;
         QTest::newRow("current") << 0 << current << true << false;
         QTest::newRow("error") << -1 << "" << true << false;
         QTest::newRow("support page's check") << 0 << "9.9.9" << false << false;
+        // Compared as numbers where the texts sort the other way round.
+        QTest::newRow("newer, earlier as text") << 0 << "1.10.0" << true << true;
+        QTest::newRow("older, later as text") << 0 << "V1.0.9" << true << false;
+        QTest::newRow("the same, later as text") << 0 << current + ".0" << true << false;
     }
 
     void versionAnswerAtStart()

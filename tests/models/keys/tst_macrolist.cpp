@@ -279,6 +279,48 @@ private slots:
         QCOMPARE(flags.size(), events.size());
     }
 
+    // A key and a mouse button of one value (usage 4 is the key A, 4 also a mouse button) are two things: each
+    // press meets only a release of its own kind, in the editor's tidying and in the check the device classes make
+    // before they write a macro.
+    void keysAndButtonsOfOneValue_data()
+    {
+        QTest::addColumn<QVector<KMacroItem>>("events");
+        QTest::addColumn<QVector<KMacroItem>>("paired");
+        const KMacroItem keyDown(kKey, 4, 0, false, "A"), keyUp(kKey, 4, 0, true, "A");
+        const KMacroItem buttonDown(kButton, 4, 0, false, ""), buttonUp(kButton, 4, 0, true, "");
+
+        QTest::newRow("the key's release does not end the button")
+            << QVector<KMacroItem>{keyDown, buttonDown, keyUp}
+            << QVector<KMacroItem>{keyDown, buttonDown, keyUp, buttonUp};
+        QTest::newRow("the button's release does not end the key")
+            << QVector<KMacroItem>{buttonDown, keyDown, buttonUp}
+            << QVector<KMacroItem>{buttonDown, keyDown, buttonUp, keyUp};
+        QTest::newRow("a button's release without its press goes, the key's stays")
+            << QVector<KMacroItem>{keyDown, buttonUp, keyUp}
+            << QVector<KMacroItem>{keyDown, keyUp};
+        QTest::newRow("a key's release without its press goes, the button's stays")
+            << QVector<KMacroItem>{buttonDown, keyUp, buttonUp}
+            << QVector<KMacroItem>{buttonDown, buttonUp};
+        QTest::newRow("both held across each other")
+            << QVector<KMacroItem>{keyDown, buttonDown, buttonUp, keyUp}
+            << QVector<KMacroItem>{keyDown, buttonDown, buttonUp, keyUp};
+    }
+
+    void keysAndButtonsOfOneValue()
+    {
+        QFETCH(QVector<KMacroItem>, events);
+        QFETCH(QVector<KMacroItem>, paired);
+
+        QVector<KMacroItem> tidied = events;
+        QVector<bool> flags(tidied.size(), false);
+        QVERIFY(KMacroList::tidy(tidied, flags));
+        QCOMPARE(describe(tidied), describe(paired));
+
+        QVector<KMacroItem> written = events;
+        QVERIFY(filterMacroEvents(written));
+        QCOMPARE(describe(written), describe(paired));
+    }
+
     // Keys recorded while Shift, Ctrl or Alt is held come with the text (and Qt key) of what the modifiers make
     // of them: "1" goes down as "!" and comes up as "1" once Shift is up. Each press still meets its own
     // release, by usage: nothing is appended, nothing dropped, and every key is up at the end. A list of
