@@ -17,6 +17,9 @@ PACKAGES=(
   qml-module-qtqml-models2
   xvfb xauth libgl1-mesa-dri dbus-daemon
   fonts-droid-fallback breeze-icon-theme fonts-noto-cjk
+  # The kernel stage (tests/kernel): a Debian kernel booted under qemu, with a busybox first process and its
+  # modules picked by kmod.
+  qemu-system-x86 busybox-static kmod cpio
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
