@@ -2,8 +2,34 @@
 
 #include <QString>
 
-// The outcome of a plan or a step of the device layer, and why it did not succeed: the kind of failure, the
-// log line the step writes for it (as the step has always written it) and a reason in the user's words. The
+// What a step of a whole-profile apply was about, named where the step is made; the device layer gives the
+// user's words for it.
+enum class StepSubject {
+    None,
+    ReportRate,
+    CurrentDpiStage,
+    DpiStages,
+    LightMode,
+    LogoLightMode,
+    LightSpeed,
+    LightBrightness,
+    LightSpeedOrBrightness,
+    LightColour,
+    LightDirection,
+    SingleColourLight,
+    PerKeyLight,
+    MacroKeys,
+    Macro,
+    KeyCombination,
+    KeyboardKey,
+    KeyFunction,
+    KeyFunctions,
+    Configuration,
+};
+
+// The outcome of a plan or a step of the device layer, and why it did not succeed: the kind of failure, what
+// the step was about, the log line the step writes for it (as the step has always written it) and a reason in
+// the user's words. The
 // window adds the reason of a refused plan to its failure tip. Default-constructed it is a success.
 //
 // Threads: a value; made on the thread that ran the step and handed up with the step's answer.
@@ -20,13 +46,15 @@ public:
 
     StepResult() = default;
     static StepResult ok() { return StepResult(); }
-    static StepResult refused(const QString& logLine, const QString& reason = QString())
+    static StepResult refused(const QString& logLine, const QString& reason = QString(),
+                              StepSubject subject = StepSubject::None)
     {
-        return StepResult(Kind::Refused, logLine, reason);
+        return StepResult(Kind::Refused, logLine, reason, subject);
     }
-    static StepResult failed(const QString& logLine, const QString& reason = QString())
+    static StepResult failed(const QString& logLine, const QString& reason = QString(),
+                             StepSubject subject = StepSubject::None)
     {
-        return StepResult(Kind::Failed, logLine, reason);
+        return StepResult(Kind::Failed, logLine, reason, subject);
     }
     static StepResult noAnswer(const QString& logLine = QString()) { return StepResult(Kind::NoAnswer, logLine, {}); }
     static StepResult gone(const QString& logLine = QString()) { return StepResult(Kind::Gone, logLine, {}); }
@@ -37,6 +65,7 @@ public:
     bool operator==(Kind kind) const { return m_kind == kind; }
     bool operator!=(Kind kind) const { return m_kind != kind; }
 
+    StepSubject subject() const { return m_subject; }
     const QString& logLine() const { return m_logLine; }
     const QString& reason() const { return m_reason; }
     // The same result with the user's reason set (kept when one is there already).
@@ -55,12 +84,13 @@ public:
     }
 
 private:
-    StepResult(Kind kind, const QString& logLine, const QString& reason)
-        : m_kind(kind), m_logLine(logLine), m_reason(reason)
+    StepResult(Kind kind, const QString& logLine, const QString& reason, StepSubject subject = StepSubject::None)
+        : m_kind(kind), m_subject(subject), m_logLine(logLine), m_reason(reason)
     {
     }
 
     Kind m_kind = Kind::Ok;
+    StepSubject m_subject = StepSubject::None;
     QString m_logLine;
     QString m_reason;
 };

@@ -79,25 +79,25 @@ StepResult FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* 
     if (plan->lightMode >= 0 && plan->lightMode < lights.size()) {
         PD::LightEntry light;
         if (!PD::lightEntry(profile, PD::kLight, plan->lightMode, &light))
-            return refuse("[Error] getMouseConfig setLightSpeed", QStringLiteral("light entry unreadable"));
+            return refuse(StepSubject::LightSpeed, "[Error] getMouseConfig setLightSpeed", QStringLiteral("light entry unreadable"));
         plan->speed = light.speed;
         plan->brightness = light.brightness;
     }
     if (!validLightMode(plan->lightMode))
-        return refuse("[Error] getMouseConfig setLightModel", QStringLiteral("mode out of range"));
+        return refuse(StepSubject::LightMode, "[Error] getMouseConfig setLightModel", QStringLiteral("mode out of range"));
     if (!validLogoMode(plan->logoMode))
-        return refuse("[Error] getMouseConfig setLogoLightMode", QStringLiteral("mode out of range"));
+        return refuse(StepSubject::LogoLightMode, "[Error] getMouseConfig setLogoLightMode", QStringLiteral("mode out of range"));
     if (!validSpeed(plan->speed))
-        return refuse("[Error] getMouseConfig setLightSpeed", QStringLiteral("speed out of range"));
+        return refuse(StepSubject::LightSpeed, "[Error] getMouseConfig setLightSpeed", QStringLiteral("speed out of range"));
     if (!validBrightness(plan->brightness))
-        return refuse("[Error] getMouseConfig setLightBrightness", QStringLiteral("brightness out of range"));
+        return refuse(StepSubject::LightBrightness, "[Error] getMouseConfig setLightBrightness", QStringLiteral("brightness out of range"));
 
     // --- key table: each entry goes to its own key's position; unlisted positions keep the factory code ---
     if (profile.contains(PD::kKey)) {
         QVector<PD::KeyEntry> entries;
         QString error;
         if (!PD::keyEntries(profile, &entries, &error))
-            return refuse("[Error] getMouseConfig setProfileKeyFunction", error);
+            return refuse(StepSubject::KeyFunctions, "[Error] getMouseConfig setProfileKeyFunction", error);
         plan->writeKeys = true;
         plan->keyTable = QByteArray(kKeyTableSize, '\0');
         for (int pos = 0; pos < kPositionCount; ++pos)
@@ -124,14 +124,14 @@ StepResult FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* 
             if (function == KFuncMacro) {
                 PD::Macro macro;
                 if (!PD::macroFromValue(entry.value1, &macro, &error))
-                    return refuse("[Error] getMouseConfig setMacro", error);
+                    return refuse(StepSubject::Macro, "[Error] getMouseConfig setMacro", error);
                 ApplyPlan::MacroKey macroKey;
                 macroKey.key = entry.key;
                 macroKey.position = pos;
                 macroKey.record =
                     Quenby8aMacroRecord::encode(macro.ignoreTime, macro.playType, macro.events, macro.times);
                 if (macroKey.record.isEmpty())
-                    return refuse("[Error] getMouseConfig setMacro", QStringLiteral("key %1").arg(entry.key));
+                    return refuse(StepSubject::Macro, "[Error] getMouseConfig setMacro", QStringLiteral("key %1").arg(entry.key));
                 plan->macros << macroKey;
                 continue;  // its code is known once it has a slot
             }
@@ -139,22 +139,22 @@ StepResult FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* 
                 int mask = 0, usage = 0;
                 if (!PD::compositeFromValue(entry.value1, &mask, &usage)
                     || !Quenby8aKeyCodec::encode(KFuncKeyCombination, mask, usage, &code))
-                    return refuse("[Error] getMouseConfig CompositeKey transToByte",
+                    return refuse(StepSubject::KeyCombination, "[Error] getMouseConfig CompositeKey transToByte",
                                   QStringLiteral("key %1").arg(entry.key));
             } else if (function == KFuncKeyboardKey) {
                 if (!entry.value1.isDouble()
                     || !Quenby8aKeyCodec::encode(function, 0, entry.value1.toInt(-1), &code))
-                    return refuse("[Error] getMouseConfig KeyBoardKey transToByte",
+                    return refuse(StepSubject::KeyboardKey, "[Error] getMouseConfig KeyBoardKey transToByte",
                                   QStringLiteral("key %1").arg(entry.key));
             } else {
                 if (!Quenby8aKeyCodec::encode(function, 0, 0, &code))
-                    return refuse("[Error] setFunction", QStringLiteral("key %1").arg(entry.key));
+                    return refuse(StepSubject::KeyFunction, "[Error] setFunction", QStringLiteral("key %1").arg(entry.key));
                 qDebug() << "[Info] setFunction " << "key:" << entry.key << "KKeyFunction:" << function;
             }
             putCode(plan->keyTable, pos, code);
         }
         if (plan->macros.size() + plan->keptMacroKeys.size() > kMacroSlots)
-            return refuse("[Error] getMouseConfig checkMacroId", QStringLiteral("more macro keys than slots"));
+            return refuse(StepSubject::MacroKeys, "[Error] getMouseConfig checkMacroId", QStringLiteral("more macro keys than slots"));
     }
 
     // --- per-key brightness, placed by key like the key table ------------------------------------------------
@@ -162,7 +162,7 @@ StepResult FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* 
         QVector<PD::KeyLightEntry> entries;
         QString error;
         if (!PD::keyLightEntries(profile, &entries, &error))
-            return refuse("[Error] getMouseConfig setProfileKeyLight", error);
+            return refuse(StepSubject::PerKeyLight, "[Error] getMouseConfig setProfileKeyLight", error);
         int minLevel = 0, maxLevel = 0;
         keyLevelRange(&minLevel, &maxLevel);
         plan->writeKeyLights = true;
@@ -191,17 +191,17 @@ StepResult FDeviceQuenby_8a::planProfile(const QJsonObject& profile, ApplyPlan* 
 
 StepResult FDeviceQuenby_8a::commitProfile(ApplyPlan& plan)
 {
-    const auto fail = [](const char* message) { return ProfileSteps::failed(message); };
+    const auto fail = [](StepSubject subject, const char* message) { return ProfileSteps::failed(subject, message); };
 
     QMutexLocker op(&m_operationLock);
     if (!writeRegisterPair(kRegLightMode, kRegLightModeCopy, lightModeToDevice(plan.lightMode)))
-        return fail("[Error] getMouseConfig setLightModel");
+        return fail(StepSubject::LightMode, "[Error] getMouseConfig setLightModel");
     if (!writeByteRegister(kRegLogoMode, quint8(plan.logoMode)))
-        return fail("[Error] getMouseConfig setLogoLightMode");
+        return fail(StepSubject::LogoLightMode, "[Error] getMouseConfig setLogoLightMode");
     if (!writeRegisterPair(kRegSpeed, kRegSpeedCopy, speedToDevice(plan.speed)))
-        return fail("[Error] getMouseConfig setLightSpeed");
+        return fail(StepSubject::LightSpeed, "[Error] getMouseConfig setLightSpeed");
     if (!writeRegisterPair(kRegBrightness, kRegBrightnessCopy, quint8(plan.brightness)))
-        return fail("[Error] getMouseConfig setLightBrightness");
+        return fail(StepSubject::LightBrightness, "[Error] getMouseConfig setLightBrightness");
 
     if (plan.writeKeys) {
         // The whole key table is rewritten: a key that is no macro key of this profile will hold no slot.
@@ -218,19 +218,19 @@ StepResult FDeviceQuenby_8a::commitProfile(ApplyPlan& plan)
         for (const ApplyPlan::MacroKey& m : qAsConst(plan.macros)) {
             int slot = -1;
             if (!checkMacroId(m.key, &slot))
-                return fail("[Error] getMouseConfig checkMacroId");
+                return fail(StepSubject::MacroKeys, "[Error] getMouseConfig checkMacroId");
             if (!writeMacroRecord(slot, m.record))
-                return fail("[Error] getMouseConfig setMacro");
+                return fail(StepSubject::Macro, "[Error] getMouseConfig setMacro");
             KKeyCode code;
             if (!encodeKeyFunction(m.key, KFuncMacro, slot, QVariant(), &code)
                 || !writeKeyCode(m.key, m.position, KFuncMacro, code))
-                return fail("[Error] getMouseConfig Macro transToByte");
+                return fail(StepSubject::Macro, "[Error] getMouseConfig Macro transToByte");
             putCode(plan.keyTable, m.position, code);
         }
 
         qDebug() << "SET KEY";
         if (!writeKeyTable(plan.keyTable))
-            return fail("[Error] getMouseConfig setProfileKeyFunction");
+            return fail(StepSubject::KeyFunctions, "[Error] getMouseConfig setProfileKeyFunction");
         qDebug() << "SET KEY FINISH";
         QMutexLocker lock(&m_stateLock);
         for (int pos = 0; pos < kPositionCount; ++pos)
@@ -242,7 +242,7 @@ StepResult FDeviceQuenby_8a::commitProfile(ApplyPlan& plan)
     if (plan.writeKeyLights) {
         qDebug() << "SET lIGHT";
         if (!writeKeyBrightnessTable(plan.brightnessTable))
-            return fail("[Error] getMouseConfig setProfileKeyLight");
+            return fail(StepSubject::PerKeyLight, "[Error] getMouseConfig setProfileKeyLight");
         qDebug() << "SET lIGHT FINISH";
         QMutexLocker lock(&m_stateLock);
         for (int pos = 0; pos < kKeyBrightnessSize; ++pos)

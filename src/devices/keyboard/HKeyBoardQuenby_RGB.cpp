@@ -561,11 +561,11 @@ StepResult HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPla
             plan->color = {{QStringLiteral("r"), r}, {QStringLiteral("g"), g}, {QStringLiteral("b"), b}};
     }
     if (!Rgb::fitsRegister(plan->lightMode))
-        return refuse("[Error] getMouseConfig setLightModel", QStringLiteral("mode out of range"));
+        return refuse(StepSubject::LightMode, "[Error] getMouseConfig setLightModel", QStringLiteral("mode out of range"));
     if (!Rgb::validSpeed(plan->speed))
-        return refuse("[Error] getMouseConfig setLightSpeed", QStringLiteral("speed out of range"));
+        return refuse(StepSubject::LightSpeed, "[Error] getMouseConfig setLightSpeed", QStringLiteral("speed out of range"));
     if (!Rgb::fitsRegister(plan->brightness))
-        return refuse("[Error] getMouseConfig setLightBrightness", QStringLiteral("brightness out of range"));
+        return refuse(StepSubject::LightBrightness, "[Error] getMouseConfig setLightBrightness", QStringLiteral("brightness out of range"));
     plan->direction = profile.value(PD::kLightDirection).toBool(false);
     plan->monochrome = profile.value(PD::kLightMonochromatic).toBool(false);
 
@@ -573,9 +573,9 @@ StepResult HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPla
     QVector<PD::KeyLightEntry> lights;
     QString error;
     if (profile.contains(PD::kKey) && !PD::keyEntries(profile, &keys, &error))
-        return refuse("[Error] getMouseConfig setProfileKeyFunction", error);
+        return refuse(StepSubject::KeyFunctions, "[Error] getMouseConfig setProfileKeyFunction", error);
     if (profile.contains(PD::kKeyLight) && !PD::keyLightEntries(profile, &lights, &error))
-        return refuse("[Error] getMouseConfig setProfileKeyLight", error);
+        return refuse(StepSubject::PerKeyLight, "[Error] getMouseConfig setProfileKeyLight", error);
 
     const QVector<KKeyCode> cache = keyTableCache();
     plan->keyTable = QByteArray(kKeyTableSize, '\0');
@@ -610,27 +610,27 @@ StepResult HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPla
             } else if (function == KFuncMacro) {
                 PD::Macro macro;
                 if (!PD::macroFromValue(item.value1, &macro, &error))
-                    return refuse("[Error] getMouseConfig setMacro", error);
+                    return refuse(StepSubject::Macro, "[Error] getMouseConfig setMacro", error);
                 ApplyPlan::MacroKey macroKey;
                 macroKey.key = key;
                 macroKey.position = position;
                 macroKey.record = Quenby8aMacroRecord::encode(macro.ignoreTime, macro.playType, macro.events,
                                                               macro.times, Quenby8aKeyCodec::FullSize);
                 if (macroKey.record.isEmpty())
-                    return refuse("[Error] getMouseConfig setMacro", QStringLiteral("key %1").arg(key));
+                    return refuse(StepSubject::Macro, "[Error] getMouseConfig setMacro", QStringLiteral("key %1").arg(key));
                 plan->macros << macroKey;
             } else if (isModifierFunction(function)) {
                 int mask = 0, usage = 0;
                 if (!PD::compositeFromValue(item.value1, &mask, &usage)
                     || !Quenby8aKeyCodec::encode(KFuncKeyCombination, mask, usage, &code, Quenby8aKeyCodec::FullSize))
-                    return refuse("[Error] getMouseConfig CompositeKey transToByte", QStringLiteral("key %1").arg(key));
+                    return refuse(StepSubject::KeyCombination, "[Error] getMouseConfig CompositeKey transToByte", QStringLiteral("key %1").arg(key));
             } else if (function == KFuncKeyboardKey) {
                 if (!item.value1.isDouble()
                     || !Quenby8aKeyCodec::encode(function, 0, item.value1.toInt(-1), &code, Quenby8aKeyCodec::FullSize))
-                    return refuse("[Error] getMouseConfig KeyBoardKey transToByte", QStringLiteral("key %1").arg(key));
+                    return refuse(StepSubject::KeyboardKey, "[Error] getMouseConfig KeyBoardKey transToByte", QStringLiteral("key %1").arg(key));
             } else if (function != KFuncNull) {
                 if (!Quenby8aKeyCodec::encode(function, 0, 0, &code, Quenby8aKeyCodec::FullSize))
-                    return refuse("[Error] setFunction", QStringLiteral("key %1").arg(key));
+                    return refuse(StepSubject::KeyFunction, "[Error] setFunction", QStringLiteral("key %1").arg(key));
                 qDebug() << "[Info] setFunction " << "key:" << key << "KKeyFunction:" << function;
             }
         }
@@ -638,7 +638,7 @@ StepResult HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPla
         if (entry < lights.size()) {
             int r = 0, g = 0, b = 0;
             if (!PD::colorFromText(lights.at(entry).color, &r, &g, &b))
-                return refuse("[Error] getMouseConfig setProfileKeyLight", QStringLiteral("key %1").arg(key));
+                return refuse(StepSubject::PerKeyLight, "[Error] getMouseConfig setProfileKeyLight", QStringLiteral("key %1").arg(key));
             QByteArray rgb(Rgb::kColorBytes, '\0');
             rgb[0] = char(quint8(r));
             rgb[1] = char(quint8(g));
@@ -648,7 +648,7 @@ StepResult HKeyBoardQuenby_RGB::planProfile(const QJsonObject& profile, ApplyPla
         ++entry;
     }
     if (plan->macros.size() + plan->keptSlots.size() > Rgb::kMacroSlots)
-        return refuse("[Error] getMouseConfig checkMacroId", QStringLiteral("more macro keys than slots"));
+        return refuse(StepSubject::MacroKeys, "[Error] getMouseConfig checkMacroId", QStringLiteral("more macro keys than slots"));
     return StepResult::ok();
 }
 
@@ -662,23 +662,23 @@ StepResult HKeyBoardQuenby_RGB::commitProfile(ApplyPlan& plan)
         colors = m_transport.readBulk(Rgb::kRegKeyColor, Rgb::kKeyColorSize);
     }
     if (colors.size() != Rgb::kKeyColorSize)
-        return ProfileSteps::failed("[Error] getMouseConfig setProfileKeyLight");
+        return ProfileSteps::failed(StepSubject::PerKeyLight, "[Error] getMouseConfig setProfileKeyLight");
     for (auto it = plan.colors.constBegin(); it != plan.colors.constEnd(); ++it)
         colors.replace(it.key() * Rgb::kColorBytes, Rgb::kColorBytes, it.value());
 
     if (!setLightModel(plan.lightMode, 0))
-        return ProfileSteps::failed("[Error] getMouseConfig setLightModel");
+        return ProfileSteps::failed(StepSubject::LightMode, "[Error] getMouseConfig setLightModel");
     if (plan.hasLightEntry && !setLightSpeed(plan.speed, 0))
-        return ProfileSteps::failed("[Error] getMouseConfig setLightSpeed");
+        return ProfileSteps::failed(StepSubject::LightSpeed, "[Error] getMouseConfig setLightSpeed");
     if (plan.hasLightEntry && !setLightBrightness(plan.brightness, 0))
-        return ProfileSteps::failed("[Error] getMouseConfig setLightBrightness");
+        return ProfileSteps::failed(StepSubject::LightBrightness, "[Error] getMouseConfig setLightBrightness");
     // The colour too, or a profile saved from the keyboard would not put its colour back.
     if (!plan.color.isEmpty() && !setRGB(plan.color, 0))
-        return ProfileSteps::failed("[Error] getMouseConfig setRGB");
+        return ProfileSteps::failed(StepSubject::LightColour, "[Error] getMouseConfig setRGB");
     if (!setLightDirection(plan.direction))
-        return ProfileSteps::failed("[Error] setLightDirection");
+        return ProfileSteps::failed(StepSubject::LightDirection, "[Error] setLightDirection");
     if (!setMonochromaticMode(plan.monochrome))
-        return ProfileSteps::failed("[Error] setMonochromaticMode");
+        return ProfileSteps::failed(StepSubject::SingleColourLight, "[Error] setMonochromaticMode");
 
     // Every slot is handed out anew, except those that keys outside the profile still play from.
     {
@@ -689,17 +689,17 @@ StepResult HKeyBoardQuenby_RGB::commitProfile(ApplyPlan& plan)
     for (const ApplyPlan::MacroKey& macro : qAsConst(plan.macros)) {
         int slot = -1;
         if (!checkMacroId(macro.key, &slot))
-            return ProfileSteps::failed("[Error] getMouseConfig checkMacroId");
+            return ProfileSteps::failed(StepSubject::MacroKeys, "[Error] getMouseConfig checkMacroId");
         if (!writeMacroRecordAt(slot, macro.record))
-            return ProfileSteps::failed("[Error] getMouseConfig setMacro");
+            return ProfileSteps::failed(StepSubject::Macro, "[Error] getMouseConfig setMacro");
         if (!setKeyFunction(KKey(macro.key), KFuncMacro, slot, 0, QVariant()))
-            return ProfileSteps::failed("[Error] getMouseConfig Macro transToByte");
+            return ProfileSteps::failed(StepSubject::Macro, "[Error] getMouseConfig Macro transToByte");
         putCode(plan.keyTable, macro.position, keyTableCache().at(macro.position));
     }
 
     qDebug() << "SET KEY";
     if (!writeKeyTable(plan.keyTable))
-        return ProfileSteps::failed("[Error] getMouseConfig setProfileKeyFunction");
+        return ProfileSteps::failed(StepSubject::KeyFunctions, "[Error] getMouseConfig setProfileKeyFunction");
     qDebug() << "SET KEY FINISH";
     {
         // The cache follows what the keyboard now holds.
@@ -711,7 +711,7 @@ StepResult HKeyBoardQuenby_RGB::commitProfile(ApplyPlan& plan)
 
     qDebug() << "SET lIGHT";
     if (!writeKeyColorTable(colors))
-        return ProfileSteps::failed("[Error] getMouseConfig setProfileKeyLight");
+        return ProfileSteps::failed(StepSubject::PerKeyLight, "[Error] getMouseConfig setProfileKeyLight");
     qDebug() << "SET lIGHT FINISH";
     return StepResult::ok();
 }

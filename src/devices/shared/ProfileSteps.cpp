@@ -3,49 +3,46 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-#include <cstring>
 
 namespace ProfileSteps {
 
 namespace {
 
-struct Subject {
-    const char* step; // the last word(s) of the log line
+struct Words {
+    StepSubject subject;
     const char* words;
 };
 
-// Longer steps first where one ends another ("setMultiMacroFunction setMacro" before "setMacro").
-constexpr Subject kSubjects[] = {
-    {"speed or brightness", QT_TRANSLATE_NOOP("ProfileSteps", "the light speed or brightness")},
-    {"report", QT_TRANSLATE_NOOP("ProfileSteps", "the report rate")},
-    {"currentIndex", QT_TRANSLATE_NOOP("ProfileSteps", "the current DPI stage")},
-    {"setDpiList", QT_TRANSLATE_NOOP("ProfileSteps", "the DPI stages")},
-    {"setLogoLightMode", QT_TRANSLATE_NOOP("ProfileSteps", "the logo light mode")},
-    {"setLightModel", QT_TRANSLATE_NOOP("ProfileSteps", "the light mode")},
-    {"setLightSpeed", QT_TRANSLATE_NOOP("ProfileSteps", "the light speed")},
-    {"setLightBrightness", QT_TRANSLATE_NOOP("ProfileSteps", "the light brightness")},
-    {"setRGB", QT_TRANSLATE_NOOP("ProfileSteps", "the light colour")},
-    {"setLightDirection", QT_TRANSLATE_NOOP("ProfileSteps", "the light direction")},
-    {"setMonochromaticMode", QT_TRANSLATE_NOOP("ProfileSteps", "the single-colour light")},
-    {"setProfileKeyLight", QT_TRANSLATE_NOOP("ProfileSteps", "the per-key light")},
-    {"checkMacroId", QT_TRANSLATE_NOOP("ProfileSteps", "the macro keys")},
-    {"setMacro", QT_TRANSLATE_NOOP("ProfileSteps", "a macro")},
-    {"Macro transToByte", QT_TRANSLATE_NOOP("ProfileSteps", "a macro")},
-    {"setCompositeKey", QT_TRANSLATE_NOOP("ProfileSteps", "a key combination")},
-    {"CompositeKey transToByte", QT_TRANSLATE_NOOP("ProfileSteps", "a key combination")},
-    {"KeyBoardKey transToByte", QT_TRANSLATE_NOOP("ProfileSteps", "a keyboard key")},
-    {"setKeyFuntion", QT_TRANSLATE_NOOP("ProfileSteps", "a key's function")},
-    {"setProfileKeyFunction", QT_TRANSLATE_NOOP("ProfileSteps", "the key functions")},
-    {"setFunction", QT_TRANSLATE_NOOP("ProfileSteps", "a key's function")},
-    {"setCurrentPicIndex", QT_TRANSLATE_NOOP("ProfileSteps", "the configuration")},
-    {"writeData", QT_TRANSLATE_NOOP("ProfileSteps", "the configuration")},
+constexpr Words kWords[] = {
+    {StepSubject::ReportRate, QT_TRANSLATE_NOOP("ProfileSteps", "the report rate")},
+    {StepSubject::CurrentDpiStage, QT_TRANSLATE_NOOP("ProfileSteps", "the current DPI stage")},
+    {StepSubject::DpiStages, QT_TRANSLATE_NOOP("ProfileSteps", "the DPI stages")},
+    {StepSubject::LightMode, QT_TRANSLATE_NOOP("ProfileSteps", "the light mode")},
+    {StepSubject::LogoLightMode, QT_TRANSLATE_NOOP("ProfileSteps", "the logo light mode")},
+    {StepSubject::LightSpeed, QT_TRANSLATE_NOOP("ProfileSteps", "the light speed")},
+    {StepSubject::LightBrightness, QT_TRANSLATE_NOOP("ProfileSteps", "the light brightness")},
+    {StepSubject::LightSpeedOrBrightness, QT_TRANSLATE_NOOP("ProfileSteps", "the light speed or brightness")},
+    {StepSubject::LightColour, QT_TRANSLATE_NOOP("ProfileSteps", "the light colour")},
+    {StepSubject::LightDirection, QT_TRANSLATE_NOOP("ProfileSteps", "the light direction")},
+    {StepSubject::SingleColourLight, QT_TRANSLATE_NOOP("ProfileSteps", "the single-colour light")},
+    {StepSubject::PerKeyLight, QT_TRANSLATE_NOOP("ProfileSteps", "the per-key light")},
+    {StepSubject::MacroKeys, QT_TRANSLATE_NOOP("ProfileSteps", "the macro keys")},
+    {StepSubject::Macro, QT_TRANSLATE_NOOP("ProfileSteps", "a macro")},
+    {StepSubject::KeyCombination, QT_TRANSLATE_NOOP("ProfileSteps", "a key combination")},
+    {StepSubject::KeyboardKey, QT_TRANSLATE_NOOP("ProfileSteps", "a keyboard key")},
+    {StepSubject::KeyFunction, QT_TRANSLATE_NOOP("ProfileSteps", "a key's function")},
+    {StepSubject::KeyFunctions, QT_TRANSLATE_NOOP("ProfileSteps", "the key functions")},
+    {StepSubject::Configuration, QT_TRANSLATE_NOOP("ProfileSteps", "the configuration")},
 };
-
-bool endsWith(const char* text, const char* tail)
+constexpr bool inSubjectOrder()
 {
-    const size_t n = std::strlen(text), m = std::strlen(tail);
-    return n >= m && std::strcmp(text + n - m, tail) == 0 && (n == m || text[n - m - 1] == ' ');
+    for (size_t i = 0; i < sizeof(kWords) / sizeof(kWords[0]); ++i) {
+        if (kWords[i].subject != StepSubject(i + 1))
+            return false;
+    }
+    return sizeof(kWords) / sizeof(kWords[0]) == size_t(StepSubject::Configuration);
 }
+static_assert(inSubjectOrder(), "every subject but None has its words, in the order of StepSubject");
 
 QString line(const char* logLine, const QString& detail)
 {
@@ -57,38 +54,34 @@ QString line(const char* logLine, const QString& detail)
     return out.trimmed();
 }
 
-QString reason(const char* logLine, const QString& detail, bool refused)
+QString reason(StepSubject subject, const QString& detail, bool refused)
 {
-    const QString subject = subjectOf(logLine);
-    if (subject.isEmpty())
+    const QString words = wordsOf(subject);
+    if (words.isEmpty())
         return detail;
     const QString text = refused ? QCoreApplication::translate("ProfileSteps", "%1 in the configuration cannot be used")
                                  : QCoreApplication::translate("ProfileSteps", "the device did not take %1");
-    const QString said = text.arg(subject);
+    const QString said = text.arg(words);
     return detail.isEmpty() ? said : QStringLiteral("%1 (%2)").arg(said, detail);
 }
 
 } // namespace
 
-QString subjectOf(const char* logLine)
+QString wordsOf(StepSubject subject)
 {
-    if (!logLine)
+    if (subject == StepSubject::None)
         return QString();
-    for (const Subject& subject : kSubjects) {
-        if (endsWith(logLine, subject.step))
-            return QCoreApplication::translate("ProfileSteps", subject.words);
-    }
-    return QString();
+    return QCoreApplication::translate("ProfileSteps", kWords[int(subject) - 1].words);
 }
 
-StepResult refused(const char* logLine, const QString& detail)
+StepResult refused(StepSubject subject, const char* logLine, const QString& detail)
 {
-    return StepResult::refused(line(logLine, detail), reason(logLine, detail, true));
+    return StepResult::refused(line(logLine, detail), reason(subject, detail, true), subject);
 }
 
-StepResult failed(const char* logLine, const QString& detail)
+StepResult failed(StepSubject subject, const char* logLine, const QString& detail)
 {
-    return StepResult::failed(line(logLine, detail), reason(logLine, detail, false));
+    return StepResult::failed(line(logLine, detail), reason(subject, detail, false), subject);
 }
 
 void log(const StepResult& result)

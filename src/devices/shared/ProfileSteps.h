@@ -6,17 +6,18 @@
 
 #include <functional>
 
-// The refusals and failures of the families' whole-profile applies, in one form: the log line the step has
-// always written ("[Error] getMouseConfig setLightSpeed", with its detail behind it) and, for the window's
-// failure tip, what the step was about in the user's words, with the detail.
+// The refusals and failures of the families' whole-profile applies, in one form: what the step was about, named
+// where the step is made, the log line the step has always written ("[Error] getMouseConfig setLightSpeed", with
+// its detail behind it) and, for the window's failure tip, the subject in the user's words, with the detail.
+// The log line can be renamed without touching the reason.
 //
 // Threads: pure functions.
 namespace ProfileSteps {
 
 // The plan refused the profile at this step; nothing was written.
-StepResult refused(const char* logLine, const QString& detail = QString());
+StepResult refused(StepSubject subject, const char* logLine, const QString& detail = QString());
 // The device did not take this step's write.
-StepResult failed(const char* logLine, const QString& detail = QString());
+StepResult failed(StepSubject subject, const char* logLine, const QString& detail = QString());
 // Writes the result's log line (nothing for a success).
 void log(const StepResult& result);
 // A whole-profile apply that did not succeed: logs outcome and hands it to result (when not null).
@@ -24,7 +25,7 @@ void handUp(const StepResult& outcome, StepResult* result);
 // Runs plan and, when it held, commit; what refused or failed is handed up. True when both held.
 bool run(const std::function<StepResult()>& plan, const std::function<StepResult()>& commit, StepResult* result);
 
-// What a step's log line is about, in the user's words; empty for a step it does not know.
-QString subjectOf(const char* logLine);
+// A subject in the user's words; empty for None.
+QString wordsOf(StepSubject subject);
 
 } // namespace ProfileSteps

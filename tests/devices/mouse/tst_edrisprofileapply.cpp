@@ -135,6 +135,7 @@ void TestEdrisProfileApply::profileMacroFailure()
 void TestEdrisProfileApply::profileRefusals_data()
 {
     QTest::addColumn<QJsonObject>("document");
+    QTest::addColumn<QString>("reason"); // what the window's tip adds behind its message
     QJsonObject d = baseProfile();
     auto with = [](QJsonObject doc, const QString& key, const QJsonValue& value) {
         doc[key] = value;
@@ -144,38 +145,56 @@ void TestEdrisProfileApply::profileRefusals_data()
     eight << QJsonObject{{QStringLiteral("currentValue"), 800}, {QStringLiteral("enable"), true}};
     QJsonArray odd = d.value("dpi").toObject().value("dpiValue").toArray();
     odd[0] = QJsonObject{{QStringLiteral("currentValue"), 30}, {QStringLiteral("enable"), true}};
-    QTest::newRow("eight stages") << with(d, "dpi", QJsonObject{{"dpiValue", eight}});
-    QTest::newRow("a value without a code") << with(d, "dpi", QJsonObject{{"dpiValue", odd}});
-    QTest::newRow("light index 6") << with(d, "lightModel", QJsonObject{{"index", 6}});
-    QTest::newRow("wheel index -1") << with(d, "wheelLightModel", QJsonObject{{"index", -1}});
-    QTest::newRow("a colour that is none") << with(d, "light", lights("red", 2, 6));
-    QTest::newRow("speed 10") << with(d, "light", lights("102030", 10, 6));
-    QTest::newRow("report 4") << with(d, "report", QJsonObject{{"index", 4}});
-    QTest::newRow("key 10") << with(d, "key", QJsonArray{button(10, KFuncMute)});
-    QTest::newRow("a key the editor does not list") << with(d, "key", QJsonArray{button(9, KFuncMute)});
-    QTest::newRow("a function without a code") << with(d, "key", QJsonArray{button(1, KFuncAKey)});
-    QTest::newRow("a key twice") << with(d, "key", QJsonArray{button(1, KFuncMute), button(1, KFuncMute)});
+    QTest::newRow("eight stages") << with(d, "dpi", QJsonObject{{"dpiValue", eight}})
+        << QStringLiteral("the DPI stages in the configuration cannot be used");
+    QTest::newRow("a value without a code") << with(d, "dpi", QJsonObject{{"dpiValue", odd}})
+        << QStringLiteral("the DPI stages in the configuration cannot be used");
+    QTest::newRow("light index 6") << with(d, "lightModel", QJsonObject{{"index", 6}})
+        << QStringLiteral("the light mode in the configuration cannot be used");
+    QTest::newRow("wheel index -1") << with(d, "wheelLightModel", QJsonObject{{"index", -1}})
+        << QStringLiteral("the light mode in the configuration cannot be used");
+    QTest::newRow("a colour that is none") << with(d, "light", lights("red", 2, 6))
+        << QStringLiteral("the light mode in the configuration cannot be used");
+    QTest::newRow("speed 10") << with(d, "light", lights("102030", 10, 6))
+        << QStringLiteral("the light mode in the configuration cannot be used");
+    QTest::newRow("report 4") << with(d, "report", QJsonObject{{"index", 4}})
+        << QStringLiteral("the report rate in the configuration cannot be used");
+    QTest::newRow("key 10") << with(d, "key", QJsonArray{button(10, KFuncMute)})
+        << QStringLiteral("a key's function in the configuration cannot be used");
+    QTest::newRow("a key the editor does not list") << with(d, "key", QJsonArray{button(9, KFuncMute)})
+        << QStringLiteral("a key's function in the configuration cannot be used");
+    QTest::newRow("a function without a code") << with(d, "key", QJsonArray{button(1, KFuncAKey)})
+        << QStringLiteral("a key's function in the configuration cannot be used");
+    QTest::newRow("a key twice") << with(d, "key", QJsonArray{button(1, KFuncMute), button(1, KFuncMute)})
+        << QStringLiteral("a key's function in the configuration cannot be used");
     QVector<KMacroItem> tooLong;
     for (int i = 0; i < 600; ++i)
         tooLong << press(4, i % 2);
     QTest::newRow("a macro too long, after a good one")
         << with(d, "key", QJsonArray{button(1, KFuncMacro, macroValue({press(4)}, "ok")),
-                                     button(2, KFuncMacro, macroValue(tooLong, "long"))});
+                                     button(2, KFuncMacro, macroValue(tooLong, "long"))})
+        << QStringLiteral("a macro in the configuration cannot be used");
     QTest::newRow("press macros on another key")
         << with(d, "key", QJsonArray{button(1, KFuncMouseLeft,
-                                            QJsonObject{{"macroValue1", macroValue({press(4)}, "x")}})});
-    QTest::newRow("a broken combination") << with(d, "key", QJsonArray{button(1, KFuncKeyCombination, "{")});
+                                            QJsonObject{{"macroValue1", macroValue({press(4)}, "x")}})})
+        << QStringLiteral("a key's function in the configuration cannot be used");
+    QTest::newRow("a broken combination") << with(d, "key", QJsonArray{button(1, KFuncKeyCombination, "{")})
+        << QStringLiteral("a key combination in the configuration cannot be used");
 }
 
 void TestEdrisProfileApply::profileRefusals()
 {
     QFETCH(QJsonObject, document);
+    QFETCH(QString, reason);
     FDeviceEdris* mouse = open(kEdris);
     QVERIFY(mouse);
     listKeys({0, 1, 2});
     const QByteArray before = mouse->profile();
     const int report = m_report->currentReport();
-    QCOMPARE(mouse->getMouseConfig(document), 2);
+    StepResult result;
+    QCOMPARE(mouse->getMouseConfig(document, &result), 2);
+    QCOMPARE(result.kind(), StepResult::Kind::Refused);
+    QCOMPARE(result.reason(), reason);
     QVERIFY(m_mouse->blocks().isEmpty());
     QVERIFY(m_mouse->commands().isEmpty());
     QCOMPARE(mouse->profile(), before);

@@ -147,7 +147,7 @@ protected:
     // One key's function with combination data on a profile copy (the rules of setCompositeKey).
     bool planCompositeKey(QByteArray& profile, const QVector<MouseKeyState>& keys, int key, int function,
                           int mask, int usage, KeyChange* change);
-    bool planProfile(const QJsonObject& document, const MouseUiState& ui, ApplyPlan* plan);
+    StepResult planProfile(const QJsonObject& document, const MouseUiState& ui, ApplyPlan* plan);
     bool commitPlan(ApplyPlan& plan, MouseOperation& op);
     static const QVariantMap lightItem(const MouseUiState& ui, int zone);
 

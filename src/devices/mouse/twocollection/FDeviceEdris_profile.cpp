@@ -65,26 +65,24 @@ int FDeviceEdris::getMouseConfig(QJsonObject document, StepResult* result)
     if (!op.isHeld())
         return ProfileFailed;
     ApplyPlan plan;
-    if (!planProfile(document, op.ui(), &plan) || !commitPlan(plan, op)) {
-        ProfileSteps::handUp(plan.failure, result);
+    StepResult outcome = planProfile(document, op.ui(), &plan);
+    if (!outcome || !commitPlan(plan, op)) {
+        ProfileSteps::handUp(outcome ? plan.failure : outcome, result);
         return ProfileFailed;
     }
     return ProfileApplied;
 }
 
-bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& ui, ApplyPlan* plan)
+StepResult FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& ui, ApplyPlan* plan)
 {
-    auto refuse = [plan](const char* message) {
-        plan->failure = ProfileSteps::refused(message);
-        return false;
-    };
+    const auto refuse = [](StepSubject subject, const char* message) { return ProfileSteps::refused(subject, message); };
     QByteArray next = profile();
 
     // Report rate.
     if (document.contains(PD::kReport)) {
         const QJsonValue index = document.value(PD::kReport).toObject().value(PD::kIndex);
         if (!PD::isInteger(index) || index.toInt() < 0 || index.toInt() >= kReportRates)
-            return refuse("[Error] getMouseConfig report");
+            return refuse(StepSubject::ReportRate, "[Error] getMouseConfig report");
         plan->report = index.toInt();
         next[kReportRateByte] = char(plan->report);
     }
@@ -94,19 +92,19 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
     if (document.contains(PD::kDpi)) {
         const QJsonArray stages = document.value(PD::kDpi).toObject().value(PD::kDpiValue).toArray();
         if (stages.size() > m_model.stages)
-            return refuse("[Error] getMouseConfig setDpiList");
+            return refuse(StepSubject::DpiStages, "[Error] getMouseConfig setDpiList");
         for (const QJsonValue& v : stages) {
             const QJsonObject stage = v.toObject();
             const QJsonValue value = stage.value(PD::kCurrentValue);
             if (!PD::isInteger(value) || !validDpiValue(value.toInt()))
-                return refuse("[Error] getMouseConfig setDpiList");
+                return refuse(StepSubject::DpiStages, "[Error] getMouseConfig setDpiList");
             plan->enable << stage.value(PD::kEnable).toBool();
             plan->values << value.toInt();
         }
         QVector<int> stored;
         QMap<int, int> defaults;
         if (!plan->enable.contains(true) || !planDpi(plan->values, plan->enable, &stored, &defaults))
-            return refuse("[Error] getMouseConfig setDpiList");
+            return refuse(StepSubject::DpiStages, "[Error] getMouseConfig setDpiList");
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
             plan->values[it.key()] = it.value();
         storeDpi(next, stored);
@@ -126,7 +124,7 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
         if (z.effect < 0 || z.effect >= kLightEffects || !PD::lightEntry(document, lightSections[zone], z.effect, &light)
             || light.colors.isEmpty() || !PD::colorFromText(light.colors.first(), &r, &g, &b)
             || light.speed < 0 || light.speed > kSpeedMax || light.brightness < 0 || light.brightness > 0xFF)
-            return refuse("[Error] getMouseConfig setLightModel");
+            return refuse(StepSubject::LightMode, "[Error] getMouseConfig setLightModel");
         z.present = true;
         z.speed = light.speed;
         z.brightness = light.brightness;
@@ -152,7 +150,7 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
         QString error;
         if (!PD::keyEntries(document, &entries, &error)) {
             qDebug() << error;
-            return refuse("[Error] setFunction");
+            return refuse(StepSubject::KeyFunction, "[Error] setFunction");
         }
         const QJsonArray raw = document.value(PD::kKey).toArray();
         int playCode;
@@ -175,14 +173,14 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
                 const int place = placeOf(key);
                 write.address = getButtonMacroAddress(key);
                 if (place == kNoPlace || write.address == 0)
-                    return refuse("[Error] getMouseConfig checkMacroId");
+                    return refuse(StepSubject::MacroKeys, "[Error] getMouseConfig checkMacroId");
                 if (!PD::macroFromValue(entry.value1, &macro, &error)
                     || !EdrisMacro::encode(macro.events, macro.ignoreTime, macro.times, &write.record))
-                    return refuse("[Error] getMouseConfig setMacro");
+                    return refuse(StepSubject::Macro, "[Error] getMouseConfig setMacro");
                 playCode = playModeCode(macro.playType);
                 KKeyCode code;
                 if (!keyFunctionToCode(KFuncMacro, &code, quint8(playCode), write.address))
-                    return refuse("[Error] getMouseConfig setKeyFuntion");
+                    return refuse(StepSubject::KeyFunction, "[Error] getMouseConfig setKeyFuntion");
                 const std::array<quint8, 4> bytes = code.bytes();
                 for (int i = 0; i < 4; ++i)
                     next[place + i] = char(bytes[i]);
@@ -197,7 +195,7 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
                 // Press macros: the left button plays up to three macros from the slots 1000 on.
                 const QJsonObject value = entry.value1.toObject();
                 if (key != 0 || placeOf(0) == kNoPlace)
-                    return refuse("[Error] setMacroFunction setKeyFunction");
+                    return refuse(StepSubject::KeyFunction, "[Error] setMacroFunction setKeyFunction");
                 int count = 0;
                 for (int i = 1; i <= kProfilePressMacros; ++i) {
                     const QJsonValue macroValue = value.value(QStringLiteral("%1%2").arg(PD::kMultiMacroPrefix).arg(i));
@@ -208,7 +206,7 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
                     write.address = getButtonMacroAddress(kFirstPressMacroSlot + count);
                     if (!PD::macroFromValue(macroValue, &macro, &error)
                         || !EdrisMacro::encode(macro.events, macro.ignoreTime, macro.times, &write.record))
-                        return refuse("[Error] getMouseConfig setMultiMacroFunction setMacro");
+                        return refuse(StepSubject::Macro, "[Error] getMouseConfig setMultiMacroFunction setMacro");
                     plan->macros << write;
                     playCode = playModeCode(macro.playType);
                     plan->playCode = playCode;
@@ -233,27 +231,27 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
                 const QJsonObject object = raw.at(n).toObject();
                 if (entry.value1.isString()) {
                     if (!PD::compositeFromValue(entry.value1, &mask, &usage))
-                        return refuse("[Error] getMouseConfig setCompositeKey");
+                        return refuse(StepSubject::KeyCombination, "[Error] getMouseConfig setCompositeKey");
                 } else if (PD::isInteger(entry.value1) && (object.value(PD::kValue2).isUndefined()
                                                           || PD::isInteger(object.value(PD::kValue2)))) {
                     mask = entry.value1.toInt();
                     usage = object.value(PD::kValue2).toInt();
                 } else {
-                    return refuse("[Error] getMouseConfig setCompositeKey");
+                    return refuse(StepSubject::KeyCombination, "[Error] getMouseConfig setCompositeKey");
                 }
                 qDebug() << "[Info] setCompositeKey" << "KKeyFunction:" << function << "key:" << key;
                 if (!planCompositeKey(next, ui.keys, key, function, mask, usage, &change))
-                    return refuse("[Error] getMouseConfig setCompositeKey");
+                    return refuse(StepSubject::KeyCombination, "[Error] getMouseConfig setCompositeKey");
             } else if (function == KFuncKeyboardKey) {
                 // A keyboard key: its usage is the entry's value, as the save writes it (no modifier).
                 if (!PD::isInteger(entry.value1)
                     || !planCompositeKey(next, ui.keys, key, function, 0, entry.value1.toInt(), &change))
-                    return refuse("[Error] setKeyboardKey error");
+                    return refuse(StepSubject::KeyboardKey, "[Error] setKeyboardKey error");
             } else {
                 qDebug() << "[Info] setFunction " << "KKeyFunction:" << function << "key:" << key;
                 const int mask = PD::isInteger(entry.value1) ? entry.value1.toInt() : 0;
                 if (!planCompositeKey(next, ui.keys, key, function, mask, 0, &change))
-                    return refuse("[Error] setFunction");
+                    return refuse(StepSubject::KeyFunction, "[Error] setFunction");
             }
             plan->keys << change;
         }
@@ -265,25 +263,25 @@ bool FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiState& 
             next[kPictureCodeByte] = char(row.code);
     }
     plan->profile = next;
-    return true;
+    return StepResult::ok();
 }
 
 bool FDeviceEdris::commitPlan(ApplyPlan& plan, MouseOperation& op)
 {
-    auto fail = [&plan](const char* message) {
-        plan.failure = ProfileSteps::failed(message);
+    auto fail = [&plan](StepSubject subject, const char* message) {
+        plan.failure = ProfileSteps::failed(subject, message);
         return false;
     };
     for (const ApplyPlan::MacroWrite& write : plan.macros) {
         if (!SetMacroStruct(write.record, write.address))
-            return fail("[Error] getMouseConfig setMacro");
+            return fail(StepSubject::Macro, "[Error] getMouseConfig setMacro");
     }
     if (plan.playCode >= 0) {
         QMutexLocker lock(&m_stateLock);
         m_playCode = plan.playCode;
     }
     if (!commitProfile(plan.profile))
-        return fail("[Error] getMouseConfig setCurrentPicIndex");
+        return fail(StepSubject::Configuration, "[Error] getMouseConfig setCurrentPicIndex");
 
     op.onSuccess(MouseSession::keyItemsTask(plan.keys));
     const int report = plan.report;

@@ -131,7 +131,7 @@ protected:
     // editor's item becomes.
     bool planFunction(QByteArray& image, QMap<int, int>& slotTable, int key, int function, const QVariant& value,
                       const QVariant& value2, KeyChange* change);
-    bool planProfile(const QJsonObject& profile, ApplyPlan* plan);
+    StepResult planProfile(const QJsonObject& profile, ApplyPlan* plan);
     bool commitProfile(ApplyPlan& plan, MouseOperation& op);
     // The key editor's items as the image holds them (the editor shows what the mouse has).
     QMap<int, KKeyModelItem> imageItems(const QByteArray& image) const;

@@ -53,7 +53,7 @@ struct HDeviceUlverd::ApplyPlan {
     int speed = 0;
     int brightness = 0;
     QString colour;
-    StepResult failure;  // what refused or failed
+    StepResult failure;  // what the commit failed at
 };
 
 namespace {
@@ -78,19 +78,17 @@ int HDeviceUlverd::getMouseConfig(QJsonObject profile, StepResult* result)
     if (!op.isHeld())
         return ProfileFailed;
     ApplyPlan plan;
-    if (!planProfile(profile, &plan) || !commitProfile(plan, op)) {
-        ProfileSteps::handUp(plan.failure, result);
+    StepResult outcome = planProfile(profile, &plan);
+    if (!outcome || !commitProfile(plan, op)) {
+        ProfileSteps::handUp(outcome ? plan.failure : outcome, result);
         return ProfileFailed;
     }
     return ProfileApplied;
 }
 
-bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
+StepResult HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
 {
-    auto refuse = [plan](const char* message) {
-        plan->failure = ProfileSteps::refused(message);
-        return false;
-    };
+    const auto refuse = [](StepSubject subject, const char* message) { return ProfileSteps::refused(subject, message); };
     QByteArray next = image();
     plan->slotTable = macroSlots();
 
@@ -98,11 +96,11 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
     const QJsonValue report = profile.value(PD::kReport).toObject().value(PD::kIndex);
     plan->report = report.toInt(-1);
     if (!report.isUndefined() && !PD::isInteger(report))
-        return refuse("[Error] getMouseConfig report");
+        return refuse(StepSubject::ReportRate, "[Error] getMouseConfig report");
     if (report.isUndefined())
         plan->report = 0;
     if (plan->report < 0 || plan->report >= kReportRates)
-        return refuse("[Error] getMouseConfig report");
+        return refuse(StepSubject::ReportRate, "[Error] getMouseConfig report");
     next[kReportRateByte] = char(plan->report);
 
     // DPI stages.
@@ -117,26 +115,26 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
         if (locked()) {
             const int index = dpi.value(PD::kCurrentIndex).toInt();
             if (index < 0 || index >= plan->enable.size())
-                return refuse("[Error] getMouseConfig currentIndex");
+                return refuse(StepSubject::CurrentDpiStage, "[Error] getMouseConfig currentIndex");
             stage = int(std::count(plan->enable.cbegin(), plan->enable.cbegin() + index, true));
             if (stage >= int(plan->enable.count(true)))
-                return refuse("[Error] getMouseConfig currentIndex");
+                return refuse(StepSubject::CurrentDpiStage, "[Error] getMouseConfig currentIndex");
         }
         if (!planDpi(plan->values, plan->enable, stage, next))
-            return refuse("[Error] getMouseConfig setDpiList");
+            return refuse(StepSubject::DpiStages, "[Error] getMouseConfig setDpiList");
         plan->hasDpi = true;
     }
 
     // Light mode, colour, speed and brightness.
     plan->lightMode = PD::modeIndex(profile, PD::kLightModel, 0);
     if (plan->lightMode < 0 || plan->lightMode >= kLightModes)
-        return refuse("[Error] getMouseConfig setLightModel");
+        return refuse(StepSubject::LightMode, "[Error] getMouseConfig setLightModel");
     next[kLightAttributeByte] = char(kLightAttribute[plan->lightMode]);
     next[kLightModeByte] = char(plan->lightMode);
     const QJsonObject light = profile.value(PD::kLight).toArray().at(plan->lightMode).toObject();
     int r = 0, g = 0, b = 0;
     if (!PD::colorFromText(light.value(PD::kColors).toArray().at(0).toString(), &r, &g, &b))
-        return refuse("[ERROR] setRGB");
+        return refuse(StepSubject::LightColour, "[ERROR] setRGB");
     next[kColourByte] = char(r);
     next[kColourByte + 1] = char(g);
     next[kColourByte + 2] = char(b);
@@ -145,7 +143,7 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
     plan->brightness = light.value(PD::kBrightness).toInt();
     if (locked()) {
         if (!validSpeed(plan->speed) || !validBrightness(plan->brightness))
-            return refuse("[Error] getMouseConfig speed or brightness");
+            return refuse(StepSubject::LightSpeedOrBrightness, "[Error] getMouseConfig speed or brightness");
         next[kLightSpeedByte] = char(kLockedSpeedMax - plan->speed);
         next[kLightBrightnessByte] = char(plan->brightness);
     } else if (validSpeed(plan->speed) && validBrightness(plan->brightness)) {
@@ -161,7 +159,7 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
         QString error;
         if (!PD::keyEntries(profile, &entries, &error)) {
             qDebug() << error;
-            return refuse("[Error] setFunction");
+            return refuse(StepSubject::KeyFunction, "[Error] setFunction");
         }
         for (const PD::KeyEntry& entry : entries) {
             const int key = entry.key;
@@ -176,12 +174,12 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
                 ApplyPlan::MacroKey m;
                 if (!PD::macroFromValue(entry.value1, &macro, &error)
                     || !encodeMacro(macro.events, macro.ignoreTime, &m.events, &m.records))
-                    return refuse("[Error] getMouseConfig setMacro");
+                    return refuse(StepSubject::Macro, "[Error] getMouseConfig setMacro");
                 if (locked()) {
                     if (!checkMacroId(key, &m.slot))
-                        return refuse("[Error] getMouseConfig checkMacroId");
+                        return refuse(StepSubject::MacroKeys, "[Error] getMouseConfig checkMacroId");
                 } else if (!chooseMacroSlot(next, plan->slotTable, key, &m.slot)) {
-                    return refuse("[Error] getMouseConfig checkMacroId");
+                    return refuse(StepSubject::MacroKeys, "[Error] getMouseConfig checkMacroId");
                 }
                 m.key = key;
                 m.name = macro.name;
@@ -194,7 +192,7 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
                 UlverdKeyCodec::Code code;
                 const int entryIndex = entryOfKey(key);
                 if (entryIndex < 0 || !UlverdKeyCodec::encode(m_dialect, KFuncMacro, key, p, &code))
-                    return refuse("[Error] getMouseConfig setKeyFuntion");
+                    return refuse(StepSubject::KeyFunction, "[Error] getMouseConfig setKeyFuntion");
                 next.replace(keyEntryByte(entryIndex), kKeyEntrySize, QByteArray(kKeyEntrySize, '\0'));
                 for (int i = 0; i < kKeyCodeSize; ++i)
                     next[keyEntryByte(entryIndex) + i] = char(code.bytes[i]);
@@ -212,34 +210,34 @@ bool HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* plan)
                 int mask = 0, usage = 0;
                 if (!PD::compositeFromValue(entry.value1, &mask, &usage) || mask > KMaskAll
                     || !planFunction(next, plan->slotTable, key, function, mask, usage, &change))
-                    return refuse("[Error] getMouseConfig setCompositeKey");
+                    return refuse(StepSubject::KeyCombination, "[Error] getMouseConfig setCompositeKey");
                 qDebug() << "[Info] setCompositeKey" << "KKeyFunction:" << function << "key:" << key;
             } else if (function == KFuncKeyboardKey) {
                 if (!entry.value1.isDouble()
                     || !planFunction(next, plan->slotTable, key, function, 0, entry.value1.toInt(), &change))
-                    return refuse("[Error] setKeyboardKey error");
+                    return refuse(StepSubject::KeyboardKey, "[Error] setKeyboardKey error");
             } else {
                 if (!planFunction(next, plan->slotTable, key, function, QVariant(), QVariant(), &change))
-                    return refuse("[Error] setFunction");
+                    return refuse(StepSubject::KeyFunction, "[Error] setFunction");
                 qDebug() << "[Info] setFunction " << "KKeyFunction:" << function << "key:" << key;
             }
             plan->keys << change;
         }
     }
     plan->image = next;
-    return true;
+    return StepResult::ok();
 }
 
 bool HDeviceUlverd::commitProfile(ApplyPlan& plan, MouseOperation& op)
 {
-    auto fail = [&plan](const char* message) {
-        plan.failure = ProfileSteps::failed(message);
+    auto fail = [&plan](StepSubject subject, const char* message) {
+        plan.failure = ProfileSteps::failed(subject, message);
         return false;
     };
     QList<KeyChange> done;
     for (const ApplyPlan::MacroKey& m : plan.macros) {
         if (sendMacro(m.slot, m.events, m.records) != 1)
-            return fail("[Error] getMouseConfig setMacro");
+            return fail(StepSubject::Macro, "[Error] getMouseConfig setMacro");
         {
             QMutexLocker lock(&m_stateLock);
             m_playCode = m.playCode;
@@ -249,14 +247,14 @@ bool HDeviceUlverd::commitProfile(ApplyPlan& plan, MouseOperation& op)
         const int entry = keyEntryByte(entryOfKey(m.key));
         withMacro.replace(entry, kKeyEntrySize, plan.image.mid(entry, kKeyEntrySize));
         if (!commitImage(withMacro))
-            return fail("[Error] getMouseConfig setKeyFuntion");
+            return fail(StepSubject::KeyFunction, "[Error] getMouseConfig setKeyFuntion");
         done << m.change;
     }
     if (!commitImage(plan.image)) {
         // The macro keys the mouse took stay as they are, in the image and in the key editor.
         m_session.post(MouseSession::keyItemsTask(done));
         m_session.refreshKeysAfterChanges();
-        return fail("[Error] writeData");
+        return fail(StepSubject::Configuration, "[Error] writeData");
     }
     {
         QMutexLocker lock(&m_stateLock);
