@@ -20,7 +20,9 @@ PACKAGES=(
   fonts-droid-fallback breeze-icon-theme fonts-noto-cjk
   # HTTP for every network client (src/online/BoundedHttpReply): libcurl with OpenSSL, and its CA bundle.
   libcurl4-openssl-dev ca-certificates
-  qemu-system-x86 busybox-static cpio kmod
+  # The kernel stage (tests/kernel): a Debian kernel booted under qemu, with a busybox first process and its
+  # modules picked by kmod.
+  qemu-system-x86 busybox-static kmod cpio
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -11,6 +11,7 @@
 #include "platform/crash/QBreakpadHttpUploader.h"
 #include "online/BoundedNetworkManager.h"
 #include "devices/SimulatedModels.h"
+#include "sim/SimulationControl.h"
 #include "sim/SimulationSetup.h"
 
 #include <QDebug>
@@ -74,8 +75,17 @@ int main(int argc, char* argv[])
     QObject::connect(app.get(), &QtSingleApplication::messageReceived, manager, &KAppManager::messageReceived);
 
     // CORVANE_SIMULATE: simulated devices on the bus in place of real ones, to try the program without hardware.
-    if (setupSimulationFromEnvironment())
+    // A tester plugs and unplugs them while the program runs (corvane-sim).
+    std::unique_ptr<SimulationControl> simulationControl;
+    if (setupSimulationFromEnvironment()) {
         useSimulatedModels(simulatedProductIds());
+        simulationControl = std::make_unique<SimulationControl>();
+        QString why;
+        if (!simulationControl->listen(&why))
+            qWarning().noquote() << "[Warning] simulation: corvane-sim cannot reach this run:" << why;
+        QObject::connect(simulationControl.get(), &SimulationControl::devicePlugged, manager,
+                         [] { useSimulatedModels(simulatedProductIds()); });
+    }
 
     fontConfig.wait();
     int exitCode = 1;

@@ -77,6 +77,7 @@ KDeviceController::KDeviceController()
     : m_watcher(new KDeviceWatcher(this))
 {
     connect(m_watcher, &KDeviceWatcher::equipmentChanged, this, &KDeviceController::slot_deviceMiddleLayer);
+    connect(m_watcher, &KDeviceWatcher::equipmentRefreshed, this, &KDeviceController::slot_deviceRefreshed);
     connect(this, &KDeviceController::sig_selectEquipment, this, &KDeviceController::slot_deviceChange);
 }
 
@@ -274,6 +275,17 @@ void KDeviceController::slot_deviceChange(int pid, bool status)
             openDevice(pid);
         else
             closeDevice(pid);
+    });
+}
+
+void KDeviceController::slot_deviceRefreshed(int pid)
+{
+    runOrQueue([this, pid] {
+        // A rule installed and "udevadm trigger" run, for instance: the device the user was told about opens now.
+        if (m_device && m_pid == pid && !m_online && !m_device->isRemoved()) {
+            qDebug().noquote() << "[Info] the device was set up again, opening it once more:" << QString::number(pid, 16);
+            openDevice(pid);
+        }
     });
 }
 

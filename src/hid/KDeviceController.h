@@ -147,6 +147,8 @@ public slots:
 private slots:
     void slot_deviceMiddleLayer(QMap<int, QString> equipment, bool status);
     void slot_deviceChange(int pid, bool status);
+    // The system set an interface of pid up again: a device of that id that could not be opened is tried again.
+    void slot_deviceRefreshed(int pid);
 
 private:
     KDeviceController();

@@ -15,6 +15,11 @@ KDeviceWatcher::KDeviceWatcher(QObject* parent)
     , m_hidWatcher(new KHID::KHIDWatcher)
 {
     connect(m_hidWatcher, &KHID::KHIDWatcher::sigHIDDeviceChange, this, &KDeviceWatcher::slot_equipmentChanged);
+    connect(m_hidWatcher, &KHID::KHIDWatcher::sigHIDDeviceRefresh, this, [this](const QString& devicePath) {
+        quint16 vid = 0, pid = 0;
+        if (KHID::parseHidPathIds(devicePath, &vid, &pid) && vid == DeviceIds::kVendorId)
+            emit equipmentRefreshed(pid);
+    });
 }
 
 KDeviceWatcher::~KDeviceWatcher()

@@ -46,6 +46,9 @@ public:
 signals:
     void deviceChanged(int pid, bool status);
     void equipmentChanged(QMap<int, QString> pid, bool status);
+    // An interface of ours with this product id was set up again by the system (its access may have been
+    // granted since an open failed).
+    void equipmentRefreshed(int pid);
 
 protected slots:
     void slot_deviceChanged(bool status, QString devicePath);

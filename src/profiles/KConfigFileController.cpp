@@ -8,6 +8,7 @@
 #include "hid/HDeviceManager.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
+#include "hid/khid/KUSBDevice.h"
 #include "models/device/FOledModel.h"
 #include "models/device/KDpiModel.h"
 #include "models/device/KImageModel.h"
@@ -92,6 +93,14 @@ void replaceNumber(QJsonObject& entry, const QString& member, int value)
 } // namespace
 
 namespace {
+
+// The reason of the transfer that failed last, in the user's words (taken, so it is not shown again); empty when
+// none said why.
+QString lastTransferFailure()
+{
+    const KHID::HidStatus status = KHID::KUSBDevice::takeLastFailure().status;
+    return status.ok() ? QString() : KHID::KUSBDevice::failureText(status);
+}
 
 // Why the last profile write of this thread failed: the file and the system's reason, or why the profile it
 // would have changed cannot be read. Set by writeDocument and initJsonObj, taken by whoever reports the failure
@@ -766,6 +775,8 @@ bool KConfigFileController::getMouseConfig(const QString& path, bool isDefault, 
     if (handled != KBaseDevice::ProfileNotHandled) {
         if (output && result == StepResult::Kind::Refused)
             output->failureReason = result.reason();
+        else if (output)
+            output->failureReason = lastTransferFailure();
         return false;
     }
 
@@ -788,7 +799,13 @@ bool KConfigFileController::getMouseConfig(const QString& path, bool isDefault, 
         output->hasDpiEnable = true;
         output->dpiEnable = apply.dpiEnable();
     }
-    return apply.commit(context.device);
+    if (!apply.commit(context.device)) {
+        // Why the device stopped taking it (pulled out, no answer), as the transfer that failed said.
+        if (output)
+            output->failureReason = lastTransferFailure();
+        return false;
+    }
+    return true;
 }
 
 KConfigFileController::ProfileApply KConfigFileController::profileApply(const QString& path, bool isDefault)

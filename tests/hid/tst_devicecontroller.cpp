@@ -438,6 +438,26 @@ private slots:
         QCOMPARE(message.contains("70-corvane.rules"), error == EACCES);
     }
 
+    // "udevadm trigger" after the rule was installed: udev sets the refused keyboard's nodes up again and says so
+    // (a change of each); the keyboard that could not be opened opens then, without being plugged again.
+    void opensWhenTheSystemSetsItsNodesUpAgain()
+    {
+        ControllerBench bench;
+        bench.step("plug kb");
+        const int kb = bench.wired.busDeviceId();
+        bench.bus->setOpenError(kb, EACCES);
+        bench.bus->failNext(kb, SimBus::Fault::OpenWrite, 1000, 0, EACCES);
+        bench.step("start");
+        QCOMPARE(bench.controller->online(), false);
+        QCOMPARE(bench.services.openFailures.size(), 1);
+        // Access granted, and udev says so.
+        bench.bus->setOpenError(kb, 0);
+        bench.bus->failNext(kb, SimBus::Fault::OpenWrite, 0, 0);
+        bench.bus->change(kb);
+        WAIT_VERIFY(bench.controller->online());
+        QCOMPARE(bench.services.openFailures.size(), 1);
+    }
+
     // A keyboard announced while the system still sets up its command interface's node (udev gives the
     // user's access last) is opened once that is done, on the node's own event: the open waits off the GUI
     // thread, and the event that ends the wait here is sent from a timer of the GUI thread, which an open that

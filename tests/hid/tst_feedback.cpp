@@ -206,7 +206,7 @@ private slots:
         QTest::addColumn<QString>("tip");
         const QString failed = QStringLiteral("1:Setting failed. The device did not accept the change");
         QTest::newRow("stalled") << EPIPE << false << failed + ": the device refused the request";
-        QTest::newRow("timed out") << ETIMEDOUT << false << failed + ": the device did not answer in time";
+        QTest::newRow("timed out") << ETIMEDOUT << false << failed + ": the device did not answer within 5 seconds";
         QTest::newRow("unplugged") << ENODEV << false << failed + ": the device was unplugged";
         QTest::newRow("other reason") << EPROTO << false << failed + ": " + KHID::systemErrorText(EPROTO);
         QTest::newRow("made up for") << EPIPE << true << failed;

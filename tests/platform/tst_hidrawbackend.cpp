@@ -740,7 +740,11 @@ private slots:
             QVERIFY2(line.contains(QStringLiteral("SUBSYSTEM==\"hidraw\""))
                          || line.contains(QStringLiteral("SUBSYSTEM==\"tty\"")),
                      qPrintable(line));
-            QVERIFY2(line.contains(QStringLiteral("ATTRS{idVendor}==\"%1\"").arg(vendor)), qPrintable(line));
+            // hidraw: the HID device's own name (bus, vendor), which a node has above it however it is connected;
+            // tty: the USB device's vendor id.
+            QVERIFY2(line.contains(QStringLiteral("KERNELS==\"0003:%1:*\"").arg(vendor.toUpper()))
+                         || line.contains(QStringLiteral("ATTRS{idVendor}==\"%1\"").arg(vendor)),
+                     qPrintable(line));
             QVERIFY2(line.contains(QStringLiteral("TAG+=\"uaccess\"")), qPrintable(line));
             QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("MODE\\s*=\\s*\"?0?66"))), qPrintable(line));
         }

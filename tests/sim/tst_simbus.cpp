@@ -211,11 +211,15 @@ private slots:
         quint32 count = 0;
         QVERIFY(!bus()->read(other, buffer, sizeof buffer, &count, 0));
 
-        // A reader that falls behind keeps the newest reports.
+        // A reader that falls behind keeps the oldest reports, as hidraw's queue does: what comes while the queue
+        // is full is dropped.
         for (int i = 0; i < SimBus::kInputQueueLimit + 8; ++i)
             m_events->pushInputReport(QByteArray(1, char(i)));
-        QVERIFY(bus()->read(a, buffer, sizeof buffer, &count, 0));
-        QCOMPARE(buffer[0], quint8(8));
+        for (int i = 0; i < SimBus::kInputQueueLimit; ++i) {
+            QVERIFY(bus()->read(a, buffer, sizeof buffer, &count, 0));
+            QCOMPARE(buffer[0], quint8(i));
+        }
+        QCOMPARE(bus()->read(a, buffer, sizeof buffer, &count, 0).error(), ETIMEDOUT);
         for (HANDLE h : {a, b, other})
             bus()->close(h);
     }
@@ -233,7 +237,8 @@ private slots:
         QTest::addColumn<int>("error");           // 0: done
 
         QTest::newRow("get feature") << "get" << "plain" << "rw" << 5 << qint64(9) << 0;
-        QTest::newRow("get feature into a smaller buffer") << "get" << "plain" << "rw" << 5 << qint64(8) << EINVAL;
+        // The kernel asks the device for as many bytes as the caller's buffer holds: the reply is cut to it.
+        QTest::newRow("get feature into a smaller buffer") << "get" << "plain" << "rw" << 5 << qint64(8) << 0;
         QTest::newRow("get feature, longer request: short reply") << "get" << "plain" << "rw" << 5 << qint64(12) << EPROTO;
         QTest::newRow("write") << "write" << "plain" << "rw" << 4 << qint64(65) << 0;
         QTest::newRow("write longer than the report") << "write" << "plain" << "rw" << 4 << qint64(66) << EPIPE;

@@ -28,6 +28,8 @@ bool KHIDWatcher::registerDeviceNotify()
             [this](const QString& path) { emit sigHIDDeviceChange(true, path); });
     connect(notification, &DeviceNotification::deviceRemoved, this,
             [this](const QString& path) { emit sigHIDDeviceChange(false, path); });
+    connect(notification, &DeviceNotification::deviceChanged, this,
+            [this](const QString& path) { emit sigHIDDeviceRefresh(path); });
     m_notification = notification;
     m_registered = true;
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Receives the system's arrival and removal events for HID interfaces and hands each one on as
-// sigHIDDeviceChange(arrival?, device path). Lives on the GUI thread; events flow only while registered.
+// sigHIDDeviceChange(arrival?, device path), and an interface set up again (its access may have been granted) as
+// sigHIDDeviceRefresh(device path). Lives on the GUI thread; events flow only while registered.
 
 #include <QObject>
 #include <QString>
@@ -25,6 +26,7 @@ public:
 
 signals:
     void sigHIDDeviceChange(bool status, QString devicePath);
+    void sigHIDDeviceRefresh(QString devicePath);
 
 private:
     bool m_registered = false;

@@ -2,6 +2,7 @@
 
 #include "hid/khid/KHidFunctions.h"
 #include "platform/hid/HidBackend.h"
+#include "platform/sys/PlatformTime.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -23,18 +24,24 @@ KUSBDevice::Failure g_failure;
 const KUSBDevice* g_failureChannel = nullptr;
 
 // The interfaces the process's channels hold open, each with how many channels hold it.
-QMutex g_openPathsMutex;
-QHash<QString, int> g_openPaths;
-
 std::atomic<int> g_arrivalWaitMs{KUSBDevice::kArrivalWaitMs};
 
-void noteOpenPath(const QString& path, int change)
+// Reports kept while a wait drains the queue, at most (as many as the kernel's queue holds).
+constexpr int kMaxKeptReports = 63;
+
+// The interfaces the process's channels hold open, each with the read handles that hold it.
+QMutex g_openPathsMutex;
+QHash<QString, QList<HANDLE>> g_openPaths;
+
+void noteOpenPath(const QString& path, HANDLE handle, bool open)
 {
     QMutexLocker lock(&g_openPathsMutex);
-    const int count = g_openPaths.value(path) + change;
-    if (count > 0)
-        g_openPaths.insert(path, count);
+    QList<HANDLE>& handles = g_openPaths[path];
+    if (open)
+        handles.append(handle);
     else
+        handles.removeOne(handle);
+    if (handles.isEmpty())
         g_openPaths.remove(path);
 }
 
@@ -252,27 +259,38 @@ bool KUSBDevice::open()
         return false;
     }
     m_opened = true;
-    noteOpenPath(m_detail.devicePath, 1);
+    noteOpenPath(m_detail.devicePath, m_readHandle, true);
     return true;
 }
 
 bool KUSBDevice::close()
 {
     if (m_opened)
-        noteOpenPath(m_detail.devicePath, -1);
+        noteOpenPath(m_detail.devicePath, m_readHandle, false);
     closeHandle(m_writeHandle);
     closeHandle(m_readHandle);
     m_writeHandle = INVALID_HANDLE_VALUE;
     m_readHandle = INVALID_HANDLE_VALUE;
     m_opened = false;
     m_gone.store(false);
+    m_keptReports.clear();
     return true;
 }
 
 bool KUSBDevice::isPathOpen(const QString& path)
 {
-    QMutexLocker lock(&g_openPathsMutex);
-    return g_openPaths.contains(path);
+    QList<HANDLE> handles;
+    {
+        QMutexLocker lock(&g_openPathsMutex);
+        handles = g_openPaths.value(path);
+    }
+    // A handle of a node that went stays dead, also when a new node of the same name has come meanwhile.
+    HidBackend* backend = hidBackend();
+    for (HANDLE handle : qAsConst(handles)) {
+        if (!backend || backend->isAlive(handle))
+            return true;
+    }
+    return false;
 }
 
 bool KUSBDevice::sendFeature(const BYTE* payload, quint32 length)
@@ -327,10 +345,37 @@ bool KUSBDevice::writeData(const BYTE* buffer, quint32 length, DWORD* written)
                     [&] { return writeDataToHandle(m_writeHandle, buffer, length, written); });
 }
 
+void KUSBDevice::waitDraining(int ms)
+{
+    const QDeadlineTimer deadline(Platform::scaledWaitMs(ms));
+    if (!m_opened)
+        return;
+    const quint32 length = m_detail.capabilities.inputReportByteLength;
+    if (length == 0 || length > kBufferSize)
+        return;
+    BYTE report[kBufferSize];
+    while (!deadline.hasExpired() && m_keptReports.size() < kMaxKeptReports) {
+        DWORD got = 0;
+        const int left = int(qMax<qint64>(deadline.remainingTime(), 0));
+        if (readDataFromHandle(m_readHandle, report, length, &got, left))
+            m_keptReports.append(QByteArray(reinterpret_cast<const char*>(report), int(got)));
+        else if (lastTransferStatus().error() != ETIMEDOUT)
+            return;   // cancelled, or the device went: the read that follows says so
+    }
+}
+
 bool KUSBDevice::readData(BYTE* buffer, quint32 length, DWORD* read, int timeoutMs)
 {
     if (!m_opened)
         return refuse(EBADF);
+    if (!m_keptReports.isEmpty() && buffer && length >= quint32(m_keptReports.first().size())) {
+        const QByteArray kept = m_keptReports.takeFirst();
+        std::memcpy(buffer, kept.constData(), size_t(kept.size()));
+        if (read)
+            *read = DWORD(kept.size());
+        setStatus(HidStatus());
+        return true;
+    }
     return transfer(
         Operation::Read, buffer && length ? buffer[0] : 0,
         [&] { return readDataFromHandle(m_readHandle, buffer, length, read, timeoutMs); }, timeoutMs);
@@ -529,6 +574,14 @@ bool KUSBDevice::transfer(Operation operation, quint8 reportId, const std::funct
         m_gone.store(true);
         qWarning().noquote() << "[ERROR] hid: the device is gone (" + status.text() + "), its work ends:"
                              << m_detail.devicePath;
+    } else if (status.error() == ETIMEDOUT && !isRead) {
+        // The kernel held the request for its whole wait: say what was waited for, and how long.
+        qWarning().noquote() << QStringLiteral("[ERROR] hid: %1 (report id %2) on %3: no answer within %4 s (%5)")
+                                    .arg(what)
+                                    .arg(reportId)
+                                    .arg(m_detail.devicePath)
+                                    .arg(kKernelRequestTimeoutMs / 1000)
+                                    .arg(status.text());
     } else {
         qWarning().noquote() << QStringLiteral("[ERROR] hid: %1 (report id %2) failed on %3: %4")
                                     .arg(what)
@@ -563,7 +616,7 @@ QString KUSBDevice::failureText(const HidStatus& status)
     if (status.error() == EPIPE)
         return tr("the device refused the request");
     if (status.error() == ETIMEDOUT)
-        return tr("the device did not answer in time");
+        return tr("the device did not answer within %1 seconds").arg(kKernelRequestTimeoutMs / 1000);
     return systemErrorText(status.error());
 }
 

@@ -4,6 +4,8 @@
 #include "platform/hid/HidStatus.h"
 #include "platform/hid/HidTypes.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 
@@ -77,6 +79,11 @@ public:
 
     bool writeData(const BYTE* buffer, quint32 length, DWORD* written);
     bool readData(BYTE* buffer, quint32 length, DWORD* read, int timeoutMs = -1);
+    // Spends the time a device takes to answer (ms, through the platform's sleep hook: scaled, and recorded as a
+    // sleep) reading. The kernel keeps one input queue per open file for all the collections of an interface,
+    // 63 reports that drop the newest when full: a mouse that moves would fill it while the host merely slept, and
+    // push the answer out. A report of this collection that comes meanwhile is kept for the next readData.
+    void waitDraining(int ms);
 
     // Output report: id, payload of at most R-1 bytes, zero tail up to R (R = that report's length).
     bool sendOutputReport(const BYTE& reportId, const BYTE* payload, quint32 length);
@@ -97,7 +104,8 @@ public:
     HANDLE writeHandle() const;
     HANDLE readHandle() const;
     bool isOpened() const;
-    // Whether a channel of this process holds the interface at path open. Any thread.
+    // Whether a channel of this process holds the interface at path open, on a node that is still there. Any
+    // thread.
     static bool isPathOpen(const QString& path);
     void printDeviceDetail() const;
 
@@ -146,6 +154,9 @@ private:
     KHidDetail m_detail;
     HANDLE m_writeHandle = INVALID_HANDLE_VALUE;
     HANDLE m_readHandle = INVALID_HANDLE_VALUE;
+    // Reports of this collection that came while waitDraining waited, for readData; the thread that holds the
+    // channel only.
+    QList<QByteArray> m_keptReports;
     BYTE m_sendBuffer[kBufferSize];
     BYTE m_receiveBuffer[kBufferSize];
     bool m_opened = false;

@@ -41,6 +41,7 @@ bool DeviceNotification::start()
         m_backendEvents = events;
         connect(events, &HidHotplugEvents::deviceArrived, this, &DeviceNotification::deviceArrived);
         connect(events, &HidHotplugEvents::deviceRemoved, this, &DeviceNotification::deviceRemoved);
+        connect(events, &HidHotplugEvents::deviceChanged, this, &DeviceNotification::deviceChanged);
         m_active = true;
         return true;
     }
@@ -129,6 +130,13 @@ void DeviceNotification::handleNodeEvent(const QString& action, const QString& n
         const QStringList paths = m_nodePaths.take(node);
         for (const QString& path : paths)
             emit deviceRemoved(path);
+    } else if (action == QLatin1String("change")) {
+        if (!m_nodePaths.contains(node)) {
+            handleNodeEvent(QStringLiteral("add"), node);
+            return;
+        }
+        for (const QString& path : m_nodePaths.value(node))
+            emit deviceChanged(path);
     }
 }
 

@@ -73,6 +73,10 @@ public:
     // Wakes every read blocked on the handle; they return false. Later reads block again.
     virtual void cancel(HANDLE handle) = 0;
 
+    // Whether the handle's device is still there. A handle of a device that went stays dead, also when a new
+    // device has come under the same path meanwhile (a device that reset and took its node number again).
+    virtual bool isAlive(HANDLE handle) = 0;
+
     // A backend that knows its own arrivals and removals announces them here; null when the system's device
     // events are to be watched instead (hidraw).
     virtual HidHotplugEvents* hotplugEvents() { return nullptr; }
@@ -89,6 +93,10 @@ public:
     // deadline or when cancelled.
     virtual std::unique_ptr<HidEventWatch> watchEvents();
 };
+
+// How long the kernel waits for a device's reply to a control request (a feature or input report read, a feature
+// write) before it gives up, through usbhid and uhid alike; the caller's thread waits all that time.
+constexpr int kKernelRequestTimeoutMs = 5000;
 
 // The last interface that could not be opened, and the system's reason (an errno value; 0 when the backend
 // knows none), or a reason of its own when the system had none to give (a report descriptor that was refused

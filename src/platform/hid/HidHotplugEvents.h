@@ -5,8 +5,9 @@
 
 namespace KHID {
 
-// Arrivals and removals that a HID backend announces itself, one event per collection path, emitted on the
-// thread the backend lives in. Removal carries the path text of the arrival.
+// Arrivals, removals and changes that a HID backend announces itself, one event per collection path, emitted on
+// the thread the backend lives in. Removal carries the path text of the arrival; a change is an interface that
+// stays and was set up again (its access may differ now).
 class HidHotplugEvents : public QObject
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
 signals:
     void deviceArrived(const QString& path);
     void deviceRemoved(const QString& path);
+    void deviceChanged(const QString& path);
 };
 
 } // namespace KHID

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,8 @@ constexpr qint64 kMaxAttributeBytes = 4096;
 // While another reader on the same handle still holds a cancellation that is not ours, we wait on the
 // device alone in slices this long, so that we neither spin nor miss our own cancellation for long.
 constexpr int kStaleWakeSliceMs = 10;
+// A request that failed this close to the kernel's wait ran into it.
+constexpr qint64 kTimeoutSlackMs = 500;
 
 const QRegularExpression& nodePattern()
 {
@@ -81,6 +84,37 @@ auto retryOnInterrupt(const Call& call) -> decltype(call())
 bool transferLengthOk(const quint8* buffer, quint32 length)
 {
     return buffer && length >= kMinTransfer && length <= kMaxTransfer;
+}
+
+// Whether the node behind fd is gone: hidraw hangs up every open file of a device that went away.
+bool nodeHungUp(int fd)
+{
+    pollfd pfd = {fd, POLLIN, 0};
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+// The reason of a failed control request. uhid hands the caller EIO for every refusal of the device and for its
+// own time-out alike, and hidraw answers EIO to a read of a device that went away: EIO on a node that still stands
+// is a request the device refused (a stall, which usbhid reports as EPIPE) or did not answer within the kernel's
+// wait (ETIMEDOUT, as usbhid reports it), not a device that went.
+int controlFailure(int fd, int error, qint64 elapsedMs)
+{
+    if (error != EIO)
+        return error;
+    if (nodeHungUp(fd))
+        return ENODEV;
+    return elapsedMs >= kKernelRequestTimeoutMs - kTimeoutSlackMs ? ETIMEDOUT : EPIPE;
+}
+
+// The HID_PHYS of a node ("usb-0000:00:14.0-3/input1"); empty when it has none.
+QString physOf(const QString& deviceDir)
+{
+    const QList<QByteArray> lines = readAttribute(deviceDir + QStringLiteral("/uevent")).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("HID_PHYS="))
+            return QString::fromUtf8(line.mid(9)).trimmed();
+    }
+    return QString();
 }
 
 } // namespace
@@ -234,7 +268,7 @@ bool HidrawBackend::describe(const QString& node, NodeReport* report) const
         uint interfaces = 0;
         composite = readNumber(usbDeviceDir + QStringLiteral("/bNumInterfaces"), 10, &interfaces)
                         ? interfaces > 1
-                        : interfaceNumber > 0;
+                        : interfaceNumber > 0 || hasSiblingInterface(node, hidPhys);
         readNumber(usbDeviceDir + QStringLiteral("/bcdDevice"), 16, &version);
         product = QString::fromUtf8(readAttribute(usbDeviceDir + QStringLiteral("/product"), 256)).trimmed();
     }
@@ -256,6 +290,26 @@ bool HidrawBackend::describe(const QString& node, NodeReport* report) const
         report->interfaces.append(info);
     }
     return true;
+}
+
+bool HidrawBackend::hasSiblingInterface(const QString& node, const QString& phys) const
+{
+    // Without the USB device's own record (a device made through uhid), the interfaces of one device share the
+    // part of their phys before "/inputN".
+    static const QRegularExpression inputRe(QStringLiteral("^(.+)/input(\\d+)$"));
+    const QRegularExpressionMatch own = inputRe.match(phys);
+    if (!own.hasMatch())
+        return false;
+    const QString root = classRoot();
+    const QStringList nodes = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& other : nodes) {
+        if (other == node || !nodePattern().match(other).hasMatch())
+            continue;
+        const QRegularExpressionMatch m = inputRe.match(physOf(root + QLatin1Char('/') + other + QStringLiteral("/device")));
+        if (m.hasMatch() && m.captured(1) == own.captured(1) && m.captured(2) != own.captured(2))
+            return true;
+    }
+    return false;
 }
 
 QList<HidInterfaceInfo> HidrawBackend::describeNode(const QString& node) const
@@ -395,9 +449,11 @@ HidStatus HidrawBackend::control(HANDLE handle, unsigned long request, quint8* b
         return HidStatus::failure(EBADF);
     if (!transferLengthOk(buffer, length))
         return HidStatus::failure(EINVAL);
+    QElapsedTimer elapsed;
+    elapsed.start();
     const int r = retryOnInterrupt([&] { return ioctlNode(h->fd, request, buffer); });
     if (r < 0)
-        return HidStatus::failure(errno);
+        return HidStatus::failure(controlFailure(h->fd, errno, elapsed.elapsed()));
     // The kernel answers with the bytes that went through, id byte included; fewer than the report holds is
     // a reply the caller cannot use (the rest of its buffer would be stale).
     if (quint32(r) < length && reply)
@@ -545,6 +601,14 @@ HidStatus HidrawBackend::read(HANDLE handle, quint8* buffer, quint32 length, qui
             *read = h->inputLength;
         return HidStatus();
     }
+}
+
+bool HidrawBackend::isAlive(HANDLE handle)
+{
+    const std::shared_ptr<Handle> h = find(handle);
+    if (!h)
+        return false;
+    return h->fd < 0 || !nodeHungUp(h->fd);
 }
 
 bool HidrawBackend::isSettled(const QString& path)

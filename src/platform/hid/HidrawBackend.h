@@ -49,6 +49,7 @@ public:
     HidStatus write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written) override;
     HidStatus read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs = -1) override;
     void cancel(HANDLE handle) override;
+    bool isAlive(HANDLE handle) override;
     // udev sets up the nodes of the system's own tree; a tree under another root is taken as it is.
     bool isSettled(const QString& path) override;
     std::unique_ptr<HidEventWatch> watchEvents() override;
@@ -66,6 +67,8 @@ private:
     struct NodeReport;
 
     bool describe(const QString& node, NodeReport* report) const;
+    // Whether another node is another interface of node's device, by the phys they share.
+    bool hasSiblingInterface(const QString& node, const QString& phys) const;
     std::shared_ptr<Handle> find(HANDLE handle) const;
     HidStatus control(HANDLE handle, unsigned long request, quint8* buffer, quint32 length, bool reply);
 

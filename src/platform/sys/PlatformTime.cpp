@@ -84,6 +84,11 @@ void sleepMs(int ms)
         QThread::msleep(scaled);
 }
 
+int scaledWaitMs(int ms)
+{
+    return int(recordSleep(ms));
+}
+
 bool InterruptibleSleep::sleepMs(int ms)
 {
     QMutexLocker lock(&m_mutex);

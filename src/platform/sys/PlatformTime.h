@@ -14,6 +14,10 @@ namespace Platform {
 // Sleeps ms milliseconds times the current scale on the calling thread, and records the request.
 void sleepMs(int ms);
 
+// A wait the caller spends itself (reading a device meanwhile, for instance): records ms as sleepMs does and
+// gives how long to wait, ms times the current scale.
+int scaledWaitMs(int ms);
+
 // Milliseconds of a monotonic clock.
 qint64 monotonicMs();
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QThread>
 
@@ -48,6 +49,7 @@ QByteArray padded(const QByteArray& bytes, int length)
 
 struct SimBus::Device {
     int id = 0;
+    int node = 0;                 // the number in its paths' node name, as hidraw numbers its nodes
     SimDevice desc;
     QList<SimResponder*> responders;
     QStringList paths;
@@ -71,10 +73,15 @@ struct SimBus::Handle {
     int deviceId = -1;
     int collection = -1;
     HidAccess access = HidAccess::None;
+    bool mirror = false;              // a mirror's: no input is queued for it
     bool closed = false;
     bool gone = false;                // the device was unplugged
     quint64 cancelGeneration = 0;
-    QList<QByteArray> queue;
+    struct Input {
+        int collection;
+        QByteArray report;
+    };
+    QList<Input> queue;               // every input report of the interface, as hidraw queues them
 };
 
 // The bus's device events as waiting threads see them: a count that every plug, unplug and settle raises.
@@ -136,6 +143,7 @@ SimBus::SimBus(QObject* parent)
 {
     connect(this, &SimBus::deviceArrived, &m_hotplugEvents, &KHID::HidHotplugEvents::deviceArrived);
     connect(this, &SimBus::deviceRemoved, &m_hotplugEvents, &KHID::HidHotplugEvents::deviceRemoved);
+    connect(this, &SimBus::deviceChanged, &m_hotplugEvents, &KHID::HidHotplugEvents::deviceChanged);
 }
 
 SimBus::~SimBus()
@@ -159,7 +167,14 @@ int SimBus::plug(const SimDevice& desc, const QList<SimResponder*>& responders)
         auto* device = new Device;
         id = device->id = m_nextDeviceId++;
         device->desc = desc;
-        const QString node = QStringLiteral("sim%1").arg(m_nextNode++);
+        // The lowest number no plugged device holds, as hidraw gives its minors: a device that goes and comes
+        // back may have its old paths again.
+        QSet<int> taken;
+        for (const Device* other : qAsConst(m_devices))
+            taken.insert(other->node);
+        while (taken.contains(device->node))
+            ++device->node;
+        const QString node = QStringLiteral("sim%1").arg(device->node);
         const int count = desc.collections.size();
         for (int i = 0; i < count; ++i) {
             device->paths.append(KHID::formatHidPath(desc.vendorId, desc.productId, desc.interfaceNumber,
@@ -177,6 +192,11 @@ int SimBus::plug(const SimDevice& desc, const QList<SimResponder*>& responders)
     for (const QString& p : paths)
         QMetaObject::invokeMethod(this, [this, p] { emit deviceArrived(p); }, Qt::QueuedConnection);
     postEvent();
+    {
+        QMutexLocker mirror(&m_mirrorMutex);
+        if (m_mirror)
+            m_mirror->devicePlugged(id, desc);
+    }
     return id;
 }
 
@@ -209,7 +229,42 @@ bool SimBus::unplug(int deviceId)
     for (const QString& p : paths)
         QMetaObject::invokeMethod(this, [this, p] { emit deviceRemoved(p); }, Qt::QueuedConnection);
     postEvent();
+    {
+        QMutexLocker mirror(&m_mirrorMutex);
+        if (m_mirror)
+            m_mirror->deviceUnplugged(deviceId);
+    }
     return true;
+}
+
+void SimBus::setMirror(SimBusMirror* mirror)
+{
+    QMutexLocker lock(&m_mirrorMutex);
+    m_mirror = mirror;
+}
+
+SimDevice SimBus::deviceOf(int deviceId) const
+{
+    QMutexLocker lock(&m_mutex);
+    const Device* device = m_devices.value(deviceId);
+    return device ? device->desc : SimDevice();
+}
+
+HANDLE SimBus::openForMirror(int deviceId, int collection)
+{
+    QMutexLocker lock(&m_mutex);
+    const Device* device = m_devices.value(deviceId);
+    if (!device || collection < 0 || collection >= device->paths.size())
+        return INVALID_HANDLE_VALUE;
+    auto h = QSharedPointer<Handle>::create();
+    h->id = m_nextHandle++;
+    h->deviceId = deviceId;
+    h->collection = collection;
+    h->access = HidAccess::ReadWrite;
+    h->mirror = true;
+    m_handles.insert(h->id, h);
+    record(SimTransfer::Open, true, deviceId, collection, h->id, QByteArray());
+    return h->id;
 }
 
 void SimBus::postEvent()
@@ -240,6 +295,22 @@ void SimBus::settle(int deviceId)
             return;
         device->settled = true;
     }
+    postEvent();
+}
+
+void SimBus::change(int deviceId)
+{
+    QStringList paths;
+    {
+        QMutexLocker lock(&m_mutex);
+        Device* device = m_devices.value(deviceId);
+        if (!device)
+            return;
+        device->settled = true;
+        paths = device->paths;
+    }
+    for (const QString& p : paths)
+        QMetaObject::invokeMethod(this, [this, p] { emit deviceChanged(p); }, Qt::QueuedConnection);
     postEvent();
 }
 
@@ -545,6 +616,13 @@ void SimBus::close(HANDLE handle)
     m_inputArrived.wakeAll();
 }
 
+bool SimBus::isAlive(HANDLE handle)
+{
+    QMutexLocker lock(&m_mutex);
+    const QSharedPointer<Handle> h = m_handles.value(handle);
+    return h && !h->gone;
+}
+
 void SimBus::cancel(HANDLE handle)
 {
     QMutexLocker lock(&m_mutex);
@@ -558,13 +636,22 @@ void SimBus::cancel(HANDLE handle)
 
 HidStatus SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 length)
 {
-    const SimTransfer::Op op = kind == Control::SetFeature ? SimTransfer::SetFeature
-        : kind == Control::GetFeature                     ? SimTransfer::GetFeature
-                                                          : SimTransfer::GetInputReport;
     if (!buffer || length < kMinReportLength || length > kMaxReportLength)
         return HidStatus::failure(EINVAL);
     waitLatency(handle);
+    bool unanswered = false;
+    const HidStatus status = controlOnce(handle, kind, buffer, length, &unanswered);
+    // The kernel waits for the reply that never comes before it gives up; the thread that asked waits with it.
+    if (unanswered)
+        Platform::sleepMs(KHID::kKernelRequestTimeoutMs);
+    return status;
+}
 
+HidStatus SimBus::controlOnce(HANDLE handle, Control kind, quint8* buffer, quint32 length, bool* unanswered)
+{
+    const SimTransfer::Op op = kind == Control::SetFeature ? SimTransfer::SetFeature
+        : kind == Control::GetFeature                     ? SimTransfer::GetFeature
+                                                          : SimTransfer::GetInputReport;
     QMutexLocker fw(&m_firmwareMutex);
     SimResponder* responder = nullptr;
     int deviceId = -1;
@@ -591,27 +678,22 @@ HidStatus SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 l
                                   buffer[0]);
         const QByteArray failed = kind == Control::SetFeature ? sent : QByteArray();
         // A report the collection does not have, or a set at another length than the report's, is stalled as
-        // the device stalls it. A get asks for the report's length: the reply to a longer request is short, a
-        // shorter request cannot hold the reply.
+        // the device stalls it. A get asks for as many bytes as it can take: the reply to a longer request is
+        // short, one to a shorter request is cut to it (the kernel hands the device the caller's length).
         if (reportLength == 0 || (kind == Control::SetFeature && length != quint32(reportLength))) {
             record(op, false, deviceId, collection, handle, failed);
             return HidStatus::failure(EPIPE);
         }
-        if (kind != Control::SetFeature && length < quint32(reportLength)) {
-            record(op, false, deviceId, collection, handle, failed);
-            return HidStatus::failure(EINVAL);
-        }
         if (device->neverAnswer && kind != Control::SetFeature) {
             record(op, false, deviceId, collection, handle, failed);
+            *unanswered = true;
             return HidStatus::failure(ETIMEDOUT);
         }
         if (const int error = takeFault(*device, collection, fault)) {
             record(op, false, deviceId, collection, handle, failed);
             return HidStatus::failure(error);
         }
-        responder = device->responders.value(collection);
-        if (device->neverAnswer)
-            responder = nullptr;
+        responder = device->neverAnswer ? nullptr : device->responders.value(collection);
         if (responder)
             ++device->firmwareCalls;
     }
@@ -627,7 +709,7 @@ HidStatus SimBus::control(HANDLE handle, Control kind, quint8* buffer, quint32 l
         ok = responder && (kind == Control::GetFeature ? responder->onGetFeature(buffer[0], report)
                                                        : responder->onGetInputReport(buffer[0], report));
         if (ok) {
-            report = padded(report, reportLength);
+            report = padded(report, qMin(reportLength, int(length)));
             std::memset(buffer, 0, length);
             std::memcpy(buffer, report.constData(), size_t(report.size()));
         }
@@ -728,7 +810,12 @@ HidStatus SimBus::read(HANDLE handle, quint8* buffer, quint32 length, quint32* r
         return fail(error);
     const quint64 generation = h->cancelGeneration;
     QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
-    while (h->queue.isEmpty()) {
+    for (;;) {
+        // The interface's reports in order; those of the handle's other collections are passed over (taken).
+        while (!h->queue.isEmpty() && h->queue.first().collection != h->collection)
+            h->queue.removeFirst();
+        if (!h->queue.isEmpty())
+            break;
         if (h->closed)
             return fail(EBADF);
         if (h->gone)
@@ -741,7 +828,7 @@ HidStatus SimBus::read(HANDLE handle, quint8* buffer, quint32 length, quint32* r
         m_inputArrived.wait(&m_mutex, deadline);
         --m_blockedReads;
     }
-    const QByteArray report = h->queue.takeFirst();
+    const QByteArray report = h->queue.takeFirst().report;
     const quint32 count = quint32(report.size());
     std::memcpy(buffer, report.constData(), count);
     if (read)
@@ -752,25 +839,35 @@ HidStatus SimBus::read(HANDLE handle, quint8* buffer, quint32 length, quint32* r
 
 void SimBus::deliverInput(int deviceId, int collection, const QByteArray& report)
 {
-    QMutexLocker lock(&m_mutex);
-    const Device* device = m_devices.value(deviceId);
-    if (!device || device->neverAnswer || collection < 0 || collection >= device->desc.collections.size())
-        return;
-    const int inputLength = device->desc.collections.at(collection).inputReportByteLength;
-    if (inputLength == 0 || report.isEmpty())
-        return;
-    const QByteArray full = padded(report, inputLength);
-    bool delivered = false;
-    for (const QSharedPointer<Handle>& h : qAsConst(m_handles)) {
-        if (h->deviceId != deviceId || h->collection != collection || h->access == HidAccess::None || h->gone)
-            continue;
-        if (h->queue.size() >= kInputQueueLimit)
-            h->queue.removeFirst();
-        h->queue.append(full);
-        delivered = true;
+    QByteArray full;
+    {
+        QMutexLocker lock(&m_mutex);
+        const Device* device = m_devices.value(deviceId);
+        if (!device || device->neverAnswer || collection < 0 || collection >= device->desc.collections.size()
+            || report.isEmpty())
+            return;
+        // A report of an id the collection does not declare is dropped; one shorter than its id's report is
+        // filled up with zeros, a longer one cut to it.
+        const int length = device->desc.collections.at(collection).lengthOf(HidReportKind::Input, quint8(report.at(0)));
+        if (length == 0)
+            return;
+        full = report.size() < length ? padded(report, length) : report.left(length);
+        bool delivered = false;
+        for (const QSharedPointer<Handle>& h : qAsConst(m_handles)) {
+            if (h->deviceId != deviceId || h->access == HidAccess::None || h->gone || h->mirror)
+                continue;
+            // Every open handle of the interface gets every report; a full queue drops the newest.
+            if (h->queue.size() >= kInputQueueLimit)
+                continue;
+            h->queue.append({collection, full});
+            delivered = true;
+        }
+        if (delivered)
+            m_inputArrived.wakeAll();
     }
-    if (delivered)
-        m_inputArrived.wakeAll();
+    QMutexLocker mirror(&m_mirrorMutex);
+    if (m_mirror)
+        m_mirror->inputSent(deviceId, collection, full);
 }
 
 bool SimBus::checkNoInterleaving(const SimTranscript& transcript, QString* why, bool ignoreReads)

@@ -21,6 +21,18 @@
 #include <cerrno>
 #include <memory>
 
+// Shows the bus's devices elsewhere too (the uhid bridge): told of every plug and unplug, and of every input report
+// a device sends that the bus takes, on the thread that makes it, with no lock of the bus held. It only notes what
+// to do: it never calls the bus back from these calls.
+class SimBusMirror
+{
+public:
+    virtual ~SimBusMirror() = default;
+    virtual void devicePlugged(int deviceId, const SimDevice& device) = 0;
+    virtual void deviceUnplugged(int deviceId) = 0;
+    virtual void inputSent(int deviceId, int collection, const QByteArray& report) = 0;
+};
+
 class SimBus : public QObject, public KHID::HidBackend, public Platform::SerialPortBackend
 {
     Q_OBJECT
@@ -36,8 +48,11 @@ public:
         Read,
     };
 
-    // Input reports kept per handle before the oldest is dropped, as the host's ring buffer does.
-    static constexpr int kInputQueueLimit = 32;
+    // Input reports kept per handle, as hidraw keeps them per open file: every report of the interface, of all
+    // its collections, in one queue of 63 (its ring of 64 leaves one place free); a report that finds the queue full
+    // is dropped for that handle (the newest, not the oldest). A read takes the reports in order and passes over
+    // those of other collections, as the hidraw backend does.
+    static constexpr int kInputQueueLimit = 63;
 
     // The process-wide bus, created on first use in the calling thread.
     static SimBus* instance();
@@ -56,6 +71,14 @@ public:
     bool unplug(int deviceId);
     // Unplugs everything (serial ports too), clears faults and the transcript.
     void reset();
+
+    // One mirror at a time; null removes it. The caller keeps ownership.
+    void setMirror(SimBusMirror* mirror);
+    // How a plugged device describes itself; an empty description for an unknown id.
+    SimDevice deviceOf(int deviceId) const;
+    // A handle on one collection of a device for a mirror: its transfers go as any handle's (faults, latency and
+    // the transcript included), but no input report is queued for it (the mirror is told of them itself).
+    KHID::HANDLE openForMirror(int deviceId, int collection);
 
     // Serial ports, as a device that restarts as a serial bootloader shows up. The port is left out of the
     // next hiddenListings listings (the time the device takes to come back). Returns the port's id.
@@ -86,14 +109,18 @@ public:
     void setOpenError(int deviceId, int error, const QString& reason = QString());
     // Every transfer of the device first waits this long through the platform sleep hook.
     void setLatency(int deviceId, int ms);
-    // The device stops answering: control reads fail with ETIMEDOUT, writes are accepted but not delivered,
-    // and reads get no reports from it.
+    // The device stops answering: control reads fail with ETIMEDOUT once the kernel's wait for a reply has passed
+    // (KHID::kKernelRequestTimeoutMs, through the platform sleep hook), writes are accepted but not delivered, and
+    // reads get no reports from it.
     void setNeverAnswer(int deviceId, bool on);
     // A device whose nodes the system has not finished setting up (udev gives their access last): until
     // settle(), its opens are refused with EACCES and isSettled() is false for its paths. settle() then posts
     // the event that udev sends once it has set a node up.
     void setUnsettled(int deviceId);
     void settle(int deviceId);
+    // What "udevadm trigger" does for a device's nodes: the system sets them up again, and says so (a change of
+    // every path of the device).
+    void change(int deviceId);
 
     // Operations the transcript keeps before the oldest is dropped: a firmware image's transfer several times
     // over, while a long simulated run (each entry holds a report of up to a kilobyte) stays within a few MB.
@@ -126,6 +153,7 @@ public:
     KHID::HidStatus read(KHID::HANDLE handle, quint8* buffer, quint32 length, quint32* read,
                          int timeoutMs = -1) override;
     void cancel(KHID::HANDLE handle) override;
+    bool isAlive(KHID::HANDLE handle) override;
     // Passes on deviceArrived and deviceRemoved.
     KHID::HidHotplugEvents* hotplugEvents() override { return &m_hotplugEvents; }
     bool isSettled(const QString& path) override;
@@ -135,6 +163,7 @@ public:
 signals:
     void deviceArrived(const QString& path);
     void deviceRemoved(const QString& path);
+    void deviceChanged(const QString& path);
 
 private:
     struct Device;
@@ -151,6 +180,8 @@ private:
 
     enum class Control { SetFeature, GetFeature, GetInputReport };
     KHID::HidStatus control(KHID::HANDLE handle, Control kind, quint8* buffer, quint32 length);
+    // The transfer itself; *unanswered is set for a request the device leaves without a reply.
+    KHID::HidStatus controlOnce(KHID::HANDLE handle, Control kind, quint8* buffer, quint32 length, bool* unanswered);
     // The error of an armed fault of this kind, spending it; 0 when none is armed.
     int takeFault(Device& device, int collection, Fault fault);
     void record(SimTransfer::Op op, bool ok, int deviceId, int collection, KHID::HANDLE handle,
@@ -166,11 +197,12 @@ private:
     QHash<int, Device*> m_devices;
     QHash<KHID::HANDLE, QSharedPointer<Handle>> m_handles;   // a blocked read keeps its handle alive
     int m_nextDeviceId = 1;
-    int m_nextNode = 0;
     KHID::HANDLE m_nextHandle = 0x5100;
     SimTranscript m_transcript;
     KHID::HidHotplugEvents m_hotplugEvents;
     std::shared_ptr<Events> m_events;
+    QMutex m_mirrorMutex;                   // held while the mirror is called, and to change it
+    SimBusMirror* m_mirror = nullptr;
     quint64 m_sequence = 0;
     int m_blockedReads = 0;
 

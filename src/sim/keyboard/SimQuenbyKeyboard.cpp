@@ -53,8 +53,12 @@ SimDevice SimQuenbyKeyboard::vendorInterface(quint16 productId)
     SimDevice device = bootKeyboardInterface(productId);
     device.interfaceNumber = kVendorInterface;
     device.collections.clear();
+    // Two collections on one interface: each report carries its id.
     device.collections << SimCollection::make(kUsagePageCommand, kUsageVendor, kReportSize, kReportSize, 0)
-                       << SimCollection::make(kUsagePageInterrupt, kUsageVendor, kReportSize, 0, 0);
+                              .withReport(KHID::HidReportKind::Output, kCommandReportId, kReportSize)
+                              .withReport(KHID::HidReportKind::Input, kCommandReportId, kReportSize)
+                       << SimCollection::make(kUsagePageInterrupt, kUsageVendor, kReportSize, 0, 0)
+                              .withReport(KHID::HidReportKind::Input, kInterruptReportId, kReportSize);
     return device;
 }
 

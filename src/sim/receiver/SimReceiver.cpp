@@ -27,7 +27,9 @@ SimReceiver::~SimReceiver()
 bool SimReceiver::plug(SimBus* bus)
 {
     return plugInterfaces(bus, {{describe(m_productId, 0x0100, QStringLiteral("Wireless receiver"),
-                                          {SimCollection::make(kUsagePage, kUsage, kReportLength, kReportLength, 0)}),
+                                          {SimCollection::make(kUsagePage, kUsage, kReportLength, kReportLength, 0)
+                                               .withReport(KHID::HidReportKind::Output, kReportId, kReportLength)
+                                               .withReport(KHID::HidReportKind::Input, kReportId, kReportLength)}),
                                  {this}}});
 }
 

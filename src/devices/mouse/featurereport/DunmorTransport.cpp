@@ -78,9 +78,12 @@ bool DunmorTransport::exchange(const QList<Step>& steps, QList<QByteArray>* resu
     for (int i = 0; i < steps.size(); ++i) {
         const Step& step = steps.at(i);
         const bool isRead = step.kind == Step::Reply || step.kind == Step::ReadPage;
-        Platform::sleepMs(kPacingMs);
+        // Before a page is read the pacing is spent reading: the pages share the kernel's input queue with the
+        // pointer's reports.
+        const bool pageRead = step.kind == Step::ReadPage;
+        pageRead ? m_channel->waitDraining(kPacingMs) : Platform::sleepMs(kPacingMs);
         if (isRead && afterCommand)
-            Platform::sleepMs(kPacingMs);
+            pageRead ? m_channel->waitDraining(kPacingMs) : Platform::sleepMs(kPacingMs);
         bool ok = false;
         QByteArray got;
         switch (step.kind) {

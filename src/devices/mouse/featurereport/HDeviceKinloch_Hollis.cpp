@@ -160,7 +160,8 @@ bool HDeviceKinloch_Hollis::readImageLocked()
         qDebug() << "[Info] write file:" << written;
         if (!written)
             return false;
-        Platform::sleepMs(kPacingMs);
+        // The answer shares the kernel's input queue with the pointer's reports: the pacing is spent reading.
+        m_channel->waitDraining(kPacingMs);
         const bool ok = readReport(kImageReadSize, &read);
         qDebug() << "[Info] read file 1" << ok;
         if (!ok)
@@ -206,7 +207,7 @@ bool HDeviceKinloch_Hollis::commitImage(QByteArray next)
             qDebug() << "[ERROR] writeData1";
             return false;
         }
-        Platform::sleepMs(kPacingMs);
+        m_channel->waitDraining(kPacingMs);
         if (!readReport(1, &ack))
             return false;
         Platform::sleepMs(kPacingMs);
@@ -214,7 +215,7 @@ bool HDeviceKinloch_Hollis::commitImage(QByteArray next)
             qDebug() << "[ERROR] writeData2";
             return false;
         }
-        Platform::sleepMs(kPacingMs);
+        m_channel->waitDraining(kPacingMs);
         if (!readReport(1, &ack))
             return false;
     }

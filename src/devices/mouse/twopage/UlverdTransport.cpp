@@ -53,7 +53,11 @@ bool UlverdTransport::exchange(const QList<Step>& steps, QList<QByteArray>* repl
     QMutexLocker lock(m_mutex);
     dropStaleReports();
     for (const Step& step : steps) {
-        if (step.sleepMs > 0)
+        // The answer of a read step comes while the mouse takes its time, on a queue it shares with the pointer's
+        // reports: that time is spent reading.
+        if (step.sleepMs > 0 && step.isRead())
+            m_channel->waitDraining(step.sleepMs);
+        else if (step.sleepMs > 0)
             Platform::sleepMs(step.sleepMs);
         bool ok;
         if (step.isRead()) {

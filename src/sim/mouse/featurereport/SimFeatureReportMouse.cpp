@@ -12,6 +12,7 @@ namespace {
 constexpr quint16 kUsagePageGenericDesktop = 0x01;
 constexpr quint16 kUsageMouse = 0x02;
 constexpr int kVendorCollection = 1;
+constexpr quint8 kMouseReportId = 1;
 const QString kProductName = QStringLiteral("Gaming Mouse");
 
 constexpr int kKinlochDpi[] = {250, 500, 750, 1000, 1250, 1500, 1750, 2000, 3000, 4000};
@@ -78,7 +79,9 @@ SimFeatureReportMouse::Model SimFeatureReportMouse::modelOf(quint16 productId)
 SimDevice SimFeatureReportMouse::interfaceOf(quint16 productId)
 {
     return describe(productId, 0x0105, kProductName,
-                    {SimCollection::make(kUsagePageGenericDesktop, kUsageMouse, 8, 0, 0),
+                    // The pointer's reports carry an id beside the maker's pages, which carry none (0).
+                    {SimCollection::make(kUsagePageGenericDesktop, kUsageMouse, 8, 0, 0)
+                         .withReport(KHID::HidReportKind::Input, kMouseReportId, 8),
                      SimCollection::make(kVendorUsagePage, kVendorUsage, kPageSize, kPageSize, kFeatureReportSize)});
 }
 

@@ -14,6 +14,7 @@ constexpr int kVendorCollection = 1;
 constexpr int kImageSize = 128;
 constexpr int kPageSize = 64;
 constexpr quint8 kReportId = 4;
+constexpr quint8 kMouseReportId = 1;
 constexpr quint8 kReadCommand = 0xA0;
 constexpr int kStageByte = 7;
 constexpr int kLightModeByte = 37;
@@ -41,8 +42,11 @@ SimSupplierImageMouse::~SimSupplierImageMouse()
 SimDevice SimSupplierImageMouse::interfaceOf(quint16 productId)
 {
     return describe(productId, 0x0210, kProductName,
-                    {SimCollection::make(kUsagePageGenericDesktop, kUsageMouse, 8, 0, 0),
-                     SimCollection::make(kVendorUsagePage, kVendorUsage, kImageSize, kPageSize, 0)});
+                    {SimCollection::make(kUsagePageGenericDesktop, kUsageMouse, 8, 0, 0)
+                         .withReport(KHID::HidReportKind::Input, kMouseReportId, 8),
+                     SimCollection::make(kVendorUsagePage, kVendorUsage, kImageSize, kPageSize, 0)
+                         .withReport(KHID::HidReportKind::Output, kReportId, kPageSize)
+                         .withReport(KHID::HidReportKind::Input, kReportId, kImageSize)});
 }
 
 QByteArray SimSupplierImageMouse::factoryImage()

@@ -16,6 +16,10 @@ constexpr quint16 kUsageConsumerControl = 0x01;
 constexpr quint16 kMouseInputLength = 8;
 constexpr quint16 kKeyboardInputLength = 9;
 constexpr quint16 kConsumerInputLength = 3;
+// The pointer's, the keys' and the media keys' own reports.
+constexpr quint8 kMouseReportId = 1;
+constexpr quint8 kKeyboardReportId = 2;
+constexpr quint8 kConsumerReportId = 3;
 constexpr quint16 kCommandReportLength = kPacketSize + 1;
 constexpr quint16 kInterruptReportLength = kInterruptReportSize;
 
@@ -49,22 +53,31 @@ SimRegisterMouse::~SimRegisterMouse()
 SimDevice SimRegisterMouse::interfaceOf(quint16 productId, bool throughReceiver)
 {
     SimDevice device = describe(productId, 0x0100, kProductName);
-    const SimCollection mouse = SimCollection::make(kUsagePageGenericDesktop, kUsageMouse, kMouseInputLength, 0, 0);
+    // Several collections on one interface: every report carries its id.
+    using Kind = KHID::HidReportKind;
+    const SimCollection mouse = SimCollection::make(kUsagePageGenericDesktop, kUsageMouse, kMouseInputLength, 0, 0)
+                                    .withReport(Kind::Input, kMouseReportId, kMouseInputLength);
     const SimCollection command =
-        SimCollection::make(kCommandUsagePage, kCommandUsage, kCommandReportLength, kCommandReportLength, 0);
+        SimCollection::make(kCommandUsagePage, kCommandUsage, kCommandReportLength, kCommandReportLength, 0)
+            .withReport(Kind::Output, kReportId, kCommandReportLength)
+            .withReport(Kind::Input, kReportId, kCommandReportLength);
     if (throughReceiver) {
         device.collections << mouse << command
                            << SimCollection::make(kInterruptUsagePage, kReceiverInterruptUsage,
-                                                  kInterruptReportLength, 0, 0);
+                                                  kInterruptReportLength, 0, 0)
+                                  .withReport(Kind::Input, kReceiverInterruptReportId, kInterruptReportLength);
     } else {
         device.collections << mouse
                            << SimCollection::make(kUsagePageGenericDesktop, kUsageKeyboard, kKeyboardInputLength,
                                                   0, 0)
+                                  .withReport(Kind::Input, kKeyboardReportId, kKeyboardInputLength)
                            << SimCollection::make(kUsagePageConsumer, kUsageConsumerControl, kConsumerInputLength,
                                                   0, 0)
+                                  .withReport(Kind::Input, kConsumerReportId, kConsumerInputLength)
                            << command
                            << SimCollection::make(kInterruptUsagePage, kWiredInterruptUsage, kInterruptReportLength,
-                                                  0, 0);
+                                                  0, 0)
+                                  .withReport(Kind::Input, kWiredInterruptReportId, kInterruptReportLength);
     }
     return device;
 }

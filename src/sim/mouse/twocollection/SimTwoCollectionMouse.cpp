@@ -71,10 +71,13 @@ bool SimTwoCollectionMouse::isModel(quint16 productId)
 SimDevice SimTwoCollectionMouse::interfaceOf(quint16 productId, bool withData)
 {
     SimDevice device = describe(productId, 0x0107, kProductName);
+    // The maker's two collections tell their feature reports apart by id; the pointer's reports carry none.
     device.collections << SimCollection::make(kUsagePageGenericDesktop, kUsageMouse, 8, 0, 0)
-                       << SimCollection::make(kVendorUsagePage, kVendorUsage, 0, 0, kCommandLength, kCommandId);
+                       << SimCollection::make(kVendorUsagePage, kVendorUsage, 0, 0, kCommandLength, kCommandId)
+                              .withReport(KHID::HidReportKind::Feature, kCommandId, kCommandLength);
     if (withData)
-        device.collections << SimCollection::make(kVendorUsagePage, kVendorUsage, 0, 0, kDataLength, kDataId);
+        device.collections << SimCollection::make(kVendorUsagePage, kVendorUsage, 0, 0, kDataLength, kDataId)
+                                  .withReport(KHID::HidReportKind::Feature, kDataId, kDataLength);
     return device;
 }
 

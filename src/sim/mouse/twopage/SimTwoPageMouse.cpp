@@ -96,14 +96,24 @@ SimTwoPageMouse::Dialect SimTwoPageMouse::dialectOf(quint16 productId)
 SimDevice SimTwoPageMouse::interfaceOf(quint16 productId, Dialect dialect)
 {
     SimDevice device = describe(productId, 0x0103, kProductName);
-    const SimCollection mouse = SimCollection::make(kUsagePageGenericDesktop, kUsageMouse, 8, 0, 0);
-    const SimCollection command = SimCollection::make(kVendorUsagePage, kCommandUsage, kReportSize, kReportSize, 0);
+    // Several collections on one interface: every report carries its id.
+    using Kind = KHID::HidReportKind;
+    const SimCollection mouse =
+        SimCollection::make(kUsagePageGenericDesktop, kUsageMouse, 8, 0, 0).withReport(Kind::Input, kMouseReportId, 8);
+    const SimCollection command = SimCollection::make(kVendorUsagePage, kCommandUsage, kReportSize, kReportSize, 0)
+                                      .withReport(Kind::Output, kReportId, kReportSize)
+                                      .withReport(Kind::Input, kReportId, kReportSize);
     if (dialect == Dialect::Root) {
         device.collections << mouse << command;
     } else {
-        device.collections << mouse << SimCollection::make(kUsagePageGenericDesktop, kUsageKeyboard, 9, 0, 0)
-                           << SimCollection::make(kUsagePageConsumer, kUsageConsumerControl, 3, 0, 0) << command
-                           << SimCollection::make(kVendorUsagePage, kInterruptUsage, kInterruptReportSize, 0, 0);
+        device.collections << mouse
+                           << SimCollection::make(kUsagePageGenericDesktop, kUsageKeyboard, 9, 0, 0)
+                                  .withReport(Kind::Input, kKeyboardReportId, 9)
+                           << SimCollection::make(kUsagePageConsumer, kUsageConsumerControl, 3, 0, 0)
+                                  .withReport(Kind::Input, kConsumerReportId, 3)
+                           << command
+                           << SimCollection::make(kVendorUsagePage, kInterruptUsage, kInterruptReportSize, 0, 0)
+                                  .withReport(Kind::Input, kInterruptReportId, kInterruptReportSize);
     }
     return device;
 }

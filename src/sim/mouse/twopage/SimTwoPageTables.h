@@ -17,6 +17,10 @@ constexpr quint16 kInterruptUsage = 1;
 constexpr int kReportSize = 64;
 constexpr int kInterruptReportSize = 16;
 constexpr quint8 kInterruptReportId = 5;
+// The pointer's, the keys' and the media keys' own reports.
+constexpr quint8 kMouseReportId = 1;
+constexpr quint8 kKeyboardReportId = 2;
+constexpr quint8 kConsumerReportId = 3;
 constexpr int kInterruptDpiByte = 4;
 constexpr int kInterruptStageByte = 6;
 

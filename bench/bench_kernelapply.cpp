@@ -1,0 +1,175 @@
+// A whole-profile apply per device family, on the simulated bus and through the kernel (the devices plugged in
+// through uhid, the program on its hidraw backend), with the protocol's real waits, against the waits the
+// protocol asks for. Runs inside the test machine (tests/kernel/vm.sh -- build/bench_kernelapply), as root: the
+// machine runs under software emulation, so an absolute time says little; the figure is each run's ratio of its
+// wall time to the mandated waits (1.00: nothing but the waits costs time), and the kernel's ratio against the
+// bus's.
+//
+//   family  bus: wall ms / waits ms = ratio   kernel: wall ms / waits ms = ratio   kernel/bus
+
+#include "common/DeviceIds.h"
+#include "devices/SimulatedModels.h"
+#include "hid/DeviceFactory.h"
+#include "hid/HDeviceManager.h"
+#include "hid/KBaseDevice.h"
+#include "platform/hid/HidBackend.h"
+#include "platform/sys/PlatformTime.h"
+#include "sim/bus/SimBus.h"
+#include "sim/keyboard/SimQuenbyKeyboard.h"
+#include "sim/mouse/featurereport/SimFeatureReportMouse.h"
+#include "sim/mouse/register/SimRegisterMouse.h"
+#include "sim/mouse/register/SimRegisterTables.h"
+#include "sim/mouse/twocollection/SimTwoCollectionMouse.h"
+#include "sim/mouse/twopage/SimTwoPageMouse.h"
+#include "sim/uhid/SimUhidBridge.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QTest>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+// A family: its name, its model, and how a fresh emulator of it is made and plugged (null when it did not plug;
+// the emulator unplugs as it goes).
+struct Family {
+    const char* name;
+    quint16 pid;
+    std::function<std::shared_ptr<void>(SimBus*)> plug;
+};
+
+template <typename Emulator, typename... Args>
+std::function<std::shared_ptr<void>(SimBus*)> plugged(Args... args)
+{
+    return [args...](SimBus* bus) -> std::shared_ptr<void> {
+        auto emulator = std::make_shared<Emulator>(args...);
+        return emulator->plug(bus) ? emulator : nullptr;
+    };
+}
+
+QList<Family> families()
+{
+    using namespace DeviceIds;
+    return {
+        {"keyboard", kKeyboardWired, plugged<SimQuenbyKeyboard>(kKeyboardWired)},
+        {"RGB keyboard", kRgbKeyboard, plugged<SimQuenbyKeyboard>(kRgbKeyboard)},
+        {"register mouse", kAbberly, plugged<SimRegisterMouse>(kAbberly, SimRegister::kAddressWired)},
+        {"register mouse, receiver", kAbberlyWireless,
+         plugged<SimRegisterMouse>(kAbberlyWireless, SimRegister::kAddressReceiver)},
+        {"two-collection mouse", kEdris, plugged<SimTwoCollectionMouse>(kEdris)},
+        {"two-page mouse", kUlverd, plugged<SimTwoPageMouse>(kUlverd, SimTwoPageMouse::dialectOf(kUlverd))},
+        {"feature-report mouse", kDunmor, plugged<SimFeatureReportMouse>(kDunmor)},
+    };
+}
+
+struct Measure {
+    bool ok = false;
+    double wallMs = 0;
+    qint64 waitsMs = 0;
+    double ratio() const { return waitsMs > 0 ? wallMs / double(waitsMs) : 0.0; }
+};
+
+QJsonObject factoryProfile(quint16 pid)
+{
+    QFile file(DeviceIds::factoryProfilePath(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+// One apply of the family's factory profile on a fresh device, on the bus or through the kernel.
+Measure applyOnce(const Family& family, bool throughKernel)
+{
+    Measure measure;
+    SimBus* bus = SimBus::instance();
+    std::unique_ptr<SimUhidBridge> bridge;
+    if (throughKernel) {
+        KHID::setHidBackend(nullptr);
+        bridge = std::make_unique<SimUhidBridge>(bus);
+        if (!bridge->start())
+            return measure;
+    } else {
+        bus->install();
+    }
+    std::shared_ptr<void> emulator = family.plug(bus);
+    if (!emulator)
+        return measure;
+    // Opening waits as the device asks; only the apply is measured with the protocol's waits.
+    Platform::setSleepScale(0.0);
+    // Through the kernel the device's nodes come a moment after the plug.
+    const QString ids = QStringLiteral("pid_%1").arg(family.pid, 4, 16, QLatin1Char('0'));
+    QTest::qWaitFor([&] { return !KHID::hidBackend()->enumerate().filter(ids).isEmpty(); }, 30000);
+    KBaseDevice* device = nullptr;
+    if (HDeviceManager::instance()->createDevice(family.pid))
+        device = HDeviceManager::instance()->getDevice(family.pid);
+    const QJsonObject profile = factoryProfile(family.pid);
+    if (device && !profile.isEmpty() && device->initDevice()) {
+        Platform::setSleepScale(1.0);
+        Platform::setSleepRecording(true);
+        Platform::clearRecordedSleeps();
+        QElapsedTimer timer;
+        timer.start();
+        measure.ok = device->getMouseConfig(profile) == KBaseDevice::ProfileApplied;
+        measure.wallMs = double(timer.nsecsElapsed()) / 1e6;
+        Platform::setSleepScale(0.0);
+        const QList<int> sleeps = Platform::recordedSleeps();
+        measure.waitsMs = std::accumulate(sleeps.cbegin(), sleeps.cend(), qint64(0));
+    }
+    if (device) {
+        device->setRemoved(true);
+        HDeviceManager::instance()->removeDevice(family.pid);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    emulator.reset();
+    if (bridge)
+        bridge->stop();
+    bus->reset();
+    KHID::setHidBackend(nullptr);
+    return measure;
+}
+
+QString row(const Measure& m)
+{
+    if (!m.ok)
+        return QStringLiteral("failed");
+    return QStringLiteral("%1 ms / %2 ms = %3").arg(m.wallMs, 0, 'f', 0).arg(m.waitsMs).arg(m.ratio(), 0, 'f', 3);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    QTextStream out(stdout);
+    if (!QFile::exists(SimUhidBridge::uhidPath())) {
+        out << "no " << SimUhidBridge::uhidPath() << ": run it in the test machine (tests/kernel/vm.sh)\n";
+        return 2;
+    }
+    useSimulatedModels(DeviceFactory::modelIds());
+    int failed = 0;
+    out << "family: bus wall / waits = ratio | kernel wall / waits = ratio | kernel/bus\n";
+    for (const Family& family : families()) {
+        const Measure bus = applyOnce(family, false);
+        const Measure kernel = applyOnce(family, true);
+        failed += (bus.ok ? 0 : 1) + (kernel.ok ? 0 : 1);
+        const QString slower = bus.ok && kernel.ok && bus.wallMs > 0
+                                   ? QString::number(kernel.wallMs / bus.wallMs, 'f', 3)
+                                   : QStringLiteral("-");
+        out << family.name << ": " << row(bus) << " | " << row(kernel) << " | " << slower << "\n";
+        out.flush();
+    }
+    return failed == 0 ? 0 : 1;
+}
