@@ -8,6 +8,11 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    // Only the notice of a device that could not be opened may be dismissed: the mouse is needed awake.
+    mDefaultButton: mOpenFailure !== "" ? mOpenFailureOk : mAwakened
+    mCancelButton: mOpenFailure !== "" ? mOpenFailureOk : null
+    mMustAnswer: mOpenFailure === ""
+
     readonly property string mOpenFailure: h_warningdialog.openFailure
 
     signal mSender(int buttonIndex)
@@ -53,6 +58,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {
+            id: mOpenFailureOk
             objectName: "openFailureOk"
             visible: root.mOpenFailure !== ""
             anchors.horizontalCenter: parent.horizontalCenter
@@ -62,6 +68,7 @@ HPopupBase {
             onClicked: root.close()
         }
         HButton {
+            id: mAwakened
             objectName: "awakened"
             visible: root.mOpenFailure === ""
             anchors.horizontalCenter: parent.horizontalCenter

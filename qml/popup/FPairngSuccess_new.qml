@@ -6,6 +6,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mGotIt
+    mCancelButton: mGotIt
+
     signal mSender()
 
     closePolicy: Popup.NoAutoClose
@@ -34,6 +37,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         HButton {
+            id: mGotIt
             objectName: "gotIt"
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(120)

@@ -7,6 +7,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mToUpdate
+    mCancelButton: mCancel
+
     property int mFlag: g_deviceCtl.flag
     // The newer firmware the support page's check found; empty when the device itself reported its firmware too
     // old.
@@ -65,6 +68,7 @@ HPopupBase {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: g_resolution.getScaleLength(16)
             HButton {
+                id: mToUpdate
                 objectName: "toUpdate"
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(32)
@@ -75,6 +79,7 @@ HPopupBase {
                 }
             }
             HButton {
+                id: mCancel
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(32)

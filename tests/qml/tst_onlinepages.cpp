@@ -217,7 +217,8 @@ private slots:
         WAIT_COMPARE(openPopups(), QStringList{"HLogin_new"});
         QCOMPARE(KConfigCommon::instance()->getToken(), QString());
         QCOMPARE(KAppModel::instance()->getNickname(), QString());
-        QVERIFY(!findItem(m_window, "page9")->isVisible());
+        // The device's page is made in slices: the personal centre shows until it is.
+        WAIT_VERIFY(!findItem(m_window, "page9")->isVisible());
         WAIT_COMPARE(findItem(m_window, "userName")->property("mText").toString(), QString("Not logged in"));
         // The next one signs in afresh.
         closePopups();
