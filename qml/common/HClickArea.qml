@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.12
 import "qrc:/control"
 import "qrc:/control/keyboard.js" as Keyboard
 
@@ -42,7 +43,8 @@ Item {
     activeFocusOnTab: true
     opacity: enabled ? 1 : 0.45
     onActiveFocusChanged: {
-        if (!activeFocus)
+        // The focus went elsewhere in the window (not with the window itself, which gives it back as it was).
+        if (!activeFocus && root.Window.active)
             mFocusByMouse = false
         Keyboard.needMark(root)
     }

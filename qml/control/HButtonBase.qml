@@ -19,7 +19,8 @@ T.Button {
     // The default button of its question or dialog: Enter takes it while the focus is on no other button.
     property bool mIsDefault: false
     // The keyboard's focus is on the button: Tab or Shift+Tab brought it, or its question opened on it.
-    readonly property bool mShowsFocus: activeFocus && focusReason !== Qt.MouseFocusReason
+    readonly property bool mShowsFocus: activeFocus && !mFocusByMouse
+    property bool mFocusByMouse: false
     readonly property bool mTakesEnter: true
     property Item mOffTip: null
     property Item mFocusMark: null
@@ -49,5 +50,6 @@ T.Button {
     onMOffReasonChanged: makeOffTip()
     onMIsDefaultChanged: Keyboard.needMark(control)
     onActiveFocusChanged: Keyboard.needMark(control)
+    onFocusReasonChanged: mFocusByMouse = Keyboard.focusByMouse(control, mFocusByMouse)
     Component.onCompleted: makeOffTip()
 }

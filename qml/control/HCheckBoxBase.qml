@@ -11,7 +11,8 @@ T.CheckBox {
     id: control
 
     property string mOffReason: ""
-    readonly property bool mShowsFocus: activeFocus && focusReason !== Qt.MouseFocusReason
+    readonly property bool mShowsFocus: activeFocus && !mFocusByMouse
+    property bool mFocusByMouse: false
     readonly property bool mTakesEnter: false
     property Item mOffTip: null
     property Item mFocusMark: null
@@ -40,6 +41,7 @@ T.CheckBox {
     Keys.onReleased: Keyboard.released(control, event)
     onMOffReasonChanged: makeOffTip()
     onActiveFocusChanged: Keyboard.needMark(control)
+    onFocusReasonChanged: mFocusByMouse = Keyboard.focusByMouse(control, mFocusByMouse)
     Component.onCompleted: makeOffTip()
 
     contentItem: Text {

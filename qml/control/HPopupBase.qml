@@ -94,8 +94,12 @@ T.Popup {
     onClosed: {
         var before = mFocusBefore
         mFocusBefore = null
-        if (before && before.visible && before.enabled)
+        if (before && before.visible && before.enabled) {
             before.forceActiveFocus(mFocusBeforeShown ? Qt.TabFocusReason : Qt.MouseFocusReason)
+            // A plain item that clicks keeps how its focus came itself.
+            if (before.mFocusByMouse !== undefined)
+                before.mFocusByMouse = !mFocusBeforeShown
+        }
     }
 
     // The keys are the popup's while the keyboard is in it (of two popups open, the one on top).

@@ -5,6 +5,19 @@
 //   the mouse focused shows none, and a key would act where nothing tells the user it will.
 // - Enter clicks a button as Space does, as a desktop's buttons take both.
 
+// Whether the keyboard's focus on a control of the templates came with the mouse, from the reason it came (or went)
+// for: a click, or Tab and Shift+Tab. Any other reason leaves it as it was: the window going and coming back (the
+// window gives its items the focus back for no particular reason), a popup, a script. A button clicked before the
+// user switched windows shows no ring when the window comes back, nor does one reached by Tab lose it.
+function focusByMouse(control, before) {
+    var reason = control.focusReason
+    if (reason === Qt.MouseFocusReason)
+        return true
+    if (reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.ShortcutFocusReason)
+        return false
+    return before
+}
+
 // Handles a key pressed on control; true when the control took it.
 function pressed(control, event) {
     if (event.key === Qt.Key_Space && !control.mShowsFocus) {
