@@ -28,10 +28,13 @@ HPopupBase {
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
-    height: g_resolution.getScaleLength(300)
+    // Taller where the texts need it (they fold into more lines at the smaller scales).
+    height: Math.max(g_resolution.getScaleLength(300),
+                     mContent.implicitHeight + 2 * g_resolution.getScaleLength(16) + topPadding + bottomPadding)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
 
     Column {
+        id: mContent
         anchors.fill: parent
         anchors.margins: g_resolution.getScaleLength(16)
         spacing: g_resolution.getScaleLength(12)

@@ -183,7 +183,6 @@ Rectangle {
             KTxtBtn {
                 objectName: "nextStep"
                 height: g_resolution.getScaleLength(20)
-                width: g_resolution.getScaleLength(30)
                 mText: qsTr(">>")
                 mFontSize: 12
                 // Only a verified code leads on.

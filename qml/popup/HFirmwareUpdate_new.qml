@@ -25,7 +25,9 @@ HPopupBase {
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
-    height: g_resolution.getScaleLength(230)
+    // Taller where the texts need it (they fold into more lines at the smaller scales).
+    height: Math.max(g_resolution.getScaleLength(230),
+                     mContent.implicitHeight + 2 * g_resolution.getScaleLength(16) + topPadding + bottomPadding)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
 
     Connections {
@@ -36,6 +38,7 @@ HPopupBase {
     }
 
     Column {
+        id: mContent
         anchors.fill: parent
         anchors.margins: g_resolution.getScaleLength(16)
         spacing: g_resolution.getScaleLength(12)

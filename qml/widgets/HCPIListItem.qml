@@ -95,6 +95,8 @@ Item {
             objectName: "slider"
             anchors.verticalCenter: parent.verticalCenter
             width: g_resolution.getScaleLength(300)
+            // The style's slider is as tall at every scale: no taller than its row, or the rows overlap.
+            height: Math.min(implicitHeight, root.height)
             enabled: root.mEnable
             from: root.mMinValue
             to: root.mMaxValue
