@@ -50,52 +50,81 @@ declare -A allowed_files=(
   [tools/fwupdate]="app/LogHandler.h update/UpdateProtocol.h"
 )
 
-# The layer of a path below the root: src/hid/khid and the firmware library and tool by their two-level
-# folder, every other source folder by its first level under src/.
+# The layer of a path below the root, in $REPLY: src/hid/khid and the firmware library and tool by their
+# two-level folder, every other source folder by its first level under src/. Builtins only: the check runs
+# over every include of the tree, and a fork per include made it take minutes.
 layer_of() {
   case "$1" in
-    src/hid/khid/*) echo "hid/khid" ;;
-    src/*/*) local rest="${1#src/}"; echo "${rest%%/*}" ;;
-    lib/fwupdate/*) echo "lib/fwupdate" ;;
-    tools/fwupdate/*) echo "tools/fwupdate" ;;
-    *) echo "" ;;
+    src/hid/khid/*) REPLY="hid/khid" ;;
+    src/*/*) REPLY="${1#src/}"; REPLY="${REPLY%%/*}" ;;
+    lib/fwupdate/*) REPLY="lib/fwupdate" ;;
+    tools/fwupdate/*) REPLY="tools/fwupdate" ;;
+    *) REPLY="" ;;
   esac
 }
 
-# The file an include names, as a path below the root; empty when it is none of ours (Qt, system).
-resolve() {
-  local from_dir="$1" name="$2"
-  if [ -f "$from_dir/$name" ]; then echo "$from_dir/$name"; return; fi
-  local base
-  for base in src lib/fwupdate; do
-    if [ -f "$base/$name" ]; then echo "$base/$name"; return; fi
+# A path with its "." and ".." steps taken, in $REPLY: "src/common/../app/X.h" is src/app/X.h, of the app
+# layer, not of common. A path that climbs above the root keeps its leading "..", which no layer matches.
+normalise() {
+  local part
+  local -a parts=() kept=()
+  IFS=/ read -r -a parts <<<"$1"
+  for part in "${parts[@]}"; do
+    case "$part" in
+      "" | .) ;;
+      ..) if [ ${#kept[@]} -gt 0 ] && [ "${kept[-1]}" != ".." ]; then unset 'kept[-1]'; else kept+=(..); fi ;;
+      *) kept+=("$part") ;;
+    esac
   done
-  case "$name" in */*) local top="${name%%/*}"; [ -d "src/$top" ] && echo "src/$name" ;; esac
+  local IFS=/
+  REPLY="${kept[*]}"
+}
+
+# The file an include names, as a normalised path below the root, in $REPLY; empty when it is none of ours
+# (Qt, system).
+resolve() {
+  local from_dir="$1" name="$2" base
+  for base in "$from_dir" src lib/fwupdate; do
+    if [ -f "$base/$name" ]; then normalise "$base/$name"; return; fi
+  done
+  REPLY=""
+  case "$name" in */*) if [ -d "src/${name%%/*}" ]; then normalise "src/$name"; fi ;; esac
   return 0
 }
 
 failures=0
+
+# Every source file's folder must have an entry.
 while IFS= read -r file; do
-  from="$(layer_of "$file")"
-  [ -n "$from" ] || continue
-  if [ -z "${allowed[$from]+set}" ]; then
-    echo "check-layers: $file: the folder '$from' has no entry in scripts/check-layers.sh"
+  layer_of "$file"
+  if [ -n "$REPLY" ] && [ -z "${allowed[$REPLY]+set}" ]; then
+    echo "check-layers: $file: the folder '$REPLY' has no entry in scripts/check-layers.sh"
     failures=$((failures + 1))
-    continue
   fi
+done < <(find src lib tools -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | LC_ALL=C sort)
+
+# Every quoted include, read in one pass: "file:line:text", in file and line order.
+include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)"'
+while IFS=: read -r file line text; do
+  layer_of "$file"
+  from="$REPLY"
+  [ -n "$from" ] && [ -n "${allowed[$from]+set}" ] || continue
   [ "${allowed[$from]}" = "*" ] && continue
-  while IFS=: read -r line text; do
-    name="$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$text")"
-    target="$(resolve "$(dirname "$file")" "$name")"
-    [ -n "$target" ] || continue
-    to="$(layer_of "$target")"
-    [ -n "$to" ] && [ "$to" != "$from" ] || continue
-    case " ${allowed[$from]} " in *" $to "*) continue ;; esac
-    case " ${allowed_files[$from]:-} " in *" ${target#src/} "*) continue ;; esac
-    echo "check-layers: $file:$line: $from may not include $name ($to); $from may include: ${allowed[$from]:-nothing of ours}"
-    failures=$((failures + 1))
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
-done < <(find src lib tools -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+  [[ "$text" =~ $include_re ]] || continue
+  name="${BASH_REMATCH[1]}"
+  resolve "${file%/*}" "$name"
+  target="$REPLY"
+  [ -n "$target" ] || continue
+  layer_of "$target"
+  to="$REPLY"
+  [ -n "$to" ] && [ "$to" != "$from" ] || continue
+  case " ${allowed[$from]} " in *" $to "*) continue ;; esac
+  case " ${allowed_files[$from]:-} " in *" ${target#src/} "*) continue ;; esac
+  echo "check-layers: $file:$line: $from may not include $name ($to); $from may include: ${allowed[$from]:-nothing of ours}"
+  failures=$((failures + 1))
+done < <(find src lib tools -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null |
+         xargs -0 -r grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+         LC_ALL=C sort -t: -k1,1 -k2,2n)
 
 if [ "$failures" -gt 0 ]; then
   echo "check-layers: $failures forbidden include(s)"

@@ -70,6 +70,18 @@ int HWork::pendingCount()
     return g_pendingCount;
 }
 
+HWork::Hold::Hold()
+{
+    ++g_pendingCount;
+}
+
+HWork::Hold::~Hold()
+{
+    // Queued: the device that waited is still on the stack of whoever held this.
+    if (--g_pendingCount == 0 && HDeviceManager::instance()->hasRemovedDevice())
+        QMetaObject::invokeMethod(HDeviceManager::instance(), "slot_destoryDevice", Qt::QueuedConnection);
+}
+
 bool HWork::admit() const
 {
     const KBaseDevice* device = HDeviceManager::instance()->getDevice(-1);

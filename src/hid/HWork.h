@@ -69,6 +69,18 @@ public:
     // Tasks started and not yet delivered, over all executors.
     static int pendingCount();
 
+    // Device work that runs outside the executors (a device's open waiting off the GUI thread): while a hold
+    // lives it counts as a task in flight, so that no removed device is deleted under it; removed devices go once
+    // the last task and hold have ended. GUI thread.
+    class Hold
+    {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
+
 signals:
     void taskFinished();
     void sigRet(quint64 task);

@@ -16,6 +16,11 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
+
+namespace KHID {
+class KUSBDevice;
+}
 
 // The one interface through which the program talks to a connected device. Device classes override what
 // their hardware supports; the optional operations answer with neutral values and never touch the device.
@@ -144,6 +149,12 @@ signals:
     void sigStartThread();
 
 protected:
+    // Opens channels off the GUI thread when called on it: open runs on a thread of its own (it may wait for the
+    // system to set an interface up, KHID::KUSBDevice::openArriving) while the GUI thread keeps handling its
+    // events, and this device is not deleted meanwhile (the open counts as device work in flight). When the
+    // program ends during the wait, the channels' waits are cancelled. Elsewhere open runs on the calling thread.
+    bool openOffGuiThread(const QList<KHID::KUSBDevice*>& channels, const std::function<bool()>& open);
+
     bool opened = false;
 
 private:

@@ -10,6 +10,7 @@
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
 #include "hid/KDeviceWatcher.h"
+#include "hid/khid/KUSBDevice.h"
 #include "platform/hid/HidBackend.h"
 #include "models/device/FBattreyModel.h"
 #include "models/device/FKeyLightModel.h"
@@ -32,6 +33,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -434,6 +436,47 @@ private slots:
         for (const QString& text : says)
             QVERIFY2(message.contains(text), qPrintable(message));
         QCOMPARE(message.contains("70-corvane.rules"), error == EACCES);
+    }
+
+    // A keyboard announced while the system still sets up its command interface's node (udev gives the
+    // user's access last) is opened once that is done, on the node's own event: the open waits off the GUI
+    // thread, and the event that ends the wait here is sent from a timer of the GUI thread, which an open that
+    // held the window would never let run. A node that is never set up ends in the warning with the system's
+    // reason once the wait runs out.
+    void openWaitsForTheNodeWithTheWindowTurning_data()
+    {
+        QTest::addColumn<bool>("settles");
+        QTest::newRow("set up meanwhile") << true;
+        QTest::newRow("never set up") << false;
+    }
+
+    void openWaitsForTheNodeWithTheWindowTurning()
+    {
+        QFETCH(bool, settles);
+        ControllerBench bench;
+        bench.step("plug kb");
+        bench.bus->setUnsettled(bench.wired.busDeviceId());
+        const int previousWait = KHID::KUSBDevice::arrivalWaitMs();
+        KHID::KUSBDevice::setArrivalWaitMs(settles ? TestWait::kBoundMs : 300);
+        QTimer udev;
+        udev.setSingleShot(true);
+        QObject::connect(&udev, &QTimer::timeout, &bench.context, [&] {
+            if (settles)
+                bench.bus->settle(bench.wired.busDeviceId());
+        });
+        udev.start(50);
+        bench.step("start");
+        KHID::KUSBDevice::setArrivalWaitMs(previousWait);
+        QCOMPARE(bench.controller->online(), settles);
+        if (settles) {
+            QVERIFY(bench.services.openFailures.isEmpty());
+        } else {
+            QCOMPARE(bench.services.openFailures.size(), 1);
+            const QString message = bench.services.openFailures.first();
+            QVERIFY2(message.contains("ZEPHRA could not be opened: " + KHID::systemErrorText(EACCES)),
+                     qPrintable(message));
+        }
+        QCOMPARE(bench.services.open(), 0);
     }
 
     void modelsReloadAfterTheOpen()

@@ -9,6 +9,7 @@
 #include "TestWait.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -22,25 +23,32 @@ namespace {
 constexpr quint16 kVid = DeviceIds::kVendorId;
 constexpr quint16 kPid = DeviceIds::kKeyboardWired;
 
+QMutex g_logMutex;
 QStringList g_log;
 QtMessageHandler g_previousHandler = nullptr;
 
 void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    QMutexLocker lock(&g_logMutex);
     g_log.append(message);
     Q_UNUSED(type);
     Q_UNUSED(context);
 }
 
-// Collects the debug log while it lives.
+// Collects the debug log of every thread while it lives.
 struct LogCapture {
     LogCapture()
     {
+        QMutexLocker lock(&g_logMutex);
         g_log.clear();
         g_previousHandler = qInstallMessageHandler(captureLog);
     }
     ~LogCapture() { qInstallMessageHandler(g_previousHandler); }
-    QStringList lines() const { return g_log; }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&g_logMutex);
+        return g_log;
+    }
 };
 
 QByteArray bytes(std::initializer_list<int> values)
@@ -452,6 +460,83 @@ private slots:
         QCOMPARE(bus()->openHandleCount(m_first), 2);
         QVERIFY(device.close());
         QCOMPARE(bus()->openHandleCount(m_first), 0);
+    }
+
+    // An interface that is arriving is opened once the system has set it up, on the system's events and never
+    // on a clock: the open waits on its own thread while this one goes on and makes the event that lets it go on.
+    // A node the system has set up and that refuses, or a device that is not there at all, fails at once with
+    // the reason; one that is never set up fails with its reason when the wait runs out.
+    void openArriving_data()
+    {
+        QTest::addColumn<QString>("state");       // how the device is when the open starts
+        QTest::addColumn<QString>("later");       // what happens while the open waits
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<int>("error");           // the failure noted for the user
+        QTest::addColumn<bool>("waited");         // the open waited for the system
+        QTest::newRow("set up: at once") << "plugged" << "" << true << 0 << false;
+        QTest::newRow("not yet set up: opens once it is") << "unsettled" << "settle" << true << 0 << true;
+        QTest::newRow("another interface first: opens when it comes") << "first only" << "plug" << true << 0 << true;
+        QTest::newRow("set up and refused: at once") << "refused" << "" << false << int(EACCES) << false;
+        QTest::newRow("not there at all: at once") << "absent" << "" << false << 0 << false;
+        QTest::newRow("never set up: its reason after the wait") << "unsettled" << "" << false << int(EACCES) << true;
+        QTest::newRow("cancelled while it waits") << "unsettled" << "cancel" << false << int(EACCES) << true;
+    }
+
+    void openArriving()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, later);
+        QFETCH(bool, opened);
+        QFETCH(int, error);
+        QFETCH(bool, waited);
+        // The fixture's own devices are of another product id.
+        constexpr quint16 kArriving = DeviceIds::kKeyboardWireless;
+        SimRecordingResponder boot, command;
+        const SimCollection bootCollection = SimCollection::make(0x0001, 0x06, 9, 2, 0);
+        const SimCollection commandCollection = SimCollection::make(0xFF00, 0x01, 65, 65, 9, 5);
+        int commandId = -1;
+        if (state != QLatin1String("absent"))
+            m_bus->plug({bootCollection}, {&boot}, kVid, kArriving, 0);
+        if (state != QLatin1String("first only") && state != QLatin1String("absent"))
+            commandId = m_bus->plug({commandCollection}, {&command}, kVid, kArriving, 1);
+        if (state == QLatin1String("unsettled"))
+            bus()->setUnsettled(commandId);
+        if (state == QLatin1String("refused")) {
+            bus()->setOpenError(commandId, EACCES);
+            bus()->failNext(commandId, SimBus::Fault::OpenWrite);
+        }
+        // Without a later event the wait runs out; kept short where it is meant to.
+        const int previousWait = KUSBDevice::arrivalWaitMs();
+        KUSBDevice::setArrivalWaitMs(later.isEmpty() && waited ? 300 : TestWait::kBoundMs);
+        clearOpenFailure();
+        LogCapture log;
+        KUSBDevice device;
+        std::atomic<bool> result{false};
+        std::unique_ptr<QThread> worker(QThread::create(
+            [&] { result = device.openArriving(kVid, kArriving, 0x01, 0xFF00, quint16(9)); }));
+        worker->start();
+        if (!later.isEmpty()) {
+            // Once the open waits (it logged so), this thread makes the event it waits for.
+            WAIT_VERIFY(log.lines().filter(QStringLiteral("waiting for the system to set up")).size() == 1);
+            if (later == QLatin1String("settle"))
+                bus()->settle(commandId);
+            else if (later == QLatin1String("plug"))
+                commandId = m_bus->plug({commandCollection}, {&command}, kVid, kArriving, 1);
+            else
+                device.cancelArriving();
+        }
+        WAIT_VERIFY(worker->isFinished());
+        KUSBDevice::setArrivalWaitMs(previousWait);
+        QCOMPARE(result.load(), opened);
+        QCOMPARE(device.isOpened(), opened);
+        if (opened)
+            QVERIFY(device.deviceDetail().devicePath.contains(QStringLiteral("&mi_01#")));
+        else
+            QCOMPARE(lastOpenFailure().error, error);
+        const bool sawWait = log.lines().filter(QStringLiteral("waiting for the system to set up")).size() == 1;
+        QCOMPARE(sawWait, waited);
+        if (!waited)
+            QCOMPARE(countOps(bus()->transcript(), SimTransfer::Open), opened ? 2 : error ? 1 : 0);
     }
 
     void writeHandleFailureLogged()

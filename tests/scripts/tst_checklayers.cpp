@@ -38,7 +38,9 @@ private slots:
             {QStringLiteral("src/sim/bus/Bus.h"), QStringLiteral("#include \"platform/hid/Backend.h\"\n")},
             {QStringLiteral("src/hid/khid/Usb.h"), QStringLiteral("#include \"platform/hid/Backend.h\"\n")},
             {QStringLiteral("src/hid/Core.h"), QStringLiteral("#include \"hid/khid/Usb.h\"\n#include \"Near.h\"\n")},
-            {QStringLiteral("src/hid/Near.h"), QStringLiteral("#include \"libudev.h\"\n")},
+            {QStringLiteral("src/hid/Near.h"),
+             QStringLiteral("#include \"libudev.h\"\n#include \"../common/Ids.h\"\n")},
+            {QStringLiteral("src/app/Shell.h"), QStringLiteral("#pragma once\n")},
             {QStringLiteral("src/app/Main.cpp"),
              QStringLiteral("#include \"sim/bus/Bus.h\"\n#include \"hid/Core.h\"\n")},
         };
@@ -62,6 +64,19 @@ private slots:
                                           "(devices); hid may include: hid/khid platform common"),
                            QStringLiteral("check-layers: src/hid/khid/Up.h:1: hid/khid may not include "
                                           "hid/Core.h (hid); hid/khid may include: platform common")};
+
+        // A relative include is taken for the file it reaches: from src/common, "../app/Shell.h" is the app
+        // layer's file, however the path spells it.
+        Files climb = base;
+        climb.insert(QStringLiteral("src/common/Bad.h"), QStringLiteral("#include \"../app/Shell.h\"\n"));
+        climb.insert(QStringLiteral("src/platform/hid/Odd.h"),
+                     QStringLiteral("#include \"./../../sim/bus/../bus/Bus.h\"\n"));
+        QTest::newRow("relative include climbs into a higher layer")
+            << climb << 1
+            << QStringList{QStringLiteral("check-layers: src/common/Bad.h:1: common may not include ../app/Shell.h "
+                                          "(app); common may include: nothing of ours"),
+                           QStringLiteral("check-layers: src/platform/hid/Odd.h:1: platform may not include "
+                                          "./../../sim/bus/../bus/Bus.h (sim); platform may include: common")};
 
         Files unknown = base;
         unknown.insert(QStringLiteral("src/gadgets/Gadget.h"), QStringLiteral("#include \"common/Ids.h\"\n"));

@@ -29,8 +29,6 @@ using namespace Quenby8a;
 
 namespace {
 
-constexpr int kOpenTries = 6;
-constexpr int kOpenRetryPauseMs = 1000;
 // How long opening waits for its first register read before giving up on it.
 constexpr int kInitReadTimeoutMs = 10000;
 
@@ -158,14 +156,11 @@ bool FDeviceQuenby_8a::openChannel()
     m_transport.setChannel(m_channel);
     m_transport.setMutex(HCommunicateManager::instance()->getMutex());
 
-    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-        if (m_channel->initDevice(DeviceIds::kVendorId, quint16(m_pid), kCommandUsage, kCommandUsagePage, 0))
-            return true;
-        qDebug() << "[ERROR] init fail retry" << attempt;
-        if (attempt + 1 < kOpenTries)
-            Platform::sleepMs(kOpenRetryPauseMs);
-    }
-    return false;
+    // The command interface may come a moment after the interface that announced the keyboard.
+    KHID::KUSBDevice* channel = m_channel;
+    return openOffGuiThread({channel}, [this, channel] {
+        return channel->openArriving(DeviceIds::kVendorId, quint16(m_pid), kCommandUsage, kCommandUsagePage, 0);
+    });
 }
 
 int FDeviceQuenby_8a::readInitRegister()

@@ -4,11 +4,14 @@
 #include "platform/hid/HidBackend.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace KHID {
@@ -22,6 +25,8 @@ const KUSBDevice* g_failureChannel = nullptr;
 // The interfaces the process's channels hold open, each with how many channels hold it.
 QMutex g_openPathsMutex;
 QHash<QString, int> g_openPaths;
+
+std::atomic<int> g_arrivalWaitMs{KUSBDevice::kArrivalWaitMs};
 
 void noteOpenPath(const QString& path, int change)
 {
@@ -60,7 +65,7 @@ KUSBDevice::~KUSBDevice()
         g_failureChannel = nullptr;
 }
 
-bool KUSBDevice::initDeviceMatching(const std::function<bool(const KHidDetail&)>& matches)
+bool KUSBDevice::findInterface(const std::function<bool(const KHidDetail&)>& matches)
 {
     bool found = false;
     enumHidDevices([&](KHidDetail detail, bool& keepGoing) {
@@ -70,11 +75,130 @@ bool KUSBDevice::initDeviceMatching(const std::function<bool(const KHidDetail&)>
         found = true;
         keepGoing = false;
     });
-    if (!found)
+    return found;
+}
+
+bool KUSBDevice::initDeviceMatching(const std::function<bool(const KHidDetail&)>& matches)
+{
+    if (!findInterface(matches))
         return false;
     qDebug() << "Init Device:";
     printHidDetail(m_detail);
     return open();
+}
+
+int KUSBDevice::arrivalWaitMs()
+{
+    return g_arrivalWaitMs.load();
+}
+
+void KUSBDevice::setArrivalWaitMs(int ms)
+{
+    g_arrivalWaitMs.store(qMax(0, ms));
+}
+
+bool KUSBDevice::openArriving(quint16 vendorId, quint16 productId, quint16 usage, quint16 usagePage,
+                              quint16 featureReportLength)
+{
+    return openArrivingMatching(vendorId, productId, [=](const KHidDetail& d) {
+        return d.vendorId == vendorId && d.productId == productId && d.capabilities.usage == usage
+            && d.capabilities.usagePage == usagePage
+            && (featureReportLength == 0 || d.capabilities.featureReportByteLength == featureReportLength);
+    });
+}
+
+bool KUSBDevice::openArriving(quint16 vendorId, quint16 productId, quint16 usage, quint16 usagePage,
+                              const QString& pathPart)
+{
+    return openArrivingMatching(vendorId, productId, [=](const KHidDetail& d) {
+        return d.vendorId == vendorId && d.productId == productId && d.capabilities.usage == usage
+            && d.capabilities.usagePage == usagePage && d.devicePath.contains(pathPart, Qt::CaseSensitive);
+    });
+}
+
+KUSBDevice::Attempt KUSBDevice::tryArriving(quint16 vendorId, quint16 productId,
+                                            const std::function<bool(const KHidDetail&)>& matches)
+{
+    HidBackend* backend = hidBackend();
+    if (!findInterface(matches)) {
+        // Another interface of the device is here: the one asked for is on its way.
+        bool arriving = false;
+        enumHidDevices([&](KHidDetail detail, bool& keepGoing) {
+            arriving = detail.vendorId == vendorId && detail.productId == productId;
+            keepGoing = !arriving;
+        });
+        return arriving ? Attempt::Wait : Attempt::Refused;
+    }
+    if (open()) {
+        qDebug() << "Init Device:";
+        printHidDetail(m_detail);
+        return Attempt::Opened;
+    }
+    if (backend && !backend->isSettled(m_detail.devicePath))
+        return Attempt::Wait;
+    // A node the system has set up refuses for good, unless it is going or not there yet.
+    const HidOpenFailure failure = lastOpenFailure();
+    if (failure.path.compare(m_detail.devicePath, Qt::CaseInsensitive) != 0)
+        return Attempt::Refused;
+    switch (failure.error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return Attempt::Wait;
+    default:
+        return Attempt::Refused;
+    }
+}
+
+bool KUSBDevice::openArrivingMatching(quint16 vendorId, quint16 productId,
+                                      const std::function<bool(const KHidDetail&)>& matches)
+{
+    if (m_opened) {
+        qDebug() << "initDevice : Device正在运行，请先停止Device!";
+        return false;
+    }
+    HidBackend* backend = hidBackend();
+    if (!backend)
+        return false;
+    // Watched before the first try: an event between a try and the wait is not missed.
+    const std::shared_ptr<HidEventWatch> watch = backend->watchEvents();
+    {
+        QMutexLocker lock(&m_statusMutex);
+        m_arrivalWatch = watch;
+    }
+    struct Forget {
+        KUSBDevice* channel;
+        ~Forget()
+        {
+            QMutexLocker lock(&channel->m_statusMutex);
+            channel->m_arrivalWatch.reset();
+        }
+    } forget{this};
+
+    const QDeadlineTimer deadline(arrivalWaitMs());
+    bool told = false;
+    for (;;) {
+        const Attempt attempt = tryArriving(vendorId, productId, matches);
+        if (attempt != Attempt::Wait)
+            return attempt == Attempt::Opened;
+        if (!told) {
+            qDebug().noquote() << "[Info] waiting for the system to set up the interface of"
+                               << QString::number(productId, 16);
+            told = true;
+        }
+        if (!watch->wait(deadline)) {
+            qWarning().noquote() << "[ERROR] the interface of" << QString::number(productId, 16)
+                                 << "was not set up in time";
+            return false;
+        }
+    }
+}
+
+void KUSBDevice::cancelArriving()
+{
+    QMutexLocker lock(&m_statusMutex);
+    if (m_arrivalWatch)
+        m_arrivalWatch->cancel();
 }
 
 bool KUSBDevice::initDevice(quint16 vendorId, quint16 productId, quint16 usage, quint16 usagePage,

@@ -9,8 +9,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace KHID {
+
+class HidEventWatch;
 
 // One opened HID interface: a write handle, a read handle, the interface's record and two fixed staging
 // buffers. Takes no lock of its own for transfers: callers serialise transactions on a shared channel.
@@ -39,6 +42,24 @@ public:
     // The same, for the first interface whose path contains pathPart (case-sensitive).
     bool initDevice(quint16 vendorId, quint16 productId, quint16 usage, quint16 usagePage,
                     const QString& pathPart);
+
+    // The same, for a device that is arriving: its interface may not be there yet (a device's interfaces
+    // appear one after the other) or the system may not yet have set its node up (udev gives the user's
+    // access last). Then the open waits for the system's next device event and tries again, never on a clock,
+    // for at most arrivalWaitMs(). A node the system has set up that refuses the open (no access, a device
+    // error), or a device none of whose interfaces is present, ends it at once: waiting would change nothing.
+    // Blocks the calling thread, so not for the GUI thread (KBaseDevice::openOffGuiThread).
+    bool openArriving(quint16 vendorId, quint16 productId, quint16 usage, quint16 usagePage,
+                      quint16 featureReportLength);
+    bool openArriving(quint16 vendorId, quint16 productId, quint16 usage, quint16 usagePage,
+                      const QString& pathPart);
+    // How long an arriving interface is waited for; tests shorten it.
+    static constexpr int kArrivalWaitMs = 10000;
+    static int arrivalWaitMs();
+    static void setArrivalWaitMs(int ms);
+    // Ends the wait of an openArriving in progress on this channel at once (it fails); nothing when none waits.
+    // Any thread.
+    void cancelArriving();
 
     bool open();
     bool close();
@@ -104,6 +125,12 @@ private:
     enum class Operation { SetFeature, GetFeature, OutputReport, GetInputReport, Write, Read };
 
     bool initDeviceMatching(const std::function<bool(const KHidDetail&)>& matches);
+    // The first present interface that matches, into m_detail; false when none does.
+    bool findInterface(const std::function<bool(const KHidDetail&)>& matches);
+    bool openArrivingMatching(quint16 vendorId, quint16 productId,
+                              const std::function<bool(const KHidDetail&)>& matches);
+    enum class Attempt { Opened, Wait, Refused };
+    Attempt tryArriving(quint16 vendorId, quint16 productId, const std::function<bool(const KHidDetail&)>& matches);
     // Runs one transfer unless the device is gone, and settles its outcome (see the class comment).
     // A read that polls (timeout 0) and finds nothing, or is cancelled, is no failure worth reporting.
     bool transfer(Operation operation, quint8 reportId, const std::function<bool()>& call, int timeoutMs = -1);
@@ -125,6 +152,8 @@ private:
     std::atomic<bool> m_gone{false};
     mutable QMutex m_statusMutex;
     HidStatus m_lastStatus;
+    // The event watch of an openArriving in progress (under m_statusMutex).
+    std::shared_ptr<HidEventWatch> m_arrivalWatch;
 };
 
 } // namespace KHID

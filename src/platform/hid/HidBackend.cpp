@@ -3,6 +3,7 @@
 #include "platform/hid/HidrawBackend.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <cstring>
@@ -13,7 +14,37 @@ std::atomic<HidBackend*> g_backend{nullptr};
 
 QMutex g_openFailureMutex;
 HidOpenFailure g_openFailure;
+
+// A watch of a backend that knows no device events: its waits end at their deadline or when cancelled.
+class QuietEventWatch : public HidEventWatch
+{
+public:
+    bool wait(const QDeadlineTimer& deadline) override
+    {
+        QMutexLocker lock(&m_mutex);
+        while (!m_cancelled && !deadline.hasExpired())
+            m_wake.wait(&m_mutex, deadline);
+        return false;
+    }
+
+    void cancel() override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cancelled = true;
+        m_wake.wakeAll();
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    bool m_cancelled = false;
+};
 } // namespace
+
+std::unique_ptr<HidEventWatch> HidBackend::watchEvents()
+{
+    return std::make_unique<QuietEventWatch>();
+}
 
 void noteOpenFailure(const QString& path, int error, const QString& reason)
 {

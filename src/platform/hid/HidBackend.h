@@ -8,11 +8,28 @@
 #include "platform/hid/HidStatus.h"
 #include "platform/hid/HidTypes.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
+
+#include <memory>
 
 namespace KHID {
 
 class HidHotplugEvents;
+
+// The system's device events (arrivals, removals, changes) as a thread that waits for an interface sees them.
+// Made before a try, so that nothing that happens between the try and the wait is missed.
+// Threads: wait on one thread; cancel from any.
+class HidEventWatch
+{
+public:
+    virtual ~HidEventWatch() = default;
+    // Blocks until an event arrived since the watch was made or since the last wait that returned true
+    // (true), or until the deadline passes or the watch is cancelled (false).
+    virtual bool wait(const QDeadlineTimer& deadline) = 0;
+    // Ends the wait in progress, and every later one, at once.
+    virtual void cancel() = 0;
+};
 
 enum class HidAccess {
     None,       // attributes only
@@ -59,6 +76,18 @@ public:
     // A backend that knows its own arrivals and removals announces them here; null when the system's device
     // events are to be watched instead (hidraw).
     virtual HidHotplugEvents* hotplugEvents() { return nullptr; }
+
+    // Whether the system has finished setting up the interface's node: its owner and access rights are given
+    // last, so until then an open may be refused for a reason that passes by itself. True where nothing is set
+    // up after the node appears.
+    virtual bool isSettled(const QString& path)
+    {
+        Q_UNUSED(path);
+        return true;
+    }
+    // Watches the system's device events from now on. This default sees none: its waits end at their
+    // deadline or when cancelled.
+    virtual std::unique_ptr<HidEventWatch> watchEvents();
 };
 
 // The last interface that could not be opened, and the system's reason (an errno value; 0 when the backend

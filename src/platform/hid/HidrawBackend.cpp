@@ -1,6 +1,7 @@
 #include "platform/hid/HidrawBackend.h"
 
 #include "platform/hid/HidPath.h"
+#include "platform/hid/HidrawEventWatch.h"
 #include "platform/hid/ReportDescriptor.h"
 
 #include <QDebug>
@@ -28,6 +29,7 @@ namespace KHID {
 namespace {
 
 constexpr quint16 kBusUsb = 0x0003;
+const char* const kSystemClassRoot = "/sys/class/hidraw";
 // The transfers the kernel takes: a report of the largest size it accepts, plus its id byte (16 KiB), and at
 // least the id byte and one more; it answers EINVAL to anything else, so such a transfer is not attempted.
 constexpr quint32 kMaxTransfer = ReportDescriptor::kMaxReportBytes + 1;
@@ -123,7 +125,7 @@ struct HidrawBackend::Handle {
 };
 
 HidrawBackend::HidrawBackend()
-    : m_classRoot(QStringLiteral("/sys/class/hidraw"))
+    : m_classRoot(QLatin1String(kSystemClassRoot))
     , m_deviceRoot(QStringLiteral("/dev"))
 {
 }
@@ -543,6 +545,23 @@ HidStatus HidrawBackend::read(HANDLE handle, quint8* buffer, quint32 length, qui
             *read = h->inputLength;
         return HidStatus();
     }
+}
+
+bool HidrawBackend::isSettled(const QString& path)
+{
+    const QString node = nodeOfPath(path);
+    if (node.isEmpty() || classRoot() != QLatin1String(kSystemClassRoot))
+        return true;
+    return HidrawEventWatch::isNodeSettled(node);
+}
+
+std::unique_ptr<HidEventWatch> HidrawBackend::watchEvents()
+{
+    if (classRoot() == QLatin1String(kSystemClassRoot)) {
+        if (std::unique_ptr<HidrawEventWatch> watch = HidrawEventWatch::create())
+            return watch;
+    }
+    return HidBackend::watchEvents();
 }
 
 void HidrawBackend::cancel(HANDLE handle)

@@ -49,6 +49,9 @@ public:
     HidStatus write(HANDLE handle, const quint8* buffer, quint32 length, quint32* written) override;
     HidStatus read(HANDLE handle, quint8* buffer, quint32 length, quint32* read, int timeoutMs = -1) override;
     void cancel(HANDLE handle) override;
+    // udev sets up the nodes of the system's own tree; a tree under another root is taken as it is.
+    bool isSettled(const QString& path) override;
+    std::unique_ptr<HidEventWatch> watchEvents() override;
 
 protected:
     // The calls that reach a device node, as open(2), ioctl(2) and write(2): a result below 0 sets errno.

@@ -54,6 +54,7 @@ struct SimBus::Device {
     int latencyMs = 0;
     bool neverAnswer = false;
     int firmwareCalls = 0;
+    bool settled = true;          // the system has set its nodes up
     int openError = EIO;          // the system's reason a failed open gives
     QString openFailureReason;    // and the backend's own, when it has one
     struct Armed {
@@ -76,6 +77,47 @@ struct SimBus::Handle {
     QList<QByteArray> queue;
 };
 
+// The bus's device events as waiting threads see them: a count that every plug, unplug and settle raises.
+struct SimBus::Events {
+    QMutex mutex;
+    QWaitCondition changed;
+    quint64 count = 0;
+};
+
+class SimBus::EventWatch : public KHID::HidEventWatch
+{
+public:
+    explicit EventWatch(std::shared_ptr<Events> events)
+        : m_events(std::move(events))
+    {
+        QMutexLocker lock(&m_events->mutex);
+        m_seen = m_events->count;
+    }
+
+    bool wait(const QDeadlineTimer& deadline) override
+    {
+        QMutexLocker lock(&m_events->mutex);
+        while (!m_cancelled && m_events->count == m_seen && !deadline.hasExpired())
+            m_events->changed.wait(&m_events->mutex, deadline);
+        if (m_cancelled || m_events->count == m_seen)
+            return false;
+        m_seen = m_events->count;
+        return true;
+    }
+
+    void cancel() override
+    {
+        QMutexLocker lock(&m_events->mutex);
+        m_cancelled = true;
+        m_events->changed.wakeAll();
+    }
+
+private:
+    std::shared_ptr<Events> m_events;
+    quint64 m_seen = 0;
+    bool m_cancelled = false;
+};
+
 SimBus* SimBus::instance()
 {
     // Never destroyed: reader threads of devices may still be stopping while the process exits.
@@ -90,6 +132,7 @@ SimBus* SimBus::instance()
 
 SimBus::SimBus(QObject* parent)
     : QObject(parent)
+    , m_events(std::make_shared<Events>())
 {
     connect(this, &SimBus::deviceArrived, &m_hotplugEvents, &KHID::HidHotplugEvents::deviceArrived);
     connect(this, &SimBus::deviceRemoved, &m_hotplugEvents, &KHID::HidHotplugEvents::deviceRemoved);
@@ -133,6 +176,7 @@ int SimBus::plug(const SimDevice& desc, const QList<SimResponder*>& responders)
     }
     for (const QString& p : paths)
         QMetaObject::invokeMethod(this, [this, p] { emit deviceArrived(p); }, Qt::QueuedConnection);
+    postEvent();
     return id;
 }
 
@@ -164,6 +208,48 @@ bool SimBus::unplug(int deviceId)
     }
     for (const QString& p : paths)
         QMetaObject::invokeMethod(this, [this, p] { emit deviceRemoved(p); }, Qt::QueuedConnection);
+    postEvent();
+    return true;
+}
+
+void SimBus::postEvent()
+{
+    QMutexLocker lock(&m_events->mutex);
+    ++m_events->count;
+    m_events->changed.wakeAll();
+}
+
+std::unique_ptr<KHID::HidEventWatch> SimBus::watchEvents()
+{
+    return std::make_unique<EventWatch>(m_events);
+}
+
+void SimBus::setUnsettled(int deviceId)
+{
+    QMutexLocker lock(&m_mutex);
+    if (Device* device = m_devices.value(deviceId))
+        device->settled = false;
+}
+
+void SimBus::settle(int deviceId)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        Device* device = m_devices.value(deviceId);
+        if (!device || device->settled)
+            return;
+        device->settled = true;
+    }
+    postEvent();
+}
+
+bool SimBus::isSettled(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const Device* device : qAsConst(m_devices)) {
+        if (device->paths.contains(path.toLower()))
+            return device->settled;
+    }
     return true;
 }
 
@@ -423,6 +509,12 @@ HANDLE SimBus::open(const QString& path, HidAccess access)
         const int collection = device->paths.indexOf(path.toLower());
         if (collection < 0)
             continue;
+        // A node not yet set up belongs to root alone.
+        if (access != HidAccess::None && !device->settled) {
+            record(SimTransfer::Open, false, device->id, collection, INVALID_HANDLE_VALUE, QByteArray());
+            KHID::noteOpenFailure(device->paths.at(collection), EACCES);
+            return INVALID_HANDLE_VALUE;
+        }
         const Fault fault = access == HidAccess::Read ? Fault::OpenRead : Fault::OpenWrite;
         if (access != HidAccess::None && takeFault(*device, collection, fault) != 0) {
             record(SimTransfer::Open, false, device->id, collection, INVALID_HANDLE_VALUE, QByteArray());

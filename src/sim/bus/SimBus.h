@@ -19,6 +19,7 @@
 #include <QWaitCondition>
 
 #include <cerrno>
+#include <memory>
 
 class SimBus : public QObject, public KHID::HidBackend, public Platform::SerialPortBackend
 {
@@ -88,6 +89,11 @@ public:
     // The device stops answering: control reads fail with ETIMEDOUT, writes are accepted but not delivered,
     // and reads get no reports from it.
     void setNeverAnswer(int deviceId, bool on);
+    // A device whose nodes the system has not finished setting up (udev gives their access last): until
+    // settle(), its opens are refused with EACCES and isSettled() is false for its paths. settle() then posts
+    // the event that udev sends once it has set a node up.
+    void setUnsettled(int deviceId);
+    void settle(int deviceId);
 
     // Operations the transcript keeps before the oldest is dropped: a firmware image's transfer several times
     // over, while a long simulated run (each entry holds a report of up to a kilobyte) stays within a few MB.
@@ -122,6 +128,9 @@ public:
     void cancel(KHID::HANDLE handle) override;
     // Passes on deviceArrived and deviceRemoved.
     KHID::HidHotplugEvents* hotplugEvents() override { return &m_hotplugEvents; }
+    bool isSettled(const QString& path) override;
+    // Sees every plug, unplug and settle() from now on.
+    std::unique_ptr<KHID::HidEventWatch> watchEvents() override;
 
 signals:
     void deviceArrived(const QString& path);
@@ -130,6 +139,8 @@ signals:
 private:
     struct Device;
     struct Handle;
+    struct Events;
+    class EventWatch;
 
     explicit SimBus(QObject* parent = nullptr);
     ~SimBus() override;
@@ -146,6 +157,8 @@ private:
                 const QByteArray& bytes);
     // Sleeps the device's latency (through the platform sleep hook) before a transfer.
     void waitLatency(KHID::HANDLE handle) const;
+    // Wakes the event watches: something was plugged, unplugged or set up.
+    void postEvent();
 
     mutable QMutex m_mutex;                 // the bus's state
     QRecursiveMutex m_firmwareMutex;        // one responder call at a time; taken before m_mutex
@@ -157,6 +170,7 @@ private:
     KHID::HANDLE m_nextHandle = 0x5100;
     SimTranscript m_transcript;
     KHID::HidHotplugEvents m_hotplugEvents;
+    std::shared_ptr<Events> m_events;
     quint64 m_sequence = 0;
     int m_blockedReads = 0;
 

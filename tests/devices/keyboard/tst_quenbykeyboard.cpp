@@ -103,17 +103,17 @@ private slots:
         QCOMPARE(modes.size(), 0);
     }
 
+    // A refused open is told at once: no try again on a clock (the window waited up to five seconds for that).
+    // Waiting for a node the system has not set up yet is KUSBDevice::openArriving's (tst_khid).
     void opening_data()
     {
         QTest::addColumn<int>("openFailures");
         QTest::addColumn<int>("modeRegister");
         QTest::addColumn<bool>("opened");
-        QTest::addColumn<int>("retryPauses");
         QTest::addColumn<QList<int>>("modeSignals");
-        QTest::newRow("first try, program mode") << 0 << 2 << true << 0 << QList<int>{1};
-        QTest::newRow("first try, keyboard mode") << 0 << 4 << true << 0 << QList<int>{};
-        QTest::newRow("sixth try counts") << 5 << 0 << true << 5 << QList<int>{1};
-        QTest::newRow("never opens") << 6 << 0 << false << 5 << QList<int>{};
+        QTest::newRow("first try, program mode") << 0 << 2 << true << QList<int>{1};
+        QTest::newRow("first try, keyboard mode") << 0 << 4 << true << QList<int>{};
+        QTest::newRow("refused: fails at once") << 1 << 0 << false << QList<int>{};
     }
 
     void opening()
@@ -121,7 +121,6 @@ private slots:
         QFETCH(int, openFailures);
         QFETCH(int, modeRegister);
         QFETCH(bool, opened);
-        QFETCH(int, retryPauses);
         QFETCH(QList<int>, modeSignals);
         m_keyboard->setRegister(kRegModeRegister, quint8(modeRegister));
         if (openFailures > 0)
@@ -129,7 +128,11 @@ private slots:
         FDeviceQuenby_8a* device = createDevice();
         QSignalSpy modes(device, &KBaseDevice::sigCurrentModeChange);
         QCOMPARE(device->initDevice(), opened);
-        QCOMPARE(countOf(Platform::recordedSleeps(), 1000), retryPauses);
+        QCOMPARE(countOf(Platform::recordedSleeps(), 1000), 0);
+        const SimTranscript transcript = m_bus->bus()->transcript();
+        QCOMPARE(std::count_if(transcript.begin(), transcript.end(),
+                               [](const SimTransfer& t) { return t.op == SimTransfer::Open && !t.ok; }),
+                 qint64(openFailures));
         QList<int> seen;
         for (const auto& args : modes)
             seen << args.at(0).toInt();

@@ -26,12 +26,13 @@ private slots:
 
 void TestDunmorTransport::opening()
 {
-    // No mouse: five attempts, 1000 ms apart, and every operation fails without touching anything.
+    // No mouse: the opening fails at once (nothing of the mouse is there to wait for), and every operation fails
+    // without touching anything.
     auto* absent = qobject_cast<KDeviceDunmor*>(create(DeviceIds::kDunmor));
     QVERIFY(absent);
     Platform::clearRecordedSleeps();
     QVERIFY(!absent->initDevice());
-    QCOMPARE(Platform::recordedSleeps(), (QList<int>{1000, 1000, 1000, 1000}));
+    QCOMPARE(Platform::recordedSleeps(), QList<int>{});
     QVERIFY(!absent->setReportRate(1));
     QCOMPARE(absent->getFwVersion(), 0);
 

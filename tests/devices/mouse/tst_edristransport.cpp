@@ -3,6 +3,8 @@
 
 #include "TwoCollectionMouseFixture.h"
 
+#include "hid/khid/KUSBDevice.h"
+
 using namespace TwoCollectionMouseTesting;
 
 class TestEdrisTransport : public QObject, private TwoCollectionMouseFixture
@@ -26,7 +28,8 @@ private slots:
 
 void TestEdrisTransport::opening()
 {
-    // Without its data collection: the command collection opens, the data collection gives up after five tries.
+    // Without its data collection: the command collection opens, the data collection is waited for on the
+    // system's events (none comes) and given up when the wait runs out (shortened here), not tried on a clock.
     m_mouse = std::make_unique<Sim>(quint16(kEdris));
     QVERIFY(m_mouse->plug(m_bus->bus(), false));
     QVERIFY(HDeviceManager::instance()->createDevice(kEdris));
@@ -34,8 +37,11 @@ void TestEdrisTransport::opening()
     QVERIFY(m_device);
     QCOMPARE(m_device->getFwVersion(), -1);
     Platform::clearRecordedSleeps();
+    const int arrivalWait = KHID::KUSBDevice::arrivalWaitMs();
+    KHID::KUSBDevice::setArrivalWaitMs(200);
     QVERIFY(!m_device->initDevice());
-    QCOMPARE(Platform::recordedSleeps(), (QList<int>{1000, 1000, 1000, 1000}));
+    KHID::KUSBDevice::setArrivalWaitMs(arrivalWait);
+    QCOMPARE(Platform::recordedSleeps(), QList<int>{});
     QVERIFY(m_mouse->commands().isEmpty());
 
     // With both: the firmware version and the profile are read.

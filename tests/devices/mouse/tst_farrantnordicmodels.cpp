@@ -204,8 +204,9 @@ void TestFarrantNordicModels::farrantWithoutInterface()
     fixture.mouse()->unplug();
     KBaseDevice* device = fixture.createDevice();
     QVERIFY(device);
+    // Nothing of the mouse is there: the opening fails at once, with no try again on a clock.
     QVERIFY(!device->initDevice());
-    QCOMPARE(Platform::recordedSleeps().count(1000), 5);
+    QCOMPARE(Platform::recordedSleeps().count(1000), 0);
 }
 
 // The own openings enter game mode at once; when the mouse refuses, the opening fails (the wireless ones

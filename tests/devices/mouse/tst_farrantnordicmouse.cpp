@@ -73,8 +73,8 @@ private slots:
     void init();
     void cleanup();
 
-    void opensOnTheSixthAttempt_data();
-    void opensOnTheSixthAttempt();
+    void openRefusedAtOnce_data();
+    void openRefusedAtOnce();
     void gameModeRefusedAtOpening();
     void unplugWhileWaitingForGameMode();
     void gameModeStep_data();
@@ -135,16 +135,16 @@ Mouse* TestFarrantNordicMouse::open(quint16 pid, quint8 address, KBaseDevice* (*
 
 // --- opening ----------------------------------------------------------------------------------------------------
 
-void TestFarrantNordicMouse::opensOnTheSixthAttempt_data()
+void TestFarrantNordicMouse::openRefusedAtOnce_data()
 {
     QTest::addColumn<int>("failures");
     QTest::addColumn<bool>("opened");
     QTest::newRow("first attempt") << 0 << true;
-    QTest::newRow("sixth attempt") << 5 << true;
-    QTest::newRow("six failures") << 6 << false;
+    QTest::newRow("refused") << 1 << false;
 }
 
-void TestFarrantNordicMouse::opensOnTheSixthAttempt()
+// A refused open is told at once, without tries again on a clock (the window waited up to five seconds for them).
+void TestFarrantNordicMouse::openRefusedAtOnce()
 {
     QFETCH(int, failures);
     QFETCH(bool, opened);
@@ -154,8 +154,7 @@ void TestFarrantNordicMouse::opensOnTheSixthAttempt()
     m_fixture->bus()->bus()->failNext(m_fixture->mouse()->busDeviceId(), SimBus::Fault::OpenWrite, failures);
     LogCapture log;
     QCOMPARE(mouse->initDevice(), opened);
-    QCOMPARE(log.count(QStringLiteral("[ERROR] init fail retry")), qMin(failures, 5));
-    QCOMPARE(Platform::recordedSleeps().count(kOpenRetryDelayMs), qMin(failures, 5));
+    QCOMPARE(Platform::recordedSleeps().count(1000), 0);
     QVERIFY(log.contains(QStringLiteral("[INFO] init device %1").arg(opened ? "true" : "false")));
     if (opened) {
         QCOMPARE(m_fixture->mouse()->gameMode(), quint8(1));

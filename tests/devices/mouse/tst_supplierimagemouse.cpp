@@ -127,14 +127,14 @@ void TestSupplierImageMouse::supplierImageFailures()
     // The object keeps the image the mouse acknowledged.
     QCOMPARE(int(quint8(device->image().at(37))), 0);
 
-    // No mouse: five attempts, and nothing read.
+    // No mouse: the opening fails at once, and nothing is read.
     cleanup();
     init();
     auto* absent = qobject_cast<HDeviceKinloch_Hollis*>(create(DeviceIds::kKinlochHollis));
     QVERIFY(absent);
     Platform::clearRecordedSleeps();
     QVERIFY(!absent->initDevice());
-    QCOMPARE(Platform::recordedSleeps(), (QList<int>{1000, 1000, 1000, 1000}));
+    QCOMPARE(Platform::recordedSleeps(), QList<int>{});
     QVERIFY(!absent->readFile());
     QVERIFY(!absent->setLightModel(3, 0));
 }

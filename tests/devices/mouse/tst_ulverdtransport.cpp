@@ -24,13 +24,13 @@ private slots:
 
 void TestUlverdTransport::opening()
 {
-    // No mouse: five attempts, 1000 ms apart.
+    // No mouse: the opening fails at once, nothing of the mouse is there to wait for.
     QVERIFY(HDeviceManager::instance()->createDevice(DeviceIds::kUlverd));
     auto* absent = qobject_cast<HDeviceUlverd*>(HDeviceManager::instance()->getDevice(DeviceIds::kUlverd));
     QVERIFY(absent);
     Platform::clearRecordedSleeps();
     QVERIFY(!absent->initDevice());
-    QCOMPARE(Platform::recordedSleeps(), (QList<int>{1000, 1000, 1000, 1000}));
+    QCOMPARE(Platform::recordedSleeps(), QList<int>{});
     QVERIFY(!absent->readData());
 
     // Opening again replaces the channel and reads the image again.

@@ -85,8 +85,6 @@ constexpr int kReplyBlue = 4;
 // --- pacing ---------------------------------------------------------------------------------------------------
 constexpr int kPacingMs = 10;          // before every step, and once more before a read after its command
 constexpr int kReadTimeoutMs = 1000;   // a page that does not come within this fails the read
-constexpr int kOpenTries = 5;
-constexpr int kOpenRetryPauseMs = 1000;
 
 // --- DPI ------------------------------------------------------------------------------------------------------
 // Root table: code c in 1..49 is (c + 1) x 100 DPI.
@@ -369,8 +367,6 @@ constexpr int kRequestSize = 64;
 constexpr int kImageReadSize = 128;
 constexpr quint8 kReadRequest[4] = {0x04, 0xA0, 0x01, 0x01};
 constexpr int kPacingMs = 100;
-constexpr int kOpenTries = 5;
-constexpr int kOpenRetryPauseMs = 1000;
 constexpr int kReadTimeoutMs = 1000;
 constexpr int kStartupLightMode = 3;
 // Byte 40 of the image set to 1 asks for key entry 9 (bytes 116-120) to be rewritten as the fire button.

@@ -72,15 +72,10 @@ bool HDeviceKinloch_Hollis::openChannel()
     if (m_channel)
         m_channel->deleteLater();
     m_channel = new KHID::KUSBDevice(this);
-    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-        if (m_channel->initDevice(DeviceIds::kVendorId, m_pid, kUsage, kUsagePage, quint16(0)))
-            return true;
-        if (attempt + 1 < kOpenTries) {
-            Platform::sleepMs(kOpenRetryPauseMs);
-            qDebug() << "[ERROR]  Kinloch_Hollis -> init fail retry" << attempt;
-        }
-    }
-    return false;
+    KHID::KUSBDevice* channel = m_channel;
+    return openOffGuiThread({channel}, [this, channel] {
+        return channel->openArriving(DeviceIds::kVendorId, m_pid, kUsage, kUsagePage, quint16(0));
+    });
 }
 
 bool HDeviceKinloch_Hollis::runStartup()

@@ -62,15 +62,10 @@ bool KDeviceDunmor::openChannel()
         m_channel->deleteLater();
     m_channel = new KHID::KUSBDevice(this);
     m_transport.setChannel(m_channel);
-    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-        if (m_channel->initDevice(DeviceIds::kVendorId, m_pid, kUsage, kUsagePage, kFeatureReportLength))
-            return true;
-        if (attempt + 1 < kOpenTries) {
-            Platform::sleepMs(kOpenRetryPauseMs);
-            qDebug() << "[ERROR] init fail retry" << attempt;
-        }
-    }
-    return false;
+    KHID::KUSBDevice* channel = m_channel;
+    return openOffGuiThread({channel}, [this, channel] {
+        return channel->openArriving(DeviceIds::kVendorId, m_pid, kUsage, kUsagePage, kFeatureReportLength);
+    });
 }
 
 int KDeviceDunmor::getMacroBufferSize()

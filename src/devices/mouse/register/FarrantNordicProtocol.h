@@ -87,8 +87,6 @@ static_assert(kPacketAddressByte == CommandProtocol::kPacketAddressByte
 // CommandReply).
 constexpr int kTransactionTries = 30;
 constexpr int kTryDelayMs = 100;
-constexpr int kOpenTries = 6;
-constexpr int kOpenRetryDelayMs = 1000;
 constexpr int kGameModeTries = 3;
 constexpr quint8 kGameModeOn = 1;
 

@@ -172,17 +172,12 @@ bool KDeviceFarrant_Nordic::openOwnChannel()
 
 bool KDeviceFarrant_Nordic::openAttempts()
 {
-    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-        if (isRemoved())
-            return false;
-        if (m_channel->initDevice(DeviceIds::kVendorId, quint16(m_pid), kCommandUsage, kCommandUsagePage, 0))
-            return true;
-        if (attempt + 1 < kOpenTries) {
-            Platform::sleepMs(kOpenRetryDelayMs);
-            qDebug() << "[ERROR] init fail retry" << attempt;
-        }
-    }
-    return false;
+    if (isRemoved())
+        return false;
+    KHID::KUSBDevice* channel = m_channel;
+    return openOffGuiThread({channel}, [this, channel] {
+        return channel->openArriving(DeviceIds::kVendorId, quint16(m_pid), kCommandUsage, kCommandUsagePage, 0);
+    });
 }
 
 StepResult KDeviceFarrant_Nordic::runOpeningStep(const std::function<bool()>& step)

@@ -34,8 +34,6 @@ constexpr quint8 kCommandReportId = 5;
 constexpr quint8 kDataReportId = 6;
 constexpr int kCommandReportLength = 6;      // with the id byte
 constexpr int kDataReportLength = 0x408;     // with the id byte
-constexpr int kOpenTries = 5;
-constexpr int kOpenRetryPauseMs = 1000;
 
 // --- commands -------------------------------------------------------------------------------------------------
 enum Command : quint8 {

@@ -117,14 +117,10 @@ bool FDeviceEdris::openForInit()
 bool FDeviceEdris::openChannel(KHID::KUSBDevice*& channel, int featureLength, const char* log)
 {
     channel = new KHID::KUSBDevice(this);
-    bool ok = false;
-    for (int attempt = 0; attempt < kOpenTries && !ok; ++attempt) {
-        ok = channel->initDevice(DeviceIds::kVendorId, m_model.pid, kUsage, kUsagePage, quint16(featureLength));
-        if (!ok && attempt + 1 < kOpenTries) {
-            Platform::sleepMs(kOpenRetryPauseMs);
-            qDebug() << "[ERROR] init fail retry" << attempt;
-        }
-    }
+    KHID::KUSBDevice* opening = channel;
+    const bool ok = openOffGuiThread({opening}, [this, opening, featureLength] {
+        return opening->openArriving(DeviceIds::kVendorId, m_model.pid, kUsage, kUsagePage, quint16(featureLength));
+    });
     qDebug() << log << ok;
     return ok;
 }

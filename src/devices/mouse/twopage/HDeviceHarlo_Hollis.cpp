@@ -69,16 +69,11 @@ bool HDeviceHarlo_Hollis::openChannel()
         m_channel->close();
     m_channel = HCommunicateManager::instance()->getDevice(this);
     m_transport.setChannel(m_channel);
-    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
-        if (m_channel->initDevice(DeviceIds::kVendorId, m_pid, kUsage, kUsagePage,
-                                  QString::fromLatin1(kLockedCommandPathPart)))
-            return true;
-        if (attempt + 1 < kOpenTries) {
-            Platform::sleepMs(kOpenRetryPauseMs);
-            qDebug() << "[ERROR] init fail retry" << attempt;
-        }
-    }
-    return false;
+    KHID::KUSBDevice* channel = m_channel;
+    return openOffGuiThread({channel}, [this, channel] {
+        return channel->openArriving(DeviceIds::kVendorId, m_pid, kUsage, kUsagePage,
+                                     QString::fromLatin1(kLockedCommandPathPart));
+    });
 }
 
 bool HDeviceHarlo_Hollis::enterGameMode()

@@ -56,8 +56,6 @@ constexpr int kRootMacroPacingMs = 150;     // between the macro steps (the firs
 constexpr int kLockedPacingMs = 300;        // every step of the locked variant
 // A device that does not answer a read within this time is taken as gone.
 constexpr int kReadTimeoutMs = 1000;
-constexpr int kOpenTries = 5;
-constexpr int kOpenRetryPauseMs = 1000;
 
 // --- macro data packet ----------------------------------------------------------------------------------------
 // Packet i (1..N) of a macro. The first carries a marker byte, 30 zero bytes and the first 26 event bytes; later
