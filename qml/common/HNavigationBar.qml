@@ -126,7 +126,6 @@ Rectangle {
                 mImgHovered: mEntry.hover
                 mImgPressed: mEntry.press
                 mCollapsed: mWindow.mCollapsed
-                mTextWidth: mWindow.mTextWidth / Math.max(1, g_resolution.getScaleLength(1))
                 checked: mWindow.mOnline && mEntry.index === mWindow.mRecord
                 onClicked: mWindow.entryClicked(mEntry)
 

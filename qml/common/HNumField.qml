@@ -20,6 +20,8 @@ Item {
     property int mValue: 0
     property int stepValue: 1
     property string mAccentColor: "#6195C2"
+    // Why the field cannot take a number now (shown in a tip while it is off).
+    property string mOffReason: ""
 
     readonly property int mSpacing: g_resolution.getScaleLength(4)
 
@@ -68,6 +70,10 @@ Item {
             }
             onClicked: modelData ? root.addBtnClicked() : root.reduceBtnClicked()
         }
+    }
+
+    HReasonTip {
+        mControl: root
     }
 
     HTextFieldBase {

@@ -12,7 +12,6 @@ HClickArea {
     property string mImgHovered: ""
     property string mImgPressed: ""
     property bool mCollapsed: false
-    property int mTextWidth: 120
     property bool checked: false
     readonly property alias text: root.mText
 
@@ -47,9 +46,11 @@ HClickArea {
                                     root.mImgPressed, root.mImgPressed)
         }
         Text {
-            x: root.mCollapsed ? root.width : icon.x + icon.width + g_resolution.getScaleLength(14)
+            // The text runs to the entry's end: the bar is as wide as its widest entry text needs.
+            readonly property real mShownX: icon.x + icon.width + g_resolution.getScaleLength(14)
+            x: root.mCollapsed ? root.width : mShownX
             anchors.verticalCenter: parent.verticalCenter
-            width: g_resolution.getScaleLength(root.mTextWidth)
+            width: Math.max(0, parent.width - mShownX)
             text: root.mText
             color: root.checked || root.hovered ? "#6195C2" : "#FFFFFF"
             font.pixelSize: g_resolution.getScaleLength(14)

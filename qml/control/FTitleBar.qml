@@ -15,7 +15,11 @@ Rectangle {
     color: "transparent"
     height: g_resolution.getScaleLength(40)
 
+    // Where the right part of the bar (the battery gauge, the card, the window's buttons) begins.
+    readonly property real mRightPartX: mBattery.x
+
     FBattery_new {
+        id: mBattery
         objectName: "battery"
         anchors.right: parent.right
         anchors.rightMargin: Math.max(mButtons.width + g_resolution.getScaleLength(12), mLabelRoutine.mCardRoom)

@@ -71,6 +71,9 @@ Rectangle {
         }
     }
 
+    // How far the label's content reaches (the label's own width is only its room).
+    readonly property real mContentWidth: row.width
+
     color: "transparent"
     height: g_resolution.getScaleLength(40)
 
@@ -80,10 +83,15 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: g_resolution.getScaleLength(10)
 
-        Item {
+        // The portrait leads to the personal centre once logged in; off (faded, with its tip) before.
+        HClickArea {
+            objectName: "portrait"
             width: g_resolution.getScaleLength(30)
             height: width
             anchors.verticalCenter: parent.verticalCenter
+            enabled: mLabelUser.mLoggedIn
+            mOffReason: qsTr("Log in to open the personal centre")
+            onClicked: mWindow.updatewindow(9)
             HPicture {
                 anchors.fill: parent
                 anchors.margins: g_resolution.getScaleLength(2)
@@ -95,11 +103,6 @@ Rectangle {
                 asynchronous: true
                 anchors.fill: parent
                 source: "qrc:/common/newUI/label_user.png"
-            }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: if (mLabelUser.mLoggedIn) mWindow.updatewindow(9)
             }
         }
         // The user label's buttons are click areas with a button's padding (8 at the sides, 6 above and below)

@@ -1,11 +1,17 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "keyboard.js" as Keyboard
 
 // A dial for a light value (speed or brightness): the needle follows the mouse between the two limit angles,
 // the value between minValue and maxValue is proportional to the angle, and releasing the mouse reports the
-// value through setLightValue.
+// value through setLightValue. By keyboard, as a slider: Tab reaches it (with the focus mark), the arrow keys
+// step the value, Home and End go to its ends, each step reported at once. Off, it fades and, with mOffReason,
+// says why in a tip.
 Item {
     id: root
+
+    property string mOffReason: ""
+    readonly property bool mShowsFocus: activeFocus && !mArea.pressed
 
     property string mBackground: ""
     property real minAngleValue: -135
@@ -57,9 +63,30 @@ Item {
         currentAngle = value
     }
 
+    // The value stepped by the keyboard, reported as a release of the mouse would.
+    function stepBy(step, event) {
+        event.accepted = true
+        var value = Math.max(minValue, Math.min(maxValue, Math.round(currentValue) + step))
+        if (value === currentValue)
+            return
+        updateCurrentAngleByValue(value)
+        setLightValue(currentValue)
+    }
+
     implicitWidth: g_resolution.getScaleLength(150)
     implicitHeight: implicitWidth
     opacity: enabled ? 1 : 0.4
+    activeFocusOnTab: true
+    Keys.onPressed: {
+        if (event.key === Qt.Key_Right || event.key === Qt.Key_Up)
+            stepBy(1, event)
+        else if (event.key === Qt.Key_Left || event.key === Qt.Key_Down)
+            stepBy(-1, event)
+        else if (event.key === Qt.Key_End)
+            stepBy(maxValue - currentValue, event)
+        else if (event.key === Qt.Key_Home)
+            stepBy(minValue - currentValue, event)
+    }
 
     HPicture {
         // Let go at once when the picture changes: a picture left in the cache keeps a timer
@@ -99,10 +126,19 @@ Item {
         font.bold: true
     }
     MouseArea {
+        id: mArea
         anchors.fill: parent
         onPressed: root.updateCanvasByMousePos(mouse.x, mouse.y)
         onPositionChanged: root.updateCanvasByMousePos(mouse.x, mouse.y)
         onReleased: root.setLightValue(root.currentValue)
+    }
+
+    HFocusMark {
+        mShows: root.mShowsFocus
+        mRadius: width / 2
+    }
+    HReasonTip {
+        mControl: root
     }
 
     onMaxValueChanged: initNeedle()

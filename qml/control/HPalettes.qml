@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/common"
 
 // Preset colours in rows of mDefaultColorRow: the device's own presets when it has some, else mDefaultColor.
 // A click chooses the colour and reports it through setPalettes.
@@ -28,6 +29,11 @@ Item {
     opacity: mEnable ? mOpacity : 0.4
     enabled: mEnable
 
+    HReasonTip {
+        mControl: root
+        mText: qsTr("This effect has no colour to set")
+    }
+
     Grid {
         id: grid
         columns: Math.max(1, root.mDefaultColorRow)
@@ -43,7 +49,8 @@ Item {
                 border.width: Qt.colorEqual(root.palettes, modelData) ? 2 : 1
                 border.color: Qt.colorEqual(root.palettes, modelData) ? "#6195C2" : "#BAC2CA"
 
-                MouseArea {
+                HClickArea {
+                    objectName: "palette" + index
                     anchors.fill: parent
                     onClicked: {
                         root.palettes = modelData

@@ -2,8 +2,9 @@ import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
 import "styleColours.js" as Colours
 
-// The pages' scroll bar: a thin rounded handle in the style's colours, shown while the view moves or the
-// pointer is on it, and fading a moment after. Built on the templates alone, as the pages' other controls are:
+// The pages' scroll bar: a thin rounded handle in the style's colours. While its view holds more than it shows, the
+// handle stays (a list cut at its edge says so at rest); otherwise it shows while the view moves or the pointer is
+// on it, and fades a moment after. Built on the templates alone, as the pages' other controls are:
 // a page then reads no style of Qt Quick's controls (their library, their types and documents), which only the
 // dialogs need.
 T.ScrollBar {
@@ -15,6 +16,7 @@ T.ScrollBar {
                              implicitContentHeight + topPadding + bottomPadding)
 
     padding: 2
+    policy: size > 0 && size < 0.999 ? T.ScrollBar.AlwaysOn : T.ScrollBar.AsNeeded
     visible: policy !== T.ScrollBar.AlwaysOff
     minimumSize: orientation === Qt.Horizontal ? height / width : width / height
 

@@ -3,9 +3,19 @@ import QtQuick.Templates 2.12 as T
 import "styleColours.js" as Colours
 
 // The pages' text area, with the padding, the colours and the placeholder text (one line, cut short) the controls'
-// default style gives one. Built on the templates alone (see HScrollBar).
+// default style gives one. Built on the templates alone (see HScrollBar). Tab and Shift+Tab move the focus on, as
+// from any control: typed into the text they would keep the keyboard in the area for good.
 T.TextArea {
     id: control
+
+    Keys.onTabPressed: {
+        event.accepted = true
+        control.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    }
+    Keys.onBacktabPressed: {
+        event.accepted = true
+        control.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+    }
 
     implicitWidth: Math.max(contentWidth + leftPadding + rightPadding,
                             implicitBackgroundWidth + leftInset + rightInset,

@@ -9,6 +9,8 @@ Rectangle {
     property int mDuration: 1000
     property int mStyle: 0
     property string mText: ""
+    // The widest the tip may be (0: as wide as its content wants).
+    property real mMaximumWidth: 0
     default property alias mContent: content.data
 
     function mShowTips(style, message) {
@@ -34,7 +36,10 @@ Rectangle {
     radius: 5
     opacity: 0
     visible: opacity > 0
-    width: Math.max(g_resolution.getScaleLength(200), content.childrenRect.width + g_resolution.getScaleLength(60))
+    width: {
+        var wanted = Math.max(g_resolution.getScaleLength(200), content.childrenRect.width + g_resolution.getScaleLength(52))
+        return mMaximumWidth > 0 ? Math.min(mMaximumWidth, wanted) : wanted
+    }
     height: g_resolution.getScaleLength(40)
 
     Behavior on opacity {

@@ -2,8 +2,10 @@ import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/lightEffect/previewModels.js" as PreviewModels
 
-// The key picture of the RGB keyboard on the key page: every key in its own colour and brightness from the
-// per-key light model, and a key pressed in the program's window flashing (key-press preview).
+// The key picture of the RGB keyboard on the key page: the picture's keycaps with their legends, each key that is
+// lit tinted in its own colour and brightness from the per-key light model (a key whose light is off, or not read
+// yet, stays as the picture draws it: painted black or white it hid its keycap and legend), and a key pressed in
+// the program's window lit while it is held (key-press preview).
 HLightEffect {
     id: root
 
@@ -73,10 +75,16 @@ HLightEffect {
             width: g_image.keyWidthMap[mId] || 0
             height: g_image.keyHeightMap[mId] || 0
             isCenter: mKey === root.mCurrentKey
-            mColor: mLight && mLight.color !== "" ? "#" + mLight.color : "#FFFFFF"
-            mBrightness: mLight && f_keyLightModel.maxValue > 0
-                         ? Math.round(100 * mLight.brightness / f_keyLightModel.maxValue) : 100
+            // The key's light in percent (0: off or not read), and its colour.
+            readonly property int mLevel: mLight && mLight.color !== "" && !/^0{6}$/.test(mLight.color)
+                                          && f_keyLightModel.maxValue > 0
+                                          ? Math.round(100 * mLight.brightness / f_keyLightModel.maxValue) : 0
+            readonly property color mLitColor: mLevel > 0 ? "#" + mLight.color : "#6195C2"
+            mFlashes: false
             mIsDown: modelData ? modelData.isDown : false
+            // A tint that leaves the keycap and its legend to be seen; strong while the key is held.
+            mColor: mIsDown || mLevel > 0 ? mLitColor : "transparent"
+            mBrightness: mIsDown ? 75 : 20 + Math.round(0.3 * mLevel)
         }
     }
 }

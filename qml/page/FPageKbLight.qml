@@ -285,6 +285,7 @@ Item {
                 id: mBrightnessGauge
                 objectName: "brightnessGauge"
                 anchors.horizontalCenter: parent.horizontalCenter
+                mOffReason: qsTr("This effect has no brightness to set")
                 mBackground: g_image.lightBrightnessBaseImg
                 minValue: root.mLogo ? root.mLogo.brightnessMin : 0
                 maxValue: root.mLogo ? root.mLogo.brightnessMax : 0
@@ -303,6 +304,7 @@ Item {
                 id: mSpeedGauge
                 objectName: "speedGauge"
                 anchors.horizontalCenter: parent.horizontalCenter
+                mOffReason: qsTr("This effect runs at a speed of its own")
                 mBackground: g_image.lightSpeedBaseImg
                 minValue: root.mLogo ? root.mLogo.speedMin : 0
                 maxValue: root.mLogo ? root.mLogo.speedMax : 0

@@ -247,9 +247,11 @@ Item {
                             anchors.fill: parent
                             source: "qrc:/common/newUI/Macro/macro_tips.png"
                         }
+                        // Hover only: the sign is no control.
                         MouseArea {
                             id: mTipArea
                             anchors.fill: parent
+                            acceptedButtons: Qt.NoButton
                             hoverEnabled: true
                         }
                         FBtnTips {
@@ -265,6 +267,7 @@ Item {
                         visible: modelData.type === "1"
                         anchors.verticalCenter: parent.verticalCenter
                         enabled: h_macroType.currentIndex === "1"
+                        mOffReason: qsTr("Choose \"Number of cycles\" to set how many times the macro plays")
                         mValue: h_macroType.value
                         onAddBtnClicked: {
                             h_macroType.addTimes(true)
@@ -333,5 +336,13 @@ Item {
                 }
             }
         }
+    }
+    // Why the play settings and their buttons cannot act now.
+    HReasonTip {
+        objectName: "settingsReason"
+        anchors.fill: mSettings
+        mOff: !mSettings.enabled
+        mText: mEditor.mRecoding ? qsTr("Stop recording to change how the macro plays or to save it")
+                                 : qsTr("Choose a macro in the list to set how it plays")
     }
 }

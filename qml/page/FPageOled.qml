@@ -93,7 +93,6 @@ Item {
         mImg: root.mToolPictures[mName][0]
         mImgHovered: root.mToolPictures[mName][1]
         mImgSel: root.mToolPictures[mName][2]
-        opacity: enabled ? 1.0 : 0.4
     }
 
     component ModeButton: KTxtBtn {
@@ -128,7 +127,13 @@ Item {
                     }
                 }
                 // Nothing is saved while a chosen picture is still being read: it would be missing from the file.
-                ToolButton { objectName: "saveFile"; mName: "saveBtn"; enabled: !mPaintView.opening; onClicked: mSaveDialog.open() }
+                ToolButton {
+                    objectName: "saveFile"
+                    mName: "saveBtn"
+                    enabled: !mPaintView.opening
+                    mOffReason: qsTr("Wait until the chosen picture is shown")
+                    onClicked: mSaveDialog.open()
+                }
             }
             Row {
                 spacing: g_resolution.getScaleLength(6)
@@ -193,6 +198,7 @@ Item {
                     id: mSizeField
                     objectName: "fontSize"
                     anchors.verticalCenter: parent.verticalCenter
+                    mOffReason: qsTr("The size stays while text is being entered")
                     mValue: f_oledModel.fontSize
                     onAddBtnClicked: root.setFontSize(mValue + 1)
                     onReduceBtnClicked: root.setFontSize(mValue - 1)
@@ -233,6 +239,7 @@ Item {
                     height: g_resolution.getScaleLength(32)
                     mTextName: qsTr("Save changes")
                     enabled: !mPaintView.opening
+                    mOffReason: qsTr("Wait until the chosen picture is shown")
                     onClicked: root.saveToMouse()
                 }
             }
@@ -271,12 +278,14 @@ Item {
                     width: Math.max(g_resolution.getScaleLength(95), contentItem.implicitWidth + leftPadding + rightPadding)
                     height: g_resolution.getScaleLength(30)
                     enabled: false
+                    mOffReason: qsTr("Sharing pictures is not offered by this version")
                     mTextName: qsTr("Share")
                 }
                 HButton {
                     width: Math.max(g_resolution.getScaleLength(95), contentItem.implicitWidth + leftPadding + rightPadding)
                     height: g_resolution.getScaleLength(30)
                     enabled: false
+                    mOffReason: qsTr("Recommendations are not offered by this version")
                     mTextName: qsTr("Popular recommendations")
                 }
             }

@@ -272,15 +272,17 @@ Rectangle {
                 radius: g_resolution.getScaleLength(8)
                 color: "#FFFFFF"
                 border.width: mCard.mIsCurrent ? 2 : 1
-                border.color: mCard.mIsCurrent ? "#6195C2" : (mCardArea.containsMouse ? "#9AA3AE" : "#DEE9F1")
+                border.color: mCard.mIsCurrent ? "#6195C2" : (mCardArea.hovered ? "#9AA3AE" : "#DEE9F1")
 
-                MouseArea {
+                HClickArea {
                     id: mCardArea
                     objectName: "cardArea"
                     anchors.fill: parent
-                    hoverEnabled: true
-                    acceptedButtons: Qt.LeftButton
                     onClicked: root.cardClicked(index, model.text)
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            mGrid.positionViewAtIndex(index, GridView.Contain)
+                    }
                 }
 
                 Text {

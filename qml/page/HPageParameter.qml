@@ -117,6 +117,7 @@ Item {
                 objectName: "scrollLines"
                 anchors.verticalCenter: parent.verticalCenter
                 enabled: mByLines.checked
+                mOffReason: qsTr("Choose scrolling by rows to set how many")
                 mValue: root.shownScrollLines()
                 onAddBtnClicked: root.writeScrollLine(mValue + 1)
                 onReduceBtnClicked: root.writeScrollLine(mValue - 1)
@@ -150,9 +151,13 @@ Item {
             spacing: g_resolution.getScaleLength(10)
             Repeater {
                 model: ["2mm", "3mm"]
+                // No mouse of this program reports its lift-off distance or takes one: the choice is shown off,
+                // rather than as a choice that marks nothing and changes nothing.
                 delegate: ChoiceButton {
+                    objectName: "liftOff" + index
                     mText: modelData
-                    onClicked: console.log("click silentBtn " + modelData)
+                    enabled: false
+                    mOffReason: qsTr("This mouse does not let its lift-off distance be read or set")
                 }
             }
         }

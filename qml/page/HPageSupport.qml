@@ -240,7 +240,7 @@ Item {
                     }
                     Repeater {
                         model: [{"label": "EN", "code": "en"}, {"label": "中", "code": "zh"}]
-                        delegate: MouseArea {
+                        delegate: HClickArea {
                             objectName: "language_" + modelData.code
                             x: index * mLanguageSwitch.width / 2
                             width: mLanguageSwitch.width / 2

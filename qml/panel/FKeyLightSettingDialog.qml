@@ -8,6 +8,8 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mSend
+
     property string mKey: ""
     property int mSelectedKey: -1
     property int mValue: f_keyLightModel.maxValue
@@ -102,6 +104,7 @@ HPopupBase {
             }
         }
         KTxtBtn {
+            id: mSend
             objectName: "send"
             width: g_resolution.getScaleLength(100)
             height: g_resolution.getScaleLength(32)

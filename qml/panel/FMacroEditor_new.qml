@@ -230,13 +230,13 @@ Item {
         }
     }
 
-    function openMenu(index, item, mouse) {
+    function openMenu(index, item, x, y) {
         if (mRecoding || mCurrentFile === "")
             return
         hItemIndex = index
         mMenu.mIndex = index
         mMenu.mIsDown = index < 0 || !(mList.itemAtIndex(index) && mList.itemAtIndex(index).mIsUp)
-        var p = item.mapToItem(root, mouse.x, mouse.y)
+        var p = item.mapToItem(root, x, y)
         mMenu.mIsRight = p.x + mMenu.width * 2 < root.width
         mMenu.x = Math.min(p.x, root.width - mMenu.width)
         mMenu.y = p.y
@@ -324,15 +324,18 @@ Item {
             height: g_resolution.getScaleLength(32)
             color: mSelected ? "#DEE9F1" : "transparent"
 
-            MouseArea {
+            HClickArea {
                 id: mRowArea
                 anchors.fill: parent
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                mContextMenu: true
                 onClicked: {
-                    if (mouse.button === Qt.RightButton)
-                        root.openMenu(index, mRowArea, mouse)
-                    else if (!root.mRecoding)
+                    if (!root.mRecoding)
                         root.hItemIndex = index
+                }
+                onContextMenuAt: root.openMenu(index, mRowArea, x, y)
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        mList.positionViewAtIndex(index, ListView.Contain)
                 }
             }
 
@@ -481,22 +484,23 @@ Item {
     }
 
     // Empty space of the list: the menu to add an event at the end.
-    MouseArea {
+    HClickArea {
         id: mListSpace
         objectName: "listSpace"
         anchors.left: mList.left
         anchors.right: mList.right
         anchors.bottom: mList.bottom
         height: Math.max(0, mList.height - mList.contentHeight)
-        acceptedButtons: Qt.RightButton
-        onClicked: root.openMenu(-1, mListSpace, mouse)
+        mContextMenu: true
+        onContextMenuAt: root.openMenu(-1, mListSpace, x, y)
     }
 
-    // While recording or while a button is awaited, the mouse buttons pressed on the list are taken.
+    // While recording or while a button is awaited, the mouse buttons pressed on the list are taken (it is there
+    // only then: it is no control of its own).
     MouseArea {
         objectName: "buttonCapture"
         anchors.fill: mList
-        enabled: root.mRecoding || root.mFlag !== 0
+        visible: root.mRecoding || root.mFlag !== 0
         acceptedButtons: Qt.LeftButton | Qt.MiddleButton | Qt.RightButton
         onPressed: {
             var button = root.buttonOf(mouse.button)

@@ -138,8 +138,8 @@ Item {
             row.startEditing()
     }
 
-    function popupAt(menu, item, mouse) {
-        var p = item.mapToItem(root, mouse.x, mouse.y)
+    function popupAt(menu, item, x, y) {
+        var p = item.mapToItem(root, x, y)
         menu.x = p.x
         menu.y = p.y
         menu.open()
@@ -201,7 +201,7 @@ Item {
             objectName: "macro_" + model.text
             width: mList.width
             height: g_resolution.getScaleLength(32)
-            color: model.isSelect ? "#DEE9F1" : (mArea.containsMouse ? "#EEF2F6" : "transparent")
+            color: model.isSelect ? "#DEE9F1" : (mArea.hovered ? "#EEF2F6" : "transparent")
 
             HPicture {
                 id: mIcon
@@ -213,7 +213,7 @@ Item {
                 source: model.isDir ? (model.isSelect ? "qrc:/common/newUI/Macro/icon_folder_sel.png"
                                                       : "qrc:/common/newUI/Macro/icon_folder.png")
                                     : (mArea.pressed ? "qrc:/common/newUI/macro_press.png"
-                                                     : mArea.containsMouse ? "qrc:/common/newUI/macro_hover.png"
+                                                     : mArea.hovered ? "qrc:/common/newUI/macro_hover.png"
                                                                            : "qrc:/common/newUI/macro_normal.png")
             }
             Text {
@@ -251,37 +251,40 @@ Item {
                         mEntry.stopEditing()
                 }
             }
-            MouseArea {
+            HClickArea {
                 id: mArea
                 objectName: "entryArea"
                 anchors.fill: parent
-                enabled: !mEntry.mEditing
-                hoverEnabled: true
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                visible: !mEntry.mEditing
+                mContextMenu: true
                 onClicked: {
-                    if (mouse.button === Qt.RightButton) {
-                        root.mMenuIndex = index
-                        root.popupAt(model.isDir ? mMenuFolder : mMenuFile, mArea, mouse)
-                    } else if (model.isDir) {
+                    if (model.isDir)
                         root.openFolder(index)
-                    } else {
+                    else
                         root.chooseFile(index, model.text)
-                    }
+                }
+                onContextMenuAt: {
+                    root.mMenuIndex = index
+                    root.popupAt(model.isDir ? mMenuFolder : mMenuFile, mArea, x, y)
+                }
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        mList.positionViewAtIndex(index, ListView.Contain)
                 }
             }
         }
     }
 
-    // Empty space below the entries: a new macro or a new folder.
-    MouseArea {
+    // Empty space below the entries: a new macro or a new folder, from its context menu.
+    HClickArea {
         id: mEmptySpace
         objectName: "emptySpace"
         anchors.left: mList.left
         anchors.right: mList.right
         anchors.bottom: mList.bottom
         height: Math.max(0, mList.height - mList.contentHeight)
-        acceptedButtons: Qt.RightButton
-        onClicked: root.popupAt(mMenuEmpty, mEmptySpace, mouse)
+        mContextMenu: true
+        onContextMenuAt: root.popupAt(mMenuEmpty, mEmptySpace, x, y)
     }
 
     FMacroFolderMenu1 {

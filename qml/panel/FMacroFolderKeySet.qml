@@ -105,7 +105,7 @@ Item {
             objectName: "macro_" + model.text
             width: mList.width
             height: g_resolution.getScaleLength(30)
-            color: model.isSelect ? "#DEE9F1" : (mArea.containsMouse ? "#EEF2F6" : "transparent")
+            color: model.isSelect ? "#DEE9F1" : (mArea.hovered ? "#EEF2F6" : "transparent")
 
             Text {
                 anchors.left: parent.left
@@ -131,22 +131,33 @@ Item {
                         mEntry.mEditing = false
                 }
             }
-            MouseArea {
+            // A double click, or F2 with the keyboard's focus on the entry, renames it in place.
+            HClickArea {
                 id: mArea
+                function rename() {
+                    mEditor.text = model.text
+                    mEntry.mEditing = true
+                    mEditor.forceActiveFocus()
+                    mEditor.selectAll()
+                }
                 anchors.fill: parent
-                enabled: !mEntry.mEditing
-                hoverEnabled: true
+                visible: !mEntry.mEditing
                 onClicked: {
                     if (model.isDir)
                         root.openFolder(index)
                     else
                         root.chooseFile(index, model.text)
                 }
-                onDoubleClicked: {
-                    mEditor.text = model.text
-                    mEntry.mEditing = true
-                    mEditor.forceActiveFocus()
-                    mEditor.selectAll()
+                onDoubleClicked: rename()
+                Keys.onPressed: {
+                    if (event.key === Qt.Key_F2) {
+                        event.accepted = true
+                        rename()
+                    }
+                }
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        mList.positionViewAtIndex(index, ListView.Contain)
                 }
             }
         }

@@ -1,7 +1,10 @@
 import QtQuick 2.12
+import "qrc:/control"
 
 // Colour wheel: hue round the ring, saturation from the centre outwards, and a brightness slider (mSlider, 0 to
 // 1) below. Every choice of the user emits colorChanged with the colour; setting colorValue moves the handles.
+// By keyboard the wheel and the slider are a stop of Tab each: on the wheel the left and right arrows turn the hue,
+// up and down the saturation; on the slider left and right set the brightness.
 Item {
     id: root
 
@@ -26,6 +29,17 @@ Item {
         emitColor()
     }
 
+    // One step of the keyboard: the hue by 1/60 round, the saturation and brightness by a twentieth.
+    function stepWheel(hueStep, saturationStep) {
+        mHue = (mHue + hueStep / 60 + 1) % 1
+        mSaturation = Math.max(0, Math.min(1, mSaturation + saturationStep / 20))
+        emitColor()
+    }
+    function stepBrightness(step) {
+        mSlider = Math.max(0, Math.min(1, mSlider + step / 20))
+        emitColor()
+    }
+
     function emitColor() {
         colorValue = Qt.hsva(mHue, mSaturation, mSlider, 1)
         colorChanged(colorValue)
@@ -38,10 +52,20 @@ Item {
         mSlider = colorValue.hsvValue
     }
 
-    Canvas {
+    HCanvas {
         id: wheel
+        objectName: "colorWheel"
         width: root.width
         height: width
+        activeFocusOnTab: true
+        Keys.onPressed: {
+            var steps = { [Qt.Key_Left]: [-1, 0], [Qt.Key_Right]: [1, 0], [Qt.Key_Up]: [0, 1], [Qt.Key_Down]: [0, -1] }
+            var step = steps[event.key]
+            if (step) {
+                event.accepted = true
+                root.stepWheel(step[0], step[1])
+            }
+        }
         onPaint: {
             var ctx = getContext("2d")
             var cx = width / 2, cy = height / 2, radius = width / 2
@@ -79,10 +103,22 @@ Item {
             onPressed: root.pickAt(mouse.x, mouse.y)
             onPositionChanged: root.pickAt(mouse.x, mouse.y)
         }
+        HFocusMark {
+            mShows: wheel.activeFocus
+            mRadius: width / 2
+        }
     }
 
     Rectangle {
         id: slider
+        objectName: "brightnessSlider"
+        activeFocusOnTab: true
+        Keys.onPressed: {
+            if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+                event.accepted = true
+                root.stepBrightness(event.key === Qt.Key_Right ? 1 : -1)
+            }
+        }
         anchors.top: wheel.bottom
         anchors.topMargin: g_resolution.getScaleLength(12)
         width: root.width
@@ -121,6 +157,15 @@ Item {
             }
             onPressed: pick(mouse)
             onPositionChanged: pick(mouse)
+        }
+        // Around the bar and its handle.
+        HFocusMark {
+            anchors.fill: undefined
+            anchors.centerIn: parent
+            width: parent.width + 2 * mSliderArea.mReach
+            height: Math.max(parent.height, g_resolution.getScaleLength(root.colorHandleRadius * 2)) + 2 * mRing
+            mShows: slider.activeFocus
+            mRadius: height / 2
         }
     }
 }

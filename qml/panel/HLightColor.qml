@@ -16,6 +16,8 @@ Rectangle {
     property int mGValue: 255
     property int mBValue: 255
     property bool mColorEnable: true
+    // "Send", the default button of a dialog the panel stands in.
+    readonly property alias mSendButton: mSend
 
     // The new colour came from the wheel, which shows it already.
     property bool mFromWheel: false
@@ -74,6 +76,11 @@ Rectangle {
     color: "#DEE9F1"
     enabled: mColorEnable
     opacity: mColorEnable ? 1 : 0.4
+
+    HReasonTip {
+        mControl: root
+        mText: qsTr("This effect has no colour to set")
+    }
 
     Column {
         id: mColumn
@@ -201,6 +208,7 @@ Rectangle {
         }
 
         KTxtBtn {
+            id: mSend
             objectName: "send"
             width: g_resolution.getScaleLength(100)
             height: g_resolution.getScaleLength(32)

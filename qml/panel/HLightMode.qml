@@ -50,7 +50,7 @@ Item {
             width: mLightModeList_en.width
             height: root.mRowHeight
             radius: g_resolution.getScaleLength(4)
-            color: mCurrent ? "#6195C2" : (mArea.containsMouse ? "#DEE9F1" : "transparent")
+            color: mCurrent ? "#6195C2" : (mArea.hovered ? "#DEE9F1" : "transparent")
 
             Text {
                 anchors.left: parent.left
@@ -61,14 +61,16 @@ Item {
                 color: parent.mCurrent ? "#FFFFFF" : "#303344"
                 font.pixelSize: g_resolution.getScaleLength(14)
             }
-            MouseArea {
+            HClickArea {
                 id: mArea
                 anchors.fill: parent
-                hoverEnabled: true
-                acceptedButtons: Qt.LeftButton
                 onClicked: {
                     mLightModeList_en.currentIndex = index
                     root.selectModel(index)
+                }
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        mLightModeList_en.positionViewAtIndex(index, ListView.Contain)
                 }
             }
         }

@@ -10,6 +10,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mOk
+    mCancelButton: mCloseButton
+
     property string mTitle: ""
     property string mKey: ""
     property int mSelectedKey: -1
@@ -102,7 +105,8 @@ HPopupBase {
     width: g_resolution.getScaleLength(600)
     height: g_resolution.getScaleLength(500)
     padding: 0
-    closePolicy: Popup.CloseOnEscape
+    // Escape is Cancel's (mCancelButton), which does more than close.
+    closePolicy: Popup.NoAutoClose
 
     onOpened: {
         mKeyGroup.resetKeys()
@@ -132,6 +136,7 @@ HPopupBase {
             font.bold: true
         }
         KImgBtn {
+            id: mCloseButton
             objectName: "closeButton"
             anchors.right: parent.right
             anchors.rightMargin: g_resolution.getScaleLength(16)
@@ -240,6 +245,7 @@ HPopupBase {
                 onClicked: root.restoreDefault()
             }
             KTxtBtn {
+                id: mOk
                 objectName: "ok"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

@@ -3,8 +3,9 @@ import QtQuick.Controls 2.12
 import "qrc:/common"
 
 // The mouse picture of the mouse pages: the layout's picture with one button per mouse button at the layout's
-// place, labelled on the side the layout gives with what the button does now. A click selects the button and
-// emits it.
+// place, labelled with what the button does now. The labels stand in a column beside the mouse's body, on the
+// side the layout gives, each tied to its button by a leader line (a label on the body would hide the buttons it
+// lies over). A click on a label selects its button and emits it.
 //
 // The page gives the drawing its room (mRoomWidth, mRoomHeight; 0: no bound). The picture and its button points
 // shrink to fit it; the labels, which are also the buttons to click, keep the interface's text size and height.
@@ -26,7 +27,8 @@ Item {
     }
 
     readonly property int mLabelWidth: g_resolution.getScaleLength(120)
-    readonly property int mLabelGap: g_resolution.getScaleLength(8)
+    // Between the picture and a column of labels, room for the leader lines to run.
+    readonly property int mLabelGap: g_resolution.getScaleLength(24)
     readonly property int mLabelHeight: g_resolution.getScaleLength(26)
     // A button's marker at the picture's own size.
     readonly property int mMarkerSize: g_resolution.getScaleLength(24)
@@ -45,16 +47,16 @@ Item {
         return points
     }
 
-    // What the labels reach beyond the picture on the left and on the right with the picture at scale s.
+    // What the columns of labels take beside the picture on the left and on the right (none for a side without
+    // a label).
     function roomsAt(s) {
         var left = 0
         var right = 0
         for (var i = 0; i < mPoints.length; ++i) {
-            var p = mPoints[i]
-            if (p.left)
-                left = Math.max(left, mLabelWidth + mLabelGap - s * p.x)
+            if (mPoints[i].left)
+                left = mLabelWidth + mLabelGap
             else
-                right = Math.max(right, s * (p.x + mMarkerSize) + mLabelGap + mLabelWidth - s * g_image.keyImgWidth)
+                right = mLabelWidth + mLabelGap
         }
         return [left, right]
     }
@@ -187,43 +189,44 @@ Item {
                 source: g_image.keyImgMap[mButton.mId] || ""
                 visible: !!mButton.mItem && mButton.mItem.key === root.mCurrentKey
             }
-            // A label moved off its button's line is tied to its button by a bent line across the gap.
+            // The leader line: from the button's middle straight to the near end of its label, in the column beside
+            // the body. A dot marks the button's end.
             Item {
+                id: mLeader
                 objectName: "leader" + mButton.mId
-                readonly property real mDrop: root.mLabelShift[mButton.mId] || 0
-                visible: root.mShowLabels && Math.abs(mDrop) >= 1
-                x: mButton.mLeft ? -root.mLabelGap : parent.width
-                y: parent.height / 2 + Math.min(0, mDrop)
-                width: root.mLabelGap
-                height: Math.abs(mDrop) + 1
+                readonly property real mToX: mButton.mLeft ? mLabel.x + mLabel.width : mLabel.x
+                readonly property real mToY: mLabel.y + mLabel.height / 2
+                readonly property real mDx: mToX - parent.width / 2
+                readonly property real mDy: mToY - parent.height / 2
+                visible: root.mShowLabels
+                x: parent.width / 2
+                y: parent.height / 2
 
-                // From the button's line (the top when the label moved down, else the bottom) to the label's.
                 Rectangle {
-                    x: mButton.mLeft ? parent.width / 2 : 0
-                    y: parent.mDrop > 0 ? 0 : parent.height - 1
-                    width: parent.width / 2
-                    height: 1
+                    y: -height / 2
+                    width: Math.sqrt(mLeader.mDx * mLeader.mDx + mLeader.mDy * mLeader.mDy)
+                    height: Math.max(1, g_resolution.getScaleLength(1))
+                    antialiasing: true
+                    transformOrigin: Item.Left
+                    rotation: Math.atan2(mLeader.mDy, mLeader.mDx) * 180 / Math.PI
                     color: "#8C95A3"
                 }
                 Rectangle {
-                    x: parent.width / 2
-                    width: 1
-                    height: parent.height
-                    color: "#8C95A3"
-                }
-                Rectangle {
-                    x: mButton.mLeft ? 0 : parent.width / 2
-                    y: parent.mDrop > 0 ? parent.height - 1 : 0
-                    width: parent.width / 2
-                    height: 1
+                    x: -width / 2
+                    y: -height / 2
+                    width: g_resolution.getScaleLength(5)
+                    height: width
+                    radius: width / 2
                     color: "#8C95A3"
                 }
             }
             KQuorKeyItem {
+                id: mLabel
                 objectName: "key" + mButton.mId
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.verticalCenterOffset: root.mLabelShift[mButton.mId] || 0
-                x: mButton.mLeft ? -width - root.mLabelGap : parent.width + root.mLabelGap
+                // In the column beside the picture: the left column ends, the right one begins, a gap from it.
+                x: mButton.mLeft ? -mButton.x : root.mLabelRoom + root.mFit * g_image.keyImgWidth + root.mLabelGap - mButton.x
                 width: root.mLabelWidth
                 height: root.mLabelHeight
                 visible: root.mShowLabels

@@ -9,6 +9,8 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mPair
+
     signal mSender(int buttonIndex)
     signal mPopUp(int buttonIndex)
 
@@ -51,6 +53,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {
+            id: mPair
             objectName: "pair"
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(120)

@@ -9,6 +9,11 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    // Only the notice of a device that could not be opened may be dismissed: the mouse is needed awake.
+    mDefaultButton: mOpenFailure !== "" ? mOpenFailureOk : mAwakened
+    mCancelButton: mOpenFailure !== "" ? mOpenFailureOk : null
+    mMustAnswer: mOpenFailure === ""
+
     readonly property string mOpenFailure: h_warningdialog.openFailure
 
     signal mSender(int buttonIndex)
@@ -24,10 +29,13 @@ HPopupBase {
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
-    height: g_resolution.getScaleLength(300)
+    // Taller where the texts need it (they fold into more lines at the smaller scales).
+    height: Math.max(g_resolution.getScaleLength(300),
+                     mContent.implicitHeight + 2 * g_resolution.getScaleLength(16) + topPadding + bottomPadding)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
 
     Column {
+        id: mContent
         anchors.fill: parent
         anchors.margins: g_resolution.getScaleLength(16)
         spacing: g_resolution.getScaleLength(12)
@@ -54,6 +62,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {
+            id: mOpenFailureOk
             objectName: "openFailureOk"
             visible: root.mOpenFailure !== ""
             anchors.horizontalCenter: parent.horizontalCenter
@@ -63,6 +72,7 @@ HPopupBase {
             onClicked: root.close()
         }
         HButton {
+            id: mAwakened
             objectName: "awakened"
             visible: root.mOpenFailure === ""
             anchors.horizontalCenter: parent.horizontalCenter

@@ -10,6 +10,10 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    // The cloud's profiles replace the current ones for good: Enter and the focus as it opens are on Cancel.
+    mDefaultButton: mCancel
+    mDestructiveButton: mSend
+
     signal mSender(int buttonIndex)
     signal downloaded()
     property var mTransfer: null
@@ -85,10 +89,12 @@ HPopupBase {
             anchors.bottom: parent.bottom
             spacing: g_resolution.getScaleLength(12)
             KTxtBtn {
+                id: mCancel
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 enabled: !root.mTransfer
+                mOffReason: qsTr("The transfer is under way")
                 mText: qsTr("Cancel")
                 mColor: "#303344"
                 mBgColor: "#EEF2F6"
@@ -97,10 +103,12 @@ HPopupBase {
                 onClicked: root.close()
             }
             KTxtBtn {
+                id: mSend
                 objectName: "send"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 enabled: !root.mTransfer
+                mOffReason: qsTr("The transfer is under way")
                 mText: qsTr("Send")
                 mColor: "#FFFFFF"
                 mBgColor: "#6195C2"

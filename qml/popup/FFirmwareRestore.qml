@@ -14,6 +14,11 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    // Flashing is no step to take by a stray Enter: the focus opens on "Close".
+    mDefaultButton: mCloseButton
+    mCancelButton: mCloseButton
+    mDestructiveButton: mUpgrade
+
     property string mImg: ""
     property bool mUpdating: false
     property int count: 0
@@ -169,18 +174,22 @@ HPopupBase {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: g_resolution.getScaleLength(16)
             HButton {
+                id: mUpgrade
                 objectName: "upgrade"
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(32)
                 enabled: !root.mUpdating && !root.mNeedsCable
+                mOffReason: root.mUpdating ? qsTr("The firmware is being written") : qsTr("Connect the USB cable first")
                 mTextName: qsTr("Upgrade")
                 onClicked: root.startUpdate()
             }
             HButton {
+                id: mCloseButton
                 objectName: "close"
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(32)
                 enabled: !root.mUpdating
+                mOffReason: qsTr("The firmware is being written: the dialog closes when it is done")
                 mTextName: qsTr("Close")
                 onClicked: root.close()
             }

@@ -106,7 +106,7 @@ Rectangle {
     z: 5
 
     // The page takes every click: nothing of the window below it reacts.
-    MouseArea {
+    HClickBlocker {
         anchors.fill: parent
     }
 
@@ -183,11 +183,11 @@ Rectangle {
             KTxtBtn {
                 objectName: "nextStep"
                 height: g_resolution.getScaleLength(20)
-                width: g_resolution.getScaleLength(30)
                 mText: qsTr(">>")
                 mFontSize: 12
                 // Only a verified code leads on.
                 enabled: root.nCaptcha !== ""
+                mOffReason: qsTr("Verify the code from the mail first")
                 onClicked: root.model = 2
             }
             HText {
@@ -224,6 +224,7 @@ Rectangle {
                     width: g_resolution.getScaleLength(120)
                     height: g_resolution.getScaleLength(36)
                     enabled: root.mCounter <= 0
+                    mOffReason: qsTr("A mail can be sent again once the count ends")
                     mTextName: root.mCounter > 0 ? qsTr("Resend") + " (" + root.mCounter + ")"
                                                  : (root.model === 0 ? qsTr("Click to send") : qsTr("Resend"))
                     mColor: "#6195C2"

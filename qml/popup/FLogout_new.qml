@@ -7,6 +7,8 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mOk
+
     signal sigLogoutSuccess()
 
     function logout() {
@@ -67,6 +69,7 @@ HPopupBase {
                 onClicked: root.close()
             }
             KTxtBtn {
+                id: mOk
                 objectName: "ok"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)

@@ -7,6 +7,8 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mBack
+
     parent: Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
@@ -41,6 +43,7 @@ HPopupBase {
             }
         }
         FTextUnderlineBtn {
+            id: mBack
             objectName: "back"
             anchors.right: parent.right
             anchors.bottom: parent.bottom

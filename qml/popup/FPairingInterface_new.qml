@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "qrc:/common"
 import QtQuick.Controls 2.12
 import k.tools 1.0
+import "qrc:/common"
 import "qrc:/control"
 
 // Five-step receiver pairing over the window's content, beside the navigation bar. "Pair" starts the
@@ -35,7 +36,7 @@ Rectangle {
     }
 
     // Nothing of the window behind the panel takes a click.
-    MouseArea {
+    HClickBlocker {
         anchors.fill: parent
     }
 
@@ -93,6 +94,7 @@ Rectangle {
                 width: g_resolution.getScaleLength(120)
                 height: g_resolution.getScaleLength(32)
                 enabled: !root.mPairing
+                mOffReason: qsTr("Pairing is under way")
                 mTextName: qsTr("Pair")
                 onClicked: {
                     mFailed.visible = false

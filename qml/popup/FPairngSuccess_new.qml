@@ -7,6 +7,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mGotIt
+    mCancelButton: mGotIt
+
     signal mSender()
 
     closePolicy: Popup.NoAutoClose
@@ -35,6 +38,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         HButton {
+            id: mGotIt
             objectName: "gotIt"
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(120)

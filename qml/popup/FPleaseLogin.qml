@@ -7,6 +7,8 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mLogin
+
     signal mClosing()
     signal mSender(int buttonIndex)
 
@@ -60,6 +62,7 @@ HPopupBase {
                 onClicked: root.close()
             }
             KTxtBtn {
+                id: mLogin
                 objectName: "login"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)

@@ -10,6 +10,8 @@ import "qrc:/common/accountRules.js" as Rules
 HPopupBase {
     id: root
 
+    mDefaultButton: mRegisterButton
+
     property var mReg: /[^\s]+/
     property int mCounter: 0
 
@@ -134,6 +136,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HButton {
+            id: mRegisterButton
             objectName: "registerButton"
             width: parent.width
             height: g_resolution.getScaleLength(38)

@@ -9,6 +9,10 @@ import "qrc:/common"
 HPopupBase {
     id: root
 
+    mDefaultButton: mRetain
+    // The device's settings and its profile differ: one of them must be chosen.
+    mMustAnswer: true
+
     property string mConfigPath: ""
 
     signal mSender()
@@ -99,6 +103,7 @@ HPopupBase {
                 onClicked: root.notRetained()
             }
             KTxtBtn {
+                id: mRetain
                 objectName: "retain"
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(34)

@@ -10,6 +10,10 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    // The current profiles replace the cloud's for good: Enter and the focus as it opens are on Cancel.
+    mDefaultButton: mCancel
+    mDestructiveButton: mSend
+
     property var mTransfer: null
 
     function send() {
@@ -78,10 +82,12 @@ HPopupBase {
             anchors.bottom: parent.bottom
             spacing: g_resolution.getScaleLength(12)
             KTxtBtn {
+                id: mCancel
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 enabled: !root.mTransfer
+                mOffReason: qsTr("The transfer is under way")
                 mText: qsTr("Cancel")
                 mColor: "#303344"
                 mBgColor: "#EEF2F6"
@@ -90,10 +96,12 @@ HPopupBase {
                 onClicked: root.close()
             }
             KTxtBtn {
+                id: mSend
                 objectName: "send"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 enabled: !root.mTransfer
+                mOffReason: qsTr("The transfer is under way")
                 mText: qsTr("Send")
                 mColor: "#FFFFFF"
                 mBgColor: "#6195C2"

@@ -10,6 +10,8 @@ import "qrc:/common/deviceNames.js" as DeviceNames
 HPopupBase {
     id: root
 
+    mDefaultButton: mOk
+
     property var mPic: ["qrc:/common/newUI/configPic1.png", "qrc:/common/newUI/configPic2.png",
         "qrc:/common/newUI/configPic3.png"]
     property int mPicIndex: 0
@@ -101,7 +103,9 @@ HPopupBase {
                 font.pixelSize: g_resolution.getScaleLength(14)
                 selectByMouse: true
                 validator: RegExpValidator { regExp: /[^\s\\\/?<>"|:*#][^\\\/?<>"|:*#]*/ }
-                // Enter confirms also what the validator holds incomplete (an empty name gets its tip).
+                // Enter confirms also what the validator holds incomplete (an empty name gets its tip): the
+                // field keeps Enter from the dialog's own handling, which would take only a whole name.
+                Keys.onShortcutOverride: event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                 Keys.onReturnPressed: root.confirm()
                 Keys.onEnterPressed: root.confirm()
             }
@@ -136,6 +140,7 @@ HPopupBase {
                 onClicked: root.close()
             }
             KTxtBtn {
+                id: mOk
                 objectName: "ok"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)

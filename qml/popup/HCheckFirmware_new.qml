@@ -6,6 +6,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mOk
+    mCancelButton: mOk
+
     signal mSender(int buttonIndex)
 
     closePolicy: Popup.NoAutoClose
@@ -21,6 +24,7 @@ HPopupBase {
         HText { mTextName: qsTr("Firmware Update"); mFontBold: true; mFontSize: 16 }
         HText { mTextName: qsTr("The current firmware is the latest version") }
         HButton {
+            id: mOk
             objectName: "ok"
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(100)

@@ -7,6 +7,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mOk
+    mCancelButton: mOk
+
     signal mSender(int buttonIndex)
 
     parent: Overlay.overlay
@@ -16,7 +19,8 @@ HPopupBase {
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(200)
     padding: g_resolution.getScaleLength(24)
-    closePolicy: Popup.CloseOnEscape
+    // Escape is Cancel's (mCancelButton), which does more than close.
+    closePolicy: Popup.NoAutoClose
 
     background: Rectangle {
         color: "#FFFFFF"
@@ -42,6 +46,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         KTxtBtn {
+            id: mOk
             objectName: "ok"
             anchors.right: parent.right
             anchors.bottom: parent.bottom

@@ -10,6 +10,8 @@ import "qrc:/common/deviceNames.js" as DeviceNames
 HPopupBase {
     id: root
 
+    mDefaultButton: mOk
+
     property string mPic1: "qrc:/common/newUI/configPic1.png"
     property string mPic2: "qrc:/common/newUI/configPic2.png"
     property string mPic3: "qrc:/common/newUI/configPic3.png"
@@ -106,7 +108,9 @@ HPopupBase {
                 font.pixelSize: g_resolution.getScaleLength(14)
                 selectByMouse: true
                 validator: RegExpValidator { regExp: /[^\s\\\/?<>"|:*#][^\\\/?<>"|:*#]*/ }
-                // Enter confirms also what the validator holds incomplete (an empty name gets its tip).
+                // Enter confirms also what the validator holds incomplete (an empty name gets its tip): the
+                // field keeps Enter from the dialog's own handling, which would take only a whole name.
+                Keys.onShortcutOverride: event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                 Keys.onReturnPressed: root.confirm()
                 Keys.onEnterPressed: root.confirm()
                 onTextEdited: root.changeText(text)
@@ -142,6 +146,7 @@ HPopupBase {
                 onClicked: root.close()
             }
             KTxtBtn {
+                id: mOk
                 objectName: "ok"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)

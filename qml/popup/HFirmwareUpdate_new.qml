@@ -8,6 +8,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mToUpdate
+    mCancelButton: mCancel
+
     property int mFlag: g_deviceCtl.flag
     // The newer firmware the support page's check found; empty when the device itself reported its firmware too
     // old.
@@ -23,7 +26,9 @@ HPopupBase {
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
-    height: g_resolution.getScaleLength(230)
+    // Taller where the texts need it (they fold into more lines at the smaller scales).
+    height: Math.max(g_resolution.getScaleLength(230),
+                     mContent.implicitHeight + 2 * g_resolution.getScaleLength(16) + topPadding + bottomPadding)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
 
     Connections {
@@ -34,6 +39,7 @@ HPopupBase {
     }
 
     Column {
+        id: mContent
         anchors.fill: parent
         anchors.margins: g_resolution.getScaleLength(16)
         spacing: g_resolution.getScaleLength(12)
@@ -66,6 +72,7 @@ HPopupBase {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: g_resolution.getScaleLength(16)
             HButton {
+                id: mToUpdate
                 objectName: "toUpdate"
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(32)
@@ -76,6 +83,7 @@ HPopupBase {
                 }
             }
             HButton {
+                id: mCancel
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(32)

@@ -10,6 +10,8 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mColorPanel.mSendButton
+
     property string mKey: qsTr("Esc key")
     property int mSelectedKey: -1
     // The light zone the intensity writes name.

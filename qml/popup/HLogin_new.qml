@@ -11,6 +11,8 @@ import "qrc:/common/accountRules.js" as Rules
 HPopupBase {
     id: root
 
+    mDefaultButton: mLoginButton
+
     property var mReg: /[^\s]+/
     property int mCounter: 0
 
@@ -129,6 +131,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HButton {
+            id: mLoginButton
             objectName: "loginButton"
             width: parent.width
             height: g_resolution.getScaleLength(38)

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Templates 2.12 as T
 import QtQuick.Controls 2.12
 import Qt.labs.folderlistmodel 2.12
 import PaintLine 1.0
@@ -39,6 +40,13 @@ Rectangle {
         mConfigIndex = mFolderModel.indexOf(mFilePath + "/" + g_appModel.configPath)
         mCurrentTitle = baseName(g_appModel.configPath)
         showConfig(mCurrentTitle)
+    }
+
+    // The keyboard's focus on the current profile's row (on the first without one).
+    function focusCurrent() {
+        var row = mList.itemAtIndex(Math.max(0, mConfigIndex))
+        if (row)
+            row.forceActiveFocus(Qt.TabFocusReason)
     }
 
     function downLoadConfig() {
@@ -86,17 +94,22 @@ Rectangle {
         clip: true
         model: mFolderModel
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        T.ScrollBar.vertical: HScrollBar {}
 
-        delegate: Item {
+        delegate: HClickArea {
             readonly property bool mCurrent: fileName === g_appModel.configPath
             objectName: "config_" + root.baseName(fileName)
             width: mList.width
             height: g_resolution.getScaleLength(32)
+            onClicked: root.apply(index, fileName)
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    mList.positionViewAtIndex(index, ListView.Contain)
+            }
 
             Rectangle {
                 anchors.fill: parent
-                color: mArea.containsMouse ? "#EEF2F6" : "transparent"
+                color: parent.hovered ? "#EEF2F6" : "transparent"
             }
             Text {
                 anchors.left: parent.left
@@ -118,12 +131,6 @@ Rectangle {
                 color: "#DEE9F1"
                 penWidth: 1
                 Component.onCompleted: setOneLine(0, 0, width, 0)
-            }
-            MouseArea {
-                id: mArea
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: root.apply(index, fileName)
             }
         }
     }

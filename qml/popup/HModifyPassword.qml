@@ -8,6 +8,8 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mOk
+
     signal mSender(int buttonIndex)
     signal siglogout()
 
@@ -63,6 +65,7 @@ HPopupBase {
             anchors.bottom: parent.bottom
             spacing: g_resolution.getScaleLength(12)
             KTxtBtn {
+                id: mOk
                 objectName: "ok"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)

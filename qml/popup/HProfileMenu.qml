@@ -10,6 +10,8 @@ HPopupBase {
     // The profile list (HMainMenu).
     readonly property alias menu: configMenu
 
+    onOpened: configMenu.focusCurrent()
+
     dim: false
     padding: 0
     background: null
@@ -17,7 +19,7 @@ HPopupBase {
     height: configMenu.height + pointer.height
 
     contentItem: Item {
-        Canvas {
+        HCanvas {
             id: pointer
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(16)
@@ -34,7 +36,7 @@ HPopupBase {
                 ctx.fill()
             }
         }
-        Canvas {
+        HCanvas {
             anchors.top: pointer.bottom
             width: parent.width
             height: 1

@@ -10,6 +10,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    // Escape cancels the download, as the close button does; there is nothing to confirm.
+    mCancelButton: mClose
+
     property int mMaxValue: 100
     property int mMinValue: 0
     property int mValue: 0

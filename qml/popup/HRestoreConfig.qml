@@ -7,6 +7,10 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    // Restoring cannot be undone: Enter and the focus as it opens are on Cancel.
+    mDefaultButton: mCancel
+    mDestructiveButton: mOk
+
     signal hRestoreConfig()
 
     function confirmed() {
@@ -51,6 +55,7 @@ HPopupBase {
             anchors.bottom: parent.bottom
             spacing: g_resolution.getScaleLength(12)
             KTxtBtn {
+                id: mCancel
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
@@ -62,6 +67,7 @@ HPopupBase {
                 onClicked: root.close()
             }
             KTxtBtn {
+                id: mOk
                 objectName: "ok"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)

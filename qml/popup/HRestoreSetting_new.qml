@@ -8,6 +8,10 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    // The factory settings replace the profile for good: Enter and the focus as it opens are on Cancel.
+    mDefaultButton: mCancel
+    mDestructiveButton: mOk
+
     property string mDefaultPath: g_common.getMSConfigFolderPath() + "/" + g_image.deviceName
     property string mConfigPath: mDefaultPath + "/" + g_appModel.configPath
     property string mMouseType: ""
@@ -83,6 +87,7 @@ HPopupBase {
             anchors.bottom: parent.bottom
             spacing: g_resolution.getScaleLength(12)
             KTxtBtn {
+                id: mCancel
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
@@ -94,6 +99,7 @@ HPopupBase {
                 onClicked: root.close()
             }
             KTxtBtn {
+                id: mOk
                 objectName: "ok"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "qrc:/common"
 import QtQuick.Templates 2.12 as T
 import EquipmentModel 1.0
+import "qrc:/common"
 import "qrc:/control"
 
 // Choosing the device to configure among several connected ones. The device controller opens it; the choice
@@ -9,6 +10,10 @@ import "qrc:/control"
 // mark; the cable note shows while the wireless keyboard, which is set up over its cable only, is listed.
 HPopupBase {
     id: root
+
+    // Enter picks the first device, which the keyboard's focus opens on.
+    mDefaultButton: mList.currentItem
+    mMustAnswer: !mClosable
 
     property int changeIndex: -1
 
@@ -70,6 +75,21 @@ HPopupBase {
         equipmentList: h_equipmentList
     }
 
+    // First in the order of Tab, as it stands at the top.
+    HButton {
+        id: mCloseButton
+        objectName: "closeEquipment"
+        visible: root.mClosable
+        anchors.right: parent.right
+        anchors.top: parent.top
+        width: g_resolution.getScaleLength(28)
+        height: width
+        // The sign fills the small square: no room is kept around it.
+        padding: 0
+        mTextName: "\u00D7"
+        onClicked: root.close()
+    }
+
     Column {
         anchors.fill: parent
         anchors.margins: g_resolution.getScaleLength(16)
@@ -83,12 +103,27 @@ HPopupBase {
             clip: true
             spacing: g_resolution.getScaleLength(6)
             model: mModel
-            delegate: Rectangle {
+            delegate: HClickArea {
                 objectName: "equipment_" + model.pid
                 width: mList.width
                 height: g_resolution.getScaleLength(48)
-                radius: g_resolution.getScaleLength(4)
-                color: model.pid === g_deviceCtl.getPid() || index === root.changeIndex ? "#DEE9F1" : "#F4F7FA"
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        mList.positionViewAtIndex(index, ListView.Contain)
+                }
+                onClicked: {
+                    root.changeIndex = index
+                    if (root.mChooser)
+                        root.mChooser(model.pid)
+                    else
+                        g_deviceCtl.sig_selectEquipment(model.pid, true)
+                    root.close()
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: g_resolution.getScaleLength(4)
+                    color: model.pid === g_deviceCtl.getPid() || index === root.changeIndex ? "#DEE9F1" : "#F4F7FA"
+                }
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     x: g_resolution.getScaleLength(10)
@@ -109,17 +144,6 @@ HPopupBase {
                                                : "qrc:/common/newUI/equipment_wired.png"
                     }
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: {
-                        root.changeIndex = index
-                        if (root.mChooser)
-                            root.mChooser(model.pid)
-                        else
-                            g_deviceCtl.sig_selectEquipment(model.pid, true)
-                        root.close()
-                    }
-                }
             }
         }
         Text {
@@ -131,19 +155,5 @@ HPopupBase {
             color: "#E05A5A"
             font.pixelSize: g_resolution.getScaleLength(12)
         }
-    }
-
-    HButton {
-        id: mCloseButton
-        objectName: "closeEquipment"
-        visible: root.mClosable
-        anchors.right: parent.right
-        anchors.top: parent.top
-        width: g_resolution.getScaleLength(28)
-        height: width
-        // The sign fills the small square: no room is kept around it.
-        padding: 0
-        mTextName: "\u00D7"
-        onClicked: root.close()
     }
 }

@@ -7,6 +7,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mOk
+    mCancelButton: mOk
+
     function showSystemNotice() {
         open()
     }
@@ -36,6 +39,7 @@ HPopupBase {
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {
+            id: mOk
             objectName: "ok"
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(100)

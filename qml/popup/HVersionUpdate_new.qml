@@ -8,6 +8,9 @@ import "qrc:/control"
 HPopupBase {
     id: root
 
+    mDefaultButton: mOk
+    mCancelButton: mCancel
+
     property int mCounter: 0
     // The version offered, as the server named it.
     property string mNewVersion: ""
@@ -29,7 +32,8 @@ HPopupBase {
     width: g_resolution.getScaleLength(440)
     height: g_resolution.getScaleLength(220)
     padding: g_resolution.getScaleLength(24)
-    closePolicy: Popup.CloseOnEscape
+    // Escape is Cancel's (mCancelButton), which does more than close.
+    closePolicy: Popup.NoAutoClose
 
     background: Rectangle {
         color: "#FFFFFF"
@@ -70,6 +74,7 @@ HPopupBase {
             anchors.bottom: parent.bottom
             spacing: g_resolution.getScaleLength(12)
             KTxtBtn {
+                id: mCancel
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
@@ -84,6 +89,7 @@ HPopupBase {
                 }
             }
             KTxtBtn {
+                id: mOk
                 objectName: "ok"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)

@@ -1,6 +1,8 @@
 import QtQuick 2.12
-import "qrc:/common"
+import QtQuick.Templates 2.12 as T
 import QtQuick.Controls 2.12
+import "qrc:/common"
+import "qrc:/control"
 
 // The basic functions of the key-setting dialog: one check row per function the device offers
 // (g_keyModel.functionsMap), in the order of their codes; mSelectIndex is the code chosen, -1 for none.
@@ -27,13 +29,18 @@ Item {
         clip: true
         model: root.mCodes
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        T.ScrollBar.vertical: HScrollBar {}
 
-        delegate: Item {
+        delegate: HClickArea {
             readonly property bool mSelected: modelData === root.mSelectIndex
             objectName: "function" + modelData
             width: mList.width
             height: g_resolution.getScaleLength(32)
+            onClicked: root.mSelectIndex = modelData
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    mList.positionViewAtIndex(index, ListView.Contain)
+            }
 
             HPicture {
                 // Let go at once when the picture changes: a picture left in the cache keeps a timer
@@ -55,10 +62,6 @@ Item {
                 text: qsTr(g_keyModel.functionsMap[String(modelData)] || "")
                 color: parent.mSelected ? "#6195C2" : "#303344"
                 font.pixelSize: g_resolution.getScaleLength(14)
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.mSelectIndex = modelData
             }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/control"
 
 // The key combination of the key-setting dialog: the modifiers Ctrl, Shift, Alt and Win and one key, which the
 // key field takes from the next key pressed once it was clicked. hCompositeKey is the modifier mask
@@ -9,7 +10,8 @@ import "qrc:/common"
 // A clicked field takes every key, Escape and Tab included (both can be given to a key, and Escape is what a
 // user most often wants to put on Caps Lock), before the window's shortcuts see it. It lets go once the key
 // taken is released, so that Escape then closes the dialog again; until clicked, the keyboard is the
-// dialog's.
+// dialog's. By keyboard the field is a stop of Tab like any control, and Enter or Space arms it as a click does:
+// reaching it by Tab takes no key (the next Tab would otherwise be taken as the key).
 Item {
     id: root
 
@@ -45,6 +47,7 @@ Item {
     }
 
     function resetKeys() {
+        mKeyField.mArmed = false
         mKeyField.focus = false
         mCtrl.mChecked = false
         mShift.mChecked = false
@@ -88,37 +91,64 @@ Item {
         height: g_resolution.getScaleLength(36)
         radius: g_resolution.getScaleLength(4)
         color: "#FFFFFF"
-        border.width: activeFocus ? 2 : 1
-        border.color: activeFocus ? "#6195C2" : "#BAC2CA"
+        border.width: mArmed ? 2 : 1
+        border.color: mArmed ? "#6195C2" : "#BAC2CA"
 
+        // The field waits for a key (clicked, or Enter or Space with the keyboard's focus on it).
+        property bool mArmed: false
+        function arm() {
+            mArmed = true
+            forceActiveFocus(Qt.MouseFocusReason)
+        }
+
+        activeFocusOnTab: true
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                mArmed = false
+        }
         // The window's shortcuts (the dialog's Escape among them) come before a key press: the field claims
-        // them while it waits for a key.
-        Keys.onShortcutOverride: event.accepted = true
+        // them while it waits for a key; Enter, which arms it, is its own too.
+        Keys.onShortcutOverride: event.accepted = mArmed || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
         Keys.onPressed: {
+            if (!mArmed) {
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                        && !event.isAutoRepeat) {
+                    event.accepted = true
+                    mArmed = true
+                }
+                return
+            }
             root.getCode(event.key, event.nativeScanCode)
             root.takeModifiers(event.key, event.modifiers)
             root.mPressedNative = event.nativeScanCode
             event.accepted = true
         }
         Keys.onReleased: {
+            if (!mArmed)
+                return
             event.accepted = true
             if (!event.isAutoRepeat && (event.key === root.hQtCode
-                                        || (event.nativeScanCode !== 0 && event.nativeScanCode === root.mPressedNative)))
+                                        || (event.nativeScanCode !== 0 && event.nativeScanCode === root.mPressedNative))) {
+                mArmed = false
                 mKeyField.focus = false
+            }
         }
 
         Text {
             objectName: "keyFieldText"
             anchors.centerIn: parent
             text: root.mKeyText !== "" ? root.mKeyText
-                                       : (mKeyField.activeFocus ? qsTr("Press a key")
+                                       : (mKeyField.mArmed ? qsTr("Press a key")
                                                                 : qsTr("Click here, then press a key"))
             color: root.mKeyText !== "" ? "#303344" : "#9AA3AD"
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: mKeyField.forceActiveFocus()
+            onClicked: mKeyField.arm()
+        }
+        HFocusMark {
+            mShows: mKeyField.activeFocus && !mKeyField.mArmed
         }
     }
 }

@@ -49,7 +49,7 @@ Item {
             source: "qrc:/common/newUI/current_dpi.png"
             opacity: root.mIsSelected ? 1 : 0
         }
-        Button {
+        HButtonBase {
             id: mSelect
             objectName: "select"
             anchors.verticalCenter: parent.verticalCenter
@@ -84,7 +84,8 @@ Item {
             height: width
             source: root.mEnable ? "qrc:/common/newUI/cpi_item_able.png" : "qrc:/common/newUI/cpi_item_enable.png"
             // Hit over 24 px (at scale 1) round the small switch.
-            MouseArea {
+            HClickArea {
+                objectName: "enableSwitch"
                 anchors.fill: parent
                 anchors.margins: -Math.max(0, (g_resolution.getScaleLength(24) - parent.width) / 2)
                 onClicked: root.switchStage(root.mIndex)
@@ -95,6 +96,8 @@ Item {
             objectName: "slider"
             anchors.verticalCenter: parent.verticalCenter
             width: g_resolution.getScaleLength(300)
+            // The style's slider is as tall at every scale: no taller than its row, or the rows overlap.
+            height: Math.min(implicitHeight, root.height)
             enabled: root.mEnable
             from: root.mMinValue
             to: root.mMaxValue
@@ -126,7 +129,16 @@ Item {
         y: mRow.y + mSelect.y
         width: mSelect.width
         height: mSelect.height
-        mOff: !g_image.hasCurrentDpi
-        mText: qsTr("This mouse changes its DPI stage with its own button: no stage is chosen here")
+        mOff: !mSelect.enabled
+        mText: !g_image.hasCurrentDpi ? qsTr("This mouse changes its DPI stage with its own button: no stage is chosen here")
+                                      : qsTr("This stage is off: switch it on to use it")
+    }
+    HReasonTip {
+        mControl: mSlider
+        mText: qsTr("This stage is off: switch it on to use it")
+    }
+    HReasonTip {
+        mControl: mField
+        mText: qsTr("This stage is off: switch it on to use it")
     }
 }

@@ -709,8 +709,10 @@ Window {
         }
     }
 
+    // The window's top edge moves it (the window manager's keys do that by keyboard).
     MouseArea {
         id: mTopMoveBar
+        objectName: "windowDragBar"
         x: mNavigationBar.width
         width: parent.width - x - g_resolution.getScaleLength(90)
         height: g_resolution.getScaleLength(40)
@@ -724,7 +726,7 @@ Window {
         }
     }
 
-    MouseArea {
+    HClickBlocker {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         width: g_resolution.getScaleLength(24)
@@ -786,10 +788,6 @@ Window {
         id: subWindow
 
         property bool mLoadState: false
-
-        function hideSubWindow() {
-            mNavigationBar.hideSidebar()
-        }
 
         function raise() {
             z = 2
@@ -866,7 +864,14 @@ Window {
                 anchors.right: parent.right
                 anchors.rightMargin: g_resolution.getScaleLength(mWindow.mDevCard ? 20 : 90)
                 y: mWindow.mDevCard ? parent.height + g_resolution.getScaleLength(10) : (parent.height - height) / 2
-                width: g_resolution.getScaleLength(200)
+                // The small card is as wide as its name needs, up to the large card's width: the title bar keeps
+                // its room for the passing notice.
+                width: mWindow.mDevCard ? g_resolution.getScaleLength(200)
+                                        : Math.min(g_resolution.getScaleLength(200),
+                                                   g_resolution.getScaleLength(48)
+                                                   + Math.ceil(1.15 * g_resolution.getStringWidth_Pixel(
+                                                                   DeviceNames.shown(g_image.deviceName),
+                                                                   g_resolution.getScaleLength(14))))
                 height: mWindow.mDevCard ? mWindow.mDevHeight
                                          : Math.min(mWindow.mDevHeight, g_resolution.getScaleLength(32))
                 color: "transparent"
@@ -1056,16 +1061,31 @@ Window {
             mLabelUser.hideMChangeEquipment()
     }
 
+    // The passing notice stands in the title bar's free middle, between the user label and the battery gauge, so
+    // that it covers nothing of a page (over a list it hid the first row, over a page its title); a text too long
+    // for one line there wraps.
     Hsuspension_new {
         id: mSuspension
         objectName: "suspension"
+        readonly property real mRoomLeft: mContentArea.x + mLabelUser.x + mLabelUser.mContentWidth
+                                          + g_resolution.getScaleLength(16)
+        readonly property real mRoomRight: mContentArea.x + mLabelRoutine.x + mLabelRoutine.mRightPartX
+                                           - g_resolution.getScaleLength(16)
+        readonly property real mRoom: Math.max(g_resolution.getScaleLength(200), mRoomRight - mRoomLeft)
         z: 1
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: g_resolution.getScaleLength(60)
+        x: Math.max(mRoomLeft, Math.min(mRoomRight - width, (mRoomLeft + mRoomRight - width) / 2))
+        y: Math.max(0, (mLabelRoutine.height - height) / 2)
+        mMaximumWidth: mRoom
+        height: Math.max(g_resolution.getScaleLength(32), mMessage.implicitHeight + g_resolution.getScaleLength(6))
 
         HText {
             id: mMessage
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, mSuspension.mRoom - g_resolution.getScaleLength(52))
+            // Two lines still fit the title bar's height.
+            wrapMode: Text.WordWrap
+            lineHeight: 0.85
+            mFontSize: 13
             mTextName: mSuspension.mText
             mTextColor: "#11131D"
         }

@@ -16,8 +16,9 @@ QtObject {
             object.mSender.connect(mGeter)
             break
         case "page8":
+            // A language switch closes the profile menu; the navigation bar stays expanded or folded as it was,
+            // its entries taking the new texts where they are.
             object.hideSubWindow.connect(function() {
-                subWindow.hideSubWindow()
                 mLabelUser.mIsSelect = false
             })
             object.mSender.connect(mGeter)

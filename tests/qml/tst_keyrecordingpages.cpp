@@ -363,8 +363,11 @@ private slots:
         QCOMPARE(recordedKeys(), expected);
         QVERIFY(QMetaObject::invokeMethod(m_earlierEditor.get(), "stopRecording"));
 
-        // The key combination field: the key it keeps is the one setCompositeKey turns into the usage.
-        focus(findItem(m_combination.get(), "keyField"));
+        // The key combination field, armed as a click arms it: the key it keeps is the one setCompositeKey turns
+        // into the usage.
+        QQuickItem* field = findItem(m_combination.get(), "keyField");
+        QVERIFY(field && QMetaObject::invokeMethod(field, "arm"));
+        QTRY_VERIFY(field->hasActiveFocus());
         send(QEvent::KeyPress, qtKey, nativeCode, keypad);
         QCOMPARE(m_combination->property("hQtCode").toInt(), qtKey);
         QCOMPARE(::qtKeyToHidUsage(m_combination->property("hQtCode").toInt(),

@@ -10,6 +10,7 @@
 #include "WindowTestSupport.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -153,23 +154,26 @@ private slots:
             const QRectF m = sceneRect(marker);
             const QRectF l = sceneRect(label);
             const QString what = QStringLiteral("%1 button %2 (%3)").arg(name, key, label->property("mText").toString());
-            // Beside the marker, on its line: not over it, and no further off than the marker is wide. Where
-            // buttons on one side stand closer than a label is high, the labels stand as a run around their
-            // buttons, each moved off its button's line by less than three label heights, and a line joins each
-            // moved label to its button.
+            // In a column beside the picture, clear of the mouse's body (a label over the body hid the buttons
+            // it lay on), on its button's side, near its button's line: where buttons on one side stand closer
+            // than a label is high, the labels stand as a run around their buttons, each moved off its button's
+            // line by less than three label heights.
+            const bool left = l.center().x() < m.center().x();
+            QVERIFY2(left ? l.right() <= pictureArea.left() + 0.5 : l.left() >= pictureArea.right() - 0.5,
+                     qPrintable(what + ": the label lies over the picture"));
             const qreal drop = l.center().y() - m.center().y();
             QVERIFY2(qAbs(drop) < 3 * l.height(),
                      qPrintable(what + QStringLiteral(": %1 px off the button's line").arg(drop)));
-            if (qAbs(drop) > 1.5) {
-                // The line runs from the button's line to the label's.
-                QQuickItem* leader = findItem(panel, "leader" + key);
-                QVERIFY2(leader && leader->isVisible(), qPrintable(what + ": moved without a line to its button"));
-                const QRectF line = sceneRect(leader);
-                const qreal from = drop > 0 ? line.top() : line.bottom() - 1;
-                const qreal to = drop > 0 ? line.bottom() - 1 : line.top();
-                QVERIFY2(qAbs(from - m.center().y()) <= 1.5 && qAbs(to - l.center().y()) <= 1.5,
-                         qPrintable(what + ": its line does not join the button to the label"));
-            }
+            // A leader line runs from the middle of the button to the near end of the label.
+            QQuickItem* leader = findItem(panel, "leader" + key);
+            QVERIFY2(leader && leader->isVisible(), qPrintable(what + ": no line to its button"));
+            const QPointF from = leader->mapToScene(QPointF(0, 0));
+            QQuickItem* line = leader->childItems().value(0);
+            QVERIFY(line);
+            const QPointF to = line->mapToScene(QPointF(line->width(), line->height() / 2));
+            const QPointF end(left ? l.right() : l.left(), l.center().y());
+            QVERIFY2(QLineF(from, m.center()).length() <= 1.5 && QLineF(to, end).length() <= 2,
+                     qPrintable(what + ": its line does not join the button to the label"));
             // The label is read and hit as every text and button of the window: at the interface's size (the
             // window is at scale 1 here), however small the picture is drawn.
             auto* text = label->property("contentItem").value<QQuickItem*>();
@@ -177,8 +181,6 @@ private slots:
             const qreal drawnText = text->property("font").value<QFont>().pixelSize() * l.height() / label->height();
             QVERIFY2(l.height() >= 24 && l.width() >= 24 && drawnText >= 11,
                      qPrintable(what + QStringLiteral(": drawn %1 px high with %2 px text").arg(l.height()).arg(drawnText)));
-            const qreal gap = l.center().x() < m.center().x() ? m.left() - l.right() : l.left() - m.right();
-            QVERIFY2(gap >= 0 && gap <= m.width(), qPrintable(what + QStringLiteral(": %1 px from the button").arg(gap)));
             QVERIFY2(pageArea.adjusted(-0.5, -0.5, 0.5, 0.5).contains(l),
                      qPrintable(what + ": the label leaves the page"));
             QVERIFY2(drawnNear(picture, pictureArea, m.center(), m.width() / 2),

@@ -509,6 +509,54 @@ private slots:
         QVERIFY(card("Work"));
     }
 
+    // A user who opens "Delete profile" and presses keys without looking deletes nothing: the question opens with
+    // the keyboard's focus on Cancel, Enter and Space take the button the focus is on, and each Tab shows where
+    // the focus went (the question looked the same before and after two Tabs, while Space then deleted: the focus
+    // had silently reached OK).
+    void keysWithoutLookingDeleteNothing_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("Tab, Tab, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space};
+        QTest::newRow("Enter") << QList<int>{Qt::Key_Return};
+        QTest::newRow("Space") << QList<int>{Qt::Key_Space};
+        QTest::newRow("Shift+Tab, Shift+Tab, Enter") << QList<int>{Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Return};
+    }
+
+    void keysWithoutLookingDeleteNothing()
+    {
+        QFETCH(QList<int>, keys);
+        waitIdle();
+        if (!hasProfile("Kept"))
+            addProfile("Kept");
+        WAIT_VERIFY(card("Kept") != nullptr);
+        waitIdle();
+        clickCardButton("Kept", "deleteBtn");
+        QObject* dialog = popup("HDeleteConfig");
+        WAIT_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(activateWindow(m_window));
+        // The keyboard is the question's once it opened.
+        WAIT_VERIFY(dialog->property("activeFocus").toBool());
+        auto* content = dialog->property("contentItem").value<QQuickItem*>();
+        QQuickItem* cancel = findItem(content, "cancel");
+        // The buttons as drawn, the pointer away from them.
+        QTest::mouseMove(m_window, QPoint(1, 1));
+        const QRect buttons = cancel->parentItem()->mapRectToScene(cancel->parentItem()->boundingRect()).toAlignedRect();
+        QImage before = m_window->grabWindow().copy(buttons);
+        for (int key : keys) {
+            QTest::keyClick(m_window, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+                continue;
+            const QImage after = m_window->grabWindow().copy(buttons);
+            QVERIFY2(after != before, "a Tab changed nothing that shows");
+            before = after;
+        }
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        waitIdle();
+        QTest::qWait(200);
+        QVERIFY(hasProfile("Kept"));
+        QVERIFY(card("Kept"));
+    }
+
     // Restore puts the factory keys on the keyboard.
     void restores()
     {

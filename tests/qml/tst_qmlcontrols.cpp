@@ -435,6 +435,95 @@ private slots:
         }
     }
 
+    // The ring of the keyboard's focus shows on a control Tab reached and never on one a click focused, and Space
+    // acts only where it shows: a click, then the user switching to another window and back (or a popup opening
+    // and closing over the control), leaves no ring and Space does nothing; Tab back onto it brings the ring and
+    // Space clicks it. Each of the three control bases.
+    void focusRingOnlyByKeyboard_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::newRow("button") << QByteArray("HButton { mTextName: \"One\"");
+        QTest::newRow("click area") << QByteArray("HClickArea { width: 80; height: 30");
+        QTest::newRow("check box") << QByteArray("FCheckBox { text: \"One\"");
+    }
+
+    void focusRingOnlyByKeyboard()
+    {
+        QFETCH(QByteArray, control);
+        const auto object = make("import QtQuick.Window 2.12\n"
+                                 "Window { width: 320; height: 200; visible: true\n"
+                                 "  property int clicks: 0\n"
+                                 "  " + control + "; objectName: \"one\"; x: 10; y: 10; onClicked: clicks += 1 }\n"
+                                 "  HButton { objectName: \"two\"; x: 10; y: 100; mTextName: \"Two\" }\n"
+                                 "  HPopupBase { objectName: \"popup\"; x: 150; y: 10; width: 100; height: 60 } }");
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window, TestWait::kBoundMs));
+        QQuickItem* one = nullptr;
+        QObject* popup = nullptr;
+        for (QObject* item : quickTreeBelow(window->contentItem())) {
+            if (item->objectName() == QLatin1String("one"))
+                one = qobject_cast<QQuickItem*>(item);
+        }
+        popup = object->findChild<QObject*>(QStringLiteral("popup"));
+        QVERIFY(one && popup);
+        const auto ring = [&] { return one->property("mShowsFocus").toBool(); };
+        const auto clicks = [&] { return object->property("clicks").toInt(); };
+
+        // Clicked: focused, no ring; Space does nothing.
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, one->mapToScene(QPointF(8, 8)).toPoint());
+        QCOMPARE(clicks(), 1);
+        QVERIFY(one->hasActiveFocus());
+        QVERIFY(!ring());
+
+        // Another window comes and goes.
+        QWindow other;
+        other.resize(100, 100);
+        other.show();
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other, TestWait::kBoundMs));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window, TestWait::kBoundMs));
+        WAIT_VERIFY(one->hasActiveFocus());
+        QVERIFY2(!ring(), "a ring after the window came back");
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(clicks(), 1);
+
+        // A popup opens over it and closes.
+        QMetaObject::invokeMethod(popup, "open");
+        WAIT_VERIFY(popup->property("opened").toBool());
+        QMetaObject::invokeMethod(popup, "close");
+        WAIT_VERIFY(!popup->property("visible").toBool());
+        WAIT_VERIFY(one->hasActiveFocus());
+        QVERIFY2(!ring(), "a ring after the popup closed");
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(clicks(), 1);
+
+        // Tab away and back: the ring, and Space clicks.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(!one->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(one->hasActiveFocus());
+        QVERIFY(ring());
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(clicks(), 2);
+
+        // Reached by Tab, it keeps its ring through a window switch and a popup.
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other, TestWait::kBoundMs));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window, TestWait::kBoundMs));
+        WAIT_VERIFY(one->hasActiveFocus());
+        QVERIFY2(ring(), "the ring lost with the window switch");
+        QMetaObject::invokeMethod(popup, "open");
+        WAIT_VERIFY(popup->property("opened").toBool());
+        QMetaObject::invokeMethod(popup, "close");
+        WAIT_VERIFY(!popup->property("visible").toBool());
+        WAIT_VERIFY(one->hasActiveFocus());
+        QVERIFY2(ring(), "the ring lost with the popup");
+    }
+
     // The colour wheel reports a chosen colour and takes one from its user; the palette reports a preset.
     void colourChoice()
     {

@@ -8,6 +8,7 @@
 #include "devices/SimulatedModels.h"
 #include "sim/SimulationSetup.h"
 
+#include "KeyboardAudit.h"
 #include "LogCapture.h"
 #include "QuickTree.h"
 #include "WindowTestSupport.h"
@@ -201,8 +202,38 @@ public:
         for (QQuickItem* child : paintOrder(root))
             visit(child, context);
         checkOverlaps();
+        checkNotice(root);
         m_findings.removeDuplicates();
         return m_findings;
+    }
+
+    // The window's passing notice lies where it covers nothing of the window, wherever it shows (it is placed
+    // whether it shows or not: its place is checked with the text it holds).
+    void checkNotice(QQuickItem* root)
+    {
+        QQuickItem* notice = nullptr;
+        for (QObject* object : quickTreeBelow(root)) {
+            auto* item = qobject_cast<QQuickItem*>(object);
+            if (item && item->objectName() == QLatin1String("suspension")) {
+                notice = item;
+                break;
+            }
+        }
+        if (!notice)
+            return;
+        const QRectF place = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
+        if (!within(place, m_windowRect))
+            m_findings << "outside: the passing notice " + rectText(place);
+        for (const QList<Shown>* shown : {&m_texts, &m_controls}) {
+            for (const Shown& thing : *shown) {
+                if (thing.layer || !uncovered(thing))
+                    continue;
+                const QRectF common = thing.rect.intersected(place);
+                if (common.width() > 2 && common.height() > 2)
+                    m_findings << "covers: the passing notice " + rectText(place) + " lies over "
+                                      + describe(thing.item, thing.rect);
+            }
+        }
     }
 
 private:
@@ -502,13 +533,21 @@ public:
         : m_window(window)
         , m_language(language)
         , m_untranslated(untranslated)
+        , m_keys(window)
     {
     }
 
     QStringList findings() const { return m_findings; }
 
-    void check(const QString& state)
+    void check(const QString& state, QQuickItem* scope = nullptr)
     {
+        // The passing notice is placed with a text a user meets (it shows none before the first).
+        if (QQuickItem* notice = findItem(m_window, QStringLiteral("suspension"))) {
+            if (notice->property("mText").toString().isEmpty())
+                notice->setProperty("mText", m_language == QLatin1String("zh")
+                                                 ? QStringLiteral("已成功恢复出厂设置")
+                                                 : QStringLiteral("Factory settings restored successfully"));
+        }
         settle();
         // What lies under a popup was audited with its page: each finding is told once, where first seen.
         for (const QString& finding : audit(m_window, m_language, m_untranslated)) {
@@ -516,6 +555,51 @@ public:
                 m_findings << state + ": " + finding;
             m_seen.insert(finding);
         }
+        // What cannot act and what a canvas draws, each where it is first met.
+        for (const QString& finding : m_keys.offItemsAndCanvases(&m_met, scope))
+            m_findings << state + ": " + finding;
+    }
+
+    // The window by keyboard with no popup open.
+    void checkTabs(const QString& state)
+    {
+        for (const QString& finding : m_keys.tabThroughWindow()) {
+            if (!m_seen.contains(finding))
+                m_findings << state + ": " + finding;
+            m_seen.insert(finding);
+        }
+    }
+
+    // The popup, open now, by keyboard; open opens it as the user did.
+    void checkKeys(QObject* popup, const QString& state, const std::function<void()>& open)
+    {
+        const auto reopen = [&] {
+            open();
+            return QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000);
+        };
+        for (const QString& finding : m_keys.popupByKeys(popup, reopen, [this] { tidy(); }))
+            m_findings << state + ": " + finding;
+    }
+
+    // Closes whatever popup or panel is open (what Enter on a default button led to).
+    void tidy()
+    {
+        settle();
+        closePopups(m_window);
+        for (const QString& name : {QStringLiteral("FSelectMouseConfig_new"), QStringLiteral("HSelectEquipment"),
+                                    QStringLiteral("FFirmwareRestore"), QStringLiteral("HSystemNotice"),
+                                    QStringLiteral("FFirmwareSuccess"), QStringLiteral("HProgressBar_new")}) {
+            if (QObject* popup = findOfType(m_window, name))
+                QMetaObject::invokeMethod(popup, "close");
+        }
+        for (const QVariant& panel : m_window->property("mRectangles").toList()) {
+            if (QObject* object = panel.value<QObject*>())
+                object->setProperty("visible", false);
+        }
+        if (QObject* busy = contextObject(QStringLiteral("h_loaddialog")))
+            QMetaObject::invokeMethod(busy, "stopLoading");
+        static_cast<void>(QTest::qWaitFor([this] { return WindowTestSupport::openPopups(m_window).isEmpty(); }, 3000));
+        idle();
     }
 
     void miss(const QString& what) { m_findings << "unreachable: " + what; }
@@ -672,6 +756,7 @@ public:
             idle();
             const QString page = shownPage();
             check("page " + page);
+            checkTabs("page " + page);
             if (page == QLatin1String("pageKbSetting"))
                 openDialogOfKey(QStringLiteral("kbDevicePanel"), QStringLiteral("key30"),
                                 QStringLiteral("keySettingDialog"));
@@ -706,6 +791,9 @@ public:
         }
         check("dialog " + dialogName);
         clickBehind(dialog, "dialog " + dialogName);
+        checkKeys(dialog, "dialog " + dialogName, [&] { click(key); });
+        if (!dialog->property("visible").toBool() && (!click(key) || !QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000)))
+            return;
         const bool ownClose = dialog->metaObject()->indexOfMethod("closeDialog()") >= 0;
         QMetaObject::invokeMethod(dialog, ownClose ? "closeDialog" : "close");
         static_cast<void>(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 3000));
@@ -720,6 +808,12 @@ public:
             return;
         }
         check(QStringLiteral("profile menu"));
+        if (QObject* menu = findOfType(m_window, QStringLiteral("HProfileMenu"))) {
+            checkKeys(menu, QStringLiteral("profile menu"), [&] {
+                label->setProperty("mIsSelect", false);
+                click(button);
+            });
+        }
         label->setProperty("mIsSelect", false);
     }
 
@@ -736,6 +830,8 @@ public:
             }
             check("popup " + typeOf(popup));
             clickBehind(popup, "popup " + typeOf(popup));
+            checkKeys(popup, "popup " + typeOf(popup),
+                      [&] { QMetaObject::invokeMethod(m_window, "mGeter", Q_ARG(QVariant, n)); });
             QMetaObject::invokeMethod(popup, "close");
             static_cast<void>(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
         }
@@ -747,7 +843,7 @@ public:
                 miss("panel " + QString::number(n));
                 continue;
             }
-            check("panel " + typeOf(panel));
+            check("panel " + typeOf(panel), qobject_cast<QQuickItem*>(panel));
             panel->setProperty("visible", false);
         }
         // The popups shown by their visibility; those the window makes when first opened are made first.
@@ -765,6 +861,7 @@ public:
             popup->setProperty("visible", true);
             check("popup " + type);
             clickBehind(popup, "popup " + type);
+            checkKeys(popup, "popup " + type, [&] { popup->setProperty("visible", true); });
             if (popup->metaObject()->indexOfMethod("close()") >= 0)
                 QMetaObject::invokeMethod(popup, "close");
             else
@@ -779,6 +876,8 @@ private:
     const QSet<QString>& m_untranslated;
     QStringList m_findings;
     QSet<QString> m_seen;
+    KeyboardAudit m_keys;
+    QSet<const QObject*> m_met;
 };
 
 class AuditTest : public QObject
@@ -806,6 +905,7 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<float>("scale");
         for (const char* language : {"en", "zh"}) {
+            QTest::addRow("%s, scale 0.75", language) << QString::fromLatin1(language) << 0.75f;
             QTest::addRow("%s, scale 1", language) << QString::fromLatin1(language) << 1.0f;
             QTest::addRow("%s, scale 1.5", language) << QString::fromLatin1(language) << 1.5f;
         }

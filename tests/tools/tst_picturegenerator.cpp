@@ -207,7 +207,8 @@ private slots:
     }
 
     // Each mouse layout's picture has the layout's size and shows something (a button, the wheel's arrow) at
-    // every button's point, so the label laid at the point points at a drawn button.
+    // every button's point, so the label laid at the point points at a drawn button; and no two buttons share a
+    // point (two labels would point at one drawn button, as four side labels once did at two side buttons).
     void mousePicturesHaveAButtonAtEveryPoint()
     {
         int mice = 0;
@@ -228,10 +229,18 @@ private slots:
                 faults << document.path + ": the picture is not the layout's size";
                 continue;
             }
+            QList<QPair<QRect, QString>> markers;
             for (const QJsonValue& value : key.value("keyBtn").toArray()) {
                 const QJsonObject button = value.toObject();
                 // The page lays a 24-pixel marker with its corner at the point.
                 const QRect marker(button.value("x").toInt(), button.value("y").toInt(), 24, 24);
+                for (const auto& other : qAsConst(markers)) {
+                    const QRect common = other.first.intersected(marker);
+                    if (common.width() * common.height() > 24 * 24 / 2)
+                        faults << document.path + ": " + button.value("name").toString() + " and " + other.second
+                                      + " at one point";
+                }
+                markers.append({marker, button.value("name").toString()});
                 bool drawn = false;
                 for (int y = marker.top(); y <= marker.bottom() && !drawn; ++y) {
                     for (int x = marker.left(); x <= marker.right() && !drawn; ++x)

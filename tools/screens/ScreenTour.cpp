@@ -42,6 +42,11 @@
 
 namespace {
 
+// How long a page may take to be made and shown, and anything else the tour waits for: bounds for a hang, not times
+// the tour waits (a loaded machine is slower, it must not lead to a picture of the step before).
+constexpr int kPageWaitMs = 60000;
+constexpr int kWaitMs = 30000;
+
 QTextStream& out()
 {
     static QTextStream stream(stdout);
@@ -169,7 +174,7 @@ public:
     }
 
     bool busy() const { return isShown(m_window, QStringLiteral("HLoadDialog_new")); }
-    bool idle(int timeoutMs = 15000) const
+    bool idle(int timeoutMs = kWaitMs) const
     {
         return waitFor([this] { return !busy(); }, timeoutMs);
     }
@@ -219,6 +224,34 @@ public:
         return {};
     }
 
+    // Whether page n is shown and made whole: the window shows it (a page is made in slices, and the page shown
+    // before stays until it is), and nothing in it is still being loaded (its loaders and its pictures, which come
+    // off the window's thread). The page's own state, not a time: a loaded machine takes longer, it never takes a
+    // picture of the page before.
+    bool pageReady(int n) const
+    {
+        if (m_window->property("mShownPage").toInt() != n)
+            return false;
+        QQuickItem* area = findItem(m_window, QStringLiteral("pageArea"));
+        QQuickItem* page = nullptr;
+        for (QQuickItem* child : area ? area->childItems() : QList<QQuickItem*>()) {
+            if (child->isVisible())
+                page = child;
+        }
+        if (!page)
+            return false;
+        constexpr int loading = 2; // Loader.Loading, Image.Loading
+        for (QObject* object : objectsBelow(page)) {
+            auto* item = qobject_cast<QQuickItem*>(object);
+            if (!item || !item->isVisible())
+                continue;
+            if ((item->inherits("QQuickLoader") || item->inherits("QQuickImageBase"))
+                && item->property("status").toInt() == loading)
+                return false;
+        }
+        return true;
+    }
+
     // Chooses the first device the chooser lists, once it asks. The window makes the chooser with the first
     // signal that asks for it, after its first frame: until then there is no chooser to find, and a single device
     // is opened without one.
@@ -231,13 +264,13 @@ public:
                 chooser = findObject(m_window, QStringLiteral("selectEquipment"));
                 return (chooser && chooser->property("visible").toBool()) || controller->property("online").toBool();
             },
-            4000);
+            kWaitMs);
         if (!chooser || !chooser->property("visible").toBool())
             return;
         QQuickItem* list = findItem(m_window, QStringLiteral("equipmentList"));
-        waitFor([&] { return list && firstEntry(list); }, 4000);
+        waitFor([&] { return list && firstEntry(list); }, kWaitMs);
         shoot(QStringLiteral("device_chooser"));
-        if (!click(firstEntry(list)) || !waitFor([&] { return !chooser->property("visible").toBool(); }, 5000))
+        if (!click(firstEntry(list)) || !waitFor([&] { return !chooser->property("visible").toBool(); }, kWaitMs))
             miss(QStringLiteral("choosing a device"));
     }
 
@@ -252,13 +285,14 @@ public:
                 continue;
             if (it.key() == 9)
                 logIn();
-            const QString before = shownPage();
             click(button);
             QString what = it.value();
+            if (!waitFor([&] { return pageReady(it.key()); }, kPageWaitMs)) {
+                miss("page " + what);
+                continue;
+            }
             if (it.key() == 3 && shownPage() == QLatin1String("pageParameter"))
                 what = QStringLiteral("parameters");
-            if (!waitFor([&] { return shownPage() != before || entry(it.key())->property("checked").toBool(); }, 5000))
-                miss("page " + what);
             idle();
             shoot(what);
         }
@@ -271,7 +305,7 @@ public:
         if (!click(button) || !waitFor([&] {
                 QQuickItem* list = findItem(m_window, QStringLiteral("configList"));
                 return list && list->isVisible();
-            }, 5000)) {
+            }, kWaitMs)) {
             miss(QStringLiteral("the profile menu"));
             return;
         }
@@ -291,6 +325,10 @@ public:
         if (!page || !page->isVisible())
             return;
         click(page);
+        if (!waitFor([&] { return pageReady(pageEntry); }, kPageWaitMs)) {
+            miss(QStringLiteral("the page of the key settings"));
+            return;
+        }
         // The device's page is made again when the user comes back to it (it goes once left): its keys come a few
         // frames after the click.
         QQuickItem* key = nullptr;
@@ -305,7 +343,7 @@ public:
             if (!key)
                 key = panel ? findItem(panel, QStringLiteral("key1")) : nullptr;
             return key != nullptr;
-        }, 5000);
+        }, kWaitMs);
         idle();
         if (!click(key)) {
             miss(QStringLiteral("a key in the device picture"));
@@ -320,7 +358,7 @@ public:
                     dialog = findObject(m_window, dialogName);
                     return dialog && dialog->property("visible").toBool();
                 },
-                5000)) {
+                kWaitMs)) {
             miss(QStringLiteral("the key settings"));
             return;
         }
@@ -333,7 +371,7 @@ public:
             QMetaObject::invokeMethod(dialog, "close");
         if (QObject* owner = findObject(m_window, QStringLiteral("page2")))
             QMetaObject::invokeMethod(owner, "closeDialog");
-        waitFor([&] { return !dialog->property("visible").toBool(); }, 3000);
+        waitFor([&] { return !dialog->property("visible").toBool(); }, kWaitMs);
     }
 
     // The macro editor with the sample macro open.
@@ -343,6 +381,10 @@ public:
         if (!page || !page->isVisible())
             return;
         click(page);
+        if (!waitFor([&] { return pageReady(7); }, kPageWaitMs)) {
+            miss(QStringLiteral("the macro page"));
+            return;
+        }
         // The page is made in slices after the click: its library is looked for until it is there.
         QQuickItem* sample = nullptr;
         waitFor(
@@ -350,7 +392,7 @@ public:
                 QObject* library = findObject(m_window, QStringLiteral("macroFolder"));
                 return library && (sample = findItem(library, QStringLiteral("macro_") + sampleMacroName())) != nullptr;
             },
-            5000);
+            kWaitMs);
         if (!click(sample)) {
             miss(QStringLiteral("the sample macro in the library"));
             return;
@@ -358,7 +400,7 @@ public:
         QObject* editor = findObject(m_window, QStringLiteral("macroEditor"));
         waitFor(
             [&] { return editor && editor->property("mCurrentFile").toString().endsWith(sampleMacroName() + ".json"); },
-            5000);
+            kWaitMs);
         shoot(QStringLiteral("macro_editor"));
     }
 
@@ -392,13 +434,13 @@ public:
             if (!popup || typeOf(popup) == QLatin1String("HMask"))
                 continue;
             QMetaObject::invokeMethod(m_window, "mGeter", Q_ARG(QVariant, n));
-            if (!waitFor([&] { return popup->property("visible").toBool(); }, 3000)) {
+            if (!waitFor([&] { return popup->property("visible").toBool(); }, kWaitMs)) {
                 miss("popup " + typeOf(popup));
                 continue;
             }
             shoot(QStringLiteral("popup%1_%2").arg(n, 2, 10, QChar('0')).arg(typeOf(popup)));
             QMetaObject::invokeMethod(popup, "close");
-            waitFor([&] { return !popup->property("visible").toBool(); }, 3000);
+            waitFor([&] { return !popup->property("visible").toBool(); }, kWaitMs);
         }
     }
 
@@ -539,7 +581,7 @@ int main(int argc, char** argv)
     out() << prefix << ":\n";
     tour.chooseFirstDevice();
     QObject* controller = contextObject(QStringLiteral("g_deviceCtl"));
-    const bool online = waitFor([controller] { return controller->property("online").toBool(); }, 15000);
+    const bool online = waitFor([controller] { return controller->property("online").toBool(); }, kWaitMs);
     tour.idle();
     if (!online) {
         // No device the program can set up: the waiting page is all there is.
