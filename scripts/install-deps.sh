@@ -64,31 +64,6 @@ if [ "$(uname -m)" = "x86_64" ] && [ ! -x "$MINIDUMP_PREFIX/node_modules/minidum
     "minidump@$MINIDUMP_VERSION" >/dev/null
 fi
 
-# A kernel of its own for the tests that meet devices this machine lacks (tests/support/kernel-vm.sh boots it
-# under qemu): Debian's current kernel package, downloaded and unpacked beside the minidump tools, never installed.
-KERNEL_ROOT=/opt/corvane-tools/kernel
-kernel_package="$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-/ {print $2; exit}')"
-if [ -z "$kernel_package" ]; then
-  $SUDO apt-get update -qq
-  kernel_package="$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-/ {print $2; exit}')"
-fi
-if [ "$(uname -m)" = "x86_64" ] && [ -n "$kernel_package" ] && ! ls "$KERNEL_ROOT/$kernel_package"/boot/vmlinuz-* >/dev/null 2>&1; then
-  download="$(mktemp -d)"
-  chmod 755 "$download"
-  if (cd "$download" && apt-get download -qq "$kernel_package" 2>/dev/null) && $SUDO mkdir -p "$KERNEL_ROOT" \
-     && $SUDO dpkg -x "$download"/"$kernel_package"_*.deb "$KERNEL_ROOT/$kernel_package.new"; then
-    $SUDO rm -rf "$KERNEL_ROOT/$kernel_package"
-    $SUDO mv "$KERNEL_ROOT/$kernel_package.new" "$KERNEL_ROOT/$kernel_package"
-  else
-    echo "install-deps.sh: the kernel package $kernel_package could not be fetched; the tests that boot it will say so" >&2
-  fi
-  rm -rf "$download"
-fi
-if [ -n "$kernel_package" ] && ls "$KERNEL_ROOT/$kernel_package"/boot/vmlinuz-* >/dev/null 2>&1 \
-   && [ "$(readlink "$KERNEL_ROOT/current" 2>/dev/null)" != "$kernel_package" ]; then
-  $SUDO ln -sfn "$kernel_package" "$KERNEL_ROOT/current"
-fi
-
 # Device access for the user at the seat (our vendor id's hidraw nodes only).
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rule="$here/packaging/udev/70-corvane.rules"

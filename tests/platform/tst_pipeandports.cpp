@@ -151,7 +151,7 @@ void TestPipeAndPorts::serialPortsOfTheSimulatedBus()
     QCOMPARE(bus->serialListings(), 4);
 }
 
-// The machine's own serial ports, through udev and a real kernel: a machine of its own (tests/support/kernel-vm.sh)
+// The machine's own serial ports, through udev and a real kernel: a machine of its own (tests/kernel/vm.sh)
 // with two USB serial adapters (qemu's, FTDI 0403:6001) beside the PC's own serial ports. Exactly the adapters are
 // listed, each by its device node with the ids of the USB device behind it; the PC's ports, with no USB device
 // behind them, are not. The test program runs itself inside that machine for the listing.
@@ -173,13 +173,15 @@ void TestPipeAndPorts::serialPortsOfTheMachine()
         return;
     }
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    QStringList arguments{folder.path(), QStringLiteral("xhci_pci,ftdi_sio"), QStringLiteral("/sys/class/tty/ttyUSB1"),
-                          QStringLiteral("-device"), QStringLiteral("qemu-xhci")};
+    QStringList arguments{QStringLiteral("--timeout"), QStringLiteral("900"), QStringLiteral("--module"),
+                          QStringLiteral("xhci_pci,ftdi_sio"), QStringLiteral("--wait-for"),
+                          QStringLiteral("/sys/class/tty/ttyUSB1"), QStringLiteral("--qemu"), QStringLiteral("-device"),
+                          QStringLiteral("--qemu"), QStringLiteral("qemu-xhci")};
     for (const QString& adapter : {QStringLiteral("adapter0"), QStringLiteral("adapter1")}) {
-        arguments << QStringLiteral("-chardev") << QStringLiteral("null,id=") + adapter << QStringLiteral("-device")
-                  << QStringLiteral("usb-serial,always-plugged=on,chardev=") + adapter;
+        for (const QString& argument : {QStringLiteral("-chardev"), QStringLiteral("null,id=") + adapter,
+                                        QStringLiteral("-device"),
+                                        QStringLiteral("usb-serial,always-plugged=on,chardev=") + adapter})
+            arguments << QStringLiteral("--qemu") << argument;
     }
     arguments << QStringLiteral("--") << QStringLiteral("env")
               << QStringLiteral("CORVANE_SERIAL_PORTS_EXPECTED=/dev/ttyUSB0 0403:6001,/dev/ttyUSB1 0403:6001")
@@ -193,16 +195,12 @@ void TestPipeAndPorts::serialPortsOfTheMachine()
 
     QProcess machine;
     machine.setProcessChannelMode(QProcess::MergedChannels);
-    machine.start(QStringLiteral(CORVANE_SOURCE_DIR "/tests/support/kernel-vm.sh"), arguments);
+    machine.start(QStringLiteral(CORVANE_SOURCE_DIR "/tests/kernel/vm.sh"), arguments);
     // Booting under software emulation takes half a minute, several on a loaded machine.
-    QVERIFY(machine.waitForFinished(15 * 60 * 1000));
-    QFile output(folder.filePath("output"));
-    const QByteArray inside = output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray("(no output)");
-    QFile console(folder.filePath("console"));
-    const QByteArray booted = console.open(QIODevice::ReadOnly) ? console.readAll().right(3000) : QByteArray();
-    QVERIFY2(machine.exitStatus() == QProcess::NormalExit && machine.exitCode() == 0,
-             (machine.readAll() + "\n" + inside + "\nThe machine's console ends:\n" + booted).constData());
-    QVERIFY2(inside.contains("PASS   : TestPipeAndPorts::serialPortsOfTheMachine()"), inside.constData());
+    QVERIFY(machine.waitForFinished(16 * 60 * 1000));
+    const QByteArray said = machine.readAll();
+    QVERIFY2(machine.exitStatus() == QProcess::NormalExit && machine.exitCode() == 0, said.constData());
+    QVERIFY2(said.contains("PASS   : TestPipeAndPorts::serialPortsOfTheMachine()"), said.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPipeAndPorts)
