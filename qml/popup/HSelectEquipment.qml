@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import "qrc:/common"
 import QtQuick.Templates 2.12 as T
 import EquipmentModel 1.0
 import "qrc:/common"
@@ -22,8 +21,6 @@ HPopupBase {
 
     // Whether the choice may be put off: the close button shows, and Escape closes it.
     property bool mClosable: false
-    // Who opens the device chosen (the main window, which switches in steps); none: the device controller at once.
-    property var mChooser: null
 
     function showCloseBtn(status) {
         mClosable = status
@@ -113,10 +110,7 @@ HPopupBase {
                 }
                 onClicked: {
                     root.changeIndex = index
-                    if (root.mChooser)
-                        root.mChooser(model.pid)
-                    else
-                        g_deviceCtl.sig_selectEquipment(model.pid, true)
+                    g_deviceCtl.sig_selectEquipment(model.pid, true)
                     root.close()
                 }
                 Rectangle {
@@ -128,14 +122,14 @@ HPopupBase {
                     anchors.verticalCenter: parent.verticalCenter
                     x: g_resolution.getScaleLength(10)
                     spacing: g_resolution.getScaleLength(10)
-                    HPicture {
+                    Image {
                         width: g_resolution.getScaleLength(40)
                         height: g_resolution.getScaleLength(32)
                         source: model.type !== "" ? "qrc:/common/newUI/equipment_keyboard.png"
                                                   : "qrc:/common/newUI/equipment_device.png"
                     }
                     HText { anchors.verticalCenter: parent.verticalCenter; mTextName: model.text }
-                    HPicture {
+                    Image {
                         objectName: "badge"
                         anchors.verticalCenter: parent.verticalCenter
                         width: g_resolution.getScaleLength(18)

@@ -464,8 +464,6 @@ Window {
         if (shown)
             shown.visible = true
         mShownPage = shown ? buttonIndex : 0
-        if (shown && mSwitchingTo === -1)
-            endSwitch()
         setDeviceCard(buttonIndex)
         // Only the page just left waits for the user to come back; those left before it go now, so that a walk
         // through the pages holds no more than two of them besides those the window keeps.
@@ -554,103 +552,6 @@ Window {
 
     function startPageOfDevice() {
         updatewindow(g_image.deviceType === 1 ? 2 : 3)
-    }
-
-    // A device chosen in place of the one shown. The pages follow the device's models as they change, and made
-    // every key, label and list of theirs again for the device that came, those of the kind no longer shown too:
-    // one turn of a tenth of a second and more. So the switch goes in steps, each in a turn of its own: the page
-    // area as it is drawn is kept as a picture in its place; the pages are let go (but those that hold work); the
-    // device is opened; once its models have read it, the page shown (or the device's own, where it lacks that one)
-    // is made in slices, and the picture goes when it shows. A switch that does not come to that (the device could
-    // not be opened) lets the picture go after a while.
-    property int mSwitchingTo: 0
-    property var mSwitchGrab: null
-    function switchDevice(pid) {
-        if (!g_deviceCtl.online || !mDeviceContent.visible || mDeviceContent.width <= 0) {
-            g_deviceCtl.sig_selectEquipment(pid, true)
-            return
-        }
-        mSwitchingTo = pid
-        mSwitchWatch.restart()
-        mSwitchOpen.pid = pid
-        // The picture comes with the next frame; without one soon (none drawn), the switch goes on without it.
-        var asked = mDeviceContent.grabToImage(function(result) {
-            if (mSwitchingTo !== pid || !mSwitchGrabWait.running)
-                return
-            mSwitchGrabWait.stop()
-            mSwitchGrab = result
-            mSwitchPicture.source = result.url
-            mSwitchPicture.visible = true
-            switchWithoutPages()
-        })
-        if (asked)
-            mSwitchGrabWait.restart()
-        else
-            switchWithoutPages()
-    }
-    function switchWithoutPages() {
-        releaseDevicePages()
-        mSwitchOpen.start()
-    }
-    // Every page let go but those that keep work of the user's, what they showed kept for when they are made again.
-    function releaseDevicePages() {
-        var released = false
-        for (var n = 0; n < mPages.length; ++n) {
-            var object = mPages[n]
-            if (!object || keptPage(n))
-                continue
-            object.visible = false
-            registerPage(n, null)
-            var all = mMade
-            delete all[object.objectName]
-            mMade = all
-            if (typeof object.shownState === "function")
-                mPageStates[n] = object.shownState()
-            object.destroy()
-            released = true
-        }
-        mHidden = ({})
-        // The pages of the other kind of device, kept made for when it comes back, go as well.
-        for (var name in mMade) {
-            if (["pageKbSetting", "pageParameter", "pageKbLight", "pageLight"].indexOf(name) < 0)
-                continue
-            var other = mMade[name]
-            var rest = mMade
-            delete rest[name]
-            mMade = rest
-            other.destroy()
-            released = true
-        }
-        if (released)
-            g_uiManager.releaseMemory()
-    }
-    // The device's models have read it: its page is made in slices (the kind changed: its own page, as startShowPage
-    // asked).
-    function switchedDeviceRead() {
-        if (mSwitchingTo <= 0 || !g_deviceCtl.online)
-            return
-        mSwitchingTo = -1
-        // A page kept through the switch (one that holds work) shows as it is.
-        if (mPages[mWantedPage]) {
-            endSwitch()
-            return
-        }
-        if (!mMaking[pageMaker(mWantedPage) ? pageMaker(mWantedPage)[0] : ""]) {
-            var lacks = (mWantedPage === 2 && g_image.deviceType !== 1) || (mWantedPage === 4 && !g_image.hasOLED)
-                    || (mWantedPage === 5 && !g_image.hasLight) || !pageMaker(mWantedPage)
-            if (lacks)
-                startPageOfDevice()
-            else
-                updatewindow(mWantedPage)
-        }
-    }
-    // The picture of the page area before the switch goes once a page shows again (or the switch gave up).
-    function endSwitch() {
-        mSwitchingTo = 0
-        mSwitchWatch.stop()
-        mSwitchPicture.visible = false
-        mSwitchPicture.source = ""
-        mSwitchGrab = null
     }
 
     // A device in the place of another of its kind (the one shown unplugged, or another chosen) may have no screen
@@ -878,7 +779,7 @@ Window {
                 border.color: "#BAC2CA"
                 radius: g_resolution.getScaleLength(6)
 
-                HPicture {
+                Image {
                     // Let go at once when the picture changes: a picture left in the cache keeps a timer
                     // waking the idle window until it expires.
                     cache: false
@@ -908,7 +809,7 @@ Window {
                 spacing: g_resolution.getScaleLength(8)
                 width: mDeviceTypeCard.width - g_resolution.getScaleLength(20)
 
-                HPicture {
+                Image {
                     id: mDeviceTypeImage
                     // Let go at once when the picture changes: a picture left in the cache keeps a timer
                     // waking the idle window until it expires.
@@ -1096,8 +997,7 @@ Window {
         anchors.fill: parent
         anchors.leftMargin: mNavigationBar.width
         anchors.topMargin: mLabelRoutine.height
-        // (While a switch shows the picture of the page area, the device is only on its way.)
-        visible: !g_deviceCtl.online && mWindow.mSwitchingTo === 0
+        visible: !g_deviceCtl.online
         color: "transparent"
         onMSender: {
             if (flags === 0)
@@ -1105,47 +1005,6 @@ Window {
             else
                 mWindow.firmwareRestore().open()
         }
-    }
-
-    // The page area as it was drawn before a device switch, in its place until the new device's page shows.
-    Image {
-        id: mSwitchPicture
-        objectName: "switchPicture"
-        visible: false
-        cache: false
-        x: mContentArea.x + mDeviceContent.x
-        y: mContentArea.y + mDeviceContent.y
-        width: mDeviceContent.width
-        height: mDeviceContent.height
-    }
-    Timer {
-        id: mSwitchGrabWait
-        interval: 1000
-        onTriggered: mWindow.switchWithoutPages()
-    }
-    // The open, in a turn after the pages were let go (their objects are deleted at the end of the turn that let
-    // them go).
-    Timer {
-        id: mSwitchOpen
-        property int pid: 0
-        interval: 0
-        onTriggered: g_deviceCtl.sig_selectEquipment(pid, true)
-    }
-    // A switch whose device never came (not opened, or no page to show) gives the picture up.
-    Timer {
-        id: mSwitchWatch
-        interval: 5000
-        onTriggered: {
-            var gaveUp = mWindow.mSwitchingTo !== 0
-            mWindow.endSwitch()
-            if (gaveUp && g_deviceCtl.online && !mWindow.mPages[mWindow.mWantedPage])
-                mWindow.startPageOfDevice()
-        }
-    }
-    Connections {
-        target: g_image
-        enabled: mWindow.mSwitchingTo > 0
-        function onDeviceTypeChanged() { Qt.callLater(mWindow.switchedDeviceRead) }
     }
     // The notice that the firmware update cannot run here, made the first time the device controller asks.
     Connections {

@@ -10,7 +10,6 @@
 #include "TestWait.h"
 #include "WindowTestSupport.h"
 
-#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -223,62 +222,6 @@ private slots:
         simulatedEmulator(DeviceIds::kAbberly)->unplug();
         WAIT_VERIFY(panel->isVisible());
         WAIT_COMPARE(says(), notFound);
-    }
-
-    // Another device chosen in the picker: the window keeps drawing the page area as it was until the new device's
-    // page is made (the page itself goes at once, so that it does not follow the new device's models), and never
-    // shows the empty area or the panel of a missing device meanwhile; then the new device's page shows, and the
-    // picture goes. The switch made every key and label of the pages again for the new device in one turn.
-    void switchKeepsThePageAreaDrawn()
-    {
-        const quint16 first = DeviceIds::kAbberly;
-        const quint16 second = DeviceIds::kUlverd;
-        for (const quint16 pid : simulatedProductIds()) {
-            if (simulatedEmulator(pid)->isPlugged())
-                simulatedEmulator(pid)->unplug();
-        }
-        WAIT_VERIFY(findItem(m_window, "equipmentTesting")->isVisible());
-        QVERIFY(setupSimulation(nameOf(first) + " " + nameOf(second)));
-        pick(first, 2);
-        QQuickItem* area = findItem(m_window, "pageArea");
-        const QPointer<QQuickItem> before = findItem(area, "page2");
-        WAIT_VERIFY(before && before->isVisible());
-        waitForLayout(m_window);
-
-        QQuickItem* picture = findItem(m_window, "switchPicture");
-        QQuickItem* missing = findItem(m_window, "equipmentTesting");
-        QVERIFY(picture && missing);
-        // What each frame drew of the page area from the choice on.
-        QStringList frames;
-        const auto drawn = [&] {
-            QString page;
-            for (QQuickItem* item : area->childItems()) {
-                if (item->isVisible() && area->isVisible())
-                    page = item->objectName();
-            }
-            return page.isEmpty() ? (picture->isVisible() ? QStringLiteral("picture") : QStringLiteral("nothing"))
-                                  : page;
-        };
-        const QMetaObject::Connection watch = connect(m_window, &QQuickWindow::frameSwapped, this, [&] {
-            const QString now = missing->isVisible() ? QStringLiteral("no device") : drawn();
-            if (frames.isEmpty() || frames.last() != now)
-                frames << now;
-        }, Qt::DirectConnection);
-        clickItem(m_window, findItem(m_window, "changeEquipment"));
-        WAIT_VERIFY(pickerShown());
-        WAIT_COMPARE(listed().size(), 2);
-        clickItem(m_window, findItem(m_window, "equipment_" + QString::number(second)));
-        WAIT_VERIFY(openDevicePid() == int(second));
-        WAIT_VERIFY(!picture->isVisible() && findItem(area, "page2") && findItem(area, "page2")->isVisible()
-                    && findItem(area, "page2") != before.data());
-        disconnect(watch);
-
-        QVERIFY(!before);
-        QCOMPARE(contextObject("g_image")->property("deviceName").toString().toUpper(), nameOf(second));
-        // The old page, the picture of it, then the new device's page: never an empty area.
-        QVERIFY2(!frames.contains("nothing") && !frames.contains("no device"), qPrintable(frames.join(", ")));
-        QCOMPARE(frames.last(), QString("page2"));
-        QVERIFY2(frames.contains("picture"), qPrintable(frames.join(", ")));
     }
 
     // A mouse in the place of another (the one shown unplugged, or the other chosen in the picker) leaves the
