@@ -32,8 +32,11 @@ Item {
     function follow() {
         if (mShown.source == source && mBack.source == "")
             return
-        mBack.source = source
-        if (mBack.status !== Image.Loading)
+        const back = mBack
+        back.source = source
+        // A picture of the cache can arrive while its source is set (arrived() has swapped already): swapping
+        // again would show the image just emptied.
+        if (back === mBack && back.status !== Image.Loading)
             swap()
     }
     function swap() {

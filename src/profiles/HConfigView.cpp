@@ -207,12 +207,20 @@ void HConfigView::initFromFile(QString path)
         const QString image = files.contains(picture) ? pictureUrl(folder + QLatin1Char('/') + picture) : QString();
         next.append(HConfigViewItem {base, false, image});
     }
-    showItems(next);
+    showItems(folder, next);
 }
 
-void HConfigView::showItems(const QVector<HConfigViewItem>& next)
+void HConfigView::showItems(const QString& folder, const QVector<HConfigViewItem>& next)
 {
-    // Both lists keep one order (the placeholder, the default profile, then by name).
+    // The same folder read again: both lists keep one order (the placeholder, the default profile, then by name)
+    // and only what changed is told. Another device's folder is another list: the cards are made anew.
+    if (folder != mShownFolder) {
+        mShownFolder = folder;
+        emit preResetItems();
+        mConfigItems = next;
+        emit postResetItems();
+        return;
+    }
     applyListChanges(this, mConfigItems, next, [](const HConfigViewItem& item) { return item.text; });
 }
 

@@ -70,9 +70,10 @@ public slots:
 private:
     // Makes the list next with the fewest changes (applyListChanges): the views make again only the cards that
     // changed, not every card each time the profile page is shown.
-    void showItems(const QVector<HConfigViewItem>& next);
+    void showItems(const QString& folder, const QVector<HConfigViewItem>& next);
 
     QVector<HConfigViewItem> mConfigItems;
+    QString mShownFolder; // the folder mConfigItems was last read from
     QVector<QString> mExistPicturePaths;
     QVector<int> mExistPictureIndexes;
     QVector<QString> mDefaultPictures;

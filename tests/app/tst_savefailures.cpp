@@ -386,7 +386,9 @@ private slots:
         QVERIFY(readOnly ? remount(true) : fill());
         QQuickItem* personal = findItem(m_window, "page9");
         TipRecorder nicknameTips;
-        findItem(personal, "nickname")->setProperty("text", "Renamed");
+        // A name of this row's own: the account keeps the name chosen in an earlier row in memory, where the file
+        // could not take it, and a name the file already holds is no change to save.
+        findItem(personal, "nickname")->setProperty("text", QStringLiteral("Renamed %1").arg(QTest::currentDataTag()));
         clickItem(m_window, findItem(personal, "saveNickname"));
         QVERIFY2(told(nicknameTips, "Successful"), qPrintable(nicknameTips.shown().join(" | ")));
         waitForTipToGo();

@@ -469,7 +469,7 @@ private slots:
         m_restore->downloadCloud();
         WAIT_COMPARE(m_finished->count(), 1);
         QCOMPARE(m_changed->count(), 0);
-        QCOMPARE(m_services->tips, QStringList{"1:Failed to synchronize profile"});
+        QCOMPARE(m_services->tips, QStringList{"1:Failed to synchronize profile: the device refused the request"});
         QCOMPARE(m_services->events, QStringList{"driver_cloud/download/success"});
         QCOMPARE(m_services->loadingStarts, 1);
         QCOMPARE(m_services->open(), 0);

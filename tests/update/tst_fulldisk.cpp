@@ -20,6 +20,7 @@
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
 #include "online/ReplyGuard.h"
+#include "profiles/KConfigFileController.h"
 #include "platform/process/ProcessControl.h"
 #include "update/FUpdateGFirmWare.h"
 #include "update/HHttpDownload.h"
@@ -402,8 +403,12 @@ void TestFullDisk::cloudRestore()
     QCOMPARE(m_services->tips, QStringList{"1:Failed to download device configuration file"});
     QVERIFY2(logs.contains("No space left on device"), qPrintable(logs.lines().join('\n')));
 
-    // Room for the archive once: what was extracted is moved into place, no second copy needs room.
-    QVERIFY(m_disk->leaveRoom(restored.size() + 8192));
+    // Room for the archive once (and the restore's journal): what was extracted is moved into place, no second copy
+    // needs room. The folders are replaced only for the device shown, with a profile of its own current.
+    KConfigFileController controller;
+    m_services->setConfigFileController(&controller);
+    m_services->configPath = QStringLiteral("Mine.json");
+    QVERIFY(m_disk->leaveRoom(restored.size() + 16384));
     m_services->tips.clear();
     QVERIFY(restore());
     QCOMPARE(readFileBytes(profiles + "/Mine.json"), restored);
