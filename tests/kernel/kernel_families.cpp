@@ -252,7 +252,17 @@ private slots:
         const QStringList nodes = nodesOf(DeviceIds::kVendorId, family.pid);
         for (int i = 0; i < nodes.size(); ++i) {
             const QList<KHID::HidInterfaceInfo> read = hidraw.describeNode(nodes.at(i));
-            const SimDevice& own = declared.at(i);
+            QVERIFY2(!read.isEmpty(), qPrintable(nodes.at(i)));
+            // The nodes are numbered in the order udev handled the interfaces, which is no fixed order: each is
+            // compared with the interface its phys names.
+            int match = declared.size() == 1 ? 0 : -1;
+            for (int d = 0; match < 0 && d < declared.size(); ++d) {
+                const QString mi = QStringLiteral("&mi_%1").arg(declared.at(d).interfaceNumber, 2, 10, QLatin1Char('0'));
+                if (read.first().path.contains(mi))
+                    match = d;
+            }
+            QVERIFY2(match >= 0, qPrintable(read.first().path));
+            const SimDevice& own = declared.at(match);
             QCOMPARE(read.size(), own.collections.size());
             for (int c = 0; c < read.size(); ++c) {
                 const SimCollection& expected = own.collections.at(c);
@@ -307,6 +317,11 @@ private slots:
         const int busId = static_cast<EmulatedKeyboard*>(device.get())->emulator()->busDeviceId();
         const int callsBefore = SimBus::instance()->firmwareCalls(busId);
         bench.services.tips.clear();
+        // Each transfer answered after a while, with the protocol's own waits, so that the apply is still at work
+        // when the device goes however fast the machine is.
+        const auto restore = qScopeGuard([scale = Platform::sleepScale()] { Platform::setSleepScale(scale); });
+        Platform::setSleepScale(1.0);
+        SimBus::instance()->setLatency(busId, 20);
         bench.files.applyProfile(mine);
         // Pulled out once the apply has written a little.
         WAIT_VERIFY(SimBus::instance()->firmwareCalls(busId) >= callsBefore + 8);
