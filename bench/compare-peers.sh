@@ -59,47 +59,10 @@ cmake --build "$build" -j "${CORVANE_JOBS:-$(nproc)}" --target Corvane >/dev/nul
 cc -O2 -shared -fPIC -o "$build/stallhook.so" "$here/bench/stallhook.c" -ldl
 cc -O2 -o "$build/windowwatch" "$here/bench/windowwatch.c" -lxcb -lxcb-damage
 
-pin=()
-if [ -n "$cpus" ]; then
-  pin=(taskset -c "$cpus")
-fi
-
 # --- one X server, one session bus ---------------------------------------------------------------------------
-work="$(mktemp -d)"
-# Every process started, each the leader of its own process group; kept in a file, as measurements run in
-# subshells.
-started() { echo "$1" >>"$work/pids"; }
-cleanup() {
-  local pid
-  if [ -f "$work/pids" ]; then
-    while read -r pid; do
-      kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
-    done <"$work/pids"
-    while read -r pid; do
-      for _ in $(seq 50); do
-        [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null || echo gone)" != gone ] || break
-        [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ] || break
-        sleep 0.1
-      done
-      kill -9 -- "-$pid" 2>/dev/null || true
-    done <"$work/pids"
-    wait 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-exec 3>"$work/display"
-setsid "${pin[@]}" Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-started $!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-setsid dbus-daemon --session --nofork --address="unix:path=$work/bus" >/dev/null 2>&1 &
-started $!
-for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.1; done
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+# shellcheck source=bench/session.sh
+. "$here/bench/session.sh"
+bench_session 1600x1000
 
 # Top-level windows mapped, moved and painted whole, one line each with the time it was seen (microseconds).
 setsid "${pin[@]}" "$build/windowwatch" >"$work/windows" 2>/dev/null &
@@ -263,21 +226,9 @@ measure() {
 }
 
 # (The program's own settings go to the same env: a second env started under the hook would take it for itself.)
-# Corvane's settings hold a log-in, so that the personal centre opens as the user who has an account sees it (the
-# web API stays the default, which this machine cannot reach: as without a log-in, nothing is sent).
-login_settings() {
-  mkdir -p "$1/.config/Corvane"
-  cat >"$1/.config/Corvane/AppConfig.ini" <<EOF
-[General]
-language=en
-GAState=false
-disableUpdate=false
-isFirst=true
-username=bench@example.org
-nickname=Bench
-token=$(printf 'bench-token' | base64)
-EOF
-}
+# Corvane starts with a log-in in its settings (login_settings), so that the personal centre opens as the user who
+# has an account sees it (the web API stays the default, which this machine cannot reach: as without a log-in,
+# nothing is sent).
 run_corvane() { measure corvane "$1" CORVANE_SIMULATE=ZEPHRA "$build/Corvane"; }
 run_piper() { measure piper quick piper; }
 run_solaar() { measure solaar quick solaar --window=show; }

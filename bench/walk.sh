@@ -58,37 +58,16 @@ cc -O2 -shared -fPIC -o "$build/stallhook.so" "$here/bench/stallhook.c" -ldl
 c++ -O2 -std=c++17 -shared -fPIC -o "$build/benchwalk.so" "$here/bench/benchwalk.cpp" \
   $(pkg-config --cflags --libs Qt5Quick xcb xcb-xtest)
 
-pin=()
-[ -z "$cpus" ] || pin=(taskset -c "$cpus")
-
-work="$(mktemp -d)"
-started() { echo "$1" >>"$work/pids"; }
-cleanup() {
-  local pid
-  if [ -f "$work/pids" ]; then
-    while read -r pid; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done <"$work/pids"
-    wait 2>/dev/null || true
-  fi
-  if [ -n "${KEEP:-}" ]; then
-    mkdir -p "$KEEP"
-    cp -r "$work"/rounds "$KEEP"/ 2>/dev/null || true
-    cp "$work"/results "$KEEP"/ 2>/dev/null || true
-  fi
-  rm -rf "$work"
+# shellcheck source=bench/session.sh
+. "$here/bench/session.sh"
+# KEEP: every round's steps, stalls and logs, and the results.
+bench_keep() {
+  [ -n "${KEEP:-}" ] || return 0
+  mkdir -p "$KEEP"
+  cp -r "$work"/rounds "$KEEP"/ 2>/dev/null || true
+  cp "$work"/results "$KEEP"/ 2>/dev/null || true
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-exec 3>"$work/display"
-setsid "${pin[@]}" Xvfb -displayfd 3 -screen 0 2200x1400x24 -nolisten tcp >/dev/null 2>&1 &
-started $!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-setsid dbus-daemon --session --nofork --address="unix:path=$work/bus" >/dev/null 2>&1 &
-started $!
-for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.1; done
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+bench_session 2200x1400
 
 # The product id of a device type, in decimal, as the picker names its entries.
 pid_of() {
@@ -110,22 +89,10 @@ walk_once() {
   local name="$family-$scale-$walk-$round"
   local home="$work/home-$name"
   local steps="$work/rounds/$name.steps" stalls="$work/rounds/$name.stalls" log="$work/rounds/$name.log"
-  mkdir -p "$home/tmp" "$home/run" "$home/.config/Corvane"
+  mkdir -p "$home/tmp" "$home/run"
   chmod 700 "$home/run"
   # A first start's settings with a log-in, and the web API and analytics on a closed port of this machine.
-  cat >"$home/.config/Corvane/AppConfig.ini" <<EOF
-[General]
-language=en
-GAState=false
-disableUpdate=false
-isFirst=true
-username=bench@example.org
-nickname=Bench
-token=$(printf 'bench-token' | base64)
-apiBase=https://127.0.0.1:9
-analyticsUrl=https://127.0.0.1:9/collect
-checkHost=localhost
-EOF
+  login_settings "$home" apiBase=https://127.0.0.1:9 analyticsUrl=https://127.0.0.1:9/collect checkHost=localhost
   local simulate="$family" pick="" other=""
   if [ "$walk" = switch ]; then
     simulate="$family,$(other_of "$family")"

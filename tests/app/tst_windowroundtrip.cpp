@@ -76,6 +76,13 @@ QJsonObject keyEntry(const QJsonObject& profile, int key)
 Q_DECLARE_METATYPE(std::shared_ptr<Emulated>)
 Q_DECLARE_METATYPE(Buttons)
 
+// Quits the program; a fault it logged on the way fails the test.
+#define VERIFY_QUIT()                                                                                              \
+    do {                                                                                                           \
+        const QStringList faults = quit();                                                                         \
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));                                                 \
+    } while (false)
+
 // Every setting each page offers, set through the window as a user does (clicks on what is drawn, keys typed,
 // dials turned), on one model of every family; the program quits and starts again. The device still holds
 // every setting, the profile file keeps each one in its place, and each page shows them when it is first
@@ -100,6 +107,18 @@ private:
 
     QString profilePath() const { return profiles()->currentProfilePath(); }
 
+    // Answers the question a start asks when the device and its profile differ with "Not Retained" (the profile
+    // goes onto the device). False when no question came, or it did not close.
+    bool answerNotRetained()
+    {
+        if (!QTest::qWaitFor([&] { return isShown(m_program.window(), "FSelectMouseConfig_new"); },
+                             TestWait::kBoundMs))
+            return false;
+        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
+        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
+        return QTest::qWaitFor([&] { return !choice->property("visible").toBool(); }, TestWait::kBoundMs);
+    }
+
     // The mouse was used before, so it keeps a profile of its own (*mouseProfile); then the keyboard alone is
     // opened, and the program shows it.
     void openKeyboardAfterTheMouse(SimBusFixture& bus, EmulatedKeyboard& keyboard, EmulatedRegisterMouse& mouse,
@@ -110,8 +129,7 @@ private:
         QVERIFY(mouse.plugFresh(bus.bus()));
         QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
         *mouseProfile = profilePath();
-        const QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         mouse.unplug();
         QVERIFY(keyboard.plugFresh(bus.bus()));
         QVERIFY2(start(), qPrintable("the program did not open the keyboard" + logTail()));
@@ -638,8 +656,7 @@ private slots:
         const QMap<int, QString> texts = keyTexts(keyboard);
         const QVariantMap held = device->decoded();
         const QJsonObject saved = withoutRenewed(readJsonObject(path));
-        QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
 
         // --- the profile keeps each setting in its place -----------------------------------------------------
         // A keyboard keeps a plain key as the key's own function (58 and on: the usage plus 54), a mouse as the
@@ -720,18 +737,13 @@ private slots:
         }
         if (model("g_image")->property("isWireLess").toBool())
             QCOMPARE(model("f_battreyModel")->property("power").toBool(), power);
-        faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
 
         // --- the same model at its factory state takes the whole profile back ------------------------------
         device->unplug();
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), qPrintable("the program did not open the fresh device" + logTail()));
-        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
-                                  TestWait::kBoundMs);
-        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
-        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
-        QTRY_VERIFY(!choice->property("visible").toBool());
+        QVERIFY2(answerNotRetained(), qPrintable(logTail()));
         waitIdle();
         const QVariantMap applied = device->decoded();
         // What the device keeps of its own (a picture, power saving) is not the profile's.
@@ -761,8 +773,7 @@ private slots:
             QVERIFY(itemIn("page4", "oledMode1")->property("mIsSelect").toBool());
             QVERIFY(!itemIn("page4", "oledMode" + QString::number(oledMode))->property("mIsSelect").toBool());
         }
-        faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         device->unplug();
     }
 
@@ -818,24 +829,18 @@ private slots:
         }
         waitIdle();
         QTRY_COMPARE(logo->property("model").toInt(), chosen);
-        QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
 
         device->unplug();
         QVERIFY(device->plugFresh(bus.bus()));
         QVERIFY2(start(), qPrintable("the program did not open the device again" + logTail()));
-        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
-                                  TestWait::kBoundMs);
-        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
-        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
-        QTRY_VERIFY(!choice->property("visible").toBool());
+        QVERIFY2(answerNotRetained(), qPrintable(logTail()));
         waitIdle();
         QVariantMap shown;
         shownLight(keyboard, &shown);
         QCOMPARE(shown.value("model").toInt(), chosen);
         QVERIFY2(shown.value("selected").toBool(), qPrintable(QString("effect %1 not marked").arg(chosen)));
-        faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         device->unplug();
     }
 
@@ -853,8 +858,7 @@ private slots:
         QVERIFY(device.plugFresh(bus.bus()));
         QVERIFY2(start(), qPrintable("the program did not open the mouse" + logTail()));
         const QString path = profilePath();
-        QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
 
         // Stage 2 switched on with 0, stage 1 another value than the mouse's.
         QJsonObject profile = readJsonObject(path);
@@ -867,11 +871,7 @@ private slots:
         QVERIFY(writeFileBytes(path, QJsonDocument(profile).toJson()));
 
         QVERIFY2(start(), qPrintable("the program did not open the mouse again" + logTail()));
-        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
-                                  TestWait::kBoundMs);
-        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
-        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
-        QTRY_VERIFY(!choice->property("visible").toBool());
+        QVERIFY2(answerNotRetained(), qPrintable(logTail()));
         waitIdle();
         const QStringList held = device.decoded().value("dpi").toString().split(',');
         QCOMPARE(held.mid(0, 2), (QStringList{"400", "1000"}));
@@ -879,15 +879,13 @@ private slots:
         QQuickItem* row = itemIn("page2", "dpiRow2");
         QCOMPARE(findItem(row, "field")->property("mValue").toInt(), 1000);
         QVERIFY(row->property("mEnable").toBool());
-        faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
 
         // Started again on the same mouse: nothing to ask.
         QVERIFY2(start(), qPrintable("the program did not open the mouse a third time" + logTail()));
         QTest::qWait(200);
         QVERIFY2(!isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()));
-        faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         device.unplug();
     }
 
@@ -925,8 +923,7 @@ private slots:
         waitIdle();
         const QVariant held = device.decoded().value("keys");
         QVERIFY2(held.toString().contains("3=-1:") && held.toString().contains("7=0:"), qPrintable(held.toString()));
-        QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
 
         const QJsonObject saved = readJsonObject(path);
         QCOMPARE(keyEntry(saved, kForward).value("funcIndex").toInt(), -1);
@@ -936,11 +933,7 @@ private slots:
         QVERIFY(device.plugFresh(bus.bus()));
         QVERIFY2(start(), qPrintable("the program did not open the fresh mouse" + logTail()));
         TipRecorder tips;
-        QTRY_VERIFY2_WITH_TIMEOUT(isShown(m_program.window(), "FSelectMouseConfig_new"), qPrintable(logTail()),
-                                  TestWait::kBoundMs);
-        QObject* choice = findOfType(m_program.window(), "FSelectMouseConfig_new");
-        clickItem(m_program.window(), findItem(choice->property("contentItem").value<QQuickItem*>(), "notRetained"));
-        QTRY_VERIFY(!choice->property("visible").toBool());
+        QVERIFY2(answerNotRetained(), qPrintable(logTail()));
         QVERIFY2(tips.waitFor("Successfully read the current configuration page"),
                  qPrintable(tips.shown().join(" | ") + logTail()));
         waitIdle();
@@ -949,8 +942,7 @@ private slots:
             QVERIFY2(!tip.contains("holds no macro"), qPrintable(tip));
         showPage(2, "page2");
         QTRY_COMPARE(keyTexts(false).value(kForward), QString("Disable"));
-        faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         device.unplug();
     }
 
@@ -997,8 +989,7 @@ private slots:
         macroOnly.macro = button;
         setButtons(keyboard, macroOnly, device.get());
         const QVariant held = device->decoded().value("keys");
-        QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
 
         // The entry as such a save leaves it.
         QJsonObject profile = readJsonObject(path);
@@ -1008,10 +999,7 @@ private slots:
                 keys.replace(i, QJsonObject{{"key", button}, {"funcIndex", 29}, {"value1", ""}});
         }
         profile.insert("key", keys);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(profile).toJson());
-        file.close();
+        QVERIFY(writeFileBytes(path, QJsonDocument(profile).toJson()));
 
         QVERIFY2(start(), qPrintable("the program did not open the device again" + logTail()));
         if (isShown(m_program.window(), "FSelectMouseConfig_new"))
@@ -1027,8 +1015,7 @@ private slots:
         QVERIFY(tips.shown().contains("Successfully read the current configuration page"));
         waitIdle();
         QCOMPARE(device->decoded().value("keys"), held);
-        faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         device->unplug();
     }
 
@@ -1067,8 +1054,7 @@ private slots:
         profiles()->contrastMouseData(otherPath);
         waitIdle();
         QVERIFY2(differs.isEmpty(), qPrintable(logTail()));
-        const QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         mouse.unplug();
     }
 
@@ -1154,8 +1140,7 @@ private slots:
         QVERIFY2(tips.waitFor("The device changed while the question was open: the profile was left as it was"),
                  qPrintable(tips.shown().join(" | ")));
         QVERIFY2(!tips.shown().contains("Factory settings restored successfully"), qPrintable(tips.shown().join(" | ")));
-        const QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         mouse.unplug();
     }
 
@@ -1209,8 +1194,7 @@ private slots:
         QCOMPARE(mouse.decoded(), factory);
         QVERIFY2(tips.waitFor("The device changed while the question was open: the profile was left as it was"),
                  qPrintable(tips.shown().join(" | ")));
-        const QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         mouse.unplug();
     }
 
@@ -1275,8 +1259,7 @@ private slots:
         QCOMPARE(readFileBytes(mouseProfile), mouseBefore);
         if (mouseTakesItsPlace)
             QCOMPARE(mouse.decoded(), mouseFactory);
-        const QStringList faults = quit();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        VERIFY_QUIT();
         mouse.unplug();
     }
 };

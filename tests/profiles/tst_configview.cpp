@@ -1,3 +1,4 @@
+#include "ModelChanges.h"
 #include "RecordingServices.h"
 
 #include "app/UIManager.h"
@@ -194,20 +195,13 @@ void TestConfigView::readAgainChangesOnlyWhatChanged()
     model.setConfigView(mView.get());
     mView->initFromFile(mFolder);
 
-    QStringList seen;
-    connect(&model, &QAbstractItemModel::modelReset, this, [&] { seen << "reset"; });
-    connect(&model, &QAbstractItemModel::rowsInserted, this,
-            [&](const QModelIndex&, int first) { seen << "+" + QString::number(first); });
-    connect(&model, &QAbstractItemModel::rowsRemoved, this,
-            [&](const QModelIndex&, int first) { seen << "-" + QString::number(first); });
-    connect(&model, &QAbstractItemModel::dataChanged, this,
-            [&](const QModelIndex& first) { seen << "~" + QString::number(first.row()); });
+    ModelChanges seen(&model);
     for (const QString& name : removed)
         QVERIFY(QFile::remove(mFolder + "/" + name));
     fill(added);
     mView->initFromFile(mFolder);
 
-    QCOMPARE(seen.join(' '), changes);
+    QCOMPARE(seen.text(), changes);
     QCOMPARE(texts(*mView), shown);
     QStringList rows;
     for (int row = 0; row < model.rowCount(); ++row)

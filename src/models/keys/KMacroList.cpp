@@ -292,7 +292,7 @@ void KMacroList::openFile(QString path)
                 });
 }
 
-void KMacroList::saveFile(QString path)
+QJsonArray KMacroList::tidiedEvents()
 {
     QVector<KMacroItem> events = m_items;
     QVector<bool> flags = m_changed;
@@ -304,23 +304,33 @@ void KMacroList::saveFile(QString path)
         m_changed = flags;
         emit postResetItems();
     }
-    QJsonObject keys;
-    if (HMacroType* settings = AppServices::instance()->getMacroType())
-        keys = settings->fileKeys();
     QJsonArray list;
     for (const KMacroItem& event : qAsConst(m_items))
         list.append(event.toJson());
+    return list;
+}
+
+void KMacroList::tellSaveRefused(const QString& path, int read, const QString& error)
+{
+    if (MacroReadResult(read) == MacroReadResult::Unparsable)
+        qWarning().noquote() << "open error!" << error;
+    else
+        qWarning() << "[Error] 1.write macro json error";
+    tellMacroFailure(path, tr("This macro could not be saved:"), readFailureText(read, error));
+}
+
+void KMacroList::saveFile(QString path)
+{
+    const QJsonArray list = tidiedEvents();
+    QJsonObject keys;
+    if (HMacroType* settings = AppServices::instance()->getMacroType())
+        keys = settings->fileKeys();
     keys.insert(kListKey, list);
     const quint64 revision = m_revision;
     m_files.run([path, keys] { return updateMacroFile(path, keys); },
                 [this, path, revision](const MacroFileWrite& write) {
                     if (write.read == MacroReadResult::Unreadable || write.read == MacroReadResult::Unparsable) {
-                        if (write.read == MacroReadResult::Unparsable)
-                            qWarning().noquote() << "open error!" << write.error;
-                        else
-                            qWarning() << "[Error] 1.write macro json error";
-                        tellMacroFailure(path, tr("This macro could not be saved:"),
-                                         readFailureText(int(write.read), write.error));
+                        tellSaveRefused(path, int(write.read), write.error);
                         emit fileSaved(path, false, revision == m_revision);
                         return;
                     }
@@ -342,30 +352,11 @@ bool KMacroList::saveToFile(QString path)
     const MacroReadResult read = readMacroDocument(path, &document, &error);
     if (read != MacroReadResult::Ok) {
         // Only a macro file that exists with its play settings takes the events; a damaged one is kept.
-        if (read == MacroReadResult::Unparsable)
-            qWarning().noquote() << "open error!" << error;
-        else
-            qWarning() << "[Error] 1.write macro json error";
-        tellMacroFailure(path, tr("This macro could not be saved:"), readFailureText(int(read), error));
+        tellSaveRefused(path, int(read), error);
         return false;
     }
     m_document = document;
-
-    QVector<KMacroItem> events = m_items;
-    QVector<bool> flags = m_changed;
-    tidy(events, flags);
-    if (events != m_items || flags != m_changed) {
-        edited();
-        emit preResetItems();
-        m_items = events;
-        m_changed = flags;
-        emit postResetItems();
-    }
-
-    QJsonArray list;
-    for (const KMacroItem& event : qAsConst(m_items))
-        list.append(event.toJson());
-    m_document.insert(kListKey, list);
+    m_document.insert(kListKey, tidiedEvents());
     QString reason;
     if (!writeMacroDocument(path, m_document, &reason)) {
         qWarning() << "[Error] 1.write macro json error";

@@ -4,6 +4,7 @@
 #include "models/FileWork.h"
 #include "models/keys/MacroDocument.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
@@ -99,6 +100,10 @@ private:
     static int maxLength();
     // Shows the events of a file as read (initFromFile, openFile).
     void showRead(const QString& path, const MacroFileRead& read);
+    // Tidies the shown events (the list is reset when that changed them) and gives them as the file's "list".
+    QJsonArray tidiedEvents();
+    // Tells the user (and the log) that a save left the file as it is, since the file as read did not take it.
+    void tellSaveRefused(const QString& path, int read, const QString& error);
     // Every change of the events goes through here: an open still on its way then leaves them as they are.
     void edited() { ++m_revision; }
 

@@ -1,3 +1,4 @@
+#include "ModelChanges.h"
 #include "RecordingServices.h"
 
 #include "app/KAppCommon.h"
@@ -261,14 +262,7 @@ void TestMacroName::readAgainChangesOnlyWhatChanged()
     model.setMacroName(&names);
     names.initFromFile(mRoot);
 
-    QStringList seen;
-    connect(&model, &QAbstractItemModel::modelReset, this, [&] { seen << "reset"; });
-    connect(&model, &QAbstractItemModel::rowsInserted, this,
-            [&](const QModelIndex&, int first) { seen << "+" + QString::number(first); });
-    connect(&model, &QAbstractItemModel::rowsRemoved, this,
-            [&](const QModelIndex&, int first) { seen << "-" + QString::number(first); });
-    connect(&model, &QAbstractItemModel::dataChanged, this,
-            [&](const QModelIndex& first) { seen << "~" + QString::number(first.row()); });
+    ModelChanges seen(&model);
     for (const QString& name : removed)
         QVERIFY(QFile::remove(mRoot + "/" + name));
     for (const QString& name : added) {
@@ -278,7 +272,7 @@ void TestMacroName::readAgainChangesOnlyWhatChanged()
             touch(mRoot + "/" + name);
     }
     names.initFromFile(mRoot);
-    QCOMPARE(seen.join(' '), changes);
+    QCOMPARE(seen.text(), changes);
 
     // The rows are those of the folder listed afresh.
     HMacroName fresh;
