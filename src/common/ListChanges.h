@@ -7,8 +7,8 @@
 // each announced with the list's own signals (preItemDeleted(int)/postItemDeleted(), preItemInserted(int)/
 // postItemInserted(), itemChanged(int)). A view then makes again only the rows that changed; a reset made every row
 // again, which held the window for more than a frame when a page read its folder again. Entries are matched by
-// keyOf; both lists must keep one order (a list read in the same way), else the list is reset whole
-// (preResetItems()/postResetItems()).
+// keyOf; an entry out of its place (one added at the end) is taken out and
+// inserted where it belongs.
 //
 // Threads: the list's.
 template <typename List, typename Item, typename KeyOf>
@@ -37,14 +37,30 @@ void applyListChanges(List* list, QVector<Item>& items, const QVector<Item>& nex
             }
             continue;
         }
-        if (indexIn(items, next.at(i), i) >= 0) {
-            emit list->preResetItems();
-            items = next;
-            emit list->postResetItems();
-            return;
+        // An entry further down (one added out of order, at the end): the entries before it, which come later in
+        // next, go and are inserted again where they belong. A reset made every row again, the first too, a turn
+        // after whoever added the entry had let go of the list.
+        const int further = indexIn(items, next.at(i), i);
+        if (further > i) {
+            for (int gone = further - 1; gone >= i; --gone) {
+                emit list->preItemDeleted(gone);
+                items.remove(gone);
+                emit list->postItemDeleted();
+            }
+            if (!(items.at(i) == next.at(i))) {
+                items[i] = next.at(i);
+                emit list->itemChanged(i);
+            }
+            continue;
         }
         emit list->preItemInserted(i);
         items.insert(i, next.at(i));
         emit list->postItemInserted();
+    }
+    // Entries of a key next holds fewer times.
+    for (int i = items.size() - 1; i >= next.size(); --i) {
+        emit list->preItemDeleted(i);
+        items.remove(i);
+        emit list->postItemDeleted();
     }
 }

@@ -123,6 +123,28 @@ private slots:
         QVERIFY(removed.isEmpty());
     }
 
+    // A profile added at the end of the list, where its name does not belong: the answer moves its entry alone,
+    // and the other cards (the add card first) are not made again.
+    void anEntryOutOfOrderMovesAlone()
+    {
+        touch(mFolder + "/A.json");
+        touch(mFolder + "/C.json");
+        mView->initFromFile(mFolder);
+        touch(mFolder + "/B.json");
+        QVERIFY(mView->insertItemAt("B.json"));
+        QCOMPARE(texts(*mView), (QStringList {"*", "A", "C", "B"}));
+        QSignalSpy reset(mView.get(), &HConfigView::preResetItems);
+        QSignalSpy removed(mView.get(), &HConfigView::preItemDeleted);
+        QSignalSpy read(mView.get(), &HConfigView::folderRead);
+        mView->readFolder(mFolder);
+
+        WAIT_COMPARE(read.size(), 1);
+        QCOMPARE(texts(*mView), (QStringList {"*", "A", "B", "C"}));
+        QVERIFY(reset.isEmpty());
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(0).toInt(), 2);
+    }
+
     // The folder of the device left and the one of the device that came, asked for one after the other: the list
     // never shows the first (its cards would be seen with the new device).
     void onlyTheLastReadShows()
