@@ -288,7 +288,7 @@ void HConfigView::showItems(const QString& folder, const QVector<HConfigViewItem
         emit postResetItems();
         return;
     }
-    applyListChanges(this, mConfigItems, next, [](const HConfigViewItem& item) { return item.text; });
+    applyListChanges(this, mConfigItems, next, [](const HConfigViewItem& item) { return item.text; }, true);
 }
 
 void HConfigView::deviceDataChanged()
