@@ -44,9 +44,9 @@ Rectangle {
         return mConfigPath + "/" + name + ".json"
     }
 
+    // The folder is read on the pool; the current card is marked once the list shows it (onFolderRead below).
     function initFromFile() {
-        h_configView.initFromFile(localPath(mConfigPath))
-        mConfigIndex = h_configView.getItemIndex()
+        h_configView.readFolder(localPath(mConfigPath))
     }
 
     // After a cloud download or a change of the list elsewhere: the list again, the current profile marked.
@@ -222,6 +222,9 @@ Rectangle {
         }
         function onGetItemIndexAgain() {
             root.getItemIndexAgain()
+        }
+        function onFolderRead() {
+            root.mConfigIndex = h_configView.getItemIndex()
         }
     }
 

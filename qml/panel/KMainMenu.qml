@@ -15,7 +15,7 @@ Popup {
 
     // The list read again from the profile folder before the menu shows.
     function showMenu() {
-        h_configView.initFromFile(mConfigPath.replace(/^file:\/\/\//, "/"))
+        h_configView.readFolder(mConfigPath.replace(/^file:\/\/\//, "/"))
         open()
     }
 

@@ -56,10 +56,9 @@ void useProfile(KConfigFileController* files, HConfigView* list, const QString& 
             files->getMouseType(path);
         }
     }
-    if (list) {
-        list->initFromFile();
-        emit list->getItemIndexAgain();
-    }
+    // The list is read on the pool: the views learn the current entry once it is shown.
+    if (list)
+        list->readFolder(QString(), true);
 }
 
 // What a device reports of itself (a button pressed on it, its reader) reaches slot only while the device is the one

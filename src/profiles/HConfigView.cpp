@@ -78,6 +78,7 @@ bool HConfigView::setItem(int index, const HConfigViewItem& item)
     if (index < 0 || index >= mConfigItems.size() || mConfigItems.at(index) == item)
         return false;
     mConfigItems[index] = item;
+    listChanged();
     return true;
 }
 
@@ -119,6 +120,7 @@ bool HConfigView::insertItemAt(QString text, int index, bool isDir, QString imag
     const int position = index == -1 ? mConfigItems.size() : qBound(0, index, mConfigItems.size());
     emit preItemInserted(position);
     mConfigItems.insert(position, HConfigViewItem {baseName(text), isDir, image});
+    listChanged();
     emit postItemInserted();
     return true;
 }
@@ -129,6 +131,7 @@ void HConfigView::deleteItemAt(int index)
         return;
     emit preItemDeleted(index);
     mConfigItems.remove(index);
+    listChanged();
     emit postItemDeleted();
 }
 
@@ -138,6 +141,7 @@ bool HConfigView::changedItemAt(int index, QString text, bool isDir, QString ima
         return false;
     emit preResetItems();
     mConfigItems[index] = HConfigViewItem {text, isDir, image};
+    listChanged();
     emit postResetItems();
     return true;
 }
@@ -170,19 +174,10 @@ bool HConfigView::isFolderHaveSameFile(QString text)
     return false;
 }
 
-void HConfigView::initFromFile(QString path)
+bool HConfigView::readEntries(const QString& folder, QVector<HConfigViewItem>* entries)
 {
-    QString folder = path;
-    if (folder.isEmpty()) {
-        KConfigFileController* profiles = controller();
-        folder = profiles ? profiles->profileFolder() : QString();
-        if (folder.isEmpty()) {
-            qDebug() << "[Info] initFromFile: no device, the profile list stays as it is";
-            return;
-        }
-    }
     if (!dirExists(folder))
-        return;
+        return false;
 
     QDir dir(folder);
     const QStringList files =
@@ -207,11 +202,83 @@ void HConfigView::initFromFile(QString path)
         const QString image = files.contains(picture) ? pictureUrl(folder + QLatin1Char('/') + picture) : QString();
         next.append(HConfigViewItem {base, false, image});
     }
-    showItems(folder, next);
+    *entries = next;
+    return true;
+}
+
+namespace {
+
+QString currentProfileFolder()
+{
+    KConfigFileController* profiles = controller();
+    return profiles ? profiles->profileFolder() : QString();
+}
+
+} // namespace
+
+void HConfigView::initFromFile(QString path)
+{
+    const QString folder = path.isEmpty() ? currentProfileFolder() : path;
+    if (folder.isEmpty()) {
+        qDebug() << "[Info] initFromFile: no device, the profile list stays as it is";
+        return;
+    }
+    QVector<HConfigViewItem> next;
+    if (readEntries(folder, &next))
+        showItems(folder, next);
+}
+
+void HConfigView::readFolder(QString path, bool announce)
+{
+    m_announcePending = m_announcePending || announce;
+    const QString folder = path.isEmpty() ? currentProfileFolder() : path;
+    if (folder.isEmpty()) {
+        qDebug() << "[Info] readFolder: no device, the profile list stays as it is";
+        // A read still on its way tells its own end.
+        if (m_reads.pending() == 0) {
+            const bool tell = m_announcePending;
+            m_announcePending = false;
+            emit folderRead();
+            if (tell)
+                emit getItemIndexAgain();
+        }
+        return;
+    }
+    const quint64 asked = ++m_lastRead;
+    const quint64 version = m_listVersion;
+    struct Read {
+        bool found = false;
+        QVector<HConfigViewItem> entries;
+    };
+    m_reads.run(
+        [folder] {
+            Read read;
+            read.found = readEntries(folder, &read.entries);
+            return read;
+        },
+        [this, path, folder, asked, version](Read read) {
+            // A later read is on its way: it shows the folder as it is by then.
+            if (asked != m_lastRead)
+                return;
+            // The list changed while the folder was read (an entry inserted, renamed, removed; the folder read at
+            // once): the read may predate what made the change, so the folder is read again.
+            if (version != m_listVersion) {
+                readFolder(path);
+                return;
+            }
+            if (read.found)
+                showItems(folder, read.entries);
+            const bool tell = m_announcePending;
+            m_announcePending = false;
+            emit folderRead();
+            if (tell)
+                emit getItemIndexAgain();
+        });
 }
 
 void HConfigView::showItems(const QString& folder, const QVector<HConfigViewItem>& next)
 {
+    listChanged();
     // The same folder read again: both lists keep one order (the placeholder, the default profile, then by name)
     // and only what changed is told. Another device's folder is another list: the cards are made anew.
     if (folder != mShownFolder) {
@@ -221,7 +288,7 @@ void HConfigView::showItems(const QString& folder, const QVector<HConfigViewItem
         emit postResetItems();
         return;
     }
-    applyListChanges(this, mConfigItems, next, [](const HConfigViewItem& item) { return item.text; });
+    applyListChanges(this, mConfigItems, next, [](const HConfigViewItem& item) { return item.text; }, true);
 }
 
 void HConfigView::deviceDataChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/FileWork.h"
 #include "profiles/HConfigViewItem.h"
 
 #include <QByteArray>
@@ -12,7 +13,12 @@
 // of the files on disk. Renaming goes through the profile controller and changes the list only once the
 // files carry the new name.
 //
-// Threads: GUI thread only; the views' models follow it through the pre/post signal pairs.
+// The window reads the folder on the pool (readFolder): the answer is shown in a turn of its own, and only when it is
+// the answer to the last read asked for and nothing changed the list since it was asked (an entry inserted, renamed
+// or removed, the folder read at once); otherwise the folder is read again, after whatever was written meanwhile.
+//
+// Threads: GUI thread only, apart from readFolder's reads, which run on the pool (FileWork) and touch no member;
+// the views' models follow the list through the pre/post signal pairs.
 class HConfigView : public QObject
 {
     Q_OBJECT
@@ -55,6 +61,8 @@ signals:
     void updateCurrentFileName(QString configName);
     // The entry at index changed in place (its picture), the list staying as it is.
     void itemChanged(int index);
+    // A read asked for with readFolder has been shown (or found no folder).
+    void folderRead();
 
 public slots:
     // Inserts at index (-1: at the end) the name cut at its last "."; false when the list is full.
@@ -64,10 +72,21 @@ public slots:
     // Reads the list from the folder at path, or from the current device's profile folder when path is
     // empty. Without such a folder (or without a device) the list stays as it is.
     void initFromFile(QString path = QString());
+    // Reads the same list as initFromFile, but on the pool: the list changes once the folder has been read, then
+    // folderRead() is emitted, and getItemIndexAgain() too when announce is set. Without a folder to read (no
+    // device) the list stays and the signals come at once.
+    void readFolder(QString path = QString(), bool announce = false);
     // Makes sure the current device has its default profile.
     void deviceDataChanged();
 
+public:
+    // The entries of the profile folder at folder, in the list's order; none when it is not a folder. Touches no
+    // member: runs on the pool.
+    static bool readEntries(const QString& folder, QVector<HConfigViewItem>* entries);
+
 private:
+    // What the list was, for reads on their way: every change made to it on this thread counts one.
+    void listChanged() { ++m_listVersion; }
     // Makes the list next with the fewest changes (applyListChanges): the views make again only the cards that
     // changed, not every card each time the profile page is shown.
     void showItems(const QString& folder, const QVector<HConfigViewItem>& next);
@@ -77,4 +96,8 @@ private:
     QVector<QString> mExistPicturePaths;
     QVector<int> mExistPictureIndexes;
     QVector<QString> mDefaultPictures;
+    FileWork m_reads;
+    quint64 m_listVersion = 0;
+    quint64 m_lastRead = 0; // the number of the last read asked for
+    bool m_announcePending = false;
 };
