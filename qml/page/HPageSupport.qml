@@ -132,10 +132,6 @@ Item {
         height: g_resolution.getScaleLength(32)
     }
 
-    component SupportCheck: FCheckBox {
-        mColor: enabled ? "#00ffdb" : "#b3b3b3"
-    }
-
     Rectangle {
         id: mPanel
         anchors.fill: parent
@@ -315,13 +311,13 @@ Item {
                     anchors.leftMargin: g_resolution.getScaleLength(16)
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: g_resolution.getScaleLength(4)
-                    SupportCheck {
+                    FCheckBox {
                         objectName: "disableUpdate"
                         text: qsTr("Disable automatic update")
                         mIsSelected: g_appModel.disableUpdate
                         onToggled: g_appModel.setDisableUpdateState(checked, true)
                     }
-                    SupportCheck {
+                    FCheckBox {
                         objectName: "gaEnable"
                         text: qsTr("Send part usage data to help improve the software")
                         mIsSelected: g_appModel.gaEnable

@@ -14,12 +14,15 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlProperty>
+#include <QPainter>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -259,6 +262,90 @@ private slots:
         QCOMPARE(box->property(qPrintable(flag)).toBool(), true);
         box->setProperty(qPrintable(flag), false);
         QCOMPARE(box->property("checked").toBool(), false);
+    }
+
+    // A ticked box reads as ticked: where its look changes with the tick, most of what it draws then stands out
+    // from what was there before at 3:1 or more (what a control's parts need to be seen). The shared boxes, and
+    // the support page's (a pale cyan on the white box read as a glow, not as a tick).
+    void checkedMarkStandsOut_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("check box") << QByteArray("FCheckBox { objectName: \"box\"; text: \"One\" }") << "box";
+        QTest::newRow("key setting box") << QByteArray("FCheckBoxKeySet { objectName: \"box\"; text: \"One\" }")
+                                         << "box";
+        QTest::newRow("key setting box 2") << QByteArray("FCheckBoxKeySet2 { objectName: \"box\"; text: \"One\" }")
+                                           << "box";
+        QTest::newRow("support page, automatic update") << QByteArray("HPageSupport { width: 1000; height: 760 }")
+                                                        << "disableUpdate";
+        QTest::newRow("support page, usage data") << QByteArray("HPageSupport { width: 1000; height: 760 }")
+                                                  << "gaEnable";
+    }
+
+    void checkedMarkStandsOut()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, box);
+        const auto object = make("import QtQuick.Window 2.12\nimport \"qrc:/page\"\n"
+                                 "Window { width: 1000; height: 760; visible: true; color: \"#B9CBDA\"\n  " + content + " }");
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestWait::kBoundMs));
+        QQuickItem* control = nullptr;
+        for (QObject* item : quickTreeBelow(window->contentItem())) {
+            if (item->objectName() == box)
+                control = qobject_cast<QQuickItem*>(item);
+        }
+        QVERIFY(control);
+        auto* indicator = control->property("indicator").value<QQuickItem*>();
+        QVERIFY(indicator);
+        const QRect area = indicator->mapRectToScene(QRectF(0, 0, indicator->width(), indicator->height())).toAlignedRect();
+        // What the window draws, on its own ground (a grab of its items leaves the ground out).
+        const auto picture = [&] {
+            const QSharedPointer<QQuickItemGrabResult> grab = window->contentItem()->grabToImage();
+            if (!grab)
+                return QImage();
+            bool ready = false;
+            connect(grab.data(), &QQuickItemGrabResult::ready, this, [&] { ready = true; });
+            if (!QTest::qWaitFor([&] { return ready; }, TestWait::kBoundMs))
+                return QImage();
+            QImage drawn(grab->image().size(), QImage::Format_RGB32);
+            drawn.fill(window->color());
+            QPainter painter(&drawn);
+            painter.drawImage(0, 0, grab->image());
+            return drawn;
+        };
+        control->setProperty("checked", false);
+        const QImage off = picture();
+        control->setProperty("checked", true);
+        const QImage on = picture();
+        QVERIFY(off.rect().contains(area) && on.rect().contains(area));
+        // Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+        const auto luminance = [](QRgb pixel) {
+            const auto channel = [](int value) {
+                const double c = value / 255.0;
+                return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+        };
+        int changed = 0;
+        int standing = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb before = off.pixel(x, y);
+                const QRgb after = on.pixel(x, y);
+                if (before == after)
+                    continue;
+                ++changed;
+                const double a = luminance(before);
+                const double b = luminance(after);
+                if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0)
+                    ++standing;
+            }
+        }
+        QVERIFY2(changed > 0, "the box looks the same ticked");
+        QVERIFY2(standing * 2 > changed, qPrintable(QString("%1 of the %2 pixels the tick changed stand out")
+                                                        .arg(standing).arg(changed)));
     }
 
     // Each macro folder menu entry emits its own signal once and closes the menu.
