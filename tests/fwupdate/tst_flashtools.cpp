@@ -93,7 +93,8 @@ private slots:
     void oakham_data();
     void oakham();
     void oakhamBesideADunmor();
-    void oakhamStartFailure();
+    void startFailure_data();
+    void startFailure();
     void oakhamMissingFile();
     void oakhamEndsOnlyItsOwnProgramName();
     void rushton_data();
@@ -110,11 +111,19 @@ void TestFlashTools::oakham_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("back");   // the flashed mouse shows up again under "DUNMOR"
-    QTest::newRow("exit 0") << "0" << 0 << "OakhamSeries refresh success!" << true;
-    QTest::newRow("exit 3") << "3" << 2 << "OakhamSeries refresh error!" << true;
-    QTest::newRow("crash") << "crash" << 2 << "OakhamSeries refresh error!" << true;
+    QTest::addColumn<int>("refused"); // the step of the id write-back the mouse refuses (a SimBus::Fault), -1 none
+    QTest::newRow("exit 0") << "0" << 0 << "OakhamSeries refresh success!" << true << -1;
+    QTest::newRow("exit 3") << "3" << 2 << "OakhamSeries refresh error!" << true << -1;
+    QTest::newRow("crash") << "crash" << 2 << "OakhamSeries refresh error!" << true << -1;
     // Flashed, but the mouse never took its id back: it is no update done.
-    QTest::newRow("exit 0, the mouse not back") << "0" << 2 << "OakhamSeries refresh error!" << false;
+    QTest::newRow("exit 0, the mouse not back") << "0" << 2 << "OakhamSeries refresh error!" << false << -1;
+    // Back, but it refuses a step of the write-back: it stays "DUNMOR", which is no update done either.
+    QTest::newRow("exit 0, the arming refused")
+        << "0" << 2 << "OakhamSeries refresh error!" << true << int(SimBus::Fault::SetFeature);
+    QTest::newRow("exit 0, the id refused")
+        << "0" << 2 << "OakhamSeries refresh error!" << true << int(SimBus::Fault::Write);
+    QTest::newRow("exit 0, cannot be opened")
+        << "0" << 2 << "OakhamSeries refresh error!" << true << int(SimBus::Fault::OpenWrite);
 }
 
 void TestFlashTools::oakham()
@@ -123,11 +132,14 @@ void TestFlashTools::oakham()
     QFETCH(int, code);
     QFETCH(QString, message);
     QFETCH(bool, back);
+    QFETCH(int, refused);
     ProgramFolder program;
     SimBusFixture bus;
     SimOakhamMouse mouse(bus.bus());
     if (back)
         mouse.plug(DeviceIds::kDunmor);   // every Oakham mouse comes out of the flashing program as "DUNMOR"
+    if (refused >= 0)
+        bus->failNext(mouse.busDeviceId(), SimBus::Fault(refused));
 
     const QString model = program.path("/Update/Local/HARLO");
     writeFile(model + "/new_version/newFirmware.MTP", "new");
@@ -203,23 +215,48 @@ void TestFlashTools::oakhamBesideADunmor()
     QCOMPARE(flashed.writtenId(), -1);
 }
 
-void TestFlashTools::oakhamStartFailure()
+void TestFlashTools::startFailure_data()
 {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QStringList>("files");   // the model's firmware files, relative to its folder
+    QTest::addColumn<QString>("tool");        // the tool folder they are placed in
+    QTest::addColumn<QStringList>("placed");  // what the update places there, relative to the tool folder
+    QTest::addColumn<QString>("log");
+    QTest::newRow("oakham") << "IVELL"
+                            << QStringList{"/new_version/newFirmware.MTP", "/old_version/oldFirmware.MTP", "/Config.ini"}
+                            << "/Update/Local/OakhamSeries"
+                            << QStringList{"/new_version/newFirmware.MTP", "/old_version/oldFirmware.MTP", "/Config.ini"}
+                            << "error OakhamSeries firmwareUpdate";
+    QTest::newRow("ulverd") << "ULVERD_LOW" << QStringList{"/new_version/boot.bin", "/wtconfig.ini"}
+                            << "/Update/Local/BrennaSeries" << QStringList{"/boot.bin", "/wtconfig.ini"}
+                            << "error BrennaSeries firmwareUpdate";
+}
+
+// The flashing program is not there: one failure, and the files placed for it and the process's folder are put
+// back as they were.
+void TestFlashTools::startFailure()
+{
+    QFETCH(QString, model);
+    QFETCH(QStringList, files);
+    QFETCH(QString, tool);
+    QFETCH(QStringList, placed);
+    QFETCH(QString, log);
     ProgramFolder program;
-    const QString model = program.path("/Update/Local/IVELL");
-    writeFile(model + "/new_version/newFirmware.MTP");
-    writeFile(model + "/old_version/oldFirmware.MTP");
-    writeFile(model + "/Config.ini");
+    for (const QString& file : files)
+        writeFile(program.path("/Update/Local/" + model + file));
     LogCapture logs;
     Mirelle mirelle;
     QSignalSpy results(&mirelle, &Mirelle::qt_updateFinished);
-    QVERIFY(!mirelle.initFwDevice("IVELL", QString(), "en", QString()));
+    QVERIFY(!mirelle.initFwDevice(model, QString(), "en", QString()));
     const Result r = resultOf(results);
     QCOMPARE(r.count, 1);
     QCOMPARE(r.code, 2);
     QCOMPARE(r.message, QStringLiteral("exe not found"));
-    QVERIFY(logs.contains("error OakhamSeries firmwareUpdate"));
+    QVERIFY(logs.contains(log));
     QVERIFY(logs.contains("initRefresh error"));
+    for (const QString& file : placed)
+        QVERIFY2(!QFile::exists(program.path(tool + file)), qPrintable(file));
+    QCOMPARE(QDir::currentPath(), program.previousCwd);
 }
 
 void TestFlashTools::oakhamMissingFile()
