@@ -80,7 +80,9 @@ class TestDeviceCatalogue : public QObject
                         + row;
             if (m->has(Flag::Layout) && !QFile::exists(layoutPath(m->pid)))
                 out << QStringLiteral("layout resource (.qrc): ") + row;
-            if (m->has(Flag::FirmwarePicture) != pictures.contains(QLatin1String(m->model)))
+            // The list names a model, whose wired row carries the flag.
+            const bool pictured = m->link == Link::Wired && pictures.contains(QLatin1String(m->model));
+            if (m->has(Flag::FirmwarePicture) != pictured)
                 out << QStringLiteral("sjPicture.json: ") + row;
         }
         // The register family's tables, as their compile-time checks see them.
