@@ -13,13 +13,6 @@ namespace {
 constexpr quint16 kApplicationUsage = 14;
 constexpr quint16 kApplicationUsagePage = 0xFF00;
 
-// The wired models this updater flashes, in the order the firmware folders were laid out.
-constexpr HCawdorSeries::Model kModels[] = {
-    {"YARRIN", DeviceIds::kYarrin},   {"ZENNOR", DeviceIds::kZennor}, {"ABBERLY", DeviceIds::kAbberly},
-    {"FARRANT", DeviceIds::kFarrant}, {"GADSBY", DeviceIds::kGadsby}, {"ICKWOR", DeviceIds::kIckwor},
-    {"KELHAM", DeviceIds::kKelham},
-};
-
 IspTransfer::Messages messages()
 {
     IspTransfer::Messages m;
@@ -122,20 +115,15 @@ void HCawdorSeries::startWork()
 
 bool HCawdorSeries::refresh(int pid)
 {
-    const Model* model = nullptr;
-    for (const Model& m : kModels) {
-        if (m.pid == pid) {
-            model = &m;
-            break;
-        }
-    }
-    if (!model)
+    // The wired models this updater flashes, by their catalogue rows.
+    const DeviceIds::Model* model = DeviceIds::find(pid);
+    if (!model || model->link != DeviceIds::Link::Wired || model->firmware.updater != DeviceIds::Updater::Cawdor)
         return false;
 
     // The file is read and checked before the mouse leaves its application: a file that cannot be flashed
     // leaves the mouse as it was.
     const QString path = firmwarePath().isEmpty()
-        ? programFolder() + QStringLiteral("/Update/Local") + QLatin1Char('/') + QLatin1String(model->name)
+        ? programFolder() + QStringLiteral("/Update/Local") + QLatin1Char('/') + QLatin1String(model->firmwareName())
               + QStringLiteral("/Nuc123.bin")
         : firmwarePath() + QStringLiteral("/Nuc123.bin");
     qDebug() << "path:" << path;

@@ -24,11 +24,6 @@ class HCawdorSeries : public HBaseDevice, private IspTransfer::Channel
 {
     Q_OBJECT
 public:
-    struct Model {
-        const char* name;
-        quint16 pid;
-    };
-
     // The bootloader's usage page (1 here; the program's own updater looks for page 0).
     static constexpr quint16 kBootloaderUsagePage = 1;
     // A bootloader answers within milliseconds; a reply later than this is silence.

@@ -9,10 +9,20 @@
 // hex text occurs inside another's or inside the fixed text of a device path. The checks at the end of this
 // file hold the table to these rules and to the pairing of wired and wireless ids.
 //
-// Adding a model: its product-id constant and its row here, its family's registration line and its resources.
+// A row carries everything about a model: family, link and partner, names, layout and profile resources, what
+// the profiles and the key model ask of it, and what the firmware side knows (updater, minimum version, download
+// series, update file). The firmware library's and the update program's model lists are read from the rows; the
+// family tables that name a class or an emulator per model (driver rows, class registrations, emulator rows) are
+// held to the rows at compile time, and the resources by the catalogue's test. A row no class serves says why in
+// its noClass text.
+//
+// Adding a model: its product-id constant and its row here, its family's rows (the compile tells which), its
+// resources. docs/testing.md walks through it.
 
 #include <QString>
 #include <QtGlobal>
+
+#include <cstddef>
 
 namespace DeviceIds {
 
@@ -154,8 +164,31 @@ enum : quint16 {
     DpiKeys = 1 << 9,                 // DPI keys
     DpiFunctions = 1 << 10,           // DpiKeys models that offer DPI Cycle, DPI+ and DPI- as extra functions
     BasicKeys = 1 << 11,              // basic buttons, the wheel and a DPI-cycle button
+    FirmwarePicture = 1 << 12,        // the firmware pages' picture list (sjPicture.json) names its model
 };
 } // namespace Flag
+
+// Which of the firmware library's updaters flashes a model.
+enum class Updater : quint8 {
+    None,
+    Cawdor,         // HID bootloader transfer
+    CawdorNordic,   // Nordic DFU through nrfutil
+    Hollis,         // per-model update program reporting over the pipe
+    Oakham,         // flashing program, then the id write-back
+    Rushton,        // the model's own flashing program
+    Ulverd,         // flashing program with its runtime copied beside it
+};
+
+// What the firmware side knows of a model. A row that leaves it out is flashed by no updater and runs with any
+// firmware.
+struct Firmware {
+    Updater updater = Updater::None;
+    int minimum = 0;                 // the lowest firmware it runs with (mice: major * 256 + minor); 0: any
+    quint8 series = 0;               // the update server's download series of a wired model; 0: none
+    const char* name = nullptr;      // the updater's name of it; nullptr: its type name
+    const char* seriesName = nullptr;  // its name in the download series; nullptr: the updater's name
+    const char* file = nullptr;      // the update file the update program unpacks (Nordic and Hollis models)
+};
 
 struct Model {
     quint16 pid;
@@ -167,96 +200,173 @@ struct Model {
     const char* folder;    // resource folder, nullptr when the model has no resources
     const char* stem;      // file-name stem of its layout document and factory profile in that folder
     quint16 flags;
+    Firmware firmware = {};
+    // Why no class of the program serves the id; nullptr for every id a class serves. A test holds the two to
+    // each other.
+    const char* noClass = nullptr;
 
     constexpr bool has(quint16 flag) const { return (flags & flag) == flag; }
+    // The name the firmware updater and its device list know the model by.
+    constexpr const char* firmwareName() const { return firmware.name ? firmware.name : typeName; }
+    // The model's name in the update server's download series.
+    constexpr const char* seriesName() const { return firmware.seriesName ? firmware.seriesName : firmwareName(); }
 };
+
+// Why a row has no class (its noClass text).
+constexpr const char kCableOnly[] = "the keyboard over its radio: recognised, and the program asks for the cable";
+constexpr const char kReceiverOnly[] = "a receiver: its mice are reached through it; it has no settings of its own";
+constexpr const char kBootloaderOnly[] = "a bootloader: only the firmware updaters talk to it";
+constexpr const char kFirmwareListOnly[] =
+    "only the firmware library's device list names it; no model class, layout or profile was ever made for it";
+constexpr const char kProfileRuleOnly[] = "only the profiles' packed-value rule names it";
+constexpr const char kBeforeNordic[] = "the model before its Nordic version: only the firmware minimum names it; the "
+                                       "program drives the Nordic version (JARROW_NORDIC)";
 
 constexpr Model kModels[] = {
     {kKeyboardWired, "ZEPHRA", "ZEPHRA", Family::Keyboard, Link::Wired, kKeyboardWireless,
      ":/common/newUI/Quenby_8a/", "Quenby_8A",
-     Flag::Recognised | Flag::Layout | Flag::FactoryProfile | Flag::PackedValues},
+     Flag::Recognised | Flag::Layout | Flag::FactoryProfile | Flag::PackedValues | Flag::FirmwarePicture,
+     {Updater::Hollis, 0x74, 6, "QUENBY_8A", "QUENBY-8A", "QUENBY-8A_Update.exe"}},
     {kKeyboardWireless, "ZEPHRA", "ZEPHRA_WIRELESS", Family::Keyboard, Link::Wireless, kKeyboardWired, nullptr,
-     nullptr, Flag::Recognised},
+     nullptr, Flag::Recognised, {}, kCableOnly},
     {kRgbKeyboard, "QUENBYRGB", "QUENBYRGB", Family::RgbKeyboard, Link::Wired, 0, ":/common/newUI/Quenby_RGB/",
-     "Quenby_RGB", Flag::Layout | Flag::FactoryProfile},
-    {kReceiver, "RECEIVER", "RECEIVER", Family::Receiver, Link::Wireless, 0, nullptr, nullptr, Flag::None},
+     "Quenby_RGB", Flag::Layout | Flag::FactoryProfile,
+     {Updater::Hollis, 0, 0, nullptr, nullptr, "QUENBYRGB_Update.exe"}},
+    {kReceiver, "RECEIVER", "RECEIVER", Family::Receiver, Link::Wireless, 0, nullptr, nullptr, Flag::None, {}, kReceiverOnly},
     {kReceiverNordic, "RECEIVER_NORDIC", "RECEIVER_NORDIC", Family::Receiver, Link::Wireless, 0, nullptr, nullptr,
-     Flag::None},
+     Flag::None, {}, kReceiverOnly},
     {kHidBootloader, "HID_BOOTLOADER", "HID_BOOTLOADER", Family::Bootloader, Link::Wired, 0, nullptr, nullptr,
-     Flag::None},
-    {kNordicDfuWired, "NORDIC_DFU", "NORDIC_DFU", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
+     Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuWired, "NORDIC_DFU", "NORDIC_DFU", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
     {kNordicDfuWireless, "NORDIC_DFU_WIRELESS", "NORDIC_DFU_WIRELESS", Family::Bootloader, Link::Wireless, 0,
-     nullptr, nullptr, Flag::None},
-    {kNordicDfuMaldon, "NORDIC_DFU_MALDON", "NORDIC_DFU_MALDON", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kNordicDfuNesbit, "NORDIC_DFU_NESBIT", "NORDIC_DFU_NESBIT", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kNordicDfuTolland, "NORDIC_DFU_TOLLAND", "NORDIC_DFU_TOLLAND", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kNordicDfuJessam, "NORDIC_DFU_JESSAM", "NORDIC_DFU_JESSAM", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kNordicDfuDallow, "NORDIC_DFU_DALLOW", "NORDIC_DFU_DALLOW", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kNordicDfuHebden, "NORDIC_DFU_HEBDEN", "NORDIC_DFU_HEBDEN", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kNordicDfuLydford, "NORDIC_DFU_LYDFORD", "NORDIC_DFU_LYDFORD", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kNordicDfuBrackly, "NORDIC_DFU_BRACKLY", "NORDIC_DFU_BRACKLY", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kNordicDfuBalsom, "NORDIC_DFU_BALSOM", "NORDIC_DFU_BALSOM", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kNordicDfuCorlis, "NORDIC_DFU_CORLIS", "NORDIC_DFU_CORLIS", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None},
-    {kTolland, "TOLLAND", "TOLLAND", Family::Unassigned, Link::Wired, kTollandWireless, nullptr, nullptr, Flag::None},
-    {kTollandWireless, "TOLLAND", "TOLLAND_WIRELESS", Family::Unassigned, Link::Wireless, kTolland, nullptr, nullptr, Flag::None},
-    {kPackedValueExtraMouse, "", "", Family::Unassigned, Link::Wired, 0, nullptr, nullptr, Flag::PackedValues},
-    {kAbberly, "ABBERLY", "ABBERLY", Family::RegisterMouse, Link::Wired, kAbberlyWireless, ":/common/Abberly/", "Abberly", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kAbberlyWireless, "ABBERLY", "ABBERLY_WIRELESS", Family::RegisterMouse, Link::Wireless, kAbberly, ":/common/Abberly/", "Abberly_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kBalsom, "BALSOM", "BALSOM", Family::RegisterMouse, Link::Wired, kBalsomWireless, nullptr, nullptr, Flag::SniperKeys},
-    {kBalsomWireless, "BALSOM", "BALSOM_WIRELESS", Family::RegisterMouse, Link::Wireless, kBalsom, nullptr, nullptr, Flag::SniperKeys},
-    {kBrackly, "BRACKLY", "BRACKLY", Family::RegisterMouse, Link::Wired, kBracklyWireless, nullptr, nullptr, Flag::SniperKeys},
-    {kBracklyWireless, "BRACKLY", "BRACKLY_WIRELESS", Family::RegisterMouse, Link::Wireless, kBrackly, nullptr, nullptr, Flag::SniperKeys},
-    {kCorlis, "CORLIS", "CORLIS", Family::RegisterMouse, Link::Wired, kCorlisWireless, nullptr, nullptr, Flag::SniperKeys},
-    {kCorlisWireless, "CORLIS", "CORLIS_WIRELESS", Family::RegisterMouse, Link::Wireless, kCorlis, nullptr, nullptr, Flag::SniperKeys},
-    {kDallow, "DALLOW", "DALLOW", Family::RegisterMouse, Link::Wired, kDallowWireless, nullptr, nullptr, Flag::PackedValues},
-    {kDallowWireless, "DALLOW", "DALLOW_WIRELESS", Family::RegisterMouse, Link::Wireless, kDallow, nullptr, nullptr, Flag::PackedValues},
-    {kDunmor, "DUNMOR", "DUNMOR", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Dunmor/", "Dunmor", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys},
-    {kEdris, "EDRIS", "EDRIS", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Edris/", "Edris", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys},
-    {kElwin, "ELWIN", "ELWIN", Family::RegisterMouse, Link::Wired, kElwinWireless, nullptr, nullptr, Flag::None},
-    {kElwinWireless, "ELWIN", "ELWIN_WIRELESS", Family::RegisterMouse, Link::Wireless, kElwin, nullptr, nullptr, Flag::None},
-    {kFarrant, "FARRANT", "FARRANT", Family::RegisterMouse, Link::Wired, kFarrantWireless, ":/common/Farrant/", "Farrant", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kFarrantWireless, "FARRANT", "FARRANT_WIRELESS", Family::RegisterMouse, Link::Wireless, kFarrant, ":/common/Farrant/", "Farrant_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::BatteryPoll | Flag::FactoryProfile},
-    {kGadsby, "GADSBY", "GADSBY", Family::RegisterMouse, Link::Wired, kGadsbyWireless, ":/common/Gadsby/", "Gadsby", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kGadsbyWireless, "GADSBY", "GADSBY_WIRELESS", Family::RegisterMouse, Link::Wireless, kGadsby, ":/common/Gadsby/", "Gadsby_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kGarrick, "GARRICK", "GARRICK", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Garrick/", "Garrick", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys},
-    {kHarlo, "HARLO", "HARLO", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Harlo/", "Harlo", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys},
-    {kHebden, "HEBDEN", "HEBDEN", Family::RegisterMouse, Link::Wired, kHebdenWireless, nullptr, nullptr, Flag::SniperKeys},
-    {kHebdenWireless, "HEBDEN", "HEBDEN_WIRELESS", Family::RegisterMouse, Link::Wireless, kHebden, nullptr, nullptr, Flag::SniperKeys},
-    {kIckwor, "ICKWOR", "ICKWOR", Family::RegisterMouse, Link::Wired, kIckworWireless, ":/common/Ickwor/", "Ickwor", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kIckworWireless, "ICKWOR", "ICKWOR_WIRELESS", Family::RegisterMouse, Link::Wireless, kIckwor, ":/common/Ickwor/", "Ickwor_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kIvell, "IVELL", "IVELL", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Ivell/", "Ivell", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys},
-    {kJarrow, "JARROW", "JARROW", Family::RegisterMouse, Link::Wired, kJarrowWireless, nullptr, nullptr, Flag::None},
-    {kJarrowWireless, "JARROW", "JARROW_WIRELESS", Family::RegisterMouse, Link::Wireless, kJarrow, nullptr, nullptr, Flag::None},
-    {kJarrowNordic, "JARROW_NORDIC", "JARROW_NORDIC", Family::RegisterMouse, Link::Wired, kJarrowNordicWireless, ":/common/newUI/Jarrow/", "Jarrow", Flag::Layout},
-    {kJarrowNordicWireless, "JARROW_NORDIC", "JARROW_NORDIC_WIRELESS", Family::RegisterMouse, Link::Wireless, kJarrowNordic, nullptr, nullptr, Flag::PackedValues | Flag::ReportsThroughReceiver},
-    {kJessam, "JESSAM", "JESSAM", Family::RegisterMouse, Link::Wired, kJessamWireless, nullptr, nullptr, Flag::PackedValues},
-    {kJessamWireless, "JESSAM", "JESSAM_WIRELESS", Family::RegisterMouse, Link::Wireless, kJessam, nullptr, nullptr, Flag::PackedValues},
-    {kKelham, "KELHAM", "KELHAM", Family::RegisterMouse, Link::Wired, kKelhamWireless, ":/common/Kelham/", "Kelham", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kKelhamWireless, "KELHAM", "KELHAM_WIRELESS", Family::RegisterMouse, Link::Wireless, kKelham, ":/common/Kelham/", "Kelham_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kKelhamNordic, "KELHAM_NORDIC", "KELHAM_NORDIC", Family::RegisterMouse, Link::Wired, kKelhamNordicWireless, ":/common/newUI/Maldon/", "Maldon", Flag::PackedValues | Flag::FactoryProfile},
-    {kKelhamNordicWireless, "KELHAM_NORDIC", "KELHAM_NORDIC_WIRELESS", Family::RegisterMouse, Link::Wireless, kKelhamNordic, ":/common/Maldon/", "Maldon_Wireless", Flag::PackedValues | Flag::BatteryPoll | Flag::FactoryProfile},
-    {kKinloch, "KINLOCH", "KINLOCH", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Kinloch/", "Kinloch", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys},
-    {kLorrim, "LORRIM", "LORRIM", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Lorrim/", "Lorrim", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys},
-    {kLydford, "LYDFORD", "LYDFORD", Family::RegisterMouse, Link::Wired, kLydfordWireless, nullptr, nullptr, Flag::SniperKeys},
-    {kLydfordWireless, "LYDFORD", "LYDFORD_WIRELESS", Family::RegisterMouse, Link::Wireless, kLydford, nullptr, nullptr, Flag::SniperKeys},
-    {kMarwen, "MARWEN", "MARWEN", Family::RegisterMouse, Link::Wired, kMarwenWireless, nullptr, nullptr, Flag::None},
-    {kMarwenWireless, "MARWEN", "MARWEN_WIRELESS", Family::RegisterMouse, Link::Wireless, kMarwen, nullptr, nullptr, Flag::None},
-    {kNesbit, "NESBIT", "NESBIT", Family::RegisterMouse, Link::Wired, kNesbitWireless, nullptr, nullptr, Flag::PackedValues},
-    {kNesbitWireless, "NESBIT", "NESBIT_WIRELESS", Family::RegisterMouse, Link::Wireless, kNesbit, nullptr, nullptr, Flag::PackedValues},
-    {kOrlan, "ORLAN", "ORLAN", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Orlan/", "Orlan", Flag::Layout | Flag::FactoryProfile | Flag::DpiKeys | Flag::DpiFunctions},
-    {kPembry, "PEMBRY", "PEMBRY", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Pembry/", "Pembry", Flag::Layout | Flag::FactoryProfile | Flag::DpiKeys | Flag::DpiFunctions},
-    {kSelwin, "SELWIN", "SELWIN", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Selwin/", "Selwin", Flag::Layout | Flag::DpiKeys},
-    {kTamsin, "TAMSIN", "TAMSIN", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Tamsin/", "Tamsin", Flag::Layout | Flag::DpiKeys},
-    {kUlverd, "ULVERD", "ULVERD", Family::TwoPageMouse, Link::Wired, 0, ":/common/Ulverd/", "Ulverd", Flag::PackedValues | Flag::Layout | Flag::FactoryProfile | Flag::BasicKeys},
-    {kUlverdLow, "ULVERD_LOW", "ULVERD_LOW", Family::TwoPageMouse, Link::Wired, 0, ":/common/Ulverd_LOW/", "Ulverd_LOW", Flag::PackedValues | Flag::Layout | Flag::FactoryProfile | Flag::BasicKeys},
-    {kVarlo, "VARLO", "VARLO", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Varlo/", "Varlo", Flag::Layout | Flag::FactoryProfile | Flag::BasicKeys},
-    {kWendal, "WENDAL", "WENDAL", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Wendal/", "Wendal", Flag::Layout | Flag::FactoryProfile | Flag::BasicKeys},
-    {kYarrin, "YARRIN", "YARRIN", Family::RegisterMouse, Link::Wired, kYarrinWireless, ":/common/Yarrin/", "Yarrin", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kYarrinWireless, "YARRIN", "YARRIN_WIRELESS", Family::RegisterMouse, Link::Wireless, kYarrin, ":/common/Yarrin/", "Yarrin_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::ReportsThroughReceiver | Flag::FactoryProfile},
-    {kZennor, "ZENNOR", "ZENNOR", Family::RegisterMouse, Link::Wired, kZennorWireless, ":/common/Zennor/", "Zennor", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile},
-    {kZennorWireless, "ZENNOR", "ZENNOR_WIRELESS", Family::RegisterMouse, Link::Wireless, kZennor, ":/common/Zennor/", "Zennor_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::ReportsThroughReceiver | Flag::FactoryProfile},
-    {kHarloHollis, "HARLO_Hollis", "HARLO_Hollis", Family::TwoPageMouse, Link::Wired, 0, ":/common/newUI/Harlo_Hollis/", "Harlo_Hollis", Flag::Layout | Flag::BasicKeys},
-    {kDunmorHollis, "DUNMOR_Hollis", "DUNMOR_Hollis", Family::TwoPageMouse, Link::Wired, 0, ":/common/newUI/Dunmor_Hollis/", "Dunmor_Hollis", Flag::Layout | Flag::BasicKeys},
+     nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuMaldon, "NORDIC_DFU_MALDON", "NORDIC_DFU_MALDON", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuNesbit, "NORDIC_DFU_NESBIT", "NORDIC_DFU_NESBIT", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuTolland, "NORDIC_DFU_TOLLAND", "NORDIC_DFU_TOLLAND", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuJessam, "NORDIC_DFU_JESSAM", "NORDIC_DFU_JESSAM", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuDallow, "NORDIC_DFU_DALLOW", "NORDIC_DFU_DALLOW", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuHebden, "NORDIC_DFU_HEBDEN", "NORDIC_DFU_HEBDEN", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuLydford, "NORDIC_DFU_LYDFORD", "NORDIC_DFU_LYDFORD", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuBrackly, "NORDIC_DFU_BRACKLY", "NORDIC_DFU_BRACKLY", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuBalsom, "NORDIC_DFU_BALSOM", "NORDIC_DFU_BALSOM", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kNordicDfuCorlis, "NORDIC_DFU_CORLIS", "NORDIC_DFU_CORLIS", Family::Bootloader, Link::Wired, 0, nullptr, nullptr, Flag::None, {}, kBootloaderOnly},
+    {kTolland, "TOLLAND", "TOLLAND", Family::Unassigned, Link::Wired, kTollandWireless, nullptr, nullptr, Flag::None,
+     {Updater::None, 0x205}, kFirmwareListOnly},
+    {kTollandWireless, "TOLLAND", "TOLLAND_WIRELESS", Family::Unassigned, Link::Wireless, kTolland, nullptr, nullptr, Flag::None,
+     {Updater::None, 0x205}, kFirmwareListOnly},
+    {kPackedValueExtraMouse, "", "", Family::Unassigned, Link::Wired, 0, nullptr, nullptr, Flag::PackedValues, {}, kProfileRuleOnly},
+    {kAbberly, "ABBERLY", "ABBERLY", Family::RegisterMouse, Link::Wired, kAbberlyWireless, ":/common/Abberly/", "Abberly", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile | Flag::FirmwarePicture,
+     {Updater::Cawdor, 0x03, 2}},
+    {kAbberlyWireless, "ABBERLY", "ABBERLY_WIRELESS", Family::RegisterMouse, Link::Wireless, kAbberly, ":/common/Abberly/", "Abberly_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile,
+     {Updater::Cawdor, 0x03}},
+    {kBalsom, "BALSOM", "BALSOM", Family::RegisterMouse, Link::Wired, kBalsomWireless, nullptr, nullptr, Flag::SniperKeys | Flag::FirmwarePicture,
+     {Updater::CawdorNordic, 0x05, 0, nullptr, nullptr, "BALSOM_Update.exe"}},
+    {kBalsomWireless, "BALSOM", "BALSOM_WIRELESS", Family::RegisterMouse, Link::Wireless, kBalsom, nullptr, nullptr, Flag::SniperKeys,
+     {Updater::CawdorNordic, 0x05}},
+    {kBrackly, "BRACKLY", "BRACKLY", Family::RegisterMouse, Link::Wired, kBracklyWireless, nullptr, nullptr, Flag::SniperKeys | Flag::FirmwarePicture,
+     {Updater::CawdorNordic, 0x08, 0, nullptr, nullptr, "BRACKLY_Update.exe"}},
+    {kBracklyWireless, "BRACKLY", "BRACKLY_WIRELESS", Family::RegisterMouse, Link::Wireless, kBrackly, nullptr, nullptr, Flag::SniperKeys,
+     {Updater::CawdorNordic, 0x08}},
+    {kCorlis, "CORLIS", "CORLIS", Family::RegisterMouse, Link::Wired, kCorlisWireless, nullptr, nullptr, Flag::SniperKeys | Flag::FirmwarePicture,
+     {Updater::CawdorNordic, 0x0A, 0, nullptr, nullptr, "CORLIS_Update.exe"}},
+    {kCorlisWireless, "CORLIS", "CORLIS_WIRELESS", Family::RegisterMouse, Link::Wireless, kCorlis, nullptr, nullptr, Flag::SniperKeys,
+     {Updater::CawdorNordic, 0x0A}},
+    {kDallow, "DALLOW", "DALLOW", Family::RegisterMouse, Link::Wired, kDallowWireless, nullptr, nullptr, Flag::PackedValues | Flag::FirmwarePicture,
+     {Updater::CawdorNordic, 0x10, 5, nullptr, nullptr, "DALLOW_Update.zip"}},
+    {kDallowWireless, "DALLOW", "DALLOW_WIRELESS", Family::RegisterMouse, Link::Wireless, kDallow, nullptr, nullptr, Flag::PackedValues,
+     {Updater::CawdorNordic, 0x10}},
+    {kDunmor, "DUNMOR", "DUNMOR", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Dunmor/", "Dunmor", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys | Flag::FirmwarePicture,
+     {Updater::Oakham, 0, 1}},
+    {kEdris, "EDRIS", "EDRIS", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Edris/", "Edris", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys | Flag::FirmwarePicture,
+     {Updater::Rushton, 0, 3}},
+    {kElwin, "ELWIN", "ELWIN", Family::RegisterMouse, Link::Wired, kElwinWireless, nullptr, nullptr, Flag::FirmwarePicture,
+     {Updater::CawdorNordic, 0x12, 0, nullptr, nullptr, "ELWIN_Update.exe"}},
+    {kElwinWireless, "ELWIN", "ELWIN_WIRELESS", Family::RegisterMouse, Link::Wireless, kElwin, nullptr, nullptr, Flag::None,
+     {Updater::CawdorNordic, 0x12}},
+    {kFarrant, "FARRANT", "FARRANT", Family::RegisterMouse, Link::Wired, kFarrantWireless, ":/common/Farrant/", "Farrant", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile | Flag::FirmwarePicture,
+     {Updater::Cawdor, 0x20, 2}},
+    {kFarrantWireless, "FARRANT", "FARRANT_WIRELESS", Family::RegisterMouse, Link::Wireless, kFarrant, ":/common/Farrant/", "Farrant_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::BatteryPoll | Flag::FactoryProfile,
+     {Updater::Cawdor, 0x20}},
+    {kGadsby, "GADSBY", "GADSBY", Family::RegisterMouse, Link::Wired, kGadsbyWireless, ":/common/Gadsby/", "Gadsby", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile | Flag::FirmwarePicture,
+     {Updater::Cawdor, 0x25, 2}},
+    {kGadsbyWireless, "GADSBY", "GADSBY_WIRELESS", Family::RegisterMouse, Link::Wireless, kGadsby, ":/common/Gadsby/", "Gadsby_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile,
+     {Updater::Cawdor, 0x25}},
+    {kGarrick, "GARRICK", "GARRICK", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Garrick/", "Garrick", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys,
+     {Updater::Oakham, 0, 1}},
+    {kHarlo, "HARLO", "HARLO", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Harlo/", "Harlo", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys,
+     {Updater::Oakham, 0, 1}},
+    {kHebden, "HEBDEN", "HEBDEN", Family::RegisterMouse, Link::Wired, kHebdenWireless, nullptr, nullptr, Flag::SniperKeys | Flag::FirmwarePicture,
+     {Updater::CawdorNordic, 0x30, 0, nullptr, nullptr, "HEBDEN_Update.exe"}},
+    {kHebdenWireless, "HEBDEN", "HEBDEN_WIRELESS", Family::RegisterMouse, Link::Wireless, kHebden, nullptr, nullptr, Flag::SniperKeys,
+     {Updater::CawdorNordic, 0x30}},
+    {kIckwor, "ICKWOR", "ICKWOR", Family::RegisterMouse, Link::Wired, kIckworWireless, ":/common/Ickwor/", "Ickwor", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile | Flag::FirmwarePicture,
+     {Updater::Cawdor, 0x42, 2}},
+    {kIckworWireless, "ICKWOR", "ICKWOR_WIRELESS", Family::RegisterMouse, Link::Wireless, kIckwor, ":/common/Ickwor/", "Ickwor_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile,
+     {Updater::Cawdor, 0x42}},
+    {kIvell, "IVELL", "IVELL", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Ivell/", "Ivell", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys,
+     {Updater::Oakham, 0, 1}},
+    {kJarrow, "JARROW", "JARROW", Family::RegisterMouse, Link::Wired, kJarrowWireless, nullptr, nullptr, Flag::FirmwarePicture,
+     {Updater::None, 0x50}, kBeforeNordic},
+    {kJarrowWireless, "JARROW", "JARROW_WIRELESS", Family::RegisterMouse, Link::Wireless, kJarrow, nullptr, nullptr, Flag::None,
+     {Updater::None, 0x50}, kBeforeNordic},
+    {kJarrowNordic, "JARROW_NORDIC", "JARROW_NORDIC", Family::RegisterMouse, Link::Wired, kJarrowNordicWireless, ":/common/newUI/Jarrow/", "Jarrow", Flag::Layout,
+     {Updater::CawdorNordic, 0x100, 0, nullptr, nullptr, "JARROW_Update.zip"}},
+    {kJarrowNordicWireless, "JARROW_NORDIC", "JARROW_NORDIC_WIRELESS", Family::RegisterMouse, Link::Wireless, kJarrowNordic, nullptr, nullptr, Flag::PackedValues | Flag::ReportsThroughReceiver,
+     {Updater::CawdorNordic, 0x100}},
+    {kJessam, "JESSAM", "JESSAM", Family::RegisterMouse, Link::Wired, kJessamWireless, nullptr, nullptr, Flag::PackedValues | Flag::FirmwarePicture,
+     {Updater::CawdorNordic, 0, 5, nullptr, nullptr, "JESSAM_Update.zip"}},
+    {kJessamWireless, "JESSAM", "JESSAM_WIRELESS", Family::RegisterMouse, Link::Wireless, kJessam, nullptr, nullptr, Flag::PackedValues,
+     {Updater::CawdorNordic}},
+    {kKelham, "KELHAM", "KELHAM", Family::RegisterMouse, Link::Wired, kKelhamWireless, ":/common/Kelham/", "Kelham", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile | Flag::FirmwarePicture,
+     {Updater::Cawdor, 0x60, 2}},
+    {kKelhamWireless, "KELHAM", "KELHAM_WIRELESS", Family::RegisterMouse, Link::Wireless, kKelham, ":/common/Kelham/", "Kelham_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile,
+     {Updater::Cawdor, 0x60}},
+    {kKelhamNordic, "KELHAM_NORDIC", "KELHAM_NORDIC", Family::RegisterMouse, Link::Wired, kKelhamNordicWireless, ":/common/newUI/Maldon/", "Maldon", Flag::PackedValues | Flag::FactoryProfile,
+     {Updater::CawdorNordic, 0x100, 5, nullptr, "MALDON", "MALDON_Update.zip"}},
+    {kKelhamNordicWireless, "KELHAM_NORDIC", "KELHAM_NORDIC_WIRELESS", Family::RegisterMouse, Link::Wireless, kKelhamNordic, ":/common/Maldon/", "Maldon_Wireless", Flag::PackedValues | Flag::BatteryPoll | Flag::FactoryProfile,
+     {Updater::CawdorNordic, 0x100}},
+    {kKinloch, "KINLOCH", "KINLOCH", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Kinloch/", "Kinloch", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys,
+     {Updater::Oakham, 0, 1}},
+    {kLorrim, "LORRIM", "LORRIM", Family::FeatureReportMouse, Link::Wired, 0, ":/common/Lorrim/", "Lorrim", Flag::Layout | Flag::FactoryProfile | Flag::SideButtonKeys,
+     {Updater::Oakham, 0, 1}},
+    {kLydford, "LYDFORD", "LYDFORD", Family::RegisterMouse, Link::Wired, kLydfordWireless, nullptr, nullptr, Flag::SniperKeys,
+     {Updater::CawdorNordic, 0, 0, nullptr, nullptr, "LYDFORD_Update.zip"}},
+    {kLydfordWireless, "LYDFORD", "LYDFORD_WIRELESS", Family::RegisterMouse, Link::Wireless, kLydford, nullptr, nullptr, Flag::SniperKeys,
+     {Updater::CawdorNordic}},
+    {kMarwen, "MARWEN", "MARWEN", Family::RegisterMouse, Link::Wired, kMarwenWireless, nullptr, nullptr, Flag::None, {}, kFirmwareListOnly},
+    {kMarwenWireless, "MARWEN", "MARWEN_WIRELESS", Family::RegisterMouse, Link::Wireless, kMarwen, nullptr, nullptr, Flag::None, {}, kFirmwareListOnly},
+    {kNesbit, "NESBIT", "NESBIT", Family::RegisterMouse, Link::Wired, kNesbitWireless, nullptr, nullptr, Flag::PackedValues,
+     {Updater::CawdorNordic, 0, 5, nullptr, nullptr, "NESBIT_Update.zip"}},
+    {kNesbitWireless, "NESBIT", "NESBIT_WIRELESS", Family::RegisterMouse, Link::Wireless, kNesbit, nullptr, nullptr, Flag::PackedValues,
+     {Updater::CawdorNordic}},
+    {kOrlan, "ORLAN", "ORLAN", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Orlan/", "Orlan", Flag::Layout | Flag::FactoryProfile | Flag::DpiKeys | Flag::DpiFunctions,
+     {Updater::Rushton}},
+    {kPembry, "PEMBRY", "PEMBRY", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Pembry/", "Pembry", Flag::Layout | Flag::FactoryProfile | Flag::DpiKeys | Flag::DpiFunctions,
+     {Updater::Rushton}},
+    {kSelwin, "SELWIN", "SELWIN", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Selwin/", "Selwin", Flag::Layout | Flag::DpiKeys,
+     {Updater::Rushton, 0, 3}},
+    {kTamsin, "TAMSIN", "TAMSIN", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Tamsin/", "Tamsin", Flag::Layout | Flag::DpiKeys,
+     {Updater::Rushton, 0, 3}},
+    {kUlverd, "ULVERD", "ULVERD", Family::TwoPageMouse, Link::Wired, 0, ":/common/Ulverd/", "Ulverd", Flag::PackedValues | Flag::Layout | Flag::FactoryProfile | Flag::BasicKeys,
+     {Updater::Ulverd, 0, 4}},
+    {kUlverdLow, "ULVERD_LOW", "ULVERD_LOW", Family::TwoPageMouse, Link::Wired, 0, ":/common/Ulverd_LOW/", "Ulverd_LOW", Flag::PackedValues | Flag::Layout | Flag::FactoryProfile | Flag::BasicKeys,
+     {Updater::Ulverd, 0, 4}},
+    {kVarlo, "VARLO", "VARLO", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Varlo/", "Varlo", Flag::Layout | Flag::FactoryProfile | Flag::BasicKeys,
+     {Updater::Rushton, 0, 3}},
+    {kWendal, "WENDAL", "WENDAL", Family::ProfileImageMouse, Link::Wired, 0, ":/common/Wendal/", "Wendal", Flag::Layout | Flag::FactoryProfile | Flag::BasicKeys,
+     {Updater::Rushton, 0, 3}},
+    {kYarrin, "YARRIN", "YARRIN", Family::RegisterMouse, Link::Wired, kYarrinWireless, ":/common/Yarrin/", "Yarrin", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile,
+     {Updater::Cawdor, 0, 2}},
+    {kYarrinWireless, "YARRIN", "YARRIN_WIRELESS", Family::RegisterMouse, Link::Wireless, kYarrin, ":/common/Yarrin/", "Yarrin_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::ReportsThroughReceiver | Flag::FactoryProfile,
+     {Updater::Cawdor}},
+    {kZennor, "ZENNOR", "ZENNOR", Family::RegisterMouse, Link::Wired, kZennorWireless, ":/common/Zennor/", "Zennor", Flag::SwappedModifiers | Flag::PackedValues | Flag::FactoryProfile,
+     {Updater::Cawdor, 0, 2}},
+    {kZennorWireless, "ZENNOR", "ZENNOR_WIRELESS", Family::RegisterMouse, Link::Wireless, kZennor, ":/common/Zennor/", "Zennor_Wireless", Flag::SwappedModifiers | Flag::PackedValues | Flag::ReportsThroughReceiver | Flag::FactoryProfile,
+     {Updater::Cawdor}},
+    {kHarloHollis, "HARLO_Hollis", "HARLO_Hollis", Family::TwoPageMouse, Link::Wired, 0, ":/common/newUI/Harlo_Hollis/", "Harlo_Hollis", Flag::Layout | Flag::BasicKeys,
+     {Updater::Hollis, 0, 0, nullptr, nullptr, "HARLO_Update.exe"}},
+    {kDunmorHollis, "DUNMOR_Hollis", "DUNMOR_Hollis", Family::TwoPageMouse, Link::Wired, 0, ":/common/newUI/Dunmor_Hollis/", "Dunmor_Hollis", Flag::Layout | Flag::BasicKeys,
+     {Updater::Hollis, 0, 0, nullptr, nullptr, "DUNMOR_Update.exe"}},
     {kKinlochHollis, "KINLOCH_Hollis", "KINLOCH_Hollis", Family::FeatureReportMouse, Link::Wired, 0, nullptr, nullptr, Flag::None},
 };
 
@@ -428,6 +538,31 @@ constexpr bool receiverRangeIsSound()
 static_assert(detail::receiverRangeIsSound(), "the receiver range holds the receiver models only");
 static_assert(detail::rowsAreSound(), "catalogue rows: unique ids of four hex digits, paired both ways, "
                                       "one row per model and link, resources where flagged");
+
+// The first catalogue row of a family that a class serves (no noClass text) and that a table of the family leaves
+// out; 0 when the table names them all. pidOf reads a table row's product id. The family's tables (classes, driver
+// rows, emulator rows) hold themselves to the catalogue with it, and the catalogue's test with a model of its own.
+template <typename Row, std::size_t N, typename PidOf>
+constexpr quint16 firstUnlisted(const Model* first, const Model* last, Family family, const Row (&rows)[N],
+                                PidOf pidOf)
+{
+    for (const Model* m = first; m != last; ++m) {
+        if (m->family != family || m->noClass)
+            continue;
+        bool listed = false;
+        for (const Row& row : rows)
+            listed = listed || pidOf(row) == m->pid;
+        if (!listed)
+            return m->pid;
+    }
+    return 0;
+}
+
+template <typename Row, std::size_t N, typename PidOf>
+constexpr quint16 firstUnlisted(Family family, const Row (&rows)[N], PidOf pidOf)
+{
+    return firstUnlisted(kModels, kModels + sizeof(kModels) / sizeof(kModels[0]), family, rows, pidOf);
+}
 
 // Firmware updates of the Nordic models: the product ids under which the firmware library's device list knows
 // each model ("MALDON" answers under "KELHAM_NORDIC"'s ids) and the DFU bootloader of its wired version; every

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/DeviceIds.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -29,4 +31,12 @@ template <std::size_t N>
 constexpr DeviceFamily deviceFamily(const DeviceRegistration (&table)[N])
 {
     return {table, table + N};
+}
+
+// The first model of a catalogue family that a class serves (its row has no noClass text) and that a table leaves
+// unregistered; 0 when the table registers them all. Each family's table is held to the catalogue with it.
+template <std::size_t N>
+constexpr quint16 firstUnregistered(DeviceIds::Family family, const DeviceRegistration (&table)[N])
+{
+    return DeviceIds::firstUnlisted(family, table, [](const DeviceRegistration& r) { return r.pid; });
 }

@@ -2,23 +2,21 @@
 
 #include "common/DeviceIds.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <array>
 
 // The models the firmware updater can flash, with the updater that flashes each: the one list the firmware library
 // picks its updater from and the firmware restoration offers its models from. One row per product id, the wired
-// model and its wireless id where it has one.
+// model and its wireless id where it has one. Every list here is read from the model catalogue (DeviceIds.h): a
+// model is flashable when its row names an updater. The functions taking a range of rows serve the checks that
+// add a model of their own.
 namespace FlashableModels {
 
-enum class Updater {
-    None,
-    Cawdor,         // HID bootloader transfer
-    CawdorNordic,   // Nordic DFU through nrfutil
-    Hollis,         // per-model update program reporting over the pipe
-    Oakham,         // flashing program, then the id write-back
-    Rushton,        // the model's own flashing program
-    Ulverd,         // flashing program with its runtime copied beside it
-};
+using Updater = DeviceIds::Updater;
 
 struct Row {
     const char* name;
@@ -26,87 +24,96 @@ struct Row {
     Updater updater;
 };
 
-namespace detail {
-constexpr quint16 W(const char* model) { return DeviceIds::mousePid(model, true); }
-constexpr quint16 P(const char* model) { return DeviceIds::mousePid(model); }
-} // namespace detail
+constexpr const DeviceIds::Model* catalogueBegin() { return DeviceIds::kModels; }
+constexpr const DeviceIds::Model* catalogueEnd()
+{
+    return DeviceIds::kModels + sizeof(DeviceIds::kModels) / sizeof(DeviceIds::kModels[0]);
+}
 
-// Every wired model with its wireless id where it has one. A 0 here is a model missing from the id header.
-inline constexpr Row kRows[] = {
-    {"YARRIN", detail::P("YARRIN"), Updater::Cawdor},
-    {"YARRIN_WIRELESS", detail::W("YARRIN"), Updater::Cawdor},
-    {"ZENNOR", detail::P("ZENNOR"), Updater::Cawdor},
-    {"ZENNOR_WIRELESS", detail::W("ZENNOR"), Updater::Cawdor},
-    {"ABBERLY", detail::P("ABBERLY"), Updater::Cawdor},
-    {"ABBERLY_WIRELESS", detail::W("ABBERLY"), Updater::Cawdor},
-    {"FARRANT", detail::P("FARRANT"), Updater::Cawdor},
-    {"FARRANT_WIRELESS", detail::W("FARRANT"), Updater::Cawdor},
-    {"GADSBY", detail::P("GADSBY"), Updater::Cawdor},
-    {"GADSBY_WIRELESS", detail::W("GADSBY"), Updater::Cawdor},
-    {"ICKWOR", detail::P("ICKWOR"), Updater::Cawdor},
-    {"ICKWOR_WIRELESS", detail::W("ICKWOR"), Updater::Cawdor},
-    {"KELHAM", detail::P("KELHAM"), Updater::Cawdor},
-    {"KELHAM_WIRELESS", detail::W("KELHAM"), Updater::Cawdor},
+constexpr int countRows(const DeviceIds::Model* first, const DeviceIds::Model* last)
+{
+    int n = 0;
+    for (const DeviceIds::Model* m = first; m != last; ++m)
+        n += m->firmware.updater != Updater::None ? 1 : 0;
+    return n;
+}
 
-    {"JARROW_NORDIC", detail::P("JARROW_NORDIC"), Updater::CawdorNordic},
-    {"JARROW_NORDIC_WIRELESS", detail::W("JARROW_NORDIC"), Updater::CawdorNordic},
-    {"KELHAM_NORDIC", detail::P("KELHAM_NORDIC"), Updater::CawdorNordic},
-    {"KELHAM_NORDIC_WIRELESS", detail::W("KELHAM_NORDIC"), Updater::CawdorNordic},
-    {"NESBIT", detail::P("NESBIT"), Updater::CawdorNordic},
-    {"NESBIT_WIRELESS", detail::W("NESBIT"), Updater::CawdorNordic},
-    {"JESSAM", detail::P("JESSAM"), Updater::CawdorNordic},
-    {"JESSAM_WIRELESS", detail::W("JESSAM"), Updater::CawdorNordic},
-    {"DALLOW", detail::P("DALLOW"), Updater::CawdorNordic},
-    {"DALLOW_WIRELESS", detail::W("DALLOW"), Updater::CawdorNordic},
-    {"HEBDEN", detail::P("HEBDEN"), Updater::CawdorNordic},
-    {"HEBDEN_WIRELESS", detail::W("HEBDEN"), Updater::CawdorNordic},
-    {"LYDFORD", detail::P("LYDFORD"), Updater::CawdorNordic},
-    {"LYDFORD_WIRELESS", detail::W("LYDFORD"), Updater::CawdorNordic},
-    {"BRACKLY", detail::P("BRACKLY"), Updater::CawdorNordic},
-    {"BRACKLY_WIRELESS", detail::W("BRACKLY"), Updater::CawdorNordic},
-    {"BALSOM", detail::P("BALSOM"), Updater::CawdorNordic},
-    {"BALSOM_WIRELESS", detail::W("BALSOM"), Updater::CawdorNordic},
-    {"CORLIS", detail::P("CORLIS"), Updater::CawdorNordic},
-    {"CORLIS_WIRELESS", detail::W("CORLIS"), Updater::CawdorNordic},
-    {"ELWIN", detail::P("ELWIN"), Updater::CawdorNordic},
-    {"ELWIN_WIRELESS", detail::W("ELWIN"), Updater::CawdorNordic},
-
-    {"QUENBY_8A", DeviceIds::kKeyboardWired, Updater::Hollis},
-    {"QUENBYRGB", DeviceIds::kRgbKeyboard, Updater::Hollis},
-    {"HARLO_Hollis", detail::P("HARLO_Hollis"), Updater::Hollis},
-    {"DUNMOR_Hollis", detail::P("DUNMOR_Hollis"), Updater::Hollis},
-
-    {"DUNMOR", detail::P("DUNMOR"), Updater::Oakham},
-    {"HARLO", detail::P("HARLO"), Updater::Oakham},
-    {"IVELL", detail::P("IVELL"), Updater::Oakham},
-    {"GARRICK", detail::P("GARRICK"), Updater::Oakham},
-    {"LORRIM", detail::P("LORRIM"), Updater::Oakham},
-    {"KINLOCH", detail::P("KINLOCH"), Updater::Oakham},
-
-    {"SELWIN", detail::P("SELWIN"), Updater::Rushton},
-    {"TAMSIN", detail::P("TAMSIN"), Updater::Rushton},
-    {"EDRIS", detail::P("EDRIS"), Updater::Rushton},
-    {"VARLO", detail::P("VARLO"), Updater::Rushton},
-    {"WENDAL", detail::P("WENDAL"), Updater::Rushton},
-    {"ORLAN", detail::P("ORLAN"), Updater::Rushton},
-    {"PEMBRY", detail::P("PEMBRY"), Updater::Rushton},
-
-    {"ULVERD", detail::P("ULVERD"), Updater::Ulverd},
-    {"ULVERD_LOW", detail::P("ULVERD_LOW"), Updater::Ulverd},
-};
-
-constexpr int kRowCount = int(sizeof(kRows) / sizeof(kRows[0]));
+constexpr int kRowCount = countRows(catalogueBegin(), catalogueEnd());
 static_assert(kRowCount == 55, "the model table has 55 entries");
 
-constexpr bool allIdsKnown()
+namespace detail {
+constexpr std::array<Row, kRowCount> catalogueRows()
 {
-    for (const Row& r : kRows) {
-        if (r.pid == 0)
-            return false;
+    std::array<Row, kRowCount> rows{};
+    std::size_t i = 0;
+    for (const DeviceIds::Model* m = catalogueBegin(); m != catalogueEnd(); ++m) {
+        if (m->firmware.updater != Updater::None)
+            rows[i++] = Row{m->firmwareName(), m->pid, m->firmware.updater};
     }
-    return true;
+    return rows;
 }
-static_assert(allIdsKnown(), "every model of the table has an id in the id header");
+} // namespace detail
+
+// Every flashable model, in the catalogue's order.
+inline constexpr std::array<Row, kRowCount> kRows = detail::catalogueRows();
+
+// The same rows from any range of catalogue rows.
+inline QVector<Row> rowsOf(const DeviceIds::Model* first, const DeviceIds::Model* last)
+{
+    QVector<Row> rows;
+    for (const DeviceIds::Model* m = first; m != last; ++m) {
+        if (m->firmware.updater != Updater::None)
+            rows.append(Row{m->firmwareName(), m->pid, m->firmware.updater});
+    }
+    return rows;
+}
+
+// The names of the wired models an updater flashes, in the catalogue's order.
+inline QStringList wiredNames(Updater updater, const DeviceIds::Model* first = catalogueBegin(),
+                              const DeviceIds::Model* last = catalogueEnd())
+{
+    QStringList names;
+    for (const DeviceIds::Model* m = first; m != last; ++m) {
+        if (m->firmware.updater == updater && m->link == DeviceIds::Link::Wired)
+            names.append(QString::fromLatin1(m->firmwareName()));
+    }
+    return names;
+}
+
+// The names of a download series of the update server, in the catalogue's order.
+inline QStringList seriesNames(int series, const DeviceIds::Model* first = catalogueBegin(),
+                               const DeviceIds::Model* last = catalogueEnd())
+{
+    QStringList names;
+    for (const DeviceIds::Model* m = first; m != last; ++m) {
+        if (series != 0 && m->firmware.series == series)
+            names.append(QString::fromLatin1(m->seriesName()));
+    }
+    return names;
+}
+
+// The download series of a model by its name there; 0 when it is in none.
+inline int seriesOf(const QString& name, const DeviceIds::Model* first = catalogueBegin(),
+                    const DeviceIds::Model* last = catalogueEnd())
+{
+    for (const DeviceIds::Model* m = first; m != last; ++m) {
+        if (m->firmware.series != 0 && name == QLatin1String(m->seriesName()))
+            return m->firmware.series;
+    }
+    return 0;
+}
+
+// The update files of the models that have one, by the updater's name of the model.
+inline QHash<QString, QString> updateFiles(const DeviceIds::Model* first = catalogueBegin(),
+                                           const DeviceIds::Model* last = catalogueEnd())
+{
+    QHash<QString, QString> files;
+    for (const DeviceIds::Model* m = first; m != last; ++m) {
+        if (m->firmware.file)
+            files.insert(QString::fromLatin1(m->firmwareName()), QString::fromLatin1(m->firmware.file));
+    }
+    return files;
+}
 
 // Whether a row's name is a wireless id's (the "_WIRELESS" names), which are flashed over the cable as their wired
 // model.

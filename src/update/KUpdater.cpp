@@ -3,6 +3,7 @@
 #include "common/AppServices.h"
 #include "common/ProgramFolders.h"
 #include "firmware/FirmwareFile.h"
+#include "firmware/FlashableModels.h"
 #include "hid/KDeviceController.h"
 #include "models/device/KImageModel.h"
 #include "online/KNetCommon.h"
@@ -29,24 +30,6 @@ QString& downloadUrlFirmware()
 
 const char kRequestNumber[] = "corvaneRequest";
 const char kFirmwareOf[] = "corvaneFirmwareOf";
-
-struct Kind {
-    int kind;
-    QStringList models;
-};
-
-const QList<Kind>& kinds()
-{
-    static const QList<Kind> table = {
-        {1, {"DUNMOR", "HARLO", "IVELL", "GARRICK", "KINLOCH", "LORRIM"}},
-        {2, {"FARRANT", "GADSBY", "ICKWOR", "YARRIN", "ABBERLY", "ZENNOR", "KELHAM"}},
-        {3, {"SELWIN", "TAMSIN", "VARLO", "WENDAL", "EDRIS"}},
-        {4, {"ULVERD", "ULVERD_LOW"}},
-        {5, {"MALDON", "NESBIT", "JESSAM", "DALLOW"}},
-        {6, {"QUENBY-8A"}},
-    };
-    return table;
-}
 
 QString currentModel()
 {
@@ -85,11 +68,9 @@ void KUpdater::setSelfUpdater(HHttpDownload* selfUpdater)
 
 int KUpdater::modelKind(const QString& model)
 {
-    for (const Kind& kind : kinds()) {
-        if (kind.models.contains(model))
-            return kind.kind;
-    }
-    return -1;
+    // The series comes with the model's catalogue row.
+    const int series = FlashableModels::seriesOf(model);
+    return series != 0 ? series : -1;
 }
 
 QString KUpdater::targetPath(int kind, const QString& model, const QString& device)

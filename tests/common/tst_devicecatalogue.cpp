@@ -1,15 +1,21 @@
 #include "common/DeviceIds.h"
+#include "devices/mouse/register/FarrantNordicModels.h"
+#include "firmware/FlashableModels.h"
 #include "hid/DeviceFactory.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KPidTables.h"
 #include "profiles/KConfigFileController.h"
+#include "sim/mouse/register/SimRegisterModels.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QtTest>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using namespace DeviceIds;
@@ -42,6 +48,53 @@ class TestDeviceCatalogue : public QObject
             return QStringLiteral("not an object");
         *object = document.object();
         return QString();
+    }
+
+    // The names of the firmware pages' picture list.
+    static QStringList pictureNames()
+    {
+        QFile file(QStringLiteral(":/common/newUI/Firm/sjPicture.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList names;
+        const QJsonArray devices = QJsonDocument::fromJson(file.readAll()).object().value("device").toArray();
+        for (const QJsonValue& device : devices)
+            names << device.toObject().value("name").toString();
+        return names;
+    }
+
+    // What the lists kept beside the catalogue miss of the rows first..last, one line per list and row: the
+    // classes of the program, the register family's driver and emulator rows, the picture list, the resources.
+    // The lists read from the rows (the firmware side's) need no check: they cannot miss a row.
+    static QStringList gaps(const Model* first, const Model* last)
+    {
+        QStringList out;
+        const QStringList pictures = pictureNames();
+        // Every class of every family, the ones only a simulated run opens too.
+        const QList<quint16> classes = DeviceFactory::modelIds();
+        for (const Model* m = first; m != last; ++m) {
+            const QString row = QLatin1String(m->typeName) + QStringLiteral(" 0x") + hex(m->pid);
+            if (classes.contains(m->pid) != !m->noClass)
+                out << (m->noClass ? QStringLiteral("class registered though the row says none: ")
+                                   : QStringLiteral("class registration: "))
+                        + row;
+            if (m->has(Flag::Layout) && !QFile::exists(layoutPath(m->pid)))
+                out << QStringLiteral("layout resource (.qrc): ") + row;
+            // The list names a model, whose wired row carries the flag.
+            const bool pictured = m->link == Link::Wired && pictures.contains(QLatin1String(m->model));
+            if (m->has(Flag::FirmwarePicture) != pictured)
+                out << QStringLiteral("sjPicture.json: ") + row;
+        }
+        // The register family's tables, as their compile-time checks see them.
+        const quint16 driverGap = firstUnlisted(first, last, Family::RegisterMouse, FarrantNordic::kModels,
+                                                [](const FarrantNordic::ModelRow& r) { return r.pid; });
+        if (driverGap)
+            out << QStringLiteral("FarrantNordicModels.h: 0x") + hex(driverGap);
+        const quint16 simGap = firstUnlisted(first, last, Family::RegisterMouse, SimRegister::kModels,
+                                             [](const SimRegister::ModelTraits& r) { return r.productId; });
+        if (simGap)
+            out << QStringLiteral("SimRegisterModels.h: 0x") + hex(simGap);
+        return out;
     }
 
 private slots:
@@ -187,6 +240,82 @@ private slots:
             if (qstrcmp(ids.name, "MALDON") == 0)
                 QVERIFY(ids.wired == kKelhamNordic && ids.wireless == kKelhamNordicWireless);
         }
+    }
+
+    // Every list kept beside the catalogue names every row it should; a row no class serves says why.
+    void listsBesideTheCatalogueMissNoRow()
+    {
+        const QStringList missing = gaps(std::begin(kModels), std::end(kModels));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+        // Every picture is a model's.
+        for (const QString& name : pictureNames())
+            QVERIFY2(std::any_of(std::begin(kModels), std::end(kModels),
+                                 [&](const Model& m) { return name == QLatin1String(m.model); }),
+                     qPrintable(name));
+    }
+
+    // A model of the test's own, a wired register mouse with a layout, a picture and a Nordic update, added to
+    // the catalogue as one row: the firmware side's lists have it at once, and every list kept beside the
+    // catalogue is named for missing it.
+    void aNewRowIsMissedByNameOnly()
+    {
+        constexpr quint16 kNewMouse = 0x6D7E;
+        QVERIFY(!find(kNewMouse));
+        QVector<Model> rows(std::begin(kModels), std::end(kModels));
+        rows.append(Model{kNewMouse, "NEWMOUSE", "NEWMOUSE", Family::RegisterMouse, Link::Wired, 0,
+                          ":/common/newUI/NewMouse/", "NewMouse", Flag::Layout | Flag::FirmwarePicture,
+                          {Updater::CawdorNordic, 0x100, 5, nullptr, nullptr, "NEWMOUSE_Update.zip"}});
+        const Model* first = rows.cbegin();
+        const Model* last = rows.cend();
+
+        const QVector<FlashableModels::Row> flashable = FlashableModels::rowsOf(first, last);
+        QCOMPARE(flashable.size(), FlashableModels::kRowCount + 1);
+        QCOMPARE(QLatin1String(flashable.last().name), QLatin1String("NEWMOUSE"));
+        QCOMPARE(flashable.last().updater, Updater::CawdorNordic);
+        QVERIFY(FlashableModels::wiredNames(Updater::CawdorNordic, first, last).contains("NEWMOUSE"));
+        QCOMPARE(FlashableModels::seriesOf("NEWMOUSE", first, last), 5);
+        QCOMPARE(FlashableModels::updateFiles(first, last).value("NEWMOUSE"), QStringLiteral("NEWMOUSE_Update.zip"));
+
+        const QString row = QStringLiteral("NEWMOUSE 0x6d7e");
+        QCOMPARE(gaps(first, last), QStringList({
+                                        QStringLiteral("class registration: ") + row,
+                                        QStringLiteral("layout resource (.qrc): ") + row,
+                                        QStringLiteral("sjPicture.json: ") + row,
+                                        QStringLiteral("FarrantNordicModels.h: 0x6d7e"),
+                                        QStringLiteral("SimRegisterModels.h: 0x6d7e"),
+                                    }));
+    }
+
+    // The firmware side reads the rows: the updater of an id, its series and its minimum.
+    void firmwareFromTheRows_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QString>("flashName");
+        QTest::addColumn<int>("updater");
+        QTest::addColumn<QString>("seriesName");
+        QTest::addColumn<int>("minimum");
+        QTest::newRow("keyboard") << int(kKeyboardWired) << "QUENBY_8A" << int(Updater::Hollis) << "QUENBY-8A" << 0x74;
+        QTest::newRow("Maldon") << int(kKelhamNordic) << "KELHAM_NORDIC" << int(Updater::CawdorNordic) << "MALDON"
+                                << 0x100;
+        QTest::newRow("Yarrin wireless") << int(kYarrinWireless) << "YARRIN_WIRELESS" << int(Updater::Cawdor)
+                                         << QString() << 0;
+        QTest::newRow("Jarrow, no class") << int(kJarrow) << "JARROW" << int(Updater::None) << QString() << 0x50;
+        QTest::newRow("Ulverd") << int(kUlverd) << "ULVERD" << int(Updater::Ulverd) << "ULVERD" << 0;
+    }
+
+    void firmwareFromTheRows()
+    {
+        QFETCH(int, pid);
+        QFETCH(QString, flashName);
+        QFETCH(int, updater);
+        QFETCH(QString, seriesName);
+        QFETCH(int, minimum);
+        const Model* m = find(pid);
+        QVERIFY(m);
+        QCOMPARE(QLatin1String(m->firmwareName()), flashName);
+        QCOMPARE(int(m->firmware.updater), updater);
+        QCOMPARE(m->firmware.minimum, minimum);
+        QCOMPARE(m->firmware.series != 0 ? QString::fromLatin1(m->seriesName()) : QString(), seriesName);
     }
 
     void namesGiveTheirIds()

@@ -3,6 +3,7 @@
 #include "Mirelle.h"
 
 #include "firmware/FirmwareFile.h"
+#include "firmware/FlashableModels.h"
 #include "online/FfileDownloader.h"
 #include "platform/process/ProcessControl.h"
 
@@ -29,18 +30,12 @@ constexpr int kWriteWaitMs = 30000;
 constexpr int kOakhamSeries = 1;
 constexpr int kRushtonSeries = 3;
 
-const QStringList& nordicBaseNames()
-{
-    static const QStringList names = {"KELHAM_NORDIC", "NESBIT", "DALLOW", "JESSAM", "JARROW_NORDIC", "LYDFORD",
-                                      "HEBDEN", "BALSOM", "CORLIS", "ELWIN", "BRACKLY"};
-    return names;
-}
-
+// The Nordic and Hollis models, and the update file of each, come from the model catalogue.
 const QSet<QString>& nordicList()
 {
     static const QSet<QString> list = [] {
         QSet<QString> out;
-        for (const QString& name : nordicBaseNames()) {
+        for (const QString& name : FlashableModels::wiredNames(FlashableModels::Updater::CawdorNordic)) {
             out.insert(name);
             out.insert(name + QStringLiteral("_WIRELESS"));
         }
@@ -51,22 +46,16 @@ const QSet<QString>& nordicList()
 
 const QSet<QString>& hollisList()
 {
-    static const QSet<QString> list = {"QUENBY_8A", "QUENBYRGB", "HARLO_Hollis", "DUNMOR_Hollis"};
+    static const QSet<QString> list = [] {
+        const QStringList names = FlashableModels::wiredNames(FlashableModels::Updater::Hollis);
+        return QSet<QString>(names.cbegin(), names.cend());
+    }();
     return list;
 }
 
 const QHash<QString, QString>& firmwareFiles()
 {
-    static const QHash<QString, QString> files = {
-        {"JARROW_NORDIC", "JARROW_Update.zip"}, {"KELHAM_NORDIC", "MALDON_Update.zip"},
-        {"DALLOW", "DALLOW_Update.zip"},        {"JESSAM", "JESSAM_Update.zip"},
-        {"QUENBY_8A", "QUENBY-8A_Update.exe"},  {"HARLO_Hollis", "HARLO_Update.exe"},
-        {"DUNMOR_Hollis", "DUNMOR_Update.exe"}, {"NESBIT", "NESBIT_Update.zip"},
-        {"QUENBYRGB", "QUENBYRGB_Update.exe"},  {"LYDFORD", "LYDFORD_Update.zip"},
-        {"HEBDEN", "HEBDEN_Update.exe"},        {"BALSOM", "BALSOM_Update.exe"},
-        {"CORLIS", "CORLIS_Update.exe"},        {"ELWIN", "ELWIN_Update.exe"},
-        {"BRACKLY", "BRACKLY_Update.exe"},
-    };
+    static const QHash<QString, QString> files = FlashableModels::updateFiles();
     return files;
 }
 
@@ -80,7 +69,8 @@ constexpr Alias kAliases[] = {
     {"QUENBY-RGB", "QUENBYRGB"}, {"ZEPHRA", "QUENBY_8A"},
 };
 
-// The download series of the models that are no list's: the file below the series folder.
+// The download series of the models that are no list's: the file below the series folder. The models of each
+// series come from the model catalogue.
 struct Series {
     int code;
     QStringList models;
@@ -89,12 +79,17 @@ struct Series {
 
 const QList<Series>& seriesTable()
 {
-    static const QList<Series> table = {
-        {1, {"DUNMOR", "HARLO", "IVELL", "GARRICK", "KINLOCH", "LORRIM"}, "new_version/newFirmware.MTP"},
-        {2, {"FARRANT", "GADSBY", "ICKWOR", "YARRIN", "ABBERLY", "ZENNOR", "KELHAM"}, "Nuc123.bin"},
-        {3, {"SELWIN", "TAMSIN", "VARLO", "WENDAL", "EDRIS"}, "Ashdown.mtp"},
-        {4, {"ULVERD", "ULVERD_LOW"}, "new_version/boot.bin"},
-    };
+    static const QList<Series> table = [] {
+        QList<Series> out = {
+            {1, {}, "new_version/newFirmware.MTP"},
+            {2, {}, "Nuc123.bin"},
+            {3, {}, "Ashdown.mtp"},
+            {4, {}, "new_version/boot.bin"},
+        };
+        for (Series& series : out)
+            series.models = FlashableModels::seriesNames(series.code);
+        return out;
+    }();
     return table;
 }
 

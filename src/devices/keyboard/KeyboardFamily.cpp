@@ -16,6 +16,13 @@ constexpr DeviceRegistration kRgbKeyboards[] = {
     {DeviceIds::kRgbKeyboard, &constructDevice<HKeyBoardQuenby_RGB>},
 };
 
+// A model of the catalogue that a class serves and that no line here registers: the value shown is its id
+// (in decimal).
+static_assert(firstUnregistered(DeviceIds::Family::Keyboard, kKeyboards) == 0,
+              "every keyboard of the catalogue has its class registered");
+static_assert(firstUnregistered(DeviceIds::Family::RgbKeyboard, kRgbKeyboards) == 0,
+              "every RGB keyboard of the catalogue has its class registered");
+
 } // namespace
 
 DeviceFamily keyboardFamily()

@@ -21,6 +21,11 @@ constexpr DeviceRegistration kFeatureReportMice[] = {
     {DeviceIds::kKinlochHollis, &constructDevice<HDeviceKinloch_Hollis>},
 };
 
+// A model of the catalogue that a class serves and that no line here registers: the value shown is its id
+// (in decimal).
+static_assert(firstUnregistered(DeviceIds::Family::FeatureReportMouse, kFeatureReportMice) == 0,
+              "every feature-report mouse of the catalogue has its class registered");
+
 } // namespace
 
 DeviceFamily featureReportFamily()

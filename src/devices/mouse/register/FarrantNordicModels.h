@@ -132,5 +132,10 @@ constexpr bool modelRowsAreSound()
 static_assert(kModelCount == 36, "the family's root and its 35 models");
 static_assert(kModels[0].pid == DeviceIds::kJarrowNordic, "the root's row comes first");
 static_assert(detail::modelRowsAreSound(), "one row per product id of the register family, address byte by link");
+// A register mouse of the catalogue that a class serves and that has no row here: the value shown is its id
+// (in decimal).
+static_assert(DeviceIds::firstUnlisted(DeviceIds::Family::RegisterMouse, kModels,
+                                       [](const ModelRow& row) { return row.pid; }) == 0,
+              "every register mouse of the catalogue has a model row");
 
 } // namespace FarrantNordic

@@ -79,6 +79,11 @@ constexpr DeviceRegistration kRegisterMice[] = {
     {DeviceIds::kIckworWireless, &constructDevice<HDeviceIckwor_Wireless>},
 };
 
+// A model of the catalogue that a class serves and that no line here registers: the value shown is its id
+// (in decimal).
+static_assert(firstUnregistered(DeviceIds::Family::RegisterMouse, kRegisterMice) == 0,
+              "every register mouse of the catalogue has its class registered");
+
 } // namespace
 
 DeviceFamily registerMouseFamily()

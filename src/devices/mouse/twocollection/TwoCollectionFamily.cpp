@@ -18,6 +18,11 @@ constexpr DeviceRegistration kTwoCollectionMice[] = {
     {DeviceIds::kWendal, &constructDevice<FDeviceWendal>},
 };
 
+// A model of the catalogue that a class serves and that no line here registers: the value shown is its id
+// (in decimal).
+static_assert(firstUnregistered(DeviceIds::Family::ProfileImageMouse, kTwoCollectionMice) == 0,
+              "every profile-image mouse of the catalogue has its class registered");
+
 } // namespace
 
 DeviceFamily twoCollectionFamily()

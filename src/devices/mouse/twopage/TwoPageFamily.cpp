@@ -15,6 +15,11 @@ constexpr DeviceRegistration kTwoPageMice[] = {
     {DeviceIds::kDunmorHollis, &constructDevice<FDeviceDunmor_Hollis>},
 };
 
+// A model of the catalogue that a class serves and that no line here registers: the value shown is its id
+// (in decimal).
+static_assert(firstUnregistered(DeviceIds::Family::TwoPageMouse, kTwoPageMice) == 0,
+              "every two-page mouse of the catalogue has its class registered");
+
 } // namespace
 
 DeviceFamily twoPageFamily()

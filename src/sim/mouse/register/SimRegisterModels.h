@@ -116,6 +116,11 @@ constexpr ModelTraits kModels[] = {
 };
 } // namespace models
 using models::kModels;
+// A register mouse of the catalogue that a class serves and that the emulator does not know: the value shown is
+// its id (in decimal).
+static_assert(DeviceIds::firstUnlisted(DeviceIds::Family::RegisterMouse, kModels,
+                                       [](const ModelTraits& m) { return m.productId; }) == 0,
+              "every register mouse of the catalogue has an emulator row");
 
 // The traits of a product id; a mouse the table does not name behaves as the family's first model.
 constexpr const ModelTraits& traitsOf(quint16 productId)
