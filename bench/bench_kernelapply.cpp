@@ -73,6 +73,7 @@ QList<Family> families()
 
 struct Measure {
     bool ok = false;
+    QString why; // what failed, when it did
     double wallMs = 0;
     qint64 waitsMs = 0;
     double ratio() const { return waitsMs > 0 ? wallMs / double(waitsMs) : 0.0; }
@@ -115,13 +116,22 @@ Measure applyOnce(const Family& family, bool throughKernel)
     if (HDeviceManager::instance()->createDevice(family.pid))
         device = HDeviceManager::instance()->getDevice(family.pid);
     const QJsonObject profile = factoryProfile(family.pid);
-    if (device && !profile.isEmpty() && device->initDevice()) {
+    if (!device)
+        measure.why = QStringLiteral("no device made");
+    else if (profile.isEmpty())
+        measure.why = QStringLiteral("no factory profile at ") + DeviceIds::factoryProfilePath(family.pid);
+    else if (!device->initDevice())
+        measure.why = QStringLiteral("the device did not open");
+    if (measure.why.isEmpty()) {
         Platform::setSleepScale(1.0);
         Platform::setSleepRecording(true);
         Platform::clearRecordedSleeps();
         QElapsedTimer timer;
         timer.start();
-        measure.ok = device->getMouseConfig(profile) == KBaseDevice::ProfileApplied;
+        const int applied = device->getMouseConfig(profile);
+        measure.ok = applied == KBaseDevice::ProfileApplied;
+        if (!measure.ok)
+            measure.why = QStringLiteral("the apply answered %1").arg(applied);
         measure.wallMs = double(timer.nsecsElapsed()) / 1e6;
         Platform::setSleepScale(0.0);
         const QList<int> sleeps = Platform::recordedSleeps();
@@ -143,7 +153,7 @@ Measure applyOnce(const Family& family, bool throughKernel)
 QString row(const Measure& m)
 {
     if (!m.ok)
-        return QStringLiteral("failed");
+        return QStringLiteral("failed (%1)").arg(m.why.isEmpty() ? QStringLiteral("no bridge or no plug") : m.why);
     return QStringLiteral("%1 ms / %2 ms = %3").arg(m.wallMs, 0, 'f', 0).arg(m.waitsMs).arg(m.ratio(), 0, 'f', 3);
 }
 

@@ -16,6 +16,7 @@
 #include "app/KAppManager.h"
 #include "app/KResolution.h"
 #include "app/LocalOnlyNetworkAccess.h"
+#include "app/StartPieces.h"
 #include "app/HSuspension.h"
 #include "app/HWarningDialog.h"
 #include "hid/KDeviceController.h"
@@ -133,7 +134,8 @@ bool UIManager::initEngine()
         return true;
     m_engine = new QQmlApplicationEngine;
     m_engine->setNetworkAccessManagerFactory(LocalOnlyNetworkAccess::factory());
-    m_engine->setIncubationController(&m_incubation);
+    if (StartPieces::on(StartPieces::Piece::IncubationSlices))
+        m_engine->setIncubationController(&m_incubation);
     QQmlContext* context = m_engine->rootContext();
     m_trans->init(context, QStringLiteral(":/trans/"));
     const QList<QObject*> objects = {this,           m_resolution,    KAppModel::instance(), m_dpiModel,

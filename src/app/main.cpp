@@ -6,6 +6,7 @@
 #include "app/LogHandler.h"
 #include "app/SceneGraphBackend.h"
 #include "app/SessionBusWarmUp.h"
+#include "app/StartPieces.h"
 #include "platform/instance/QtSingleApplication.h"
 #include "platform/crash/BreakpadHandler.h"
 #include "platform/crash/QBreakpadHttpUploader.h"
@@ -19,6 +20,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -30,15 +32,20 @@ constexpr int kMessageTimeoutMs = 2000;
 
 int main(int argc, char* argv[])
 {
+    // Each start-up piece can be turned off (CORVANE_PLAIN_START, docs/startup.md).
+    using StartPieces::Piece;
     // Before any thread exists: the program's few threads share two allocation arenas.
-    HeapRelease::limitArenas();
+    const bool heapRelease = StartPieces::on(Piece::HeapRelease);
+    if (heapRelease)
+        HeapRelease::limitArenas();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         QTextStream(stderr) << "Corvane: no graphical session found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n";
         return 1;
     }
     // What start-up will take from the main arena, present in one step (see HeapRelease).
-    HeapRelease::reserveStartHeap();
+    if (heapRelease)
+        HeapRelease::reserveStartHeap();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -48,12 +55,17 @@ int main(int argc, char* argv[])
         installLogHandler();
     for (const QString& line : switches.ignored)
         qWarning().noquote() << line;
+    const QString plainStart = StartPieces::describe(qEnvironmentVariable("CORVANE_PLAIN_START"));
+    if (!plainStart.isEmpty())
+        qInfo().noquote() << plainStart;
     if (switches.hasScale)
         KAppCommon::instance()->setScale(switches.scale);
 
     // The font configuration, read while the application object connects to the display (waited for before the
     // interface font is looked up, in the manager's set-up).
-    FontConfigWarmUp fontConfig;
+    std::optional<FontConfigWarmUp> fontConfig;
+    if (StartPieces::on(Piece::FontConfigWarmUp))
+        fontConfig.emplace();
     auto app = std::make_unique<QtSingleApplication>(kInstanceKey, argc, argv);
     if (app->isRunning()) {
         // The running copy shows its window; whether it answered in time changes nothing here.
@@ -63,13 +75,16 @@ int main(int argc, char* argv[])
 
     // The session bus, which the accessibility bridge asks while the window is made, connected meanwhile (it is
     // waited for before the application object goes).
-    const SessionBusWarmUp sessionBus(QGuiApplication::platformName());
+    std::optional<SessionBusWarmUp> sessionBus;
+    if (StartPieces::on(Piece::SessionBusWarmUp))
+        sessionBus.emplace(QGuiApplication::platformName());
 
     // Before the application's name is set: Qt derives it from the program file, which is the same name.
     BreakpadHandler::installForProgram();
     // Dumps, were they ever sent, go through the network every client uses.
     QBreakpadHttpUploader::setNetworkFactory(BoundedNetworkManager::make);
-    SceneGraphBackend::choose();
+    if (StartPieces::on(Piece::SceneGraphBackend))
+        SceneGraphBackend::choose();
     KAppCommon::instance()->autoScale(false);
     KAppManager* manager = KAppManager::instance();
     QObject::connect(app.get(), &QtSingleApplication::messageReceived, manager, &KAppManager::messageReceived);
@@ -87,7 +102,8 @@ int main(int argc, char* argv[])
                          [] { useSimulatedModels(simulatedProductIds()); });
     }
 
-    fontConfig.wait();
+    if (fontConfig)
+        fontConfig->wait();
     int exitCode = 1;
     if (manager->init() && manager->start())
         exitCode = app->exec();

@@ -3,6 +3,7 @@
 #include "app/KAppManager.h"
 #include "app/LogHandler.h"
 #include "app/SceneGraphBackend.h"
+#include "app/StartPieces.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/crash/BreakpadHandler.h"
 #include "LogCapture.h"
@@ -24,6 +25,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -495,6 +497,74 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
         endProgram(first);
+    }
+
+    // CORVANE_PLAIN_START: which of the start-up pieces a value turns off, and what the program says of it.
+    void plainStartSwitch_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("off");
+        QTest::addColumn<QStringList>("unknown");
+        QStringList every;
+        for (StartPieces::Piece piece : StartPieces::all())
+            every << StartPieces::name(piece);
+        QCOMPARE(every.size(), 8);
+        QTest::newRow("unset") << QString() << QStringList{} << QStringList{};
+        QTest::newRow("0") << QStringLiteral("0") << QStringList{} << QStringList{};
+        QTest::newRow("1") << QStringLiteral("1") << every << QStringList{};
+        QTest::newRow("all") << QStringLiteral(" All ") << every << QStringList{};
+        QTest::newRow("two by name") << QStringLiteral("windowbuffer,firstexposure")
+                                     << QStringList{"windowbuffer", "firstexposure"} << QStringList{};
+        QTest::newRow("any case, blanks, an empty entry") << QStringLiteral(" FontConfigWarmUp ,,firstFrame")
+                                                          << QStringList{"fontconfigwarmup", "firstframe"} << QStringList{};
+        QTest::newRow("a misspelling turns nothing off") << QStringLiteral("windowbufer,heaprelease")
+                                                         << QStringList{"heaprelease"} << QStringList{"windowbufer"};
+    }
+
+    void plainStartSwitch()
+    {
+        QFETCH(QString, value);
+        QFETCH(QStringList, off);
+        QFETCH(QStringList, unknown);
+        QStringList seenOff;
+        for (StartPieces::Piece piece : StartPieces::all()) {
+            if (!StartPieces::onFor(piece, value))
+                seenOff << StartPieces::name(piece);
+        }
+        std::sort(seenOff.begin(), seenOff.end());
+        std::sort(off.begin(), off.end());
+        QCOMPARE(seenOff, off);
+        QCOMPARE(StartPieces::unknownNames(value), unknown);
+        const QString line = StartPieces::describe(value);
+        QCOMPARE(line.isEmpty(), value.trimmed().isEmpty() || value == QLatin1String("0"));
+        for (const QString& name : qAsConst(off))
+            QVERIFY2(line.contains(name), qPrintable(line));
+        for (const QString& name : qAsConst(unknown))
+            QVERIFY2(line.contains(QStringLiteral("no such piece: ") + name), qPrintable(line));
+    }
+
+    // With every piece off the program starts all the same, on the simulated keyboard, says which pieces were off,
+    // and does the work it leaves for after the window (the tray: without a desktop it says there is no
+    // notification area).
+    void plainStartStillStarts()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = programEnvironment(home, "apiBase=http://127.0.0.1:9\ndisableUpdate=true\n");
+        env.insert("CORVANE_PLAIN_START", "1");
+        env.insert("CORVANE_SIMULATE", "ZEPHRA");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(CORVANE_PROGRAM), QStringList());
+        QVERIFY(program.waitForStarted());
+        QByteArray errors;
+        WAIT_VERIFY((errors += program.readAllStandardError()).contains("no notification area")
+                    || program.state() == QProcess::NotRunning);
+        QVERIFY2(errors.contains("CORVANE_PLAIN_START: start-up pieces off: heaprelease, fontconfigwarmup, "
+                                 "sessionbuswarmup, scenegraphbackend, incubationslices, windowbuffer, "
+                                 "firstexposure, firstframe"),
+                 errors.constData());
+        QCOMPARE(program.state(), QProcess::Running);
+        endProgram(program);
     }
 
     // The window asks the web API for the newest program version once at start, unless the user switched

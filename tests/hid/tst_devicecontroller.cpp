@@ -1,5 +1,5 @@
 #include "CoreTestDevice.h"
-#include "RecordingServices.h"
+#include "DeviceControllerFixture.h"
 #include "SimBusFixture.h"
 
 #include "common/DeviceIds.h"
@@ -11,21 +11,8 @@
 #include "hid/KDeviceController.h"
 #include "hid/KDeviceWatcher.h"
 #include "hid/khid/KUSBDevice.h"
-#include "platform/hid/HidBackend.h"
-#include "models/device/FBattreyModel.h"
-#include "models/device/FKeyLightModel.h"
-#include "models/device/HEquipmentList.h"
-#include "models/device/KDpiModel.h"
-#include "models/device/KReportModel.h"
-#include "models/device/FOledModel.h"
-#include "models/device/KImageModel.h"
-#include "models/device/KLightModel.h"
 #include "models/device/KLightModelItem.h"
-#include "models/keys/HMacroName.h"
-#include "models/keys/HMacroType.h"
-#include "models/keys/KKeyModel.h"
-#include "profiles/HConfigView.h"
-#include "profiles/KConfigFileController.h"
+#include "platform/hid/HidBackend.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 #include "TestWait.h"
 
@@ -49,12 +36,7 @@ using DeviceIds::kRgbKeyboard;
 // Lets every device task, profile routine and posted event of the program run to its end.
 void settle()
 {
-    for (int round = 0; round < 5; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    DeviceControllerFixture::settle();
 }
 
 QString hex(int pid)
@@ -65,7 +47,7 @@ QString hex(int pid)
 // The program's parts that the controller drives, on the simulated bus: the wired and the wireless keyboard
 // (plugged on demand), the models and the profile list it reloads, and a record of what it tells the pages.
 // Product ids without an emulator are opened through the registry's factory as test devices.
-class ControllerBench
+class ControllerBench : public DeviceControllerFixture
 {
 public:
     ControllerBench()
@@ -74,23 +56,6 @@ public:
         , twin(kKeyboardWired)
     {
         settle();
-        services.setConfigFileController(&files);
-        services.setConfigView(&profiles);
-        services.setMacroName(&macroNames);
-        services.setMacroType(&macroType);
-        services.setImageModel(&image);
-        services.setLightModel(&lights);
-        services.setKeyModel(&keys);
-        services.setOledModel(&oled);
-        services.setBattreyModel(&battery);
-        services.setDpiModel(&dpi);
-        services.setReportModel(&report);
-        services.setKeyLightModel(&keyLights);
-        services.setEquipmentList(&equipment);
-        lights.setLogo(new KLightModelItem(&lights));
-        lights.setWheel(new KLightModelItem(&lights));
-        services.configPath = KDeviceController::defaultProfileName();
-
         HDeviceManager::instance()->setFactory([this](int pid) -> KBaseDevice* {
             if (DeviceFactory::serves(pid))
                 return DeviceFactory::create(pid);
@@ -111,8 +76,7 @@ public:
             profile.write("{\"configVersion\": 2}");
         profile.close();
 
-        controller = KDeviceController::instance();
-        QVERIFY(controller->init(&services));
+        QVERIFY(initController());
         QObject::connect(controller, &KDeviceController::sig_ShowNeedCable, &context, [this] { log << "cable"; });
         QObject::connect(controller, &KDeviceController::sig_showSelectEquipment, &context,
                          [this](bool on) { log << QStringLiteral("select%1").arg(on); });
@@ -127,12 +91,9 @@ public:
                          [this](KBaseDevice* device) { created << device; });
     }
 
-    ~ControllerBench()
+    ~ControllerBench() override
     {
-        controller->shutdown();
-        settle();
-        HDeviceManager::instance()->slot_destoryDevice();
-        settle();
+        close();
         HDeviceManager::instance()->setFactory({});
     }
 
@@ -189,22 +150,6 @@ public:
     SimQuenbyKeyboard wireless;
     // A second keyboard of the wired model, plugged after the first: the first is the one opened.
     SimQuenbyKeyboard twin;
-    RecordingServices services;
-    KConfigFileController files;
-    HConfigView profiles;
-    HMacroName macroNames;
-    HMacroType macroType;
-    KImageModel image;
-    KLightModel lights;
-    KKeyModel keys;
-    FOledModel oled;
-    FBattreyModel battery;
-    KDpiModel dpi;
-    KReportModel report;
-    FKeyLightModel keyLights;
-    HEquipmentList equipment;
-    KDeviceController* controller = nullptr;
-    QObject context;
     QStringList log;
     QList<QPointer<KBaseDevice>> created;
     // The ids the factory serves with a test device besides the product classes.

@@ -5,9 +5,7 @@
 #include "common/ProgramFolders.h"
 #include "devices/SimulatedModels.h"
 #include "hid/DeviceFactory.h"
-#include "hid/HDeviceManager.h"
 #include "hid/KBaseDevice.h"
-#include "models/device/KLightModelItem.h"
 #include "platform/hid/HidBackend.h"
 #include "sim/bus/SimBus.h"
 
@@ -37,26 +35,8 @@ KernelBench::KernelBench(Mode mode)
     // Every family's class, as a simulated run makes them (the product factory makes the keyboard only).
     useSimulatedModels(DeviceFactory::modelIds());
 
-    services.setConfigFileController(&files);
-    services.setConfigView(&profiles);
-    services.setMacroName(&macroNames);
-    services.setMacroType(&macroType);
-    services.setImageModel(&image);
-    services.setLightModel(&lights);
-    services.setKeyModel(&keys);
-    services.setOledModel(&oled);
-    services.setBattreyModel(&battery);
-    services.setDpiModel(&dpi);
-    services.setReportModel(&report);
-    services.setKeyLightModel(&keyLights);
-    services.setEquipmentList(&equipment);
     services.saveThroughController = true;
-    lights.setLogo(new KLightModelItem(&lights));
-    lights.setWheel(new KLightModelItem(&lights));
-    services.configPath = KDeviceController::defaultProfileName();
-
-    controller = KDeviceController::instance();
-    controller->init(&services);
+    initController();
     QObject::connect(controller, &KDeviceController::sig_showSelectEquipment, &context,
                      [this](bool on) { told << QStringLiteral("select%1").arg(on); });
     QObject::connect(controller, &KDeviceController::onlineChanged, &context,
@@ -74,10 +54,7 @@ KernelBench::KernelBench(Mode mode)
 
 KernelBench::~KernelBench()
 {
-    controller->shutdown();
-    settle();
-    HDeviceManager::instance()->slot_destoryDevice();
-    settle();
+    close();
     if (m_bridge)
         m_bridge->stop();
     SimBus::instance()->reset();
@@ -117,14 +94,4 @@ QVariant KernelBench::onPool(const std::function<QVariant()>& fn)
 KBaseDevice* KernelBench::device() const
 {
     return controller->online() ? controller->currentDevice() : nullptr;
-}
-
-void KernelBench::settle()
-{
-    for (int round = 0; round < 5; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }

@@ -1,28 +1,15 @@
 #pragma once
 
 // The program's device wiring as the kernel tests drive it: the device controller with its watch, the models and
-// the profile controller it reloads, a record of what it tells the user, and the simulated devices, either on the
+// the profile controller it reloads (DeviceControllerFixture, shared with the suite's controller tests), a record
+// of what it tells the user, and the simulated devices, either on the
 // simulated bus as the suite has them (Bus) or plugged into the running kernel through uhid (Kernel), where the
 // program meets them through its hidraw backend and udev, as real devices. One bench at a time.
 
+#include "DeviceControllerFixture.h"
 #include "EmulatedDevices.h"
 #include "LogCapture.h"
-#include "RecordingServices.h"
 
-#include "hid/KDeviceController.h"
-#include "models/device/FBattreyModel.h"
-#include "models/device/FKeyLightModel.h"
-#include "models/device/FOledModel.h"
-#include "models/device/HEquipmentList.h"
-#include "models/device/KDpiModel.h"
-#include "models/device/KImageModel.h"
-#include "models/device/KLightModel.h"
-#include "models/device/KReportModel.h"
-#include "models/keys/HMacroName.h"
-#include "models/keys/HMacroType.h"
-#include "models/keys/KKeyModel.h"
-#include "profiles/HConfigView.h"
-#include "profiles/KConfigFileController.h"
 #include "sim/uhid/SimUhidBridge.h"
 
 #include <QObject>
@@ -31,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-class KernelBench
+class KernelBench : public DeviceControllerFixture
 {
 public:
     // Bus: the simulated bus is the backend. Kernel: the devices are plugged into the kernel through a bridge of
@@ -40,7 +27,7 @@ public:
     enum class Mode { Bus, Kernel, System };
 
     explicit KernelBench(Mode mode);
-    ~KernelBench();
+    ~KernelBench() override;
     KernelBench(const KernelBench&) = delete;
     KernelBench& operator=(const KernelBench&) = delete;
 
@@ -58,27 +45,9 @@ public:
     static QVariant onPool(const std::function<QVariant()>& fn);
     // The open device; null when none.
     KBaseDevice* device() const;
-    // Lets posted events, deferred deletions and pool work run to their end.
-    static void settle();
 
     // Every line logged while the bench lives.
     LogCapture log;
-    RecordingServices services;
-    KConfigFileController files;
-    HConfigView profiles;
-    HMacroName macroNames;
-    HMacroType macroType;
-    KImageModel image;
-    KLightModel lights;
-    KKeyModel keys;
-    FOledModel oled;
-    FBattreyModel battery;
-    KDpiModel dpi;
-    KReportModel report;
-    FKeyLightModel keyLights;
-    HEquipmentList equipment;
-    KDeviceController* controller = nullptr;
-    QObject context;
     // What the controller told the pages: "select1", "online1", ...
     QStringList told;
     // Profiles the program found to differ from the device (it asks the user which to keep).

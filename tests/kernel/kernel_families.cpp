@@ -438,10 +438,15 @@ private slots:
         rule.write("SUBSYSTEM==\"hidraw\", KERNELS==\"0003:3A7E:*\", MODE=\"0666\"\n");
         rule.close();
         run(QStringLiteral("udevadm"), {QStringLiteral("control"), QStringLiteral("--reload")});
-        run(QStringLiteral("udevadm"), {QStringLiteral("trigger"), QStringLiteral("--subsystem-match=hidraw")});
-        QVERIFY(child.waitForFinished(TestWait::kBoundMs * 2));
+        // udev's tools do nothing where they find themselves in a chroot ("Running in chroot, ignoring request."):
+        // the trigger names the nodes it acted on.
+        const QString triggered = run(QStringLiteral("udevadm"), {QStringLiteral("trigger"), QStringLiteral("--verbose"),
+                                                                 QStringLiteral("--subsystem-match=hidraw")});
+        const bool finished = child.waitForFinished(TestWait::kBoundMs * 2);
         rule.remove();
         run(QStringLiteral("udevadm"), {QStringLiteral("control"), QStringLiteral("--reload")});
+        QVERIFY2(triggered.contains(QStringLiteral("/hidraw/hidraw")), qPrintable(triggered));
+        QVERIFY(finished);
         QFile result(home.filePath("result.json"));
         QVERIFY2(result.open(QIODevice::ReadOnly), "the unprivileged run wrote no result");
         const QJsonObject seen = QJsonDocument::fromJson(result.readAll()).object();
@@ -449,10 +454,8 @@ private slots:
         const QString warning = seen.value("warning").toString();
         QVERIFY2(warning.contains("ZEPHRA could not be opened: " + KHID::systemErrorText(EACCES)), qPrintable(warning));
         QVERIFY2(warning.contains("70-corvane.rules"), qPrintable(warning));
-        // Not yet: the "change" that "udevadm trigger" makes reaches no watch of the unprivileged run in the test
-        // machine (its own watch counts none either), so whether the program opens the device on it is not seen
-        // through the kernel yet (on the bus it is, tst_devicecontroller).
-        QEXPECT_FAIL("", "udev's change events do not reach the unprivileged run in the test machine", Continue);
+        // The "change" that "udevadm trigger" makes reaches the unprivileged run's watch, with the access udev
+        // has just given the node: the program opens the device on it, without a restart.
         QVERIFY2(seen.value("openedOnChange").toBool(), qPrintable(seen.value("log").toString()));
         device->unplug();
     }

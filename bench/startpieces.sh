@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# What each start-up piece saves (docs/startup.md): starts Corvane on the simulated keyboard under one virtual X
+# server, ROUNDS times in every setting of CORVANE_PLAIN_START (every piece on, each piece off alone, every piece
+# off), the settings taking turns in every round, the pointer over the middle of the screen where the window appears,
+# each start with a home of its own, and prints for each setting the medians of:
+#   - first frame: from just before the process starts to the moment it has painted its window whole
+#     (bench/windowwatch.c),
+#   - the map to the frame: from the window's map to that moment,
+#   - the GUI thread's CPU time up to the frame: the sum of its event-loop turns' CPU time (bench/stallhook.c) that
+#     end before it, the start-up before the loop's first wait included,
+#   - the longest turn in the STALL_SECONDS after the map, and the GUI thread's CPU time in it.
+# CPU time is the figure to trust on a loaded machine: the lengths include the waits for cores others hold.
+#
+# Settings (environment): ROUNDS (7), STALL_SECONDS (2), SETTINGS (blank separated values of CORVANE_PLAIN_START,
+# "-" for unset; by default every piece alone and "1"), CORVANE_BUILD_DIR (build: the build folder whose Corvane
+# is started).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+rounds="${ROUNDS:-7}"
+stall_window="${STALL_SECONDS:-2}"
+build="${CORVANE_BUILD_DIR:-$here/build}"
+pieces=(heaprelease fontconfigwarmup sessionbuswarmup scenegraphbackend incubationslices windowbuffer firstexposure
+        firstframe)
+read -r -a settings <<<"${SETTINGS:-- ${pieces[*]} 1}"
+
+for tool in Xvfb dbus-daemon xdotool cc; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (xvfb, dbus, xdotool, gcc)" >&2; exit 2; }
+done
+[ -f /usr/include/xcb/damage.h ] || { echo "libxcb-damage0-dev is missing" >&2; exit 2; }
+[ -x "$build/Corvane" ] || { echo "no $build/Corvane: build it first (scripts/build.sh)" >&2; exit 2; }
+
+work="$(mktemp -d)"
+cc -O2 -shared -fPIC -o "$work/stallhook.so" "$here/bench/stallhook.c" -ldl
+cc -O2 -o "$work/windowwatch" "$here/bench/windowwatch.c" -lxcb -lxcb-damage
+
+started() { echo "$1" >>"$work/pids"; }
+cleanup() {
+  local pid
+  if [ -f "$work/pids" ]; then
+    while read -r pid; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done <"$work/pids"
+    wait 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+exec 3>"$work/display"
+setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+started $!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+setsid dbus-daemon --session --nofork --address="unix:path=$work/bus" >/dev/null 2>&1 &
+started $!
+for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.1; done
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+setsid "$work/windowwatch" >"$work/windows" 2>/dev/null &
+started $!
+sleep 1
+# The pointer where the window appears (it is centred): its entry comes with the first exposure.
+xdotool mousemove 800 500 >/dev/null 2>&1 || true
+
+exec {windows_fd}<"$work/windows"
+skip_windows() { while IFS= read -r -u "$windows_fd" _; do :; done; }
+
+# One start: "first-frame-ms map-to-frame-ms cpu-to-frame-ms longest-turn-ms its-cpu-ms", or "failed".
+measure() {
+  local setting="$1"
+  local home="$work/home-$RANDOM$RANDOM"
+  mkdir -p "$home/tmp" "$home/run" "$home/.config/Corvane"
+  chmod 700 "$home/run"
+  printf '[General]\nlanguage=en\nGAState=false\ndisableUpdate=true\ncheckHost=localhost\n' \
+    >"$home/.config/Corvane/AppConfig.ini"
+  local stalls="$work/stalls"
+  rm -f "$stalls"
+  local env_setting=()
+  [ "$setting" = - ] || env_setting=(CORVANE_PLAIN_START="$setting")
+  skip_windows
+  local start pid line
+  start="${EPOCHREALTIME/./}"
+  setsid env -u CORVANE_PLAIN_START "${env_setting[@]}" HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" \
+    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+    CORVANE_SIMULATE=ZEPHRA STALL_LOG="$stalls" STALL_MIN_US=0 LD_PRELOAD="$work/stallhook.so" \
+    "$build/Corvane" >"$work/corvane.log" 2>&1 {windows_fd}<&- &
+  pid=$!
+  started "$pid"
+  local mapped="" painted="" window=""
+  for _ in $(seq 2000); do
+    while IFS= read -r -u "$windows_fd" line; do
+      set -- $line
+      if [ -z "$mapped" ] && [ "$1" = map ]; then
+        mapped="$2" window="$3"
+      elif [ -n "$mapped" ] && [ "$1" = covered ] && [ "$3" = "$window" ]; then
+        painted="$2"
+      fi
+    done
+    [ -n "$painted" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  if [ -z "$painted" ]; then
+    kill -- "-$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$home"
+    echo failed
+    return
+  fi
+  sleep "$stall_window"
+  kill -- "-$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$home"
+  # Turns: "<start us> <length us> <cpu us>". The frame's turn ends after the frame is painted as the server saw
+  # it: the CPU to the frame counts the turns begun before it.
+  awk -v s="$start" -v m="$mapped" -v p="$painted" -v to="$((mapped + stall_window * 1000000))" '
+    $1 < p { cpu += $3 }
+    { end = $1 + $2 }
+    end >= m && $1 <= to { len = end - ($1 < m ? m : $1); if (len > most) { most = len; mostcpu = $3 } }
+    END { printf "%.1f %.1f %.1f %.1f %.1f\n", (p - s) / 1000, (p - m) / 1000, cpu / 1000, most / 1000, mostcpu / 1000 }' \
+    "$stalls"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2];
+                                             else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+declare -A results
+for round in $(seq "$rounds"); do
+  for setting in "${settings[@]}"; do
+    figures="$(measure "$setting")"
+    echo "round $round, CORVANE_PLAIN_START=${setting/#-/(unset)}: $figures"
+    [ "$figures" = failed ] || results[$setting]+="$figures"$'\n'
+  done
+done
+
+echo
+printf '%-28s %12s %12s %12s %14s %12s\n' "CORVANE_PLAIN_START" "first frame" "map-frame" "GUI CPU" "longest turn" "its CPU"
+for setting in "${settings[@]}"; do
+  rows="${results[$setting]:-}"
+  line=""
+  for column in 1 2 3 4 5; do
+    line+="$(printf '%s' "$rows" | awk -v c="$column" 'NF { print $c }' | median) "
+  done
+  read -r a b c d e <<<"$line"
+  printf '%-28s %9s ms %9s ms %9s ms %11s ms %9s ms\n' "${setting/#-/(unset)}" "$a" "$b" "$c" "$d" "$e"
+done
