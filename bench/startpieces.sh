@@ -30,32 +30,13 @@ done
 [ -f /usr/include/xcb/damage.h ] || { echo "libxcb-damage0-dev is missing" >&2; exit 2; }
 [ -x "$build/Corvane" ] || { echo "no $build/Corvane: build it first (scripts/build.sh)" >&2; exit 2; }
 
-work="$(mktemp -d)"
+# Unpinned: the pieces are measured as a user's start meets them.
+cpus=""
+# shellcheck source=bench/session.sh
+. "$here/bench/session.sh"
+bench_session 1600x1000
 cc -O2 -shared -fPIC -o "$work/stallhook.so" "$here/bench/stallhook.c" -ldl
 cc -O2 -o "$work/windowwatch" "$here/bench/windowwatch.c" -lxcb -lxcb-damage
-
-started() { echo "$1" >>"$work/pids"; }
-cleanup() {
-  local pid
-  if [ -f "$work/pids" ]; then
-    while read -r pid; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done <"$work/pids"
-    wait 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-exec 3>"$work/display"
-setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-started $!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-setsid dbus-daemon --session --nofork --address="unix:path=$work/bus" >/dev/null 2>&1 &
-started $!
-for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.1; done
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
 setsid "$work/windowwatch" >"$work/windows" 2>/dev/null &
 started $!
 sleep 1
