@@ -3,8 +3,8 @@
 #include "common/AppServices.h"
 #include "common/ProgramFolders.h"
 #include "firmware/FirmwareFile.h"
+#include "hid/CurrentDevice.h"
 #include "hid/KDeviceController.h"
-#include "models/device/KImageModel.h"
 #include "online/KNetCommon.h"
 #include "update/HHttpDownload.h"
 
@@ -50,8 +50,7 @@ const QList<Kind>& kinds()
 
 QString currentModel()
 {
-    KImageModel* image = AppServices::instance()->getImageModel();
-    return image ? image->deviceName() : QString();
+    return CurrentDevice::get().name;
 }
 
 } // namespace
