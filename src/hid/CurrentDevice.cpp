@@ -2,20 +2,25 @@
 
 namespace {
 
-CurrentDevice& stored()
+CurrentDevice::Value& stored()
 {
-    static CurrentDevice device;
+    static CurrentDevice::Value device;
     return device;
 }
 
 } // namespace
 
-CurrentDevice CurrentDevice::get()
+CurrentDevice::Value CurrentDevice::get()
 {
     return stored();
 }
 
-void CurrentDevice::publish(const CurrentDevice& device)
+void CurrentDevice::publish(const Value& device)
 {
     stored() = device;
+}
+
+void CurrentDevice::clear()
+{
+    stored() = Value();
 }

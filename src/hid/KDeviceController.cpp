@@ -185,7 +185,7 @@ void KDeviceController::firmwareGate()
                 return;
             const int verdict = answer.value(0, Pass);
             const int version = answer.value(1, -1);
-            CurrentDevice current = CurrentDevice::get();
+            CurrentDevice::Value current = CurrentDevice::get();
             if (version != -1 && current.pid == pid) {
                 current.firmwareVersion = version;
                 CurrentDevice::publish(current);
@@ -555,7 +555,7 @@ void KDeviceController::openDevice(int pid)
         openFailed(!name.isEmpty() ? name : !deviceName.isEmpty() ? deviceName : QStringLiteral("0x%1").arg(pid, 0, 16));
     } else {
         qDebug() << "open device!!!";
-        CurrentDevice current;
+        CurrentDevice::Value current;
         current.pid = pid;
         current.modelName = kPidNameTable.value(pid);
         current.name = deviceName;

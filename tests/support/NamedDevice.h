@@ -8,7 +8,7 @@
 // above the devices (the cloud backup and restore, the updaters) that run without a controller.
 inline void nameDevice(const QString& name)
 {
-    CurrentDevice device;
+    CurrentDevice::Value device;
     device.name = name;
     CurrentDevice::publish(device);
 }
