@@ -27,11 +27,14 @@ declare -A allowed=(
   # models do.
   [models]="hid hid/khid platform common profiles"
   [profiles]="hid hid/khid platform common models"
-  # The cloud backup and restore pack and unpack the profile and macro folders, reload their models and
-  # apply the restored profile through the profile controller on an executor of their own.
-  [online]="hid hid/khid platform common profiles models"
-  [devices]="hid hid/khid platform common models profiles"
-  [update]="hid hid/khid platform common profiles models online firmware"
+  # The cloud backup and restore pack and unpack the profile and macro folders and apply the restored profile
+  # through the profile controller on an executor of their own; the lists they replaced are reloaded through
+  # the application's services. The current device is the device controller's (hid/CurrentDevice.h).
+  [online]="hid hid/khid platform common profiles"
+  # The drivers never name the window's models: they get what they need in their work item and hand back
+  # values, which the window side applies (devices/mouse/MouseSession.h, app/MouseModelWindow.h).
+  [devices]="hid hid/khid platform common profiles"
+  [update]="hid hid/khid platform common profiles online firmware"
   # The library plugs the emulators of the flashing devices onto its own simulated bus when asked
   # (CORVANE_SIMULATE), as the program does.
   [lib/fwupdate]="hid/khid platform common firmware sim"
@@ -39,13 +42,14 @@ declare -A allowed=(
   [app]="*"
 )
 
-# Single files a layer may include beyond its layers: the device interface carries the models' item types
-# (the key and per-key light items),
+# Single files a layer may include beyond its layers: the device interface and the drivers carry the models'
+# item types (the key and per-key light items),
 # the device controller names a new device's default profile as the profile files do (one spelling), and the
 # firmware library shares the program's translator, the update program the program's log file handler and
 # the update protocol.
 declare -A allowed_files=(
   [hid]="profiles/ProfileNames.h models/device/FKeyLightModelItem.h models/keys/KKeyModelItem.h"
+  [devices]="models/device/FKeyLightModelItem.h models/keys/KKeyModelItem.h"
   [lib/fwupdate]="app/Trans.h"
   [tools/fwupdate]="app/LogHandler.h update/UpdateProtocol.h"
 )

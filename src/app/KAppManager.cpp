@@ -21,6 +21,7 @@
 #include "app/KAppModel.h"
 #include "app/KConfigCommon.h"
 #include "app/UIManager.h"
+#include "app/MouseModelWindow.h"
 #include "platform/instance/EndRequests.h"
 #include "models/InterfaceFont.h"
 #include "hid/HDeviceManager.h"
@@ -123,6 +124,8 @@ bool KAppManager::init()
     loadApplicationFont();
     m_uiManager = new UIManager(this);
     AppServices::install(m_uiManager);
+    // The mice read and change the window's models through the services just installed.
+    MouseWindow::install(MouseModelWindow::instance());
     if (!m_uiManager->initEngine())
         return false;
     if (!m_deviceController->init(m_uiManager))
@@ -347,6 +350,8 @@ void KAppManager::shutdown()
         m_uiManager->releaseEngine();
         if (AppServices::instance() == m_uiManager)
             AppServices::install(nullptr);
+        if (MouseWindow::installed() == MouseModelWindow::instance())
+            MouseWindow::install(nullptr);
         delete m_uiManager;
         m_uiManager = nullptr;
     }

@@ -504,6 +504,12 @@ QString UIManager::getToken() const { return KConfigCommon::instance()->getToken
 
 QString UIManager::getLanguage() const { return KAppModel::instance()->getLanguage(); }
 
+void UIManager::reloadMacroNames()
+{
+    if (m_macroName)
+        m_macroName->initFromFile(QString(), true);
+}
+
 void UIManager::sessionExpired()
 {
     KConfigCommon* settings = KConfigCommon::instance();

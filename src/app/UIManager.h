@@ -116,6 +116,7 @@ public:
     QString getLanguage() const override;
     bool storeLogin(const QString& username, const QString& nickname, const QString& token) override;
     void sessionExpired() override;
+    void reloadMacroNames() override;
     KImageModel* getImageModel() const override { return m_imageModel; }
     KLightModel* getLightModel() const override { return m_lightModel; }
     KKeyModel* getKeyModel() const override { return m_keyModel; }

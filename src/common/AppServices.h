@@ -23,7 +23,7 @@ class KReportModel;
 // busy indicator, device warnings, analytics events) and the objects the UI manager owns. The application
 // installs its implementation at start-up (KAppManager::init); until then, and in tests of the lower layers that
 // install nothing, a silent default answers: no feedback, no objects. Folders are in common/ProgramFolders.h.
-// A new model that other layers reach gets a getter here (null by default) and in the UI manager.
+// A new model the profiles or other models reach gets a getter here (null by default) and in the UI manager.
 //
 // Threads: call it on the GUI thread only, like the objects it hands out.
 class AppServices
@@ -94,6 +94,9 @@ public:
 
     // The server refused the stored log-in as expired: the user is signed out and asked to log in again.
     virtual void sessionExpired() {}
+
+    // The macro folder was replaced (a cloud restore): the macro list reads it again.
+    virtual void reloadMacroNames() {}
 
     // --- objects owned by the UI manager and the application manager (null when none exists) ------------
     virtual KConfigFileController* getConfigFileController() const { return nullptr; }

@@ -1,6 +1,6 @@
 #include "devices/MacroEventFilter.h"
 
-#include "models/keys/MacroPresses.h"
+#include "common/keys/MacroPresses.h"
 
 #include <QDebug>
 

@@ -4,6 +4,7 @@
 #include "common/AppServices.h"
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
+#include "hid/CurrentDevice.h"
 #include "hid/HDeviceManager.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceWatcher.h"
@@ -139,20 +140,29 @@ void KDeviceController::firmwareGate()
     const int pid = m_pid;
     const bool win7Update = layoutFlag(device, "win7Update");
     enum Verdict { Pass = 0, Update = 1, SystemNotice = 2 };
+    // The verdict and the version the device reported (-1 when it did not answer); empty when refused.
+    using Answer = QVector<int>;
     m_work.run(
         [device, pid, win7Update] {
             const int version = device->getFwVersion();
             if (version == -1)
-                return int(Pass);
+                return Answer{Pass, version};
             if (version >= minimumFirmwareVersion(pid))
-                return int(Pass);
+                return Answer{Pass, version};
             if (getOsName() != QLatin1String(kOldWindows) || win7Update)
-                return int(Update);
-            return int(SystemNotice);
+                return Answer{Update, version};
+            return Answer{SystemNotice, version};
         },
-        [this, device](int verdict) {
+        [this, device, pid](Answer answer) {
             if (device != m_device.data() || device->isRemoved())
                 return;
+            const int verdict = answer.value(0, Pass);
+            const int version = answer.value(1, -1);
+            CurrentDevice::Value current = CurrentDevice::get();
+            if (version != -1 && current.pid == pid) {
+                current.firmwareVersion = version;
+                CurrentDevice::publish(current);
+            }
             if (verdict == Update)
                 emit needUpdateFirmware();
             else if (verdict == SystemNotice)
@@ -201,6 +211,7 @@ void KDeviceController::shutdown()
     m_othersLeftAtPull = 0;
     m_reconnected = false;
     m_watcher->setCurrentPid(0);
+    CurrentDevice::clear();
 }
 
 // --- equipment events -----------------------------------------------------------------------------------
@@ -517,6 +528,11 @@ void KDeviceController::openDevice(int pid)
         openFailed(!name.isEmpty() ? name : !deviceName.isEmpty() ? deviceName : QStringLiteral("0x%1").arg(pid, 0, 16));
     } else {
         qDebug() << "open device!!!";
+        CurrentDevice::Value current;
+        current.pid = pid;
+        current.modelName = kPidNameTable.value(pid);
+        current.name = deviceName;
+        CurrentDevice::publish(current);
         m_online = true;
         emit onlineChanged();
         // The models reload only now, from a device that is ready for them.

@@ -1,21 +1,19 @@
 #pragma once
 
-#include "common/AppServices.h"
 #include "common/ProgramFolders.h"
-#include "models/device/KImageModel.h"
+#include "hid/CurrentDevice.h"
 #include "profiles/FileHelpers.h"
 
 #include <QString>
 
-// The device whose profiles the cloud backup and restore carry, as the device picture names it.
+// The device whose profiles the cloud backup and restore carry, as its layout document names it.
 namespace CloudDevice {
 
 // The current device's name when it can name its profile folder (a bare name); empty without a device,
 // which would otherwise make the whole profile root the device's folder.
 inline QString name()
 {
-    const KImageModel* image = AppServices::instance()->getImageModel();
-    const QString deviceName = image ? image->deviceName() : QString();
+    const QString deviceName = CurrentDevice::get().name;
     return isBareName(deviceName) ? deviceName : QString();
 }
 

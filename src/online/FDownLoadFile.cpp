@@ -5,7 +5,6 @@
 #include "common/AnalyticsEvents.h"
 #include "common/AppServices.h"
 #include "common/ProgramFolders.h"
-#include "models/keys/HMacroName.h"
 #include "online/CloudArchive.h"
 #include "online/CloudDevice.h"
 #include "online/FfileDownloader.h"
@@ -355,8 +354,7 @@ void FDownLoadFile::applyRestored()
 {
     AppServices* app = AppServices::instance();
     // Both folders are the restored ones now: the lists show them, whatever the device makes of the profile.
-    if (HMacroName* names = app->getMacroName())
-        names->initFromFile(QString(), true);
+    app->reloadMacroNames();
     if (HConfigView* view = app->getConfigView())
         view->initFromFile(QString());
     KConfigFileController* controller = app->getConfigFileController();

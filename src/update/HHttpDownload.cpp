@@ -5,7 +5,7 @@
 #include "common/ProgramFolders.h"
 #include "common/WholeFile.h"
 #include "firmware/FirmwareFile.h"
-#include "models/device/KImageModel.h"
+#include "hid/CurrentDevice.h"
 #include "platform/process/ProcessControl.h"
 #include "online/BoundedNetworkManager.h"
 #include "online/HostLookup.h"
@@ -43,8 +43,7 @@ std::function<void()>& exitHook()
 
 QString currentDeviceName()
 {
-    KImageModel* image = AppServices::instance()->getImageModel();
-    return image ? image->deviceName() : QString();
+    return CurrentDevice::get().name;
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "common/ProgramFolders.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/FlashableModels.h"
+#include "hid/CurrentDevice.h"
 #include "hid/KDeviceController.h"
-#include "models/device/KImageModel.h"
 #include "online/KNetCommon.h"
 #include "update/HHttpDownload.h"
 
@@ -33,8 +33,7 @@ const char kFirmwareOf[] = "corvaneFirmwareOf";
 
 QString currentModel()
 {
-    KImageModel* image = AppServices::instance()->getImageModel();
-    return image ? image->deviceName() : QString();
+    return CurrentDevice::get().name;
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
+#include "hid/CurrentDevice.h"
 #include "hid/DeviceFactory.h"
 #include "hid/HDeviceManager.h"
 #include "hid/HWork.h"
 #include "hid/KBaseDevice.h"
 #include "hid/KDeviceController.h"
 #include "hid/KDeviceWatcher.h"
+#include "hid/KPidTables.h"
 #include "hid/khid/KUSBDevice.h"
 #include "models/device/KLightModelItem.h"
 #include "platform/hid/HidBackend.h"
@@ -576,6 +578,36 @@ private slots:
         QVERIFY(bench.controller->online());
         QCOMPARE(updates.size(), update ? 1 : 0);
         QCOMPARE(notices.size(), 0);
+    }
+
+    // What the cloud and update code read of the open device: published on the open, with the firmware version once
+    // the device answers; kept once the device goes, as the window keeps showing it; gone with the shutdown.
+    void currentDevice()
+    {
+        {
+            ControllerBench bench;
+            HDeviceManager::instance()->setFactory([](int id) -> KBaseDevice* {
+                auto* device = new CoreTestDevice(id);
+                device->setFwVersion(0x75);
+                device->setLayout(QJsonObject{{"deviceName", "TESTDEVICE"}});
+                return device;
+            });
+            bench.step(QStringLiteral("event+ %1").arg(hex(kKeyboardWired)));
+            QVERIFY(bench.controller->online());
+            const CurrentDevice::Value open = CurrentDevice::get();
+            QCOMPARE(open.pid, int(kKeyboardWired));
+            QCOMPARE(open.name, QStringLiteral("TESTDEVICE"));
+            QCOMPARE(open.modelName, kPidNameTable.value(kKeyboardWired));
+            QVERIFY(!open.modelName.isEmpty());
+            QCOMPARE(open.firmwareVersion, 0x75);
+
+            bench.step(QStringLiteral("event- %1").arg(hex(kKeyboardWired)));
+            bench.step(QStringLiteral("wait"));
+            QVERIFY(!bench.controller->online());
+            QCOMPARE(CurrentDevice::get().name, QStringLiteral("TESTDEVICE"));
+        }
+        QCOMPARE(CurrentDevice::get().pid, 0);
+        QVERIFY(CurrentDevice::get().name.isEmpty());
     }
 
     void systemAndReload()

@@ -1,5 +1,6 @@
 #include "ArchiveFixtures.h"
 #include "LocalHttpServer.h"
+#include "NamedDevice.h"
 #include "RecordingServices.h"
 
 #include "common/ProgramFolders.h"
@@ -66,6 +67,7 @@ private slots:
         m_services->token = QStringLiteral("tok-1");
         m_image = std::make_unique<KImageModel>();
         m_image->setDeviceName(QStringLiteral("ZEPHRA"));
+        nameDevice(QStringLiteral("ZEPHRA"));
         m_services->setImageModel(m_image.get());
         m_upload = std::make_unique<FUpLoadFile>();
         // A request gets the short time-out only where a row is about one: on a loaded machine an answered
@@ -83,6 +85,7 @@ private slots:
         m_finished.reset();
         m_upload.reset();
         m_image.reset();
+        CurrentDevice::clear();
         m_services.reset();
         m_server.reset();
     }
@@ -368,6 +371,7 @@ private slots:
     void noDevice()
     {
         m_image->setDeviceName(QString());
+        nameDevice(QString());
         scriptAll();
         const QMap<QString, QByteArray> before = snapshot(ProgramFolders::configLocation());
         m_upload->uploadCloud();

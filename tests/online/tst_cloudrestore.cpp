@@ -3,6 +3,7 @@
 #include "LocalHttpServer.h"
 #include "LogCapture.h"
 #include "QuenbyKeyboardFixture.h"
+#include "NamedDevice.h"
 #include "RecordingServices.h"
 
 #include "common/DeviceIds.h"
@@ -102,6 +103,7 @@ private slots:
         m_lights->setWheel(new KLightModelItem(m_lights.get()));
         m_image = std::make_unique<KImageModel>();
         m_image->setDeviceName(QStringLiteral("ZEPHRA"));
+        nameDevice(QStringLiteral("ZEPHRA"));
         m_image->setVersion("300");
         m_services->setConfigFileController(m_controller.get());
         m_services->setConfigView(m_view.get());
@@ -131,6 +133,7 @@ private slots:
         m_finished.reset();
         m_restore.reset();
         m_image.reset();
+        CurrentDevice::clear();
         m_lights.reset();
         m_type.reset();
         m_names.reset();
@@ -374,8 +377,10 @@ private slots:
             m_restore->setTimeouts(kTimeoutMs, kTimeoutMs);
         if (mode == "device changed") {
             connect(m_server.get(), &LocalHttpServer::requestRecorded, this, [this] {
-                if (m_server->requests().size() == 4)
+                if (m_server->requests().size() == 4) {
                     m_image->setDeviceName(QStringLiteral("OTHER"));
+                    nameDevice(QStringLiteral("OTHER"));
+                }
             });
         }
         const QMap<QString, QByteArray> before = snapshot(ProgramFolders::configLocation());
@@ -492,6 +497,7 @@ private slots:
     void noDevice()
     {
         m_image->setDeviceName(QString());
+        nameDevice(QString());
         scriptBackups(zip({{"x.json", "{}"}}), zip({{"y.json", "{}"}}));
         const QMap<QString, QByteArray> before = snapshot(ProgramFolders::configLocation());
         m_restore->downloadCloud();

@@ -19,6 +19,7 @@
 #include "JsonFiles.h"
 #include "KeyboardWindowFixture.h"
 #include "LocalHttpServer.h"
+#include "NamedDevice.h"
 #include "RecordingServices.h"
 #include "TipRecorder.h"
 #include "WindowTestSupport.h"
@@ -105,6 +106,7 @@ int restoreUntilKilled(int argc, char** argv)
     HMacroType type;
     KImageModel image;
     image.setDeviceName(QStringLiteral("ZEPHRA"));
+    nameDevice(QStringLiteral("ZEPHRA"));
     services.setConfigFileController(&controller);
     services.setConfigView(&view);
     services.setMacroName(&names);

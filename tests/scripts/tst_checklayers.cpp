@@ -65,6 +65,28 @@ private slots:
                            QStringLiteral("check-layers: src/hid/khid/Up.h:1: hid/khid may not include "
                                           "hid/Core.h (hid); hid/khid may include: platform common")};
 
+        // The drivers and the layers above them carry the models' item types and nothing else of the window:
+        // a driver that includes a model, or the cloud code that asks the device picture which device is current,
+        // is reported; a driver with the key item passes.
+        Files window = base;
+        window.insert(QStringLiteral("src/models/keys/KKeyModelItem.h"), QStringLiteral("#pragma once\n"));
+        window.insert(QStringLiteral("src/models/keys/KKeyModel.h"),
+                      QStringLiteral("#include \"models/keys/KKeyModelItem.h\"\n"));
+        window.insert(QStringLiteral("src/models/device/KImageModel.h"), QStringLiteral("#pragma once\n"));
+        window.insert(QStringLiteral("src/devices/mouse/Mouse.cpp"),
+                      QStringLiteral("#include \"hid/Core.h\"\n#include \"models/keys/KKeyModelItem.h\"\n"
+                                     "#include \"models/keys/KKeyModel.h\"\n"));
+        window.insert(QStringLiteral("src/online/CloudDevice.h"),
+                      QStringLiteral("#include \"models/device/KImageModel.h\"\n"));
+        QTest::newRow("driver includes a UI model")
+            << window << 1
+            << QStringList{QStringLiteral("check-layers: src/devices/mouse/Mouse.cpp:3: devices may not include "
+                                          "models/keys/KKeyModel.h (models); devices may include: hid hid/khid "
+                                          "platform common profiles"),
+                           QStringLiteral("check-layers: src/online/CloudDevice.h:1: online may not include "
+                                          "models/device/KImageModel.h (models); online may include: hid hid/khid "
+                                          "platform common profiles")};
+
         // A relative include is taken for the file it reaches: from src/common, "../app/Shell.h" is the app
         // layer's file, however the path spells it.
         Files climb = base;

@@ -1,16 +1,21 @@
 #include "RecordingServices.h"
 
+#include "app/MouseModelWindow.h"
 #include "models/DeviceModelLinks.h"
+#include "models/keys/HMacroName.h"
 #include "profiles/KConfigFileController.h"
 
 RecordingServices::RecordingServices()
     : m_previous(AppServices::instance())
 {
     AppServices::install(this);
+    // The mice read and change the models handed out here, as they do the application's.
+    m_previousMouseWindow = MouseWindow::install(MouseModelWindow::instance());
 }
 
 RecordingServices::~RecordingServices()
 {
+    MouseWindow::install(m_previousMouseWindow);
     AppServices::install(m_previous);
 }
 
@@ -78,4 +83,10 @@ void RecordingServices::setMouseConfig(const QString& fileName, bool write)
 void RecordingServices::linkDeviceController(KDeviceController* controller)
 {
     DeviceModelLinks::link(controller, this);
+}
+
+void RecordingServices::reloadMacroNames()
+{
+    if (m_macroName)
+        m_macroName->initFromFile(QString(), true);
 }

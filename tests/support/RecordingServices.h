@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class MouseWindow;
+
 // An AppServices that records the feedback the lower layers give and hands out the objects a test sets.
 // Installed for its lifetime; the previous services come back on destruction.
 //
@@ -38,6 +40,7 @@ public:
     void linkDeviceController(KDeviceController* controller) override;
     void sendEvent(const QString& category, const QString& action, const QString& label) override;
     void saveProfileSection(int section, int key) override;
+    void reloadMacroNames() override;
 
     KConfigFileController* getConfigFileController() const override { return m_configFileController; }
     KImageModel* getImageModel() const override { return m_imageModel; }
@@ -105,6 +108,7 @@ public:
 
 private:
     AppServices* m_previous;
+    MouseWindow* m_previousMouseWindow = nullptr;
     KConfigFileController* m_configFileController = nullptr;
     KImageModel* m_imageModel = nullptr;
     KLightModel* m_lightModel = nullptr;

@@ -5,6 +5,7 @@
 #include "LauncherDouble.h"
 #include "LocalHttpServer.h"
 #include "LogCapture.h"
+#include "NamedDevice.h"
 #include "RecordingServices.h"
 #include "TestWait.h"
 
@@ -13,7 +14,6 @@
 #include "app/LogHandler.h"
 #include "common/ProgramFolders.h"
 #include "models/device/ImageFiles.h"
-#include "models/device/KImageModel.h"
 #include "online/CloudArchive.h"
 #include "online/FDownLoadFile.h"
 #include "online/FUpLoadFile.h"
@@ -99,7 +99,6 @@ private:
     std::unique_ptr<FullDisk> m_disk;
     std::unique_ptr<LocalHttpServer> m_server;
     std::unique_ptr<RecordingServices> m_services;
-    std::unique_ptr<KImageModel> m_image;
     QTemporaryDir m_elsewhere; // not on the disk: logs and homes that are not under test
 };
 
@@ -123,10 +122,8 @@ void TestFullDisk::init()
     m_disk->release();
     m_server = std::make_unique<LocalHttpServer>();
     KNetBase::setApiBase(m_server->baseUrl());
-    m_image = std::make_unique<KImageModel>();
-    m_image->setDeviceName(QStringLiteral("YARRIN"));
+    nameDevice(QStringLiteral("YARRIN"));
     m_services = std::make_unique<RecordingServices>();
-    m_services->setImageModel(m_image.get());
     m_services->language = QStringLiteral("en");
 }
 
@@ -135,7 +132,7 @@ void TestFullDisk::cleanup()
     m_disk->release();
     Platform::killProcess(Platform::findProcessId(FUpdateGFirmWare::kProgramName));
     m_services.reset();
-    m_image.reset();
+    CurrentDevice::clear();
     m_server.reset();
     ProgramFolders::setProgramFolder(QString());
     qunsetenv("XDG_CONFIG_HOME");

@@ -6,11 +6,11 @@
 #include "LogCapture.h"
 #include "PeakMemory.h"
 #include "ProcessThreads.h"
+#include "NamedDevice.h"
 #include "RecordingServices.h"
 #include "SanitizerReports.h"
 
 #include "common/ProgramFolders.h"
-#include "models/device/KImageModel.h"
 #include "online/FDownLoadFile.h"
 #include "online/FfileDownloader.h"
 #include "online/KNetBase.h"
@@ -307,7 +307,6 @@ private:
     QScopedPointer<LocalHttpServer> m_server;
     QScopedPointer<QTemporaryDir> m_folder;
     QScopedPointer<QTemporaryDir> m_data;
-    QScopedPointer<KImageModel> m_image;
     RecordingServices* m_services = nullptr;
     int m_exits = 0;
     int m_windowMs = kWindowMs;
@@ -348,10 +347,8 @@ void TestTransferLimits::init()
     qputenv("XDG_DATA_HOME", m_data->path().toUtf8());
     ProgramFolders::setProgramFolder(m_folder->path());
     QDir(ProgramFolders::configLocation()).removeRecursively();
-    m_image.reset(new KImageModel);
-    m_image->setDeviceName("YARRIN");
+    nameDevice("YARRIN");
     m_services = new RecordingServices;
-    m_services->setImageModel(m_image.data());
     m_services->language = "en";
     m_exits = 0;
     // What the user has before: a good firmware in each place, an installer, profiles and macros.
@@ -371,7 +368,7 @@ void TestTransferLimits::cleanup()
     Platform::killProcess(Platform::findProcessId(FUpdateGFirmWare::kProgramName));
     delete m_services;
     m_services = nullptr;
-    m_image.reset();
+    CurrentDevice::clear();
     ProgramFolders::setProgramFolder(QString());
     QDir(ProgramFolders::configLocation()).removeRecursively();
     m_folder.reset();

@@ -1,10 +1,10 @@
 #include "BrokenFirmware.h"
 #include "FakeProgram.h"
 #include "LocalHttpServer.h"
+#include "NamedDevice.h"
 #include "RecordingServices.h"
 
 #include "common/ProgramFolders.h"
-#include "models/device/KImageModel.h"
 #include "online/HostLookup.h"
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
@@ -90,12 +90,11 @@ private:
     bool giveAddress(KUpdater& updater, const QString& url);
     QString installerFolder() const
     {
-        return ProgramFolders::updateRoot() + "/" + m_image->deviceName() + "/sort_version";
+        return ProgramFolders::updateRoot() + "/" + CurrentDevice::get().name + "/sort_version";
     }
 
     QScopedPointer<LocalHttpServer> m_server;
     QScopedPointer<QTemporaryDir> m_folder;
-    QScopedPointer<KImageModel> m_image;
     RecordingServices* m_services = nullptr;
     int m_exits = 0;
 };
@@ -113,17 +112,15 @@ void TestVersionAndDownload::init()
     KNetBase::setApiBase(m_server->baseUrl());
     m_folder.reset(new QTemporaryDir);
     ProgramFolders::setProgramFolder(m_folder->path());
-    m_image.reset(new KImageModel);
-    m_image->setDeviceName("YARRIN");
+    nameDevice("YARRIN");
     m_services = new RecordingServices;
-    m_services->setImageModel(m_image.data());
     m_exits = 0;
 }
 
 void TestVersionAndDownload::cleanup()
 {
     delete m_services;
-    m_image.reset();
+    CurrentDevice::clear();
     ProgramFolders::setProgramFolder(QString());
     QDir(ProgramFolders::updateRoot()).removeRecursively();
     m_folder.reset();
@@ -135,7 +132,7 @@ bool TestVersionAndDownload::giveAddress(KUpdater& updater, const QString& url)
 {
     m_server->scriptJson(kVersionPath, versionReply(url));
     QSignalSpy answered(&updater, &KUpdater::sigReturnVersion);
-    updater.getFirmVersion(m_image->deviceName());
+    updater.getFirmVersion(CurrentDevice::get().name);
     return answered.wait(TestWait::kBoundMs) && updater.getDownLoadUrl() == url;
 }
 
@@ -298,7 +295,7 @@ void TestVersionAndDownload::firmwareDownloads()
     QFETCH(QByteArray, body);
     QFETCH(bool, blocked);
     QFETCH(bool, finished);
-    m_image->setDeviceName(model);
+    nameDevice(model);
     const QString target = m_folder->path() + "/Update/Local/YARRIN/Nuc123.bin";
     const QByteArray good = BrokenFirmware::image(3000);
     if (blocked) {
@@ -367,14 +364,14 @@ void TestVersionAndDownload::firmwareDownloadKeepsItsDevice()
     QSignalSpy done(&updater, &KUpdater::sig_DownLoadFinish);
     updater.slot_StartUpdateFirmWare();
     QVERIFY(m_server->waitForRequests(2));
-    m_image->setDeviceName("EDRIS");
+    nameDevice("EDRIS");
     QVERIFY(done.wait(TestWait::kBoundMs));
     QCOMPARE(done.first().at(0).toBool(), true);
     QCOMPARE(readFile(yarrin), reply.body);
     QCOMPARE(readFile(edris), old);
 
     // The program's address replaced the firmware's: nothing is fetched for the device.
-    m_image->setDeviceName("YARRIN");
+    nameDevice("YARRIN");
     m_server->scriptJson(kVersionPath, versionReply(m_server->url("/Setup.run")));
     QSignalSpy answered(&updater, &KUpdater::sigReturnVersion);
     updater.getSoftwareVersion("ZephraLUMEN");

@@ -10,7 +10,6 @@
 #include "hid/DeviceResultWait.h"
 #include "hid/khid/KUSBDevice.h"
 #include "models/device/FKeyLightModelItem.h"
-#include "models/device/KLightModelItem.h"
 #include "profiles/ProfileDocument.h"
 
 #include <QDebug>
@@ -309,9 +308,8 @@ H_KEYLIGHT HKeyBoardQuenby_RGB::getKeyColor()
             continue;
         const int at = position * Rgb::kColorBytes;
         // Six lower-case hexadecimal digits, no "#".
-        const QString text = KLightModelItem::colorValueToText(quint8(table.at(at)), quint8(table.at(at + 1)),
-                                                               quint8(table.at(at + 2)))
-                                 .mid(1);
+        const QString text =
+            ProfileDocument::colorText(quint8(table.at(at)), quint8(table.at(at + 1)), quint8(table.at(at + 2)));
         FKeyLightModelItem item;
         item.setKey(key);
         item.setColor(text);

@@ -1,21 +1,13 @@
 #include "devices/mouse/MouseSession.h"
 
-#include "common/AppServices.h"
 #include "hid/HWork.h"
 #include "hid/KBaseDevice.h"
-#include "models/device/KDpiModel.h"
-#include "models/device/KLightModel.h"
-#include "models/device/KLightModelItem.h"
-#include "models/keys/KKeyModel.h"
-#include "models/keys/KKeyModelItem.h"
 
 #include "common/LoopDeadline.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QMetaProperty>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
@@ -30,19 +22,6 @@ bool onGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
-QVariantMap propertiesOf(const QObject* item)
-{
-    QVariantMap map;
-    if (!item)
-        return map;
-    const QMetaObject* meta = item->metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        map.insert(QString::fromLatin1(property.name()), property.read(item));
-    }
-    return map;
-}
-
 void disconnectAll(QList<QMetaObject::Connection>& connections)
 {
     for (const QMetaObject::Connection& connection : qAsConst(connections))
@@ -50,21 +29,25 @@ void disconnectAll(QList<QMetaObject::Connection>& connections)
     connections.clear();
 }
 
-QVector<MouseKeyState> keysOf(const KKeyModel* model)
+MouseWindow*& installedWindow()
 {
-    QVector<MouseKeyState> keys;
-    if (!model)
-        return keys;
-    for (const QVariant& value : model->getKeyList()) {
-        const auto* item = qobject_cast<const KKeyModelItem*>(value.value<QObject*>());
-        if (item)
-            keys.append({item->getKey(), item->getType(), item->getValue1(), item->getValue2(), item->getValue3(),
-                         item->getValue4()});
-    }
-    return keys;
+    static MouseWindow* window = nullptr;
+    return window;
 }
 
 } // namespace
+
+MouseWindow* MouseWindow::installed()
+{
+    return installedWindow();
+}
+
+MouseWindow* MouseWindow::install(MouseWindow* window)
+{
+    MouseWindow* before = installedWindow();
+    installedWindow() = window;
+    return before;
+}
 
 MouseSession::MouseSession(QObject* owner)
     : m_owner(owner)
@@ -100,21 +83,20 @@ void MouseSession::setDeviceName(const QString& name)
 
 void MouseSession::refreshUiState()
 {
-    AppServices* services = AppServices::instance();
+    const MouseWindow* window = MouseWindow::installed();
+    if (!window)
+        return;
     MouseUiState state = uiState();
-    if (const KKeyModel* keys = services->getKeyModel())
-        state.keys = keysOf(keys);
-    if (const KDpiModel* dpi = services->getDpiModel())
-        state.dpiEnable = dpi->enable();
-    if (const KLightModel* light = services->getLightModel())
-        state.lightZones = {propertiesOf(light->logo()), propertiesOf(light->wheel())};
-    state.profileName = QFileInfo(services->getConfigPath()).fileName();
+    window->read(&state);
     setUiState(state);
 }
 
 void MouseSession::refreshKeys()
 {
-    const QVector<MouseKeyState> keys = keysOf(AppServices::instance()->getKeyModel());
+    const MouseWindow* window = MouseWindow::installed();
+    if (!window)
+        return;
+    const QVector<MouseKeyState> keys = window->readKeys();
     QMutexLocker lock(&m_stateLock);
     m_state.keys = keys;
 }
@@ -122,17 +104,8 @@ void MouseSession::refreshKeys()
 void MouseSession::followKeyItems()
 {
     disconnectAll(m_keyItemFollows);
-    const KKeyModel* model = AppServices::instance()->getKeyModel();
-    if (!model)
-        return;
-    for (const QVariant& value : model->getKeyList()) {
-        auto* item = qobject_cast<KKeyModelItem*>(value.value<QObject*>());
-        if (!item)
-            continue;
-        for (auto signal : {&KKeyModelItem::keyChanged, &KKeyModelItem::typeChanged, &KKeyModelItem::value1Changed,
-                            &KKeyModelItem::value2Changed, &KKeyModelItem::value3Changed, &KKeyModelItem::value4Changed})
-            m_keyItemFollows << QObject::connect(item, signal, &m_refreshTimer, [this] { refreshKeys(); });
-    }
+    if (const MouseWindow* window = MouseWindow::installed())
+        m_keyItemFollows = window->followKeyItems(&m_refreshTimer, [this] { refreshKeys(); });
 }
 
 void MouseSession::refreshKeysAfterChanges()
@@ -151,37 +124,33 @@ void MouseSession::followModels()
 {
     disconnectAll(m_follows);
     disconnectAll(m_keyItemFollows);
-    if (!m_owner)
+    const MouseWindow* window = MouseWindow::installed();
+    if (!m_owner || !window)
         return;
-    // Every announced change restarts one zero-time timer: a burst of changes costs one copy.
-    const QMetaMethod restart = m_refreshTimer.metaObject()->method(m_refreshTimer.metaObject()->indexOfSlot("start()"));
-    auto follow = [&](QObject* model, const QMetaMethod& signal) {
-        if (model && signal.isValid())
-            m_follows << QObject::connect(model, signal, &m_refreshTimer, restart);
-    };
-    AppServices* services = AppServices::instance();
-    // A pool thread reads the keys right after the GUI thread changed them (a key set, then the next one checked):
-    // they are copied at once, not by the timer.
-    if (KKeyModel* keys = services->getKeyModel()) {
-        m_follows << QObject::connect(keys, &KKeyModel::keyListChanged, &m_refreshTimer, [this] {
+    // A pool thread reads the keys right after the GUI thread changed them (a key set, then the next one checked)
+    // and a stage switch is written right after the switches change: those are copied at once. Any other change
+    // restarts one zero-time timer, so that a burst of changes costs one copy.
+    MouseWindow::Follows follows = window->followModels(&m_refreshTimer, [this](MouseWindow::Stale stale) {
+        switch (stale) {
+        case MouseWindow::Stale::KeyItems:
+            refreshKeys();
+            break;
+        case MouseWindow::Stale::KeyList:
             followKeyItems();
             refreshKeys();
-        });
+            break;
+        case MouseWindow::Stale::All:
+            refreshUiState();
+            break;
+        case MouseWindow::Stale::Later:
+            m_refreshTimer.start();
+            break;
+        }
+    });
+    m_follows = follows.connections;
+    if (follows.keys) {
         m_followsKeys = true;
         followKeyItems();
-    }
-    // A stage switch is written right after the switches change, on a pool thread that reads this copy: it is
-    // refreshed at once, not by the timer, which would fire only after the write had read the old switches.
-    if (KDpiModel* dpi = services->getDpiModel())
-        m_follows << QObject::connect(dpi, &KDpiModel::enableChanged, &m_refreshTimer, [this] { refreshUiState(); });
-    if (KLightModel* light = services->getLightModel()) {
-        for (KLightModelItem* item : {light->logo(), light->wheel()}) {
-            if (!item)
-                continue;
-            const QMetaObject* meta = item->metaObject();
-            for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
-                follow(item, meta->property(i).notifySignal());
-        }
     }
     refreshUiState();
 }
@@ -232,24 +201,16 @@ bool MouseSession::runAndWait(HWork& work, std::function<bool()> task, int timeo
 
 std::function<void()> MouseSession::keyItemsTask(const QList<MouseKeyChange>& changes)
 {
-    return [changes] {
-        KKeyModel* model = AppServices::instance()->getKeyModel();
-        if (!model)
-            return;
-        const QVariantList items = model->getKeyList();
-        for (const MouseKeyChange& change : changes) {
-            for (const QVariant& v : items) {
-                auto* item = qobject_cast<KKeyModelItem*>(v.value<QObject*>());
-                if (!item || item->getKey() != change.key)
-                    continue;
-                if (change.setType)
-                    item->setType(change.type, true, QString());
-                item->setValue1(change.code[0]);
-                item->setValue2(change.code[1]);
-                item->setValue3(change.code[2]);
-                item->setValue4(change.code[3]);
-            }
-        }
+    MouseModelChange change;
+    change.keys = changes;
+    return showTask(change);
+}
+
+std::function<void()> MouseSession::showTask(const MouseModelChange& change)
+{
+    return [change] {
+        if (const MouseWindow* window = MouseWindow::installed())
+            window->apply(change);
     };
 }
 

@@ -5,7 +5,7 @@
 #include "models/keys/HMacroType.h"
 #include "common/keys/KKey.h"
 #include "models/keys/MacroDocument.h"
-#include "models/keys/MacroPresses.h"
+#include "common/keys/MacroPresses.h"
 
 #include <QDebug>
 #include <QFileInfo>

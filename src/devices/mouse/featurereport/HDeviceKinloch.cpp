@@ -1,9 +1,7 @@
 #include "devices/mouse/featurereport/HDeviceKinloch.h"
 
-#include "common/AppServices.h"
 #include "common/DeviceIds.h"
 #include "devices/mouse/featurereport/DunmorProtocol.h"
-#include "models/device/KDpiModel.h"
 
 #include <QDebug>
 
@@ -37,10 +35,9 @@ bool HDeviceKinloch::setDpiStages(const QVector<int>& values, const QVector<bool
         const quint8 fallback = kKinlochDefaultCode[stage];
         // The stage shows what the mouse now has; the model is only told, nothing more is written.
         const int dpi = kinlochDpiFromCode(fallback);
-        op.onSuccess([stage, dpi] {
-            if (KDpiModel* model = AppServices::instance()->getDpiModel())
-                model->setDpi(stage, dpi, false);
-        });
+        MouseModelChange shown;
+        shown.dpiStages.insert(stage, dpi);
+        op.onSuccess(shown);
         return fallback;
     });
 }

@@ -3,10 +3,8 @@
 
 #include "devices/mouse/featurereport/KDeviceDunmor.h"
 
-#include "common/AppServices.h"
 #include "devices/MacroEventFilter.h"
 #include "devices/mouse/featurereport/DunmorProtocol.h"
-#include "models/keys/KKeyModel.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -14,11 +12,6 @@
 using namespace Dunmor;
 
 namespace {
-
-KKeyModelItem* itemOf(const QVariant& entry)
-{
-    return qobject_cast<KKeyModelItem*>(entry.value<QObject*>());
-}
 
 DunmorKeyCodec::Code codeAt(const QByteArray& codes, int slot)
 {
@@ -126,21 +119,11 @@ bool KDeviceDunmor::setKeyFunction(const KKey& key, const KKeyFunction& function
         }
     }
     qDebug() << "setSuccess";
-    const int keyId = key;
-    op.onSuccess([keyId, code] {
-        KKeyModel* model = AppServices::instance()->getKeyModel();
-        if (!model)
-            return;
-        for (const QVariant& entry : model->getKeyList()) {
-            KKeyModelItem* item = itemOf(entry);
-            if (!item || item->getKey() != keyId)
-                continue;
-            item->setValue1(code[0]);
-            item->setValue2(code[1]);
-            item->setValue3(code[2]);
-            item->setValue4(code[3]);
-        }
-    });
+    MouseKeyChange change;
+    change.key = key;
+    for (int i = 0; i < 4; ++i)
+        change.code[i] = quint8(code[i]);
+    op.onSuccess(MouseSession::keyItemsTask({change}));
     return op.finish(true);
 }
 

@@ -5,12 +5,10 @@
 
 #include "devices/mouse/register/KDeviceFarrant_Nordic.h"
 
-#include "common/AppServices.h"
 #include "devices/MacroEventFilter.h"
 #include "devices/mouse/register/FarrantNordicKeyCodec.h"
 #include "devices/mouse/register/FarrantNordicMacroRecord.h"
 #include "devices/mouse/register/FarrantNordicModels.h"
-#include "models/keys/KKeyModel.h"
 #include "platform/sys/PlatformTime.h"
 
 #include <QDebug>
@@ -26,17 +24,6 @@ QByteArray codeBytes(const KKeyCode& code)
 {
     const auto bytes = code.bytes();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), kKeyCodeSize);
-}
-
-// The item of key in the key editor's list; null when the list has none.
-KKeyModelItem* keyItem(const QVariantList& list, int key)
-{
-    for (const QVariant& entry : list) {
-        auto* item = qobject_cast<KKeyModelItem*>(entry.value<QObject*>());
-        if (item && item->getKey() == key)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -136,17 +123,13 @@ bool KDeviceFarrant_Nordic::setKeyFunction(const KKey& key, const KKeyFunction& 
     if (rules.logsKeyWrites)
         qDebug() << "setKeyFunc: writeCmd success";
 
-    const int keyId = key;
-    op.onSuccess([keyId, code] {
-        KKeyModel* model = AppServices::instance()->getKeyModel();
-        KKeyModelItem* item = model ? keyItem(model->getKeyList(), keyId) : nullptr;
-        if (!item)
-            return;
-        item->setValue1(code.type);
-        item->setValue2(code.param1);
-        item->setValue3(code.code);
-        item->setValue4(code.param2);
-    });
+    MouseKeyChange change;
+    change.key = key;
+    change.code[0] = quint8(code.type);
+    change.code[1] = quint8(code.param1);
+    change.code[2] = quint8(code.code);
+    change.code[3] = quint8(code.param2);
+    op.onSuccess(MouseSession::keyItemsTask({change}));
     return op.finish(true);
 }
 

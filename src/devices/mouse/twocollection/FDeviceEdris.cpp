@@ -1,11 +1,7 @@
 #include "devices/mouse/twocollection/FDeviceEdris.h"
 
-#include "common/AppServices.h"
 #include "hid/HCommunicateManager.h"
 #include "hid/khid/KUSBDevice.h"
-#include "models/device/KDpiModel.h"
-#include "models/device/KLightModel.h"
-#include "models/device/KLightModelItem.h"
 #include "platform/sys/PlatformTime.h"
 
 #include <QDebug>
@@ -404,12 +400,9 @@ bool FDeviceEdris::setDpiStages(const QVector<int>& values, const QVector<bool>&
         return false;
     QByteArray next = profile();
     storeDpi(next, stored);
-    op.onSuccess([defaults] {
-        if (KDpiModel* model = AppServices::instance()->getDpiModel()) {
-            for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
-                model->setDpi(it.key(), it.value(), false);
-        }
-    });
+    MouseModelChange shown;
+    shown.dpiStages = defaults;
+    op.onSuccess(shown);
     return op.finish(commitProfile(next));
 }
 
@@ -519,14 +512,10 @@ bool FDeviceEdris::setLightModel(const int& effect, int zone)
     if (otherFollows) {
         // The other zone's item takes the effect and its light section goes into the current profile.
         const int other = zone == kWheelZone ? kMainZone : kWheelZone;
-        op.onSuccess([other, effect] {
-            AppServices* services = AppServices::instance();
-            KLightModel* light = services->getLightModel();
-            KLightModelItem* item = light ? (other == kMainZone ? light->logo() : light->wheel()) : nullptr;
-            if (item)
-                item->setModel(effect, true);
-            services->saveProfileSection(other == kMainZone ? kMainLightSection : kWheelLightSection, -1);
-        });
+        MouseModelChange shown;
+        shown.zones << MouseModelChange::Zone::effectOf(other == kMainZone ? 0 : 1, effect);
+        shown.savedSections << qMakePair(other == kMainZone ? kMainLightSection : kWheelLightSection, -1);
+        op.onSuccess(shown);
     }
     return op.finish(commitProfile(next));
 }

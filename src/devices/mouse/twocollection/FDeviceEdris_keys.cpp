@@ -5,7 +5,7 @@
 
 #include "common/AppServices.h"
 #include "devices/MacroEventFilter.h"
-#include "models/keys/KKeyModel.h"
+#include "models/keys/KKeyModelItem.h"
 #include "platform/sys/PlatformTime.h"
 
 #include <QDebug>

@@ -9,13 +9,6 @@
 
 #include "devices/shared/ProfileSteps.h"
 
-#include "common/AppServices.h"
-#include "models/device/FOledModel.h"
-#include "models/device/KDpiModel.h"
-#include "models/device/KLightModel.h"
-#include "models/device/KLightModelItem.h"
-#include "models/device/KReportModel.h"
-#include "models/keys/HMacroType.h"
 #include "profiles/ProfileDocument.h"
 
 #include <QDebug>
@@ -128,7 +121,7 @@ StepResult FDeviceEdris::planProfile(const QJsonObject& document, const MouseUiS
         z.present = true;
         z.speed = light.speed;
         z.brightness = light.brightness;
-        z.colour = KLightModelItem::colorValueToText(r, g, b);
+        z.colour = QLatin1Char('#') + PD::colorText(r, g, b);
         const int block = zone == kMainZone ? kMainLightByte : kWheelLightByte;
         next[zone == kMainZone ? kMainEffectByte : kWheelEffectByte] = char(kLightEffectCodes[z.effect]);
         if (z.effect == kEffectNoColourBlend)
@@ -284,39 +277,19 @@ bool FDeviceEdris::commitPlan(ApplyPlan& plan, MouseOperation& op)
         return fail(StepSubject::Configuration, "[Error] getMouseConfig setCurrentPicIndex");
 
     op.onSuccess(MouseSession::keyItemsTask(plan.keys));
-    const int report = plan.report;
-    const bool hasDpi = plan.hasDpi;
-    const QVector<bool> enable = plan.enable;
-    const QVector<int> values = plan.values;
-    const ZonePlan mainZone = plan.zones[kMainZone], wheelZone = plan.zones[kWheelZone];
-    const QStringList names = plan.macroNames;
-    op.onSuccess([report, hasDpi, enable, values, mainZone, wheelZone, names] {
-        AppServices* services = AppServices::instance();
-        if (KReportModel* model = services->getReportModel(); model && report >= 0)
-            model->setCurrentReport(report);
-        if (KDpiModel* model = services->getDpiModel(); model && hasDpi) {
-            model->setEnable(enable);
-            model->setValues(values);
-            emit model->valuesChanged();
-        }
-        if (KLightModel* model = services->getLightModel()) {
-            const ZonePlan* plans[2] = {&mainZone, &wheelZone};
-            KLightModelItem* items[2] = {model->logo(), model->wheel()};
-            for (int zone = 0; zone < 2; ++zone) {
-                if (!items[zone] || !plans[zone]->present)
-                    continue;
-                items[zone]->setModel(plans[zone]->effect, true);
-                items[zone]->setSpeed(plans[zone]->speed, true);
-                items[zone]->setBrightness(plans[zone]->brightness, true);
-                items[zone]->setColor(plans[zone]->colour, true);
-            }
-        }
-        if (HMacroType* type = services->getMacroType()) {
-            for (const QString& name : names)
-                type->setMacroName(name);
-        }
-        if (FOledModel* oled = services->getOledModel())
-            oled->setOledMode(kProfilePictureIndex);
-    });
+    MouseModelChange shown;
+    if (plan.report >= 0)
+        shown.showReport(plan.report);
+    if (plan.hasDpi)
+        shown.showDpiList(plan.enable, plan.values);
+    for (int zone : {kMainZone, kWheelZone}) {
+        const ZonePlan& planned = plan.zones[zone];
+        if (planned.present)
+            shown.zones << MouseModelChange::Zone::full(zone == kMainZone ? 0 : 1, planned.effect, planned.speed,
+                                                        planned.brightness, planned.colour);
+    }
+    shown.macroNames = plan.macroNames;
+    shown.oledMode = kProfilePictureIndex;
+    op.onSuccess(shown);
     return op.finish(true);
 }

@@ -3,10 +3,9 @@
 
 #include "devices/mouse/twopage/HDeviceUlverd.h"
 
-#include "common/AppServices.h"
 #include "devices/MacroEventFilter.h"
 #include "devices/mouse/twopage/UlverdProtocol.h"
-#include "models/keys/KKeyModel.h"
+#include "models/keys/KKeyModelItem.h"
 
 #include <QDebug>
 #include <QMutexLocker>

@@ -9,13 +9,7 @@
 
 #include "devices/shared/ProfileSteps.h"
 
-#include "common/AppServices.h"
 #include "devices/mouse/twopage/UlverdProtocol.h"
-#include "models/device/KDpiModel.h"
-#include "models/device/KLightModel.h"
-#include "models/device/KLightModelItem.h"
-#include "models/device/KReportModel.h"
-#include "models/keys/HMacroType.h"
 #include "profiles/ProfileDocument.h"
 
 #include <QDebug>
@@ -138,7 +132,7 @@ StepResult HDeviceUlverd::planProfile(const QJsonObject& profile, ApplyPlan* pla
     next[kColourByte] = char(r);
     next[kColourByte + 1] = char(g);
     next[kColourByte + 2] = char(b);
-    plan->colour = KLightModelItem::colorValueToText(r, g, b);
+    plan->colour = QLatin1Char('#') + PD::colorText(r, g, b);
     plan->speed = light.value(PD::kSpeed).toInt();
     plan->brightness = light.value(PD::kBrightness).toInt();
     if (locked()) {
@@ -264,37 +258,13 @@ bool HDeviceUlverd::commitProfile(ApplyPlan& plan, MouseOperation& op)
     if (locked())
         return op.finish(true);
     // The root shows the profile's report rate, stages, light and macro names.
-    const int report = plan.report;
-    const bool hasDpi = plan.hasDpi;
-    const QVector<bool> enable = plan.enable;
-    const QVector<int> values = plan.values;
-    const int mode = plan.lightMode;
-    const int speed = plan.speed;
-    const int brightness = plan.brightness;
-    const QString colour = plan.colour;
-    QStringList names;
+    MouseModelChange shown;
+    shown.showReport(plan.report);
+    if (plan.hasDpi)
+        shown.showDpiList(plan.enable, plan.values);
+    shown.zones << MouseModelChange::Zone::full(0, plan.lightMode, plan.speed, plan.brightness, plan.colour);
     for (const ApplyPlan::MacroKey& m : plan.macros)
-        names << m.name;
-    op.onSuccess([report, hasDpi, enable, values, mode, speed, brightness, colour, names] {
-        AppServices* services = AppServices::instance();
-        if (KReportModel* model = services->getReportModel())
-            model->setCurrentReport(report);
-        if (KDpiModel* model = services->getDpiModel(); model && hasDpi) {
-            model->setEnable(enable);
-            model->setValues(values);
-            emit model->valuesChanged();
-        }
-        if (KLightModel* model = services->getLightModel(); model && model->logo()) {
-            KLightModelItem* logo = model->logo();
-            logo->setModel(mode, true);
-            logo->setSpeed(speed, true);
-            logo->setBrightness(brightness, true);
-            logo->setColor(colour, true);
-        }
-        if (HMacroType* type = services->getMacroType()) {
-            for (const QString& name : names)
-                type->setMacroName(name);
-        }
-    });
+        shown.macroNames << m.name;
+    op.onSuccess(shown);
     return op.finish(true);
 }

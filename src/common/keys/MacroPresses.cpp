@@ -1,4 +1,4 @@
-#include "models/keys/MacroPresses.h"
+#include "common/keys/MacroPresses.h"
 
 #include <QMap>
 #include <QSet>
