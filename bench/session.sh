@@ -1,4 +1,4 @@
-# Sourced by the bench scripts (walk.sh, compare-peers.sh, startpieces.sh): what every run of theirs sets up alike.
+# Sourced by the bench scripts (walk.sh, compare-peers.sh, startspeedups.sh): what every run of theirs sets up alike.
 #
 #   bench_session SIZE          $work (a temporary folder), one virtual X server of SIZE (e.g. 1600x1000) and one
 #                               session bus, both pinned like the rest (DISPLAY and DBUS_SESSION_BUS_ADDRESS set);

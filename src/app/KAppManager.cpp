@@ -17,7 +17,7 @@
 #include "app/FirstFrame.h"
 #include "app/WindowBuffer.h"
 #include "app/HeapRelease.h"
-#include "app/StartPieces.h"
+#include "app/StartSpeedups.h"
 #include "app/KAppModel.h"
 #include "app/KConfigCommon.h"
 #include "app/UIManager.h"
@@ -213,11 +213,11 @@ bool KAppManager::start()
     auto* window = qobject_cast<QQuickWindow*>(m_uiManager->getEngine()->rootObjects().value(0));
     // Drawn by the CPU, the first frame writes into a buffer fresh from the X server: a worker makes its pages
     // present and uses each once while the scene is synchronised.
-    using StartPieces::Piece;
-    if (StartPieces::on(Piece::WindowBuffer))
+    using StartSpeedups::Speedup;
+    if (StartSpeedups::on(Speedup::WindowBuffer))
         WindowBuffer::prepareForFirstFrame(window);
     // The pointer's entry, which comes with the first exposure, is answered before that frame goes to the server.
-    if (StartPieces::on(Piece::FirstExposure))
+    if (StartSpeedups::on(Speedup::FirstExposure))
         FirstExposure::handleAfterItsTurn(window);
     // The window is painted as soon as it is mapped; what it does not need for that follows its first frame: the
     // tray icon (making it asks the session bus for a notification area), the search for devices and the open of
@@ -226,7 +226,7 @@ bool KAppManager::start()
     // Each in a turn of the event loop of its own, so that none of them holds a frame back with the others. They
     // start a frame's time after the first frame: the X server is still copying it meanwhile (up to 19 ms on the
     // slower machine), and the tray icon's requests to the server would wait behind that copy.
-    if (StartPieces::on(Piece::FirstFrame)) {
+    if (StartSpeedups::on(Speedup::FirstFrame)) {
         FirstFrame::after(
             window, [this] { QTimer::singleShot(kStartWorkAfterFrameMs, this, [this] { startWorkAfterFirstFrame(); }); },
             kStartWorkAtMostMs);
@@ -234,7 +234,7 @@ bool KAppManager::start()
         // Turned off: the work starts now, before the window's first frame.
         startWorkAfterFirstFrame();
     }
-    if (StartPieces::on(Piece::HeapRelease))
+    if (StartSpeedups::on(Speedup::HeapRelease))
         HeapRelease::releaseAfterFirstFrame(window);
     // The end of the window system: Qt's X layer says so in a warning right before it calls exit(1), while
     // everything still exists; the exit handler, registered once everything the window uses exists, catches

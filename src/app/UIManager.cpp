@@ -16,7 +16,7 @@
 #include "app/KAppManager.h"
 #include "app/KResolution.h"
 #include "app/LocalOnlyNetworkAccess.h"
-#include "app/StartPieces.h"
+#include "app/StartSpeedups.h"
 #include "app/HSuspension.h"
 #include "app/HWarningDialog.h"
 #include "hid/KDeviceController.h"
@@ -134,7 +134,7 @@ bool UIManager::initEngine()
         return true;
     m_engine = new QQmlApplicationEngine;
     m_engine->setNetworkAccessManagerFactory(LocalOnlyNetworkAccess::factory());
-    if (StartPieces::on(StartPieces::Piece::IncubationSlices))
+    if (StartSpeedups::on(StartSpeedups::Speedup::IncubationSlices))
         m_engine->setIncubationController(&m_incubation);
     QQmlContext* context = m_engine->rootContext();
     m_trans->init(context, QStringLiteral(":/trans/"));

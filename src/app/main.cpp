@@ -6,7 +6,7 @@
 #include "app/LogHandler.h"
 #include "app/SceneGraphBackend.h"
 #include "app/SessionBusWarmUp.h"
-#include "app/StartPieces.h"
+#include "app/StartSpeedups.h"
 #include "platform/instance/QtSingleApplication.h"
 #include "platform/crash/BreakpadHandler.h"
 #include "platform/crash/QBreakpadHttpUploader.h"
@@ -32,10 +32,10 @@ constexpr int kMessageTimeoutMs = 2000;
 
 int main(int argc, char* argv[])
 {
-    // Each start-up piece can be turned off (CORVANE_PLAIN_START, docs/startup.md).
-    using StartPieces::Piece;
+    // Each start-up speedup can be turned off (CORVANE_PLAIN_START, docs/startup.md).
+    using StartSpeedups::Speedup;
     // Before any thread exists: the program's few threads share two allocation arenas.
-    const bool heapRelease = StartPieces::on(Piece::HeapRelease);
+    const bool heapRelease = StartSpeedups::on(Speedup::HeapRelease);
     if (heapRelease)
         HeapRelease::limitArenas();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
         installLogHandler();
     for (const QString& line : switches.ignored)
         qWarning().noquote() << line;
-    const QString plainStart = StartPieces::describe(qEnvironmentVariable("CORVANE_PLAIN_START"));
+    const QString plainStart = StartSpeedups::describe(qEnvironmentVariable("CORVANE_PLAIN_START"));
     if (!plainStart.isEmpty())
         qInfo().noquote() << plainStart;
     if (switches.hasScale)
@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     // The font configuration, read while the application object connects to the display (waited for before the
     // interface font is looked up, in the manager's set-up).
     std::optional<FontConfigWarmUp> fontConfig;
-    if (StartPieces::on(Piece::FontConfigWarmUp))
+    if (StartSpeedups::on(Speedup::FontConfigWarmUp))
         fontConfig.emplace();
     auto app = std::make_unique<QtSingleApplication>(kInstanceKey, argc, argv);
     if (app->isRunning()) {
@@ -76,14 +76,14 @@ int main(int argc, char* argv[])
     // The session bus, which the accessibility bridge asks while the window is made, connected meanwhile (it is
     // waited for before the application object goes).
     std::optional<SessionBusWarmUp> sessionBus;
-    if (StartPieces::on(Piece::SessionBusWarmUp))
+    if (StartSpeedups::on(Speedup::SessionBusWarmUp))
         sessionBus.emplace(QGuiApplication::platformName());
 
     // Before the application's name is set: Qt derives it from the program file, which is the same name.
     BreakpadHandler::installForProgram();
     // Dumps, were they ever sent, go through the network every client uses.
     QBreakpadHttpUploader::setNetworkFactory(BoundedNetworkManager::make);
-    if (StartPieces::on(Piece::SceneGraphBackend))
+    if (StartSpeedups::on(Speedup::SceneGraphBackend))
         SceneGraphBackend::choose();
     KAppCommon::instance()->autoScale(false);
     KAppManager* manager = KAppManager::instance();

@@ -3,7 +3,7 @@
 #include "app/KAppManager.h"
 #include "app/LogHandler.h"
 #include "app/SceneGraphBackend.h"
-#include "app/StartPieces.h"
+#include "app/StartSpeedups.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/crash/BreakpadHandler.h"
 #include "LogCapture.h"
@@ -499,15 +499,15 @@ private slots:
         endProgram(first);
     }
 
-    // CORVANE_PLAIN_START: which of the start-up pieces a value turns off, and what the program says of it.
+    // CORVANE_PLAIN_START: which of the start-up speedups a value turns off, and what the program says of it.
     void plainStartSwitch_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("off");
         QTest::addColumn<QStringList>("unknown");
         QStringList every;
-        for (StartPieces::Piece piece : StartPieces::all())
-            every << StartPieces::name(piece);
+        for (StartSpeedups::Speedup speedup : StartSpeedups::all())
+            every << StartSpeedups::name(speedup);
         QCOMPARE(every.size(), 8);
         QTest::newRow("unset") << QString() << QStringList{} << QStringList{};
         QTest::newRow("0") << QStringLiteral("0") << QStringList{} << QStringList{};
@@ -527,23 +527,23 @@ private slots:
         QFETCH(QStringList, off);
         QFETCH(QStringList, unknown);
         QStringList seenOff;
-        for (StartPieces::Piece piece : StartPieces::all()) {
-            if (!StartPieces::onFor(piece, value))
-                seenOff << StartPieces::name(piece);
+        for (StartSpeedups::Speedup speedup : StartSpeedups::all()) {
+            if (!StartSpeedups::onFor(speedup, value))
+                seenOff << StartSpeedups::name(speedup);
         }
         std::sort(seenOff.begin(), seenOff.end());
         std::sort(off.begin(), off.end());
         QCOMPARE(seenOff, off);
-        QCOMPARE(StartPieces::unknownNames(value), unknown);
-        const QString line = StartPieces::describe(value);
+        QCOMPARE(StartSpeedups::unknownNames(value), unknown);
+        const QString line = StartSpeedups::describe(value);
         QCOMPARE(line.isEmpty(), value.trimmed().isEmpty() || value == QLatin1String("0"));
         for (const QString& name : qAsConst(off))
             QVERIFY2(line.contains(name), qPrintable(line));
         for (const QString& name : qAsConst(unknown))
-            QVERIFY2(line.contains(QStringLiteral("no such piece: ") + name), qPrintable(line));
+            QVERIFY2(line.contains(QStringLiteral("no such speedup: ") + name), qPrintable(line));
     }
 
-    // With every piece off the program starts all the same, on the simulated keyboard, says which pieces were off,
+    // With every speedup off the program starts all the same, on the simulated keyboard, says which speedups were off,
     // and does the work it leaves for after the window (the tray: without a desktop it says there is no
     // notification area).
     void plainStartStillStarts()
@@ -559,7 +559,7 @@ private slots:
         QByteArray errors;
         WAIT_VERIFY((errors += program.readAllStandardError()).contains("no notification area")
                     || program.state() == QProcess::NotRunning);
-        QVERIFY2(errors.contains("CORVANE_PLAIN_START: start-up pieces off: heaprelease, fontconfigwarmup, "
+        QVERIFY2(errors.contains("CORVANE_PLAIN_START: start-up speedups off: heaprelease, fontconfigwarmup, "
                                  "sessionbuswarmup, scenegraphbackend, incubationslices, windowbuffer, "
                                  "firstexposure, firstframe"),
                  errors.constData());

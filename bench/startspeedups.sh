@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What each start-up piece saves (docs/startup.md): starts Corvane on the simulated keyboard under one virtual X
-# server, ROUNDS times in every setting of CORVANE_PLAIN_START (every piece on, each piece off alone, every piece
+# What each start-up speedup saves (docs/startup.md): starts Corvane on the simulated keyboard under one virtual X
+# server, ROUNDS times in every setting of CORVANE_PLAIN_START (every speedup on, each speedup off alone, every speedup
 # off), the settings taking turns in every round, the pointer over the middle of the screen where the window appears,
 # each start with a home of its own, and prints for each setting the medians of:
 #   - first frame: from just before the process starts to the moment it has painted its window whole
@@ -12,7 +12,7 @@
 # CPU time is the figure to trust on a loaded machine: the lengths include the waits for cores others hold.
 #
 # Settings (environment): ROUNDS (7), STALL_SECONDS (2), SETTINGS (blank separated values of CORVANE_PLAIN_START,
-# "-" for unset; by default every piece alone and "1"), CORVANE_BUILD_DIR (build: the build folder whose Corvane
+# "-" for unset; by default every speedup alone and "1"), CORVANE_BUILD_DIR (build: the build folder whose Corvane
 # is started).
 set -euo pipefail
 
@@ -20,9 +20,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rounds="${ROUNDS:-7}"
 stall_window="${STALL_SECONDS:-2}"
 build="${CORVANE_BUILD_DIR:-$here/build}"
-pieces=(heaprelease fontconfigwarmup sessionbuswarmup scenegraphbackend incubationslices windowbuffer firstexposure
+speedups=(heaprelease fontconfigwarmup sessionbuswarmup scenegraphbackend incubationslices windowbuffer firstexposure
         firstframe)
-read -r -a settings <<<"${SETTINGS:-- ${pieces[*]} 1}"
+read -r -a settings <<<"${SETTINGS:-- ${speedups[*]} 1}"
 
 for tool in Xvfb dbus-daemon xdotool cc; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (xvfb, dbus, xdotool, gcc)" >&2; exit 2; }
@@ -30,7 +30,7 @@ done
 [ -f /usr/include/xcb/damage.h ] || { echo "libxcb-damage0-dev is missing" >&2; exit 2; }
 [ -x "$build/Corvane" ] || { echo "no $build/Corvane: build it first (scripts/build.sh)" >&2; exit 2; }
 
-# Unpinned: the pieces are measured as a user's start meets them.
+# Unpinned: the speedups are measured as a user's start meets them.
 cpus=""
 # shellcheck source=bench/session.sh
 . "$here/bench/session.sh"

@@ -1,24 +1,24 @@
-#include "app/StartPieces.h"
+#include "app/StartSpeedups.h"
 
-namespace StartPieces {
+namespace StartSpeedups {
 
 namespace {
 
 const char* const kSwitch = "CORVANE_PLAIN_START";
 
-// Every piece in the order of the start, with its name in the switch's list.
+// Every speedup in the order of the start, with its name in the switch's list.
 const struct {
-    Piece piece;
+    Speedup speedup;
     const char* name;
-} kPieces[] = {
-    {Piece::HeapRelease, "heaprelease"},
-    {Piece::FontConfigWarmUp, "fontconfigwarmup"},
-    {Piece::SessionBusWarmUp, "sessionbuswarmup"},
-    {Piece::SceneGraphBackend, "scenegraphbackend"},
-    {Piece::IncubationSlices, "incubationslices"},
-    {Piece::WindowBuffer, "windowbuffer"},
-    {Piece::FirstExposure, "firstexposure"},
-    {Piece::FirstFrame, "firstframe"},
+} kSpeedups[] = {
+    {Speedup::HeapRelease, "heaprelease"},
+    {Speedup::FontConfigWarmUp, "fontconfigwarmup"},
+    {Speedup::SessionBusWarmUp, "sessionbuswarmup"},
+    {Speedup::SceneGraphBackend, "scenegraphbackend"},
+    {Speedup::IncubationSlices, "incubationslices"},
+    {Speedup::WindowBuffer, "windowbuffer"},
+    {Speedup::FirstExposure, "firstexposure"},
+    {Speedup::FirstFrame, "firstframe"},
 };
 
 bool allOff(const QString& value)
@@ -47,35 +47,35 @@ QStringList namesIn(const QString& value)
 
 } // namespace
 
-QString name(Piece piece)
+QString name(Speedup speedup)
 {
-    for (const auto& entry : kPieces) {
-        if (entry.piece == piece)
+    for (const auto& entry : kSpeedups) {
+        if (entry.speedup == speedup)
             return QLatin1String(entry.name);
     }
     return QString();
 }
 
-QList<Piece> all()
+QList<Speedup> all()
 {
-    QList<Piece> pieces;
-    for (const auto& entry : kPieces)
-        pieces << entry.piece;
-    return pieces;
+    QList<Speedup> speedups;
+    for (const auto& entry : kSpeedups)
+        speedups << entry.speedup;
+    return speedups;
 }
 
-bool onFor(Piece piece, const QString& value)
+bool onFor(Speedup speedup, const QString& value)
 {
     if (allOn(value))
         return true;
     if (allOff(value))
         return false;
-    return !namesIn(value).contains(name(piece));
+    return !namesIn(value).contains(name(speedup));
 }
 
-bool on(Piece piece)
+bool on(Speedup speedup)
 {
-    return onFor(piece, qEnvironmentVariable(kSwitch));
+    return onFor(speedup, qEnvironmentVariable(kSwitch));
 }
 
 QStringList unknownNames(const QString& value)
@@ -83,8 +83,8 @@ QStringList unknownNames(const QString& value)
     if (allOn(value) || allOff(value))
         return {};
     QStringList known;
-    for (Piece piece : all())
-        known << name(piece);
+    for (Speedup speedup : all())
+        known << name(speedup);
     QStringList unknown;
     for (const QString& word : namesIn(value)) {
         if (!known.contains(word))
@@ -98,16 +98,16 @@ QString describe(const QString& value)
     if (allOn(value))
         return QString();
     QStringList off;
-    for (Piece piece : all()) {
-        if (!onFor(piece, value))
-            off << name(piece);
+    for (Speedup speedup : all()) {
+        if (!onFor(speedup, value))
+            off << name(speedup);
     }
-    QString line = QStringLiteral("[Info] %1: start-up pieces off: %2")
+    QString line = QStringLiteral("[Info] %1: start-up speedups off: %2")
                        .arg(QLatin1String(kSwitch), off.isEmpty() ? QStringLiteral("none") : off.join(QLatin1String(", ")));
     const QStringList unknown = unknownNames(value);
     if (!unknown.isEmpty())
-        line += QStringLiteral("; no such piece: %1").arg(unknown.join(QLatin1String(", ")));
+        line += QStringLiteral("; no such speedup: %1").arg(unknown.join(QLatin1String(", ")));
     return line;
 }
 
-} // namespace StartPieces
+} // namespace StartSpeedups
