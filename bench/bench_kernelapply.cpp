@@ -7,6 +7,7 @@
 //
 //   family  bus: wall ms / waits ms = ratio   kernel: wall ms / waits ms = ratio   kernel/bus
 
+#include "JsonFiles.h"
 #include "common/DeviceIds.h"
 #include "devices/SimulatedModels.h"
 #include "hid/DeviceFactory.h"
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTest>
@@ -81,13 +81,7 @@ struct Measure {
 
 QJsonObject factoryProfile(quint16 pid)
 {
-    QFile file(DeviceIds::factoryProfilePath(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QJsonDocument::fromJson(bytes).object();
+    return readJsonObject(DeviceIds::factoryProfilePath(pid));
 }
 
 // One apply of the family's factory profile on a fresh device, on the bus or through the kernel.

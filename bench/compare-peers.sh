@@ -57,7 +57,6 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -j "${CORVANE_JOBS:-$(nproc)}" --target Corvane >/dev/null
 cc -O2 -shared -fPIC -o "$build/stallhook.so" "$here/bench/stallhook.c" -ldl
-cc -O2 -o "$build/windowwatch" "$here/bench/windowwatch.c" -lxcb -lxcb-damage
 
 # --- one X server, one session bus ---------------------------------------------------------------------------
 # shellcheck source=bench/session.sh
@@ -65,19 +64,7 @@ cc -O2 -o "$build/windowwatch" "$here/bench/windowwatch.c" -lxcb -lxcb-damage
 bench_session 1600x1000
 
 # Top-level windows mapped, moved and painted whole, one line each with the time it was seen (microseconds).
-setsid "${pin[@]}" "$build/windowwatch" >"$work/windows" 2>/dev/null &
-started $!
-sleep 1
-
-# While a program starts, the wait for its window runs on shell builtins only: a poll that forks a hundred times a
-# second slowed the programs it watched on a virtual machine, where every fork and exec reaches the other cores.
-# The watcher's lines are read from an open descriptor, and a read with a time limit on a pipe that never gets
-# data stands in for sleep.
-exec {windows_fd}<"$work/windows"
-exec {pause_fd}<> <(:)
-pause() { read -r -t "$1" -u "$pause_fd" _ || true; }
-# Skips the lines seen so far.
-skip_windows() { while IFS= read -r -u "$windows_fd" _; do :; done; }
+watch_windows
 
 rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
@@ -152,22 +139,8 @@ measure() {
   pid=$!
   started "$pid"
   # The first top-level window mapped, and the first time it is painted whole.
-  local mapped="" painted="" window="" ox=0 oy=0
-  for _ in $(seq 3000); do
-    while IFS= read -r -u "$windows_fd" line; do
-      set -- $line
-      if [ -z "$mapped" ] && [ "$1" = map ]; then
-        mapped="$2" window="$3" ox="$4" oy="$5"
-      elif [ -n "$mapped" ] && [ "$1" = configure ] && [ "$3" = "$window" ]; then
-        ox="$4" oy="$5"
-      elif [ -n "$mapped" ] && [ "$1" = covered ] && [ "$3" = "$window" ]; then
-        painted="$2"
-      fi
-    done
-    [ -n "$painted" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    pause 0.01
-  done
+  local mapped painted window ox oy
+  wait_painted "$pid" 3000
   if [ -z "$painted" ]; then
     kill -- "-$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true

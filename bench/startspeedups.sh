@@ -36,15 +36,9 @@ cpus=""
 . "$here/bench/session.sh"
 bench_session 1600x1000
 cc -O2 -shared -fPIC -o "$work/stallhook.so" "$here/bench/stallhook.c" -ldl
-cc -O2 -o "$work/windowwatch" "$here/bench/windowwatch.c" -lxcb -lxcb-damage
-setsid "$work/windowwatch" >"$work/windows" 2>/dev/null &
-started $!
-sleep 1
+watch_windows
 # The pointer where the window appears (it is centred): its entry comes with the first exposure.
 xdotool mousemove 800 500 >/dev/null 2>&1 || true
-
-exec {windows_fd}<"$work/windows"
-skip_windows() { while IFS= read -r -u "$windows_fd" _; do :; done; }
 
 # One start: "first-frame-ms map-to-frame-ms cpu-to-frame-ms longest-turn-ms its-cpu-ms", or "failed".
 measure() {
@@ -59,28 +53,15 @@ measure() {
   local env_setting=()
   [ "$setting" = - ] || env_setting=(CORVANE_PLAIN_START="$setting")
   skip_windows
-  local start pid line
+  local start pid mapped painted window ox oy
   start="${EPOCHREALTIME/./}"
   setsid env -u CORVANE_PLAIN_START "${env_setting[@]}" HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     CORVANE_SIMULATE=ZEPHRA STALL_LOG="$stalls" STALL_MIN_US=0 LD_PRELOAD="$work/stallhook.so" \
-    "$build/Corvane" >"$work/corvane.log" 2>&1 {windows_fd}<&- &
+    "$build/Corvane" >"$work/corvane.log" 2>&1 {windows_fd}<&- {pause_fd}<&- &
   pid=$!
   started "$pid"
-  local mapped="" painted="" window=""
-  for _ in $(seq 2000); do
-    while IFS= read -r -u "$windows_fd" line; do
-      set -- $line
-      if [ -z "$mapped" ] && [ "$1" = map ]; then
-        mapped="$2" window="$3"
-      elif [ -n "$mapped" ] && [ "$1" = covered ] && [ "$3" = "$window" ]; then
-        painted="$2"
-      fi
-    done
-    [ -n "$painted" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
+  wait_painted "$pid" 2000
   if [ -z "$painted" ]; then
     kill -- "-$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true

@@ -5,12 +5,8 @@
 set -u
 build="$1"
 shift
-programs=()
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do
-  programs+=("$1")
-  shift
-done
-[ "${1:-}" = "--" ] && shift
+. "$(dirname "${BASH_SOURCE[0]}")/arguments.sh"
+split_program_arguments "$@"
 
 export CORVANE_TEST=1
 export QT_QPA_PLATFORM=offscreen
@@ -21,7 +17,7 @@ for program in "${programs[@]}"; do
   rm -rf "$home"
   mkdir -p "$home"
   echo "********* $program *********"
-  HOME="$home" XDG_RUNTIME_DIR="$home" "$build/$program" "$@"
+  HOME="$home" XDG_RUNTIME_DIR="$home" "$build/$program" "${program_args[@]}"
   result=$?
   if [ "$result" -ne 0 ]; then
     echo "kernel stage: $program failed ($result)"

@@ -14,12 +14,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${CORVANE_BUILD_DIR:-$root/build}"
 
-programs=()
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do
-  programs+=("$1")
-  shift
-done
-[ "${1:-}" = "--" ] && shift
+. "$here/arguments.sh"
+split_program_arguments "$@"
 if [ ${#programs[@]} -eq 0 ]; then
   for program in "$build"/kernel_*; do
     [ -f "$program" ] && [ -x "$program" ] && programs+=("$(basename "$program")")
@@ -36,7 +32,7 @@ done
 echo "kernel stage: ${programs[*]} in the test machine"
 start=$(date +%s)
 set +e
-"$here/vm.sh" -- bash "$here/in-machine.sh" "$build" "${programs[@]}" -- "$@"
+"$here/vm.sh" -- bash "$here/in-machine.sh" "$build" "${programs[@]}" -- "${program_args[@]}"
 status=$?
 set -e
 echo "kernel stage: ended with $status after $(( $(date +%s) - start )) s"

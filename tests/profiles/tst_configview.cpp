@@ -1,5 +1,5 @@
 #include "ModelChanges.h"
-#include "RecordingServices.h"
+#include "ProfileListFixture.h"
 
 #include "app/UIManager.h"
 #include "common/ProgramFolders.h"
@@ -44,7 +44,7 @@ QByteArray contentOf(const QString& path)
 } // namespace
 
 // A device's profile folder below the test profile root, a list and the controller behind it.
-class TestConfigView : public QObject
+class TestConfigView : public QObject, private ProfileListFixture
 {
     Q_OBJECT
 
@@ -72,10 +72,6 @@ private slots:
 
 private:
     void fill(const QStringList& files);
-    QString mFolder;
-    std::unique_ptr<RecordingServices> mServices;
-    std::unique_ptr<KConfigFileController> mController;
-    std::unique_ptr<HConfigView> mView;
 };
 
 void TestConfigView::initTestCase()
@@ -86,21 +82,12 @@ void TestConfigView::initTestCase()
 
 void TestConfigView::init()
 {
-    mFolder = ProgramFolders::profileRoot() + "/ZEPHRA";
-    QDir(ProgramFolders::profileRoot()).removeRecursively();
-    QVERIFY(QDir().mkpath(mFolder));
-    mServices = std::make_unique<RecordingServices>();
-    mController = std::make_unique<KConfigFileController>();
-    mView = std::make_unique<HConfigView>();
-    mServices->setConfigFileController(mController.get());
-    mServices->setConfigView(mView.get());
+    QVERIFY(setUpList());
 }
 
 void TestConfigView::cleanup()
 {
-    mView.reset();
-    mController.reset();
-    mServices.reset();
+    tearDownList();
 }
 
 void TestConfigView::fill(const QStringList& files)

@@ -1,4 +1,4 @@
-#include "RecordingServices.h"
+#include "ProfileListFixture.h"
 
 #include "common/ProgramFolders.h"
 #include "models/keys/HMacroName.h"
@@ -49,7 +49,7 @@ QStringList numbered(const QString& base, int count, const QString& suffix)
 
 // File operations of the profile controller on the test profile root and macro folder, with the profile
 // list and the macro tree the user interface would show.
-class TestProfileFiles : public QObject
+class TestProfileFiles : public QObject, private ProfileListFixture
 {
     Q_OBJECT
 
@@ -70,11 +70,7 @@ private slots:
     void rename();
 
 private:
-    QString mFolder;
     QString mMacros;
-    std::unique_ptr<RecordingServices> mServices;
-    std::unique_ptr<KConfigFileController> mController;
-    std::unique_ptr<HConfigView> mView;
     std::unique_ptr<HMacroName> mNames;
 };
 
@@ -87,16 +83,10 @@ void TestProfileFiles::initTestCase()
 void TestProfileFiles::init()
 {
     QDir(ProgramFolders::configLocation()).removeRecursively();
-    mFolder = ProgramFolders::profileRoot() + "/ZEPHRA";
+    QVERIFY(setUpList());
     mMacros = ProgramFolders::macroRoot();
-    QVERIFY(QDir().mkpath(mFolder));
     QVERIFY(QDir().mkpath(mMacros));
-    mServices = std::make_unique<RecordingServices>();
-    mController = std::make_unique<KConfigFileController>();
-    mView = std::make_unique<HConfigView>();
     mNames = std::make_unique<HMacroName>();
-    mServices->setConfigFileController(mController.get());
-    mServices->setConfigView(mView.get());
     mServices->setMacroName(mNames.get());
     mView->initFromFile(mFolder);
 }
@@ -104,9 +94,7 @@ void TestProfileFiles::init()
 void TestProfileFiles::cleanup()
 {
     mNames.reset();
-    mView.reset();
-    mController.reset();
-    mServices.reset();
+    tearDownList();
 }
 
 void TestProfileFiles::createProfile_data()

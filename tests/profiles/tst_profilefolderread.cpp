@@ -1,9 +1,7 @@
-#include "RecordingServices.h"
+#include "ProfileListFixture.h"
 #include "TestWait.h"
 
 #include "common/ProgramFolders.h"
-#include "profiles/HConfigView.h"
-#include "profiles/KConfigFileController.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -39,7 +37,7 @@ void letTheReadsRun()
 
 // The profile list read on the pool, as the window reads it: the answer shown in a turn of its own, never one that
 // the list or the disk has overtaken.
-class TestProfileFolderRead : public QObject
+class TestProfileFolderRead : public QObject, private ProfileListFixture
 {
     Q_OBJECT
 
@@ -52,24 +50,12 @@ private slots:
 
     void init()
     {
-        QDir(ProgramFolders::profileRoot()).removeRecursively();
-        mFolder = ProgramFolders::profileRoot() + "/ZEPHRA";
+        QVERIFY(setUpList());
         mOther = ProgramFolders::profileRoot() + "/ULVERD";
-        QVERIFY(QDir().mkpath(mFolder));
         QVERIFY(QDir().mkpath(mOther));
-        mServices = std::make_unique<RecordingServices>();
-        mController = std::make_unique<KConfigFileController>();
-        mView = std::make_unique<HConfigView>();
-        mServices->setConfigFileController(mController.get());
-        mServices->setConfigView(mView.get());
     }
 
-    void cleanup()
-    {
-        mView.reset();
-        mController.reset();
-        mServices.reset();
-    }
+    void cleanup() { tearDownList(); }
 
     // The list changes only once the answer comes, then says so; getItemIndexAgain only when asked to.
     void answerComesInATurnOfItsOwn_data()
@@ -189,11 +175,7 @@ private slots:
     }
 
 private:
-    QString mFolder;
     QString mOther;
-    std::unique_ptr<RecordingServices> mServices;
-    std::unique_ptr<KConfigFileController> mController;
-    std::unique_ptr<HConfigView> mView;
 };
 
 QTEST_GUILESS_MAIN(TestProfileFolderRead)
