@@ -81,8 +81,18 @@ private:
 
     // What the programs started here reported (in a sanitizer build) is the test's fault too.
     SanitizerReports m_reports;
+    // The temporary folder of this program's own objects: the lock files of the single-instance keys tried here
+    // stay after their holders end, as the program's own does, and go with it.
+    QTemporaryDir m_temp;
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+        QCOMPARE(QDir::tempPath(), m_temp.path());
+    }
+
     void cleanup()
     {
         LogFile::setClock({});
