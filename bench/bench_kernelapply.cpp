@@ -9,12 +9,16 @@
 
 #include "JsonFiles.h"
 #include "common/DeviceIds.h"
+#include "common/StepResult.h"
 #include "devices/SimulatedModels.h"
+#include "devices/mouse/MouseSessionDevice.h"
 #include "hid/DeviceFactory.h"
 #include "hid/HDeviceManager.h"
 #include "hid/KBaseDevice.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/sys/PlatformTime.h"
+#include "profiles/ProfileDocument.h"
+#include "profiles/ProfileFieldApply.h"
 #include "sim/bus/SimBus.h"
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 #include "sim/mouse/featurereport/SimFeatureReportMouse.h"
@@ -84,6 +88,49 @@ QJsonObject factoryProfile(quint16 pid)
     return readJsonObject(DeviceIds::factoryProfilePath(pid));
 }
 
+// A mouse whose operations run through its session plans a profile against the key page's list, which the
+// window's models give it; this bench makes no window, so the list is the one the page shows for the profile.
+void showKeysAsThePageWould(KBaseDevice* device, const QJsonObject& profile)
+{
+    auto* mouse = qobject_cast<MouseSessionDevice*>(device);
+    QVector<ProfileDocument::KeyEntry> entries;
+    QString error;
+    if (!mouse || !ProfileDocument::keyEntries(profile, &entries, &error))
+        return;
+    MouseUiState ui = mouse->session().uiState();
+    ui.keys.clear();
+    for (const ProfileDocument::KeyEntry& entry : entries) {
+        MouseKeyState key;
+        key.key = entry.key;
+        key.type = entry.funcIndex;
+        ui.keys << key;
+    }
+    mouse->session().setUiState(ui);
+}
+
+// The whole profile applied as the profile controller applies it: by the device class where it applies whole
+// profiles itself, field by field through the device's setters where it does not. Empty when it was applied, why
+// not otherwise.
+QString applyProfile(KBaseDevice* device, quint16 pid, const QJsonObject& profile)
+{
+    StepResult result;
+    const int handled = device->getMouseConfig(profile, &result);
+    if (handled == KBaseDevice::ProfileApplied)
+        return QString();
+    if (handled != KBaseDevice::ProfileNotHandled)
+        return QStringLiteral("the device class did not apply it: %1 %2").arg(result.logLine(), result.reason());
+    ProfileFieldApply::Inputs inputs;
+    inputs.pid = pid;
+    inputs.isDefault = true;
+    ProfileFieldApply apply;
+    QString error;
+    if (!ProfileFieldApply::plan(profile, inputs, &apply, &error))
+        return QStringLiteral("the plan refused it: ") + error;
+    if (!apply.commit(device))
+        return QStringLiteral("a write failed");
+    return QString();
+}
+
 // One apply of the family's factory profile on a fresh device, on the bus or through the kernel.
 Measure applyOnce(const Family& family, bool throughKernel)
 {
@@ -117,15 +164,14 @@ Measure applyOnce(const Family& family, bool throughKernel)
     else if (!device->initDevice())
         measure.why = QStringLiteral("the device did not open");
     if (measure.why.isEmpty()) {
+        showKeysAsThePageWould(device, profile);
         Platform::setSleepScale(1.0);
         Platform::setSleepRecording(true);
         Platform::clearRecordedSleeps();
         QElapsedTimer timer;
         timer.start();
-        const int applied = device->getMouseConfig(profile);
-        measure.ok = applied == KBaseDevice::ProfileApplied;
-        if (!measure.ok)
-            measure.why = QStringLiteral("the apply answered %1").arg(applied);
+        measure.why = applyProfile(device, family.pid, profile);
+        measure.ok = measure.why.isEmpty();
         measure.wallMs = double(timer.nsecsElapsed()) / 1e6;
         Platform::setSleepScale(0.0);
         const QList<int> sleeps = Platform::recordedSleeps();
