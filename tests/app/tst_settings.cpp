@@ -29,7 +29,12 @@ private:
     QTemporaryDir m_dir;
     int m_pid = 0;
 
-    QString path() const { return m_dir.filePath(QStringLiteral("AppConfig.ini")); }
+    int m_file = 0;
+
+    // A file of its own for every test: QSettings keeps the files it read and reads one again only when its size
+    // or time of change differ, so a test that writes a file of the last one's size within the same millisecond
+    // would be handed the last one's records.
+    QString path() const { return m_dir.filePath(QStringLiteral("AppConfig-%1.ini").arg(m_file)); }
 
     std::unique_ptr<KConfigCommon> open()
     {
@@ -72,6 +77,7 @@ private slots:
 
     void init()
     {
+        ++m_file;
         QFile::remove(path());
         m_pid = 0;
     }

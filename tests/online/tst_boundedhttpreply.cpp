@@ -3,10 +3,12 @@
 #include "TestWait.h"
 #include "TlsTestServer.h"
 
+#include "online/BoundedHttpReply.h"
 #include "online/BoundedNetworkManager.h"
 #include "online/KNetCommon.h"
 #include "online/KNetLogin.h"
 
+#include <QBuffer>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
@@ -35,6 +37,7 @@ private slots:
     void asksForNoCompression();
     void refusedBeforeAnythingIsSent_data();
     void refusedBeforeAnythingIsSent();
+    void errorStatusKeepsItsBody_data();
     void errorStatusKeepsItsBody();
     void readerSetsThePace();
     void abortEndsAtOnce();
@@ -84,12 +87,24 @@ void TestBoundedHttpReply::refusedBeforeAnythingIsSent_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<qint64>("body");  // bytes of the request body; -1: a body that cannot be read
     QTest::addColumn<int>("error");
-    QTest::newRow("a local file") << "file:///etc/hostname" << QByteArray() << int(QNetworkReply::ProtocolUnknownError);
-    QTest::newRow("another scheme") << "ftp://127.0.0.1/f" << QByteArray() << int(QNetworkReply::ProtocolUnknownError);
-    QTest::newRow("no host") << "http:///f" << QByteArray() << int(QNetworkReply::HostNotFoundError);
-    QTest::newRow("a header with a line break")
-        << "SERVER" << QByteArray("tok\r\nX-Injected: 1") << int(QNetworkReply::ProtocolInvalidOperationError);
+    const QByteArray get("GET");
+    QTest::newRow("a local file") << "file:///etc/hostname" << QByteArray() << get << qint64(0)
+                                  << int(QNetworkReply::ProtocolUnknownError);
+    QTest::newRow("another scheme") << "ftp://127.0.0.1/f" << QByteArray() << get << qint64(0)
+                                    << int(QNetworkReply::ProtocolUnknownError);
+    QTest::newRow("no host") << "http:///f" << QByteArray() << get << qint64(0) << int(QNetworkReply::HostNotFoundError);
+    QTest::newRow("a header with a line break") << "SERVER" << QByteArray("tok\r\nX-Injected: 1") << get << qint64(0)
+                                                << int(QNetworkReply::ProtocolInvalidOperationError);
+    QTest::newRow("a method with a space") << "SERVER" << QByteArray() << QByteArray("GET /g HTTP/1.1\r\nX:") << qint64(0)
+                                           << int(QNetworkReply::ProtocolInvalidOperationError);
+    QTest::newRow("a body that cannot be read") << "SERVER" << QByteArray() << QByteArray("POST") << qint64(-1)
+                                                << int(QNetworkReply::ContentReSendError);
+    QTest::newRow("a body one byte over its cap")
+        << "SERVER" << QByteArray() << QByteArray("POST") << qint64(BoundedHttpReply::kMaxRequestBody + 1)
+        << int(QNetworkReply::ContentReSendError);
 }
 
 // Nothing is reported from within the call that made the reply; the one end comes from the event loop.
@@ -97,6 +112,8 @@ void TestBoundedHttpReply::refusedBeforeAnythingIsSent()
 {
     QFETCH(QString, address);
     QFETCH(QByteArray, header);
+    QFETCH(QByteArray, method);
+    QFETCH(qint64, body);
     QFETCH(int, error);
     LocalHttpServer server;
     server.scriptJson("/f", "{}");
@@ -104,7 +121,12 @@ void TestBoundedHttpReply::refusedBeforeAnythingIsSent()
     QNetworkRequest request(QUrl(address == QLatin1String("SERVER") ? server.url("/f") : address));
     if (!header.isEmpty())
         request.setRawHeader("Authorization", header);
-    QNetworkReply* reply = manager.get(request);
+    QBuffer data;
+    if (body >= 0) {
+        data.setData(QByteArray(int(body), 'b'));
+        QVERIFY(data.open(QIODevice::ReadOnly));
+    }
+    QNetworkReply* reply = method == "GET" ? manager.get(request) : manager.sendCustomRequest(request, method, &data);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     QSignalSpy errors(reply, &QNetworkReply::errorOccurred);
     QCOMPARE(finished.count(), 0);
@@ -117,11 +139,27 @@ void TestBoundedHttpReply::refusedBeforeAnythingIsSent()
     reply->deleteLater();
 }
 
+void TestBoundedHttpReply::errorStatusKeepsItsBody_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("error");
+    QTest::newRow("400") << 400 << int(QNetworkReply::ProtocolInvalidOperationError);
+    QTest::newRow("401, the login expired") << 401 << int(QNetworkReply::AuthenticationRequiredError);
+    QTest::newRow("403") << 403 << int(QNetworkReply::ContentAccessDenied);
+    QTest::newRow("404") << 404 << int(QNetworkReply::ContentNotFoundError);
+    QTest::newRow("429, no code of its own") << 429 << int(QNetworkReply::UnknownContentError);
+    QTest::newRow("500") << 500 << int(QNetworkReply::InternalServerError);
+    QTest::newRow("502, no code of its own") << 502 << int(QNetworkReply::UnknownServerError);
+    QTest::newRow("503") << 503 << int(QNetworkReply::ServiceUnavailableError);
+}
+
 void TestBoundedHttpReply::errorStatusKeepsItsBody()
 {
+    QFETCH(int, status);
+    QFETCH(int, error);
     LocalHttpServer server;
     LocalHttpServer::Reply missing;
-    missing.status = 404;
+    missing.status = status;
     missing.body = "<html>gone</html>";
     server.script("/f", missing);
     BoundedNetworkManager manager;
@@ -129,8 +167,8 @@ void TestBoundedHttpReply::errorStatusKeepsItsBody()
     QSignalSpy finished(reply, &QNetworkReply::finished);
     WAIT_COMPARE(finished.count(), 1);
     // As Qt's own replies report it: the error, the status and the page.
-    QCOMPARE(reply->error(), QNetworkReply::ContentNotFoundError);
-    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+    QCOMPARE(int(reply->error()), error);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
     QCOMPARE(reply->readAll(), missing.body);
     reply->deleteLater();
 }

@@ -132,6 +132,15 @@ private slots:
         damaged[40] = char(damaged[40] ^ 0x55); // in the compressed data: the stream ends early
         row("damaged", damaged, "damaged");
         row("cut short", zip({{"x.json", good}, {"y.json", good}}).left(60), "not an archive");
+        // Marked encrypted (bit 0 of the flags, in the local header and the central directory): no password is
+        // asked for and none is guessed.
+        QByteArray encrypted = zip({{"fine.json", good}, {"x.json", good}});
+        for (const QByteArray& signature : {QByteArray("PK\x03\x04", 4), QByteArray("PK\x01\x02", 4)}) {
+            const int flags = signature[2] == '\x03' ? 6 : 8;
+            const int second = encrypted.indexOf(signature, encrypted.indexOf(signature) + 1);
+            encrypted[second + flags] = char(encrypted[second + flags] | 1);
+        }
+        row("an encrypted entry", encrypted, "entry \"x.json\" is encrypted");
     }
     void refused()
     {

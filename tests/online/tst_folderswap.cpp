@@ -161,6 +161,11 @@ private slots:
             << QByteArray(R"({"done":true,"moves":[{"target":"ROOT","replacement":"ROOT/a","aside":"ROOT","had":true}]})");
         QTest::newRow("cut short") << QByteArray(R"({"done":false,"moves":[{"target":)");
         QTest::newRow("not an object") << QByteArray("[1, 2]");
+        QTest::newRow("done not a boolean") << QByteArray(R"({"done":"false","moves":[]})");
+        QTest::newRow("moves not a list") << QByteArray(R"({"done":false,"moves":{}})");
+        // Whole and well formed, but larger than any journal the swap writes.
+        QTest::newRow("one byte over the journal's size")
+            << QByteArray(R"({"done":false,"moves":[]})").leftJustified(64 * 1024 + 1, ' ');
     }
     void foreignJournalRefused()
     {

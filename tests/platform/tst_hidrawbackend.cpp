@@ -283,6 +283,44 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // A device made through uhid has no USB record above its nodes: whether it has several interfaces (and so
+    // "mi_NN" in its paths, by which the device code picks the interface it talks to) is read from the phys of
+    // its nodes, which share the part before "/inputN".
+    void interfacesKnownOnlyFromPhys_data()
+    {
+        QTest::addColumn<QStringList>("phys");       // of hidraw20, hidraw21, ...
+        QTest::addColumn<QStringList>("expected");
+
+        const QString pair = QStringLiteral("usb-dummy_hcd.0-1/input%1");
+        QTest::newRow("first of two interfaces")
+            << QStringList{pair.arg(0), pair.arg(1)}
+            << QStringList{"\\\\?\\hid#vid_3a7e&pid_6d20&mi_00#hidraw20", "\\\\?\\hid#vid_3a7e&pid_6d20&mi_01#hidraw21"};
+        QTest::newRow("interface 0 alone")
+            << QStringList{pair.arg(0)} << QStringList{"\\\\?\\hid#vid_3a7e&pid_6d20#hidraw20"};
+        QTest::newRow("interface 0 of two devices")
+            << QStringList{pair.arg(0), QStringLiteral("usb-dummy_hcd.0-2/input0")}
+            << QStringList{"\\\\?\\hid#vid_3a7e&pid_6d20#hidraw20", "\\\\?\\hid#vid_3a7e&pid_6d20#hidraw21"};
+        QTest::newRow("another device's interface 1")
+            << QStringList{pair.arg(0), QStringLiteral("usb-dummy_hcd.0-12/input1")}
+            << QStringList{"\\\\?\\hid#vid_3a7e&pid_6d20#hidraw20", "\\\\?\\hid#vid_3a7e&pid_6d20&mi_01#hidraw21"};
+        QTest::newRow("phys without an interface")
+            << QStringList{QStringLiteral("usb-dummy_hcd.0-1"), pair.arg(1)}
+            << QStringList{"\\\\?\\hid#vid_3a7e&pid_6d20#hidraw20", "\\\\?\\hid#vid_3a7e&pid_6d20&mi_01#hidraw21"};
+    }
+
+    void interfacesKnownOnlyFromPhys()
+    {
+        QFETCH(QStringList, phys);
+        QFETCH(QStringList, expected);
+        SysfsTree tree;
+        for (int i = 0; i < phys.size(); ++i)
+            tree.addPlainHidraw(QStringLiteral("hidraw%1").arg(20 + i), 0x0003, 0x3A7E, 0x6D20, "JARROW Mouse",
+                                phys[i].toUtf8(), fixture("boot-mouse.bin"));
+        KHID::HidrawBackend backend;
+        backend.setRoots(tree.classRoot(), tree.deviceRoot());
+        QCOMPARE(backend.enumerate(), expected);
+    }
+
     void unknownPathsOpenNothing_data()
     {
         QTest::addColumn<QString>("path");
@@ -539,6 +577,11 @@ private slots:
         QTest::newRow("set feature, device gone") << "set" << ENODEV << -1 << ENODEV << true
                                                   << KHID::systemErrorText(ENODEV);
         QTest::newRow("output report, I/O error") << "output" << EIO << -1 << EIO << true << KHID::systemErrorText(EIO);
+        // uhid answers EIO to every refused or unanswered request: on a node that still stands the device refused
+        // it; on one that hung up the device went.
+        QTest::newRow("set feature, I/O error") << "set" << EIO << -1 << EPIPE << false << KHID::systemErrorText(EPIPE);
+        QTest::newRow("get feature, I/O error, device gone")
+            << "get gone" << EIO << -1 << ENODEV << true << KHID::systemErrorText(ENODEV);
         QTest::newRow("stalled output report") << "output" << EPIPE << -1 << EPIPE << false << KHID::systemErrorText(EPIPE);
         QTest::newRow("short feature reply") << "get" << 0 << 5 << EPROTO << false << "5 of 8 bytes";
         QTest::newRow("short input report reply") << "input" << 0 << 10 << EPROTO << false << "10 of 65 bytes";
@@ -574,6 +617,12 @@ private slots:
             ok = device.sendFeature(4, buffer + 1, 1);
         else if (op == "get")
             ok = device.readFeature(4, buffer, sizeof buffer);
+        else if (op == "get gone") {
+            for (int fd : qAsConst(backend.peers))
+                ::close(fd);
+            backend.peers.clear();
+            ok = device.readFeature(4, buffer, sizeof buffer);
+        }
         else if (op == "output")
             ok = device.sendOutputReport(4, buffer + 1, 1);
         else if (op == "input")

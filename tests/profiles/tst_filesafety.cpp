@@ -423,6 +423,16 @@ void TestFileSafety::boundedReadsFollowTheFile()
     const auto proc = readAtMost(status, 1024 * 1024);
     QVERIFY(proc.first);
     QVERIFY(proc.second.contains("VmSize:"));
+
+    // Such a file holding more than the limit is refused by what the reads bring, an endless one too: the size
+    // it reports cannot tell.
+    for (const auto& [name, limit] : {std::make_pair("/proc/self/status", qint64(64)),
+                                      std::make_pair("/dev/zero", qint64(256 * 1024))}) {
+        QFile unsized(QString::fromLatin1(name));
+        QVERIFY(unsized.open(QIODevice::ReadOnly));
+        QCOMPARE(unsized.size(), qint64(0));
+        QCOMPARE(readAtMost(unsized, limit), std::make_pair(false, QByteArray()));
+    }
 }
 
 void TestFileSafety::smallFileReadAllocatesLittle_data()

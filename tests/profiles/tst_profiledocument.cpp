@@ -26,6 +26,8 @@ private slots:
     void keyEntries_data();
     void keyEntries();
     void keyLightEntries();
+    void keyLightRefusals_data();
+    void keyLightRefusals();
     void lightEntries();
     void macro_data();
     void macro();
@@ -179,6 +181,35 @@ void TestProfileDocument::keyLightEntries()
     // A level of another type is refused rather than read as 0.
     document.insert(kKeyLight, QJsonArray{QJsonObject{{"key", 14}, {"value1", "4"}}});
     QVERIFY(!ProfileDocument::keyLightEntries(document, &entries));
+}
+
+// A key-light section a damaged or hand-edited file holds: refused whole, with the reason the tip shows.
+void TestProfileDocument::keyLightRefusals_data()
+{
+    QTest::addColumn<QJsonValue>("section");
+    QTest::addColumn<QString>("reason");
+
+    const QJsonObject a{{"key", 30}, {"value1", 4}};
+    const QJsonObject b{{"key", 14}, {"colors", "ff0000"}};
+    QTest::newRow("an object") << QJsonValue(a) << "\"keyLight\" is not an array";
+    QTest::newRow("a text") << QJsonValue("30:4") << "\"keyLight\" is not an array";
+    QTest::newRow("element not an object") << QJsonValue(QJsonArray{a, 30}) << "\"keyLight\" element 1 is not a key-light entry";
+    QTest::newRow("fractional key")
+        << QJsonValue(QJsonArray{QJsonObject{{"key", 14.5}}}) << "\"keyLight\" element 0 is not a key-light entry";
+    QTest::newRow("first key listed again last") << QJsonValue(QJsonArray{a, b, a}) << "key light 30 is listed twice";
+    QTest::newRow("same key, other colour")
+        << QJsonValue(QJsonArray{b, QJsonObject{{"key", 14}, {"colors", "00ff00"}}}) << "key light 14 is listed twice";
+}
+
+void TestProfileDocument::keyLightRefusals()
+{
+    QFETCH(QJsonValue, section);
+    QFETCH(QString, reason);
+    const QJsonObject document{{kKeyLight, section}};
+    QVector<KeyLightEntry> entries;
+    QString error;
+    QVERIFY(!ProfileDocument::keyLightEntries(document, &entries, &error));
+    QCOMPARE(error, reason);
 }
 
 void TestProfileDocument::lightEntries()

@@ -232,6 +232,53 @@ void TestProfileFieldApply::refusedProfileWritesNothing_data()
     QTest::newRow("report without index")
         << changed("report", QJsonObject {{"rate", 1000}}) << QString("\"report\" has no index");
     QTest::newRow("direction no boolean") << changed("lightDirection", 1) << QString("a light switch is no boolean");
+
+    // A level that is not a number with its switch, as a hand-edited or damaged file holds it.
+    const QJsonArray levels = fullProfile().value("dpi").toObject().value("dpiValue").toArray();
+    auto withLevel = [&](int at, const QJsonObject& level) {
+        QJsonArray changedLevels = levels;
+        changedLevels.replace(at, level);
+        return changed("dpi", QJsonObject {{"currentIndex", 3}, {"dpiValue", changedLevels}});
+    };
+    const QString levelReason("a DPI level is not a value with its switch");
+    QTest::newRow("last level without its switch") << withLevel(4, QJsonObject {{"currentValue", 2000}}) << levelReason;
+    QTest::newRow("level's value a text")
+        << withLevel(0, QJsonObject {{"currentValue", "400"}, {"enable", true}}) << levelReason;
+    QTest::newRow("level's switch a number")
+        << withLevel(2, QJsonObject {{"currentValue", 1200}, {"enable", 1}}) << levelReason;
+
+    const QString colourReason("the light colour is not six hexadecimal digits");
+    for (const char* colour : {"ff80zz", "ff80", "#ff80000"}) {
+        QJsonArray lights = fullProfile().value("light").toArray();
+        QJsonObject light = lights.at(1).toObject();
+        light.insert("colors", QJsonArray {colour});
+        lights.replace(1, light);
+        QTest::newRow(qPrintable(QStringLiteral("light colour \"%1\"").arg(colour))) << changed("light", lights)
+                                                                                     << colourReason;
+    }
+
+    for (const QJsonValue& usage : {QJsonValue(0x100), QJsonValue(-1), QJsonValue("0x32"), QJsonValue(50.5)}) {
+        keys = fullProfile().value("key").toArray();
+        entry = keys.at(3).toObject();
+        entry.insert("value1", usage);
+        keys.replace(3, entry);
+        QTest::newRow(qPrintable("keyboard key " + QJsonDocument(QJsonArray {usage}).toJson(QJsonDocument::Compact)))
+            << changed("key", keys) << QString("key 4: the keyboard key is no usage");
+    }
+
+    QTest::newRow("operating mode a text") << changed("operatingMode", "2") << QString("\"operatingMode\" is no number");
+
+    QJsonObject multi = multiMacroProfile({"macroValue1", "macroValue2"});
+    keys = multi.value("key").toArray();
+    entry = keys.at(0).toObject();
+    QJsonObject members = entry.value("value1").toObject();
+    QJsonObject second = members.value("macroValue2").toObject();
+    second.remove("list");
+    members.insert("macroValue2", second);
+    entry.insert("value1", members);
+    keys.replace(0, entry);
+    multi.insert("key", keys);
+    QTest::newRow("multi-macro member without events") << multi << QString("multi-macro 2: the macro has no event list");
 }
 
 void TestProfileFieldApply::refusedProfileWritesNothing()
