@@ -3,6 +3,7 @@
 #include "profiles/FileRegistration.h"
 
 #include "common/ProgramFolders.h"
+#include "common/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -157,9 +158,11 @@ bool createDefaultFile(QString path, CreatedFileKind kind, QString* reason)
             *reason = file.errorString();
         return false;
     }
-    if (file.write(content) != content.size()) {
+    // Whole: a disk that takes only the first bytes gives its reason for the rest.
+    QString why;
+    if (!WholeFile::write(file, content, &why)) {
         if (reason)
-            *reason = file.errorString();
+            *reason = why;
         // The file is ours alone: a cut document is removed rather than left behind.
         file.close();
         file.remove();

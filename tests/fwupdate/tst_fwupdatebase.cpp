@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "HBaseDevice.h"
 #include "LauncherDouble.h"
 #include "LogCapture.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -72,16 +75,27 @@ void TestFwUpdateBase::copyFile_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("log");
     QTest::addColumn<QByteArray>("targetAfter");
+    QTest::addColumn<bool>("diskFull");       // no file grows beyond 16 bytes
 
-    QTest::newRow("empty source") << "" << "t.bin" << false << false << false << "copyfile error 1" << QByteArray();
+    QTest::newRow("empty source") << "" << "t.bin" << false << false << false << "copyfile error 1" << QByteArray() << false;
     QTest::newRow("source is a folder path") << "src/" << "t.bin" << false << false << false << "copyfile error 1"
-                                             << QByteArray();
+                                             << QByteArray() << false;
     QTest::newRow("target is a folder path") << "s.bin" << "out/" << false << false << false << "copyfile error 2"
-                                             << QByteArray();
-    QTest::newRow("new folder chain") << "s.bin" << "a/b/c/t.bin" << false << false << true << "" << QByteArray("new");
+                                             << QByteArray() << false;
+    QTest::newRow("new folder chain") << "s.bin" << "a/b/c/t.bin" << false << false << true << "" << QByteArray("new") << false;
     QTest::newRow("existing target kept") << "s.bin" << "t.bin" << true << false << false << "copyfile error 4"
-                                          << QByteArray("old");
-    QTest::newRow("existing target replaced") << "s.bin" << "t.bin" << true << true << true << "" << QByteArray("new");
+                                          << QByteArray("old") << false;
+    QTest::newRow("existing target replaced") << "s.bin" << "t.bin" << true << true << true << "" << QByteArray("new") << false;
+    // The source is a file: no folder can be made below it.
+    QTest::newRow("a file where the folder is to be") << "s.bin" << "s.bin/sub/t.bin" << false << true << false
+                                                     << "copyfile error 3" << QByteArray() << false;
+    QTest::newRow("a folder in the target's place") << "s.bin" << "folder" << false << true << false
+                                                    << "copyfile error 5" << QByteArray() << false;
+    // The copy fails part way: nothing cut is left in the target's place.
+    QTest::newRow("new target on a full disk") << "big.bin" << "t.bin" << false << false << false << "" << QByteArray()
+                                               << true;
+    QTest::newRow("replaced target on a full disk") << "big.bin" << "t.bin" << true << true << false << ""
+                                                    << QByteArray() << true;
 }
 
 void TestFwUpdateBase::copyFile()
@@ -94,20 +108,40 @@ void TestFwUpdateBase::copyFile()
     QFETCH(QString, log);
     QFETCH(QByteArray, targetAfter);
 
+    QFETCH(bool, diskFull);
+
     QTemporaryDir dir;
     writeFile(dir.filePath("s.bin"), "new");
+    writeFile(dir.filePath("big.bin"), QByteArray(4096, 'b'));
+    writeFile(dir.filePath("folder/inner.bin"), "inner");
     if (targetExists)
         writeFile(dir.filePath(target), "old");
     const QString sourcePath = source.isEmpty() ? QString() : dir.path() + "/" + source;
     const QString targetPath = dir.path() + "/" + target;
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     LogCapture logs;
     BaseProbe base;
-    QCOMPARE(base.copyFile(QFileInfo(sourcePath), QFileInfo(targetPath), overwrite), result);
+    {
+        std::unique_ptr<FileSizeLimit> full(diskFull ? new FileSizeLimit(16) : nullptr);
+        QVERIFY(!full || full->isActive());
+        QCOMPARE(base.copyFile(QFileInfo(sourcePath), QFileInfo(targetPath), overwrite), result);
+    }
     if (!log.isEmpty())
         QVERIFY(logs.contains(log));
     if (!targetAfter.isNull())
         QCOMPARE(readFile(targetPath), targetAfter);
+    if (!result) {
+        // Nothing new beside the files (no cut copy, no temporary file), and a folder in the way keeps what it held.
+        QStringList after = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (diskFull && targetExists)
+            after.append("t.bin");
+        after.removeDuplicates();
+        QCOMPARE(after, before);
+        QCOMPARE(readFile(dir.filePath("folder/inner.bin")), QByteArray("inner"));
+        if (diskFull && QFile::exists(targetPath))
+            QCOMPARE(readFile(targetPath), QByteArray("old"));
+    }
 }
 
 void TestFwUpdateBase::removeFile()

@@ -1,4 +1,6 @@
 #include "ArchiveFixtures.h"
+#include "FileSizeLimit.h"
+#include "LogCapture.h"
 
 #include "online/CloudArchive.h"
 
@@ -159,6 +161,52 @@ private slots:
         // Byte for byte as before, the target and everything beside it (no temporary folder left either).
         QCOMPARE(snapshot(m_root), before);
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/x.json"));
+    }
+
+    // A disk that fills while an archive is written or unpacked (here every file stops growing at 64 bytes): the
+    // failure names the system's reason, nothing half written is left inside the folder or beside it, and no file
+    // of the folder is lost. An entry the file's buffer holds meets the disk only as the file is flushed.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("entrySize");
+        QTest::newRow("unpack, an entry the buffer holds") << "unpack" << 4000;
+        QTest::newRow("unpack, an entry larger than the buffer") << "unpack" << 100000;
+        QTest::newRow("the restore's extraction") << "extract" << 4000;
+        QTest::newRow("pack") << "pack" << 4000;
+    }
+    void fullDisk()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, entrySize);
+        // What does not compress: the archive is as large as its files.
+        QByteArray noise;
+        for (quint32 x = 7; noise.size() < entrySize; x = x * 1103515245u + 12345u)
+            noise.append(char(x >> 24));
+        writeFile(m_target + "/Mine.json", "{\"mine\":1}");
+        writeFile(m_target + "/Big.json", noise);
+        const QByteArray archive = zip({{"Mine.json", noise}, {"New.json", "{\"new\":1}"}});
+        const QMap<QString, QByteArray> before = snapshot(m_root);
+
+        LogCapture logs;
+        QString why;
+        bool done = true;
+        {
+            FileSizeLimit full(64);
+            QVERIFY(full.isActive());
+            if (work == "unpack")
+                done = CloudArchive::unpack(archive, m_target, CloudArchive::Limits(), &why);
+            else if (work == "extract")
+                done = CloudArchive::extractFor(archive, m_target, m_root + "/.extraction", CloudArchive::Limits(), &why);
+            else
+                done = !CloudArchive::pack(m_target).isEmpty();
+        }
+        QVERIFY(!done);
+        if (work == "pack")
+            QVERIFY2(logs.contains("was not written whole"), qPrintable(logs.lines().join('\n')));
+        else
+            QCOMPARE(why, QString("write failed: File too large"));
+        QCOMPARE(snapshot(m_root), before);
     }
 
     // The limits of the folders the user fills: a device's profiles (pictures do not count) and each macro

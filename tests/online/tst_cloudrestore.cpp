@@ -17,6 +17,7 @@
 #include "models/keys/HMacroName.h"
 #include "models/keys/HMacroType.h"
 #include "online/FDownLoadFile.h"
+#include "online/FolderSwap.h"
 #include "online/KNetBase.h"
 #include "online/KNetCommon.h"
 #include "profiles/HConfigView.h"
@@ -309,6 +310,71 @@ private slots:
                  qPrintable(m_services->tips.first()));
         QCOMPARE(snapshot(ProgramFolders::configLocation()), before);
         QCOMPARE(m_services->open(), 0);
+    }
+
+    // A restore the last run was ended in the middle of, as the next start finds it: undone or finished before
+    // anything reads the folders, and what the user is told once the window shows. A journal that cannot be
+    // used changes nothing, not even what a restore prepared beside the folders, and the user hears that the
+    // restore could not be undone.
+    void restoreLeftAtExit_data()
+    {
+        QTest::addColumn<int>("stopAt");
+        QTest::addColumn<int>("recovery");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("ended between the swaps")
+            << int(FolderSwap::Step::MovedIn) << int(FolderSwap::Recovery::RolledBack) << false
+            << "The cloud restore was interrupted: the profiles and macros were left as they were before it";
+        QTest::newRow("ended once both were swapped")
+            << int(FolderSwap::Step::Done) << int(FolderSwap::Recovery::Completed) << true << QString();
+        QTest::newRow("a journal that cannot be used")
+            << -1 << int(FolderSwap::Recovery::Refused) << false
+            << "A cloud restore was interrupted and could not be undone: the log says what is left";
+    }
+    void restoreLeftAtExit()
+    {
+        QFETCH(int, stopAt);
+        const QMap<QString, QByteArray> oldMacros = snapshot(macros());
+        const QMap<QString, QByteArray> oldProfiles = snapshot(profiles());
+        const QList<FolderSwap::Move> moves{{macros(), FolderSwap::besideName(macros(), "new")},
+                                            {profiles(), FolderSwap::besideName(profiles(), "new")}};
+        writeFile(moves.at(0).replacement + "/Cloud macro.json", "{\"macroName\":\"cloud\",\"list\":[]}");
+        writeFile(moves.at(1).replacement + "/Cloud.json", restoredProfile());
+        const QMap<QString, QByteArray> newMacros = snapshot(moves.at(0).replacement);
+        const QMap<QString, QByteArray> newProfiles = snapshot(moves.at(1).replacement);
+        // What a restore prepared and did not get to swap in.
+        const QString prepared = FolderSwap::besideName(profiles(), "restore");
+        writeFile(prepared + "/files/Cloud.json", "{}");
+        if (stopAt < 0) {
+            writeFile(FDownLoadFile::swapJournal(), "{\"done\":false,\"moves\":[");
+        } else {
+            const auto step = FolderSwap::Step(stopAt);
+            // Between the swaps: the macros already the restore's, the profiles not yet.
+            const int index = step == FolderSwap::Step::Done ? -1 : 0;
+            FolderSwap::setStepHook([step, index](FolderSwap::Step at, int i) { return !(at == step && i == index); });
+            QString why;
+            FolderSwap::swap(FDownLoadFile::swapJournal(), ProgramFolders::configLocation(), moves, &why);
+            FolderSwap::setStepHook({});
+        }
+        QVERIFY(QFile::exists(FDownLoadFile::swapJournal()));
+        const QMap<QString, QByteArray> before = snapshot(ProgramFolders::configLocation());
+
+        LogCapture logs;
+        const FolderSwap::Recovery found = FDownLoadFile::finishRestoreLeftAtExit();
+        QTEST(int(found), "recovery");
+        QTEST(FDownLoadFile::noticeOf(found), "notice");
+        if (found == FolderSwap::Recovery::Refused) {
+            QCOMPARE(snapshot(ProgramFolders::configLocation()), before);
+            QVERIFY(logs.contains("[Error] the journal of an interrupted restore cannot be used, nothing was changed: "
+                                  + FDownLoadFile::swapJournal()));
+            return;
+        }
+        QFETCH(bool, replaced);
+        QCOMPARE(snapshot(macros()), replaced ? newMacros : oldMacros);
+        QCOMPARE(snapshot(profiles()), replaced ? newProfiles : oldProfiles);
+        QVERIFY(!QFile::exists(FDownLoadFile::swapJournal()));
+        for (const QString& folder : {ProgramFolders::configLocation(), ProgramFolders::profileRoot()})
+            QCOMPARE(QDir(folder).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     // Every early end: one error tip, sig_finish, nothing changed in either folder.

@@ -1,4 +1,6 @@
+#include "AnotherUser.h"
 #include "ArchiveFixtures.h"
+#include "LogCapture.h"
 
 #include "online/FolderSwap.h"
 
@@ -7,9 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace ArchiveFixtures;
 
 Q_DECLARE_METATYPE(FolderSwap::Step)
+Q_DECLARE_METATYPE(FolderSwap::Recovery)
 
 // Two folders replaced as one change: a swap stopped at any of its steps (as the end of the program would stop it)
 // leaves, once the next start has recovered, both folders as they were or both replaced, never one of each.
@@ -149,6 +154,87 @@ private slots:
         QVERIFY(!QFile::exists(journal()));
         // The replacement that was not used is the caller's to remove.
         QCOMPARE(snapshot(moves().at(0).replacement), m_newMacros);
+    }
+
+    // The swap stands once every folder is in place, but the journal cannot be marked so (here a folder took its
+    // name): without that mark a crash would leave a journal that undoes a restore the user was told of, so the
+    // swap is undone at once and told as failed.
+    void journalNotMarkedDoneUndoes()
+    {
+        FolderSwap::setStepHook([this](FolderSwap::Step at, int i) {
+            if (at == FolderSwap::Step::MovedIn && i == 1)
+                return QFile::remove(journal()) && QDir().mkdir(journal());
+            return true;
+        });
+        QString why;
+        QVERIFY(!FolderSwap::swap(journal(), m_root.path(), moves(), &why));
+        QVERIFY2(why.startsWith(journal() + " cannot be written: "), qPrintable(why));
+        QVERIFY(allOld());
+        QCOMPARE(snapshot(moves().at(0).replacement), m_newMacros);
+        QCOMPARE(snapshot(moves().at(1).replacement), m_newProfiles);
+        QVERIFY(QDir().rmdir(journal()));
+        QCOMPARE(FolderSwap::recover(journal(), m_root.path()), FolderSwap::Recovery::None);
+    }
+
+    // A start that may not change the folders (it runs as another user, where the folders are the first user's)
+    // finds a swap left half done: it says in the log what could not be put back or removed, keeps the journal
+    // and changes nothing more. The next start that may, finishes the recovery.
+    void recoveryThatCannotMoveKeepsTheJournal_data()
+    {
+        QTest::addColumn<FolderSwap::Step>("step");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("madeAfresh");
+        QTest::addColumn<FolderSwap::Recovery>("refused");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<FolderSwap::Recovery>("later");
+        QTest::newRow("the new folder cannot be moved away")
+            << FolderSwap::Step::MovedIn << 0 << false << FolderSwap::Recovery::Refused
+            << "[Error] an interrupted restore could not be undone: " + path("macro") + " cannot be moved: Permission denied"
+            << FolderSwap::Recovery::RolledBack;
+        // The start made the macro folder again (with a file in it) before it looked.
+        QTest::newRow("a folder in the old one's place cannot be removed")
+            << FolderSwap::Step::MovedAside << 0 << true << FolderSwap::Recovery::Refused
+            << "[Error] an interrupted restore could not be undone: " + path("macro") + " cannot be removed"
+            << FolderSwap::Recovery::RolledBack;
+        QTest::newRow("the old folders of a finished swap cannot be removed")
+            << FolderSwap::Step::Done << -1 << false << FolderSwap::Recovery::Completed
+            << "[Error] a folder of a restore could not be removed: " << FolderSwap::Recovery::Completed;
+    }
+    void recoveryThatCannotMoveKeepsTheJournal()
+    {
+        QFETCH(FolderSwap::Step, step);
+        QFETCH(int, index);
+        QFETCH(bool, madeAfresh);
+        QFETCH(FolderSwap::Recovery, refused);
+        QFETCH(QString, logged);
+        QFETCH(FolderSwap::Recovery, later);
+        FolderSwap::setStepHook([step, index](FolderSwap::Step at, int i) { return !(at == step && i == index); });
+        QString why;
+        FolderSwap::swap(journal(), m_root.path(), moves(), &why);
+        FolderSwap::setStepHook({});
+        if (madeAfresh)
+            writeFile(path("macro/Made at start.json"), "fresh");
+        QVERIFY(::chmod(QFile::encodeName(m_root.path()).constData(), 0755) == 0);
+        if (!AnotherUser::reaches(journal()))
+            QSKIP("the temporary folder cannot be reached by another user");
+        const QMap<QString, QByteArray> before = snapshot(m_root.path());
+
+        LogCapture logs;
+        FolderSwap::Recovery recovery = FolderSwap::Recovery::None;
+        {
+            AnotherUser user;
+            QVERIFY(user.ok());
+            recovery = FolderSwap::recover(journal(), m_root.path());
+        }
+        QCOMPARE(recovery, refused);
+        QVERIFY2(logs.contains(logged), qPrintable(logs.lines().join('\n')));
+        QCOMPARE(snapshot(m_root.path()), before);
+        QVERIFY(QFile::exists(journal()));
+
+        QCOMPARE(FolderSwap::recover(journal(), m_root.path()), later);
+        QVERIFY(later == FolderSwap::Recovery::Completed ? allNew() : allOld());
+        QVERIFY(!QFile::exists(journal()));
+        QCOMPARE(leftovers(), QStringList());
     }
 
     // A journal that names a folder outside the root, or is no journal of ours, changes nothing.

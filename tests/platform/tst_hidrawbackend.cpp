@@ -166,6 +166,7 @@ public:
         int error = 0;           // the errno the call fails with
         int length = -1;         // the bytes the kernel says went through; -1: all of them
         QByteArray reply;        // what a get request hands back
+        int takesMs = 0;         // how long the kernel holds the request (on the backend's clock)
     };
 
     ~SocketHidraw() override
@@ -187,6 +188,8 @@ public:
 
     QList<int> peers;
     QStringList opened;
+    // The backend's clock: only the requests move it.
+    qint64 clock = 0;
 
 protected:
     int ioctlNode(int fd, unsigned long request, quint8* buffer) override
@@ -195,6 +198,7 @@ protected:
         const int size = int(_IOC_SIZE(request));
         controls.append({int(_IOC_NR(request)), QByteArray(reinterpret_cast<const char*>(buffer), size)});
         const Answer answer = answers.isEmpty() ? Answer() : answers.takeFirst();
+        clock += answer.takesMs;
         if (answer.error) {
             errno = answer.error;
             return -1;
@@ -202,6 +206,8 @@ protected:
         std::memcpy(buffer + 1, answer.reply.constData(), size_t(qMin(answer.reply.size(), size - 1)));
         return answer.length < 0 ? size : answer.length;
     }
+
+    qint64 clockMs() const override { return clock; }
 
     ssize_t writeNode(int fd, const quint8* buffer, size_t length) override
     {
@@ -570,23 +576,34 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<bool>("gone");
         QTest::addColumn<QString>("logged");     // what the warning says
+        QTest::addColumn<int>("takesMs");        // how long the kernel held the request
 
-        QTest::newRow("stalled set feature") << "set" << EPIPE << -1 << EPIPE << false << KHID::systemErrorText(EPIPE);
+        QTest::newRow("stalled set feature") << "set" << EPIPE << -1 << EPIPE << false << KHID::systemErrorText(EPIPE) << 0;
         QTest::newRow("set feature timed out") << "set" << ETIMEDOUT << -1 << ETIMEDOUT << false
-                                               << KHID::systemErrorText(ETIMEDOUT);
+                                               << KHID::systemErrorText(ETIMEDOUT) << 0;
         QTest::newRow("set feature, device gone") << "set" << ENODEV << -1 << ENODEV << true
-                                                  << KHID::systemErrorText(ENODEV);
-        QTest::newRow("output report, I/O error") << "output" << EIO << -1 << EIO << true << KHID::systemErrorText(EIO);
+                                                  << KHID::systemErrorText(ENODEV) << 0;
+        QTest::newRow("output report, I/O error") << "output" << EIO << -1 << EIO << true << KHID::systemErrorText(EIO) << 0;
         // uhid answers EIO to every refused or unanswered request: on a node that still stands the device refused
         // it; on one that hung up the device went.
-        QTest::newRow("set feature, I/O error") << "set" << EIO << -1 << EPIPE << false << KHID::systemErrorText(EPIPE);
+        QTest::newRow("set feature, I/O error") << "set" << EIO << -1 << EPIPE << false << KHID::systemErrorText(EPIPE) << 0;
         QTest::newRow("get feature, I/O error, device gone")
-            << "get gone" << EIO << -1 << ENODEV << true << KHID::systemErrorText(ENODEV);
-        QTest::newRow("stalled output report") << "output" << EPIPE << -1 << EPIPE << false << KHID::systemErrorText(EPIPE);
-        QTest::newRow("short feature reply") << "get" << 0 << 5 << EPROTO << false << "5 of 8 bytes";
-        QTest::newRow("short input report reply") << "input" << 0 << 10 << EPROTO << false << "10 of 65 bytes";
-        QTest::newRow("one-byte write") << "write1" << 0 << -1 << EINVAL << false << KHID::systemErrorText(EINVAL);
-        QTest::newRow("read of an unplugged device") << "read" << 0 << -1 << ENODEV << true << KHID::systemErrorText(ENODEV);
+            << "get gone" << EIO << -1 << ENODEV << true << KHID::systemErrorText(ENODEV) << 0;
+        QTest::newRow("stalled output report") << "output" << EPIPE << -1 << EPIPE << false << KHID::systemErrorText(EPIPE) << 0;
+        QTest::newRow("short feature reply") << "get" << 0 << 5 << EPROTO << false << "5 of 8 bytes" << 0;
+        QTest::newRow("short input report reply") << "input" << 0 << 10 << EPROTO << false << "10 of 65 bytes" << 0;
+        QTest::newRow("one-byte write") << "write1" << 0 << -1 << EINVAL << false << KHID::systemErrorText(EINVAL) << 0;
+        // uhid's own time-out is an EIO like any refusal: only the time the kernel held the request tells them apart.
+        QTest::newRow("set feature, I/O error at the kernel's wait")
+            << "set" << EIO << -1 << ETIMEDOUT << false << KHID::systemErrorText(ETIMEDOUT) << KHID::kKernelRequestTimeoutMs;
+        QTest::newRow("set feature, I/O error well before the kernel's wait")
+            << "set" << EIO << -1 << EPIPE << false << KHID::systemErrorText(EPIPE) << KHID::kKernelRequestTimeoutMs - 1000;
+        QTest::newRow("output report timed out") << "output" << ETIMEDOUT << -1 << ETIMEDOUT << false
+                                                 << KHID::systemErrorText(ETIMEDOUT) << 0;
+        // Nothing comes within the read's own time-out: told as a time-out, and the read returns.
+        QTest::newRow("read timed out") << "read timeout" << 0 << -1 << ETIMEDOUT << false
+                                        << KHID::systemErrorText(ETIMEDOUT) << 0;
+        QTest::newRow("read of an unplugged device") << "read" << 0 << -1 << ENODEV << true << KHID::systemErrorText(ENODEV) << 0;
     }
 
     void transferErrorsReachTheDeviceLayer()
@@ -597,6 +614,7 @@ private slots:
         QFETCH(int, error);
         QFETCH(bool, gone);
         QFETCH(QString, logged);
+        QFETCH(int, takesMs);
 
         SysfsTree tree;
         buildStandardTree(tree);
@@ -607,7 +625,7 @@ private slots:
         QVERIFY(device.initDevice(0x3A7E, 0x5C21, 0x01, 0xFF00, quint16(0)));   // feature 4: 8, in/out 4: 65
         QCOMPARE(device.deviceDetail().devicePath, kKeyboardVendor);
         KHID::KUSBDevice::takeLastFailure();
-        backend.answers << SocketHidraw::Answer{answerError, answerLength, QByteArray()};
+        backend.answers << SocketHidraw::Answer{answerError, answerLength, QByteArray(), takesMs};
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(logged)));
         quint8 buffer[128] = {4, 0x42};
@@ -629,6 +647,13 @@ private slots:
             ok = device.readInputReport(4, buffer, sizeof buffer);
         else if (op == "write1")
             ok = device.writeData(buffer, 1, &count);
+        else if (op == "read timeout") {
+            backend.answers.clear();
+            QElapsedTimer timer;
+            timer.start();
+            ok = device.readData(buffer, sizeof buffer, &count, 20);
+            QVERIFY2(timer.elapsed() < TestWait::kBoundMs, "the read outlasted its time-out");
+        }
         else {
             ::close(backend.peers.takeLast());   // the read handle's device side goes away
             ok = device.readData(buffer, sizeof buffer, &count, 5000);

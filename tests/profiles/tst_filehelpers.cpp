@@ -1,3 +1,4 @@
+#include "AnotherUser.h"
 #include "FileSizeLimit.h"
 #include "PipeRelease.h"
 
@@ -9,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -51,6 +54,8 @@ private slots:
     void copyFile_data();
     void copyFile();
     void failedOverwriteKeepsTheOldFile();
+    void failedWritesSayWhy_data();
+    void failedWritesSayWhy();
     void copyDirReproducesFilesOnly();
     void removeDirKeepsParents();
     void removeDirNeverLeavesTheTree();
@@ -186,6 +191,74 @@ void TestFileHelpers::failedOverwriteKeepsTheOldFile()
     }
     QCOMPARE(readText(mRoot + "/profile.json"), QByteArray("precious"));
     QCOMPARE(QDir(mRoot).entryList(QDir::Files | QDir::Hidden), (QStringList{"big.json", "profile.json"}));
+}
+
+void TestFileHelpers::failedWritesSayWhy_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<QString>("reason");
+
+    // The disk takes the first bytes and refuses the rest: the reason comes only from the refused part.
+    QTest::newRow("starter document, disk full part way") << "create" << "full" << "File too large";
+    QTest::newRow("save, disk full part way") << "save" << "full" << "File too large";
+    QTest::newRow("copy, disk full part way") << "copy" << "full" << "File too large";
+    // A folder the user may not write (as root nothing stops a write: the row runs as another user).
+    QTest::newRow("starter document, folder not writable") << "create" << "unwritable" << "Permission denied";
+    QTest::newRow("save, folder not writable") << "save" << "unwritable" << "Permission denied";
+    QTest::newRow("copy, folder not writable") << "copy" << "unwritable" << "Permission denied";
+    // A file where the copy's folder is to be made.
+    QTest::newRow("copy, a file in place of its folder") << "copy" << "file in the way" << "";
+}
+
+// Each write that fails says why (the system's reason, which the tips show), leaves nothing behind, and keeps
+// what the folder held.
+void TestFileHelpers::failedWritesSayWhy()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, disk);
+    QFETCH(QString, reason);
+    const QString folder = mRoot + "/dev";
+    writeText(mRoot + "/source.json", QByteArray(4096, 'x'));
+    writeText(folder + "/Mine.json", "precious");
+    writeText(mRoot + "/taken", "a file");
+    const QString target = disk == "file in the way" ? mRoot + "/taken/New.json" : folder + "/New.json";
+    const QString saved = write == "save" ? folder + "/Mine.json" : target;
+    QVERIFY(::chmod(QFile::encodeName(mRoot).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(mRoot + "/source.json").constData(), 0644) == 0);
+    if (disk == "unwritable") {
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        if (!AnotherUser::reaches(folder + "/Mine.json"))
+            QSKIP("the temporary folder cannot be reached by another user");
+    }
+    if (write == "copy" && !reason.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Error\\] copy: cannot write " + QRegularExpression::escape(saved)
+                                                              + " " + reason + "$"));
+
+    bool done = true;
+    QString why;
+    {
+        std::unique_ptr<FileSizeLimit> full;
+        std::unique_ptr<AnotherUser> user;
+        if (disk == "full")
+            full = std::make_unique<FileSizeLimit>(64);
+        if (disk == "unwritable")
+            user = std::make_unique<AnotherUser>();
+        QVERIFY(!full || full->isActive());
+        QVERIFY(!user || user->ok());
+        if (write == "create")
+            done = createDefaultFile(target, CreatedFileKind::NewProfile, &why);
+        else if (write == "save")
+            done = saveFileContents(saved, QByteArray(4096, 'y'), &why);
+        else
+            done = ::copyFile(QFileInfo(mRoot + "/source.json"), QFileInfo(target), true);
+    }
+    QVERIFY(!done);
+    if (write != "copy")
+        QCOMPARE(why, reason);
+    QCOMPARE(readText(folder + "/Mine.json"), QByteArray("precious"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Mine.json"});
+    QCOMPARE(readText(mRoot + "/taken"), QByteArray("a file"));
 }
 
 void TestFileHelpers::copyDirReproducesFilesOnly()

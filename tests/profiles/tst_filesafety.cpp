@@ -6,6 +6,7 @@
 
 #include "app/Trans.h"
 #include "common/ProgramFolders.h"
+#include "common/WholeFile.h"
 #include "devices/LayoutDocument.h"
 #include "models/keys/HMacroType.h"
 #include "profiles/FChangeConfig.h"
@@ -144,6 +145,8 @@ private slots:
     void failedOverlayWriteIsReported();
     void unwritableProfileIsToldAsSuch_data();
     void unwritableProfileIsToldAsSuch();
+    void refusedReplacementKeepsTheOldFile_data();
+    void refusedReplacementKeepsTheOldFile();
     void renamedMacroFileMissing_data();
     void renamedMacroFileMissing();
     void boundedReadsFollowTheFile_data();
@@ -353,6 +356,59 @@ void TestFileSafety::unwritableProfileIsToldAsSuch()
     QCOMPARE(reason, QString("Permission denied"));
     QCOMPARE(readText(path), QByteArray("{}"));
     QCOMPARE(treeOf(mRoot), (QStringList{"ZEPHRA", "ZEPHRA/Mine.json"}));
+}
+
+void TestFileSafety::refusedReplacementKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("a profile saved") << "save";
+    QTest::newRow("a file copied over it") << "copy";
+    QTest::newRow("a whole file committed") << "commit";
+}
+
+// A folder where the user may add files but not replace another's (sticky, as /tmp is): the new content is
+// written whole and only its rename into place is refused. The old file stays as it was, the failure is told
+// with the system's reason, and the new content is not left beside it.
+void TestFileSafety::refusedReplacementKeepsTheOldFile()
+{
+    QFETCH(QString, writer);
+    const QString folder = mRoot + "/ZEPHRA";
+    const QString path = folder + "/Mine.json";
+    const QString source = mRoot + "/source.json";
+    writeText(path, "{}");
+    writeText(source, "{\"copied\": 1}");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), 0644) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(mRoot).constData(), 0755) == 0);
+    if (!AnotherUser::reaches(path))
+        QSKIP("the temporary folder cannot be reached by another user");
+    if (writer == "copy")
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("[Error] copy: cannot write " + path + " Operation not permitted"));
+    QString reason;
+    QFileDevice::FileError code = QFileDevice::NoError;
+    bool replaced = true;
+    {
+        AnotherUser user;
+        QVERIFY(user.ok());
+        if (writer == "save") {
+            replaced = saveFileContents(path, "{\"report\": {}}", &reason);
+        } else if (writer == "copy") {
+            replaced = copyFile(QFileInfo(source), QFileInfo(path), true);
+        } else {
+            QSaveFile file(path);
+            replaced = file.open(QIODevice::WriteOnly) && WholeFile::write(file, "{\"report\": {}}", &reason)
+                && WholeFile::commit(file, &reason, &code);
+        }
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    QVERIFY(!replaced);
+    if (writer != "copy")
+        QCOMPARE(reason, QString("Operation not permitted"));
+    if (writer == "commit")
+        QCOMPARE(code, QFileDevice::RenameError);
+    QCOMPARE(readText(path), QByteArray("{}"));
+    QCOMPARE(treeOf(mRoot), (QStringList{"ZEPHRA", "ZEPHRA/Mine.json", "source.json"}));
 }
 
 void TestFileSafety::renamedMacroFileMissing_data()

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ProfileListFixture.h"
 
 #include "common/ProgramFolders.h"
@@ -104,36 +105,42 @@ void TestProfileFiles::createProfile_data()
     QTest::addColumn<QString>("created");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("tips");
+    QTest::addColumn<bool>("diskFull");   // no file grows beyond 16 bytes
 
     const QStringList none;
     QTest::newRow("empty name") << none << ""
-                                << "New configuration.json" << true << none;
+                                << "New configuration.json" << true << none << false;
     QTest::newRow("numbered past the taken names") << QStringList {"X.json", "X 2.json"} << "X"
-                                                   << "X 3.json" << true << none;
+                                                   << "X 3.json" << true << none << false;
     QTest::newRow("the free name first") << QStringList {"X 2.json"} << "X"
-                                         << "X.json" << true << none;
+                                         << "X.json" << true << none << false;
     QTest::newRow("default profile kept") << QStringList {"Default configuration.json"} << "Default configuration"
-                                          << "" << true << none;
+                                          << "" << true << none << false;
     QTest::newRow("default profile kept in a full folder")
         << numbered("P", 29, ".json") + QStringList {"Default configuration.json"} << "Default configuration"
-        << "" << true << none;
+        << "" << true << none << false;
     QTest::newRow("29 profiles") << numbered("P", 29, ".json") << ""
-                                 << "New configuration.json" << true << none;
+                                 << "New configuration.json" << true << none << false;
     QTest::newRow("30 profiles") << numbered("P", 30, ".json") << "X"
-                                 << "" << false << QStringList {kProfileLimitTip};
+                                 << "" << false << QStringList {kProfileLimitTip} << false;
     QTest::newRow("30 profiles, empty name") << numbered("P", 30, ".json") << ""
-                                             << "" << false << QStringList {kProfileLimitTip};
+                                             << "" << false << QStringList {kProfileLimitTip} << false;
     QTest::newRow("pictures do not count") << numbered("P", 29, ".json") + numbered("P", 29, ".png") << "X"
-                                           << "X.json" << true << none;
+                                           << "X.json" << true << none << false;
     // A name no file can take is refused with the reason: the user typed it.
     const QStringList invalid {kInvalidNameTip};
     QTest::newRow("separator") << none << "a/b"
-                               << "" << false << invalid;
+                               << "" << false << invalid << false;
     QTest::newRow("dot dot") << none << ".."
-                             << "" << false << invalid;
-    QTest::newRow("too long") << none << QString(251, QLatin1Char('x')) << "" << false << invalid;
+                             << "" << false << invalid << false;
+    QTest::newRow("too long") << none << QString(251, QLatin1Char('x')) << "" << false << invalid << false;
     QTest::newRow("too long once numbered") << QStringList {QString(250, QLatin1Char('x')) + ".json"}
-                                            << QString(250, QLatin1Char('x')) << "" << false << invalid;
+                                            << QString(250, QLatin1Char('x')) << "" << false << invalid << false;
+    // The disk takes the first bytes of the new document and refuses the rest: no cut profile is left, and the
+    // user hears which profile and why (Qt names no reason for a write taken in part).
+    QTest::newRow("the disk takes part of it") << none << "X" << "" << false
+                                               << QStringList {"1:The configuration X could not be created: File too large"}
+                                               << true;
 }
 
 void TestProfileFiles::createProfile()
@@ -148,7 +155,12 @@ void TestProfileFiles::createProfile()
     const QStringList before = QDir(mFolder).entryList(QDir::Files);
     const int rows = mView->getItemValue();
 
-    QCOMPARE(mController->createConfig(mFolder, name), result);
+    QFETCH(bool, diskFull);
+    {
+        std::unique_ptr<FileSizeLimit> full(diskFull ? new FileSizeLimit(16) : nullptr);
+        QVERIFY(!full || full->isActive());
+        QCOMPARE(mController->createConfig(mFolder, name), result);
+    }
     QCOMPARE(mServices->tips, tips);
     QStringList after = QDir(mFolder).entryList(QDir::Files);
     if (created.isEmpty()) {

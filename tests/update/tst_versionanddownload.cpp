@@ -11,6 +11,7 @@
 #include "update/HHttpDownload.h"
 #include "update/KUpdater.h"
 #include "SanitizerReports.h"
+#include "TlsTestServer.h"
 #include "TestWait.h"
 
 #include <QJsonDocument>
@@ -600,6 +601,15 @@ void TestVersionAndDownload::selfUpdateFailures_data()
                                                         << "The download failed: the server did not say how large the file is";
     QTest::newRow("no length, chunked") << "chunked" << fail << QStringList() << failed
                                         << "The download failed: the server did not say how large the file is";
+    // The client trusts the server's authority: only what is wrong with the certificate itself refuses it.
+    QTest::newRow("certificate for another name")
+        << "other name" << fail
+        << QStringList{"1:One or more SSL errors has occurred: The host name did not match any of the valid hosts for this certificate"}
+        << failed << "The download failed: the server's certificate was refused";
+    QTest::newRow("certificate signed by itself")
+        << "self-signed" << fail
+        << QStringList{"1:One or more SSL errors has occurred: The certificate is self-signed, and untrusted"} << failed
+        << "The download failed: the server's certificate was refused";
     QTest::newRow("installer cannot start") << "not a program" << "driver_software/software_update/success"
                                             << QStringList{"1:The update installer could not be started"}
                                             << int(HHttpDownload::InstallerNotStarted) << "";
@@ -634,8 +644,17 @@ void TestVersionAndDownload::selfUpdateFailures()
         reply.closeAfterBytes = reply.body.size();
     }
     m_server->script("/Setup.run", reply);
+    const QSslConfiguration systemTrust = QSslConfiguration::defaultConfiguration();
+    const auto trustBack = qScopeGuard([&systemTrust] { QSslConfiguration::setDefaultConfiguration(systemTrust); });
+    std::unique_ptr<TlsTestServer> tls;
+    if (kind == "other name" || kind == "self-signed") {
+        QSslConfiguration::setDefaultConfiguration(TlsTestServer::trustingTheAuthority());
+        tls = std::make_unique<TlsTestServer>(kind == "other name" ? TlsTestServer::Certificate::OtherName
+                                                                   : TlsTestServer::Certificate::SelfSigned);
+    }
     HHttpDownload download;
     download.setDownloadUrl(kind == "no server" ? QStringLiteral("http://127.0.0.1:1/Setup.run")
+                            : tls               ? tls->baseUrl() + "/Setup.run"
                                                 : m_server->url("/Setup.run"));
     // The end is told with how it ended: the popup shows a success only for an installer that started, and a
     // failure with its reason.
@@ -659,6 +678,9 @@ void TestVersionAndDownload::selfUpdateFailures()
     // A failed download leaves nothing behind; an installer that did not start stays for another try.
     QCOMPARE(QFile::exists(installerFolder() + "/Setup.run"), kind == "not a program");
     QCOMPARE(QDir(installerFolder()).entryList(QDir::Files | QDir::Hidden).size(), kind == "not a program" ? 1 : 0);
+    // Refused before a byte of the answer was taken.
+    if (tls)
+        QCOMPARE(tls->requests(), 0);
 }
 
 void TestVersionAndDownload::selfUpdateCancelAndSecondStart()

@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -364,6 +364,12 @@ ssize_t HidrawBackend::writeNode(int fd, const quint8* buffer, size_t length)
     return ::write(fd, buffer, length);
 }
 
+qint64 HidrawBackend::clockMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 HANDLE HidrawBackend::open(const QString& path, HidAccess access)
 {
     const QString node = nodeOfPath(path);
@@ -449,11 +455,12 @@ HidStatus HidrawBackend::control(HANDLE handle, unsigned long request, quint8* b
         return HidStatus::failure(EBADF);
     if (!transferLengthOk(buffer, length))
         return HidStatus::failure(EINVAL);
-    QElapsedTimer elapsed;
-    elapsed.start();
+    const qint64 started = clockMs();
     const int r = retryOnInterrupt([&] { return ioctlNode(h->fd, request, buffer); });
-    if (r < 0)
-        return HidStatus::failure(controlFailure(h->fd, errno, elapsed.elapsed()));
+    if (r < 0) {
+        const int error = errno;
+        return HidStatus::failure(controlFailure(h->fd, error, clockMs() - started));
+    }
     // The kernel answers with the bytes that went through, id byte included; fewer than the report holds is
     // a reply the caller cannot use (the rest of its buffer would be stale).
     if (quint32(r) < length && reply)

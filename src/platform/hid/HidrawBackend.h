@@ -61,6 +61,9 @@ protected:
     virtual int openNode(const QString& devicePath, int flags);
     virtual int ioctlNode(int fd, unsigned long request, quint8* buffer);
     virtual ssize_t writeNode(int fd, const quint8* buffer, size_t length);
+    // Milliseconds of a monotonic clock: how long the kernel held a control request, which tells its time-out from a
+    // refusal (see controlFailure). Tests give a clock of their own, which their requests move.
+    virtual qint64 clockMs() const;
 
 private:
     struct Handle;
