@@ -136,6 +136,8 @@ private slots:
     void roundTrip();
     void oneChangeIsFound_data();
     void oneChangeIsFound();
+    void unreadValueIsNoDifference_data();
+    void unreadValueIsNoDifference();
     void dpiFlagsOnSave_data();
     void dpiFlagsOnSave();
     void multiMacroKeptWithoutSelection();
@@ -319,6 +321,45 @@ void TestProfileMouse::oneChangeIsFound()
     QCOMPARE(found.size(), 1);
     QVERIFY2(found.first().startsWith(difference), qPrintable(found.first()));
     WAIT_COMPARE(spy.count(), 1);
+}
+
+// A value the device does not give (it stopped answering part way through the compare): the compare ends there
+// and says so in the log, and the user is not asked to keep or apply a profile for a difference never seen.
+void TestProfileMouse::unreadValueIsNoDifference_data()
+{
+    QTest::addColumn<StateChange>("change");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("report rate") << StateChange([](StateTestDevice::State& s) { s.reportRate = -1; }) << "report rate";
+    QTest::newRow("DPI list") << StateChange([](StateTestDevice::State& s) { s.dpi.clear(); }) << "DPI list";
+    QTest::newRow("light mode") << StateChange([](StateTestDevice::State& s) { s.lightMode[0] = -1; }) << "light mode";
+    QTest::newRow("light speed") << StateChange([](StateTestDevice::State& s) { s.speed[0] = -1; }) << "light speed";
+    QTest::newRow("wheel brightness") << StateChange([](StateTestDevice::State& s) { s.brightness[1] = -1; })
+                                      << "light brightness";
+    QTest::newRow("light colour") << StateChange([](StateTestDevice::State& s) { s.rgb[0].clear(); }) << "light colour";
+    QTest::newRow("keys") << StateChange([](StateTestDevice::State& s) { s.keys.clear(); }) << "keys";
+    QTest::newRow("press macro count") << StateChange([](StateTestDevice::State& s) { s.definedPressMacro = -1; })
+                                       << "press macro count";
+    QTest::newRow("logo light") << StateChange([](StateTestDevice::State& s) { s.logoMode = -1; }) << "logo light";
+    QTest::newRow("per-key light") << StateChange([](StateTestDevice::State& s) { s.keyColors.clear(); })
+                                   << "per-key light";
+}
+
+void TestProfileMouse::unreadValueIsNoDifference()
+{
+    QFETCH(StateChange, change);
+    QFETCH(QString, what);
+    StateTestDevice* device = applyAndSave(DeviceIds::kDallow);
+    QVERIFY(device);
+    StateTestDevice::State state = device->state();
+    change(state);
+    device->setState(state);
+
+    LogCapture log;
+    QSignalSpy spy(mController.get(), &KConfigFileController::sendSignalToUser);
+    run([&] { mController->contrastMouseData(mPath); });
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!log.contains("ontrastMouseConfig "));
+    QVERIFY2(log.contains("[Error] profile compare: the device gave no " + what), qPrintable(log.lines().join('\n')));
 }
 
 void TestProfileMouse::dpiFlagsOnSave_data()
