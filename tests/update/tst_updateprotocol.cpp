@@ -207,6 +207,8 @@ void TestUpdateProtocol::downloadFailReasons_data()
     QTest::newRow("after progress in one read")
         << QByteArray("value:10\r\ntotle:100\r\n") << DownloadFault::Kind::Unreachable
         << QByteArray("download fail\r\nreason:unreachable\r\n") << "unreachable";
+    QTest::newRow("the certificate refused") << QByteArray() << DownloadFault::Kind::Certificate
+                                             << QByteArray("download fail\r\nreason:certificate\r\n") << "certificate";
     QTest::newRow("none told") << QByteArray() << DownloadFault::Kind::Unknown << QByteArray("download fail") << "";
 }
 
