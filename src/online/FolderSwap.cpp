@@ -152,13 +152,15 @@ bool undo(const Entry& entry, QString* why)
     return !movedAside || move(entry.aside, entry.target, why);
 }
 
-void removeFolder(const QString& path)
+// False (and the log says which) when the folder is still there.
+bool removeFolder(const QString& path)
 {
     // A link goes as a link: what it leads to is not the restore's.
     const QFileInfo info(path);
     const bool removed = info.isSymLink() ? QFile::remove(path) : !info.exists() || QDir(path).removeRecursively();
     if (!removed)
         qDebug().noquote() << "[Error] a folder of a restore could not be removed:" << path;
+    return removed;
 }
 
 } // namespace
@@ -267,10 +269,14 @@ Recovery recover(const QString& journal, const QString& root)
         return Recovery::Refused;
     }
     if (done) {
+        bool removed = true;
         for (const Entry& entry : qAsConst(entries))
-            removeFolder(entry.aside);
+            removed = removeFolder(entry.aside) && removed;
+        // A journal left here (it could not be removed either) only has the next start try the removals again.
         QFile::remove(journal);
-        qDebug().noquote() << "[Info] an interrupted restore had ended: its old folders were removed";
+        qDebug().noquote() << (removed ? "[Info] an interrupted restore had ended: its old folders were removed"
+                                       : "[Info] an interrupted restore had ended: the old folders named above "
+                                         "could not be removed");
         return Recovery::Completed;
     }
     for (int back = entries.size() - 1; back >= 0; --back) {

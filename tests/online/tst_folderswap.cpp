@@ -228,6 +228,7 @@ private slots:
         }
         QCOMPARE(recovery, refused);
         QVERIFY2(logs.contains(logged), qPrintable(logs.lines().join('\n')));
+        QVERIFY(!logs.contains("its old folders were removed"));
         QCOMPARE(snapshot(m_root.path()), before);
         QVERIFY(QFile::exists(journal()));
 
