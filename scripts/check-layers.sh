@@ -54,6 +54,13 @@ declare -A allowed_files=(
   [tools/fwupdate]="app/LogHandler.h update/UpdateProtocol.h"
 )
 
+# Single files a layer may not include though their layer is open to it: the drivers never reach the running
+# application's services (tips, warnings, the window's objects); they hand back values, and the device
+# controller and the key model tell the user (KBaseDevice::openWarning, the key model's results).
+declare -A refused_files=(
+  [devices]="common/AppServices.h"
+)
+
 # The layer of a path below the root, in $REPLY: src/hid/khid and the firmware library and tool by their
 # two-level folder, every other source folder by its first level under src/. Builtins only: the check runs
 # over every include of the tree, and a fork per include made it take minutes.
@@ -121,6 +128,13 @@ while IFS=: read -r file line text; do
   [ -n "$target" ] || continue
   layer_of "$target"
   to="$REPLY"
+  case " ${refused_files[$from]:-} " in
+    *" ${target#src/} "*)
+      echo "check-layers: $file:$line: $from may not include $name; $from may not include: ${refused_files[$from]}"
+      failures=$((failures + 1))
+      continue
+      ;;
+  esac
   [ -n "$to" ] && [ "$to" != "$from" ] || continue
   case " ${allowed[$from]} " in *" $to "*) continue ;; esac
   case " ${allowed_files[$from]:-} " in *" ${target#src/} "*) continue ;; esac

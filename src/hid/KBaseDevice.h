@@ -41,6 +41,9 @@ public:
 
     // Opens the channel, reads the start-up state and starts interrupt reading. GUI thread.
     virtual bool initDevice() = 0;
+    // What the last initDevice hands back beside its result: the device did not take the program's mode (or
+    // answer its first read), so the window warns the user to plug it in again. GUI thread, after initDevice.
+    bool openWarning() const { return m_openWarning; }
     // The device's layout document ("deviceType", "deviceName", "win7Update", "hasPowerSaving", keys, lights).
     virtual QJsonObject* getLayout() = 0;
     virtual int getFwVersion() = 0;
@@ -168,11 +171,14 @@ protected:
     // events, and this device is not deleted meanwhile (the open counts as device work in flight). When the
     // program ends during the wait, the channels' waits are cancelled. Elsewhere open runs on the calling thread.
     bool openOffGuiThread(const QList<KHID::KUSBDevice*>& channels, const std::function<bool()>& open);
+    // initDevice's verdict for openWarning; GUI thread.
+    void setOpenWarning(bool warn) { m_openWarning = warn; }
 
     bool opened = false;
 
 private:
     std::atomic<bool> removed{false};
+    bool m_openWarning = false;
 
 protected:
     HWork work;

@@ -518,6 +518,9 @@ void KDeviceController::openDevice(int pid)
         setDeviceType(layout ? layout->value(QLatin1String("deviceType")).toInt(0) : 0);
         KHID::clearOpenFailure();
         ok = device->initDevice();
+        // A device that did not take the program's mode is shown as one to plug in again (opened or not).
+        if (device && device->openWarning())
+            app->startWarning(kInitFailedWarning);
         // The device may have been deleted or retired by someone else while the open waited.
         ok = ok && device && device == m_device && !device->isRemoved();
     }

@@ -23,7 +23,10 @@
 #include "profiles/JsonFileReader.h"
 #include "profiles/ProfileDocument.h"
 #include "profiles/ProfileFieldApply.h"
+#include "profiles/ProfileFileOperations.h"
+#include "profiles/ProfileMigration.h"
 #include "profiles/ProfileNames.h"
+#include "profiles/ProfileRoutineQueue.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -36,61 +39,6 @@
 #include <QSaveFile>
 
 #include <utility>
-
-namespace {
-
-struct TransPair {
-    int from;
-    int to;
-};
-
-// Keyboard profiles before layout version 2 numbered keys and functions differently.
-constexpr TransPair kKeyTrans[] = {
-    {14, 14},  {15, 15},  {16, 16},  {17, 17},  {18, 18},  {19, 19},  {20, 22},  {21, 23},  {22, 24},
-    {23, 25},  {24, 26},  {25, 27},  {26, 30},  {27, 31},  {28, 32},  {29, 33},  {30, 34},  {31, 35},
-    {32, 38},  {33, 39},  {34, 40},  {35, 41},  {36, 42},  {37, 46},  {38, 47},  {39, 48},  {40, 49},
-    {41, 50},  {42, 54},  {43, 55},  {44, 56},  {45, 57},  {46, 58},  {47, 59},  {48, 62},  {49, 63},
-    {50, 64},  {51, 65},  {52, 66},  {53, 70},  {54, 71},  {55, 72},  {56, 73},  {57, 74},  {58, 78},
-    {59, 79},  {60, 80},  {61, 81},  {62, 82},  {63, 86},  {64, 87},  {65, 88},  {66, 89},  {67, 90},
-    {68, 91},  {69, 94},  {70, 95},  {71, 96},  {72, 97},  {73, 98},  {74, 101}, {75, 102}, {76, 103},
-    {77, 104}, {78, 105}, {79, 106}, {80, 115}, {81, 110}, {82, 111}, {83, 112}, {84, 113}, {85, 122},
-    {86, 123}, {87, 118}, {88, 119}, {89, 120}, {90, 121}, {91, 130}, {92, 131}, {93, 134}, {94, 135},
-    {95, 129}, {96, 137}, {97, 136}, {98, 139}, {99, 128},
-};
-static_assert(sizeof(kKeyTrans) / sizeof(kKeyTrans[0]) == 86, "one pair per old key 14..99");
-
-constexpr TransPair kFuncTrans[] = {
-    {58, 95},   {59, 107},  {60, 97},   {61, 111},  {62, 172},  {63, 171},  {64, 112},  {65, 84},
-    {66, 74},   {67, 58},   {69, 174},  {70, 113},  {71, 85},   {72, 80},   {73, 76},   {74, 83},
-    {75, 173},  {76, 114},  {77, 86},   {78, 62},   {79, 61},   {80, 81},   {81, 115},  {82, 87},
-    {83, 75},   {84, 63},   {85, 60},   {86, 116},  {87, 88},   {88, 77},   {89, 64},   {90, 79},
-    {91, 98},   {92, 117},  {93, 89},   {94, 82},   {95, 65},   {96, 59},   {97, 118},  {98, 90},
-    {99, 78},   {100, 67},  {101, 71},  {102, 119}, {103, 91},  {104, 66},  {105, 68},  {106, 70},
-    {107, 120}, {108, 92},  {109, 72},  {110, 69},  {111, 108}, {112, 177}, {113, 121}, {114, 93},
-    {115, 73},  {116, 105}, {117, 109}, {118, 179}, {119, 122}, {120, 99},  {121, 101}, {122, 106},
-    {123, 110}, {124, 175}, {125, 123}, {126, 100}, {127, 102}, {129, 176}, {130, 135}, {131, 124},
-    {132, 96},  {133, 103}, {134, 94},  {135, 137}, {136, 136}, {137, 127}, {138, 129}, {139, 130},
-    {140, 133}, {141, 132}, {142, 134}, {143, 131},
-};
-static_assert(sizeof(kFuncTrans) / sizeof(kFuncTrans[0]) == 84, "one pair per old function 58..143 but 68, 128");
-
-constexpr int kLastUntranslatedKey = 13;
-constexpr int kLastUntranslatedFunc = 57;
-
-// Only whole numbers are renumbered; a member of another type is kept as the file holds it.
-bool isWholeNumber(const QJsonValue& value)
-{
-    return value.isDouble() && value.toDouble() == double(value.toInt());
-}
-
-// Stores a renumbered value where the entry held a number, so nothing is invented or overwritten.
-void replaceNumber(QJsonObject& entry, const QString& member, int value)
-{
-    if (isWholeNumber(entry.value(member)))
-        entry.insert(member, value);
-}
-
-} // namespace
 
 namespace {
 
@@ -120,36 +68,12 @@ QDateTime creationTime(const QFileInfo& file)
     return birth.isValid() ? birth : file.lastModified();
 }
 
-QString withSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-// Entries of a folder that count towards its limit: profile documents, or every file and folder.
-int countEntries(const QString& folder, bool profilesOnly)
-{
-    QDir dir(folder);
-    if (!dir.exists())
-        return 0;
-    if (profilesOnly)
-        return dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Unsorted).size();
-    return dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted).size();
-}
-
-// A profile the user asked for that the disk did not take (or take whole) is told, with why.
-void tellNotCreated(const QString& path, const QString& reason)
-{
-    AppServices::instance()->showTips(AppServices::TipFail,
-                                      KConfigFileController::tr("The configuration %1 could not be created: %2")
-                                          .arg(QFileInfo(path).completeBaseName(), reason));
-}
-
 } // namespace
 
 KConfigFileController::KConfigFileController(QObject* parent)
     : QObject(parent)
+    , m_routines(&KConfigFileController::currentDevice, &KConfigFileController::takeWriteFailure)
 {
-    initTransMaps();
 }
 
 KConfigFileController::~KConfigFileController() = default;
@@ -158,145 +82,37 @@ KConfigFileController::~KConfigFileController() = default;
 
 bool KConfigFileController::createConfig(QString basePath, QString name)
 {
-    return createFile(basePath, name.isEmpty() ? ProfileNames::newProfile() : name, true);
+    return ProfileFileOperations::createConfig(basePath, name);
 }
 
 bool KConfigFileController::createMacro(QString basePath, QString name)
 {
-    return createFile(basePath, name.isEmpty() ? ProfileNames::newMacro() : name, false);
-}
-
-bool KConfigFileController::createFile(const QString& basePath, const QString& name, bool isProfile)
-{
-    const QString root = isProfile ? ProgramFolders::profileRoot() : ProgramFolders::macroRoot();
-    // Profiles live in a device's folder below the profile root, macros in the macro folder or below it.
-    const bool placeOk = isProfile ? isInsideFolder(basePath, root) : isFolderOrInside(basePath, root);
-    if (!placeOk || !isValidName(name)) {
-        qDebug() << "[Error] create file refused:" << basePath << name;
-        // The user typed the name: a profile that no file can be made for is refused with the reason.
-        if (isProfile && placeOk)
-            AppServices::instance()->showTips(AppServices::TipFail, tr("The profile name is not valid"));
-        return false;
-    }
-
-    const QString folder = withSlash(basePath);
-    const bool isDefault = isProfile && name == ProfileNames::defaultProfile();
-    // The default profile's name is never numbered: asking for it again keeps the file that is there, also
-    // in a full folder.
-    if (isDefault && fileExists(folder + ProfileNames::defaultProfileFile()))
-        return true;
-
-    const int entries = countEntries(basePath, isProfile);
-    qDebug() << (isProfile ? "configlist:" : " macroList") << entries;
-    if (isProfile && entries >= kMaxProfiles) {
-        AppServices::instance()->showTips(
-            AppServices::TipFail,
-            tr("Your current number of configurations has reached the limit and can't continue to add"));
-        return false;
-    }
-    if (!isProfile && entries >= kMaxMacroEntries) {
-        AppServices::instance()->showTips(
-            AppServices::TipFail,
-            tr("Your current number of files has reached the limit and can't continue to add macro files"));
-        return false;
-    }
-
-    QString path = folder + name + ProfileNames::profileSuffix();
-    for (int n = 2; !isDefault && fileExists(path); ++n)
-        path = folder + name + QLatin1Char(' ') + QString::number(n) + ProfileNames::profileSuffix();
-    if (!isValidName(QFileInfo(path).completeBaseName())) {
-        if (isProfile)
-            AppServices::instance()->showTips(AppServices::TipFail, tr("The profile name is not valid"));
-        return false;
-    }
-
-    const CreatedFileKind kind = !isProfile ? CreatedFileKind::MacroFile
-                                 : isDefault ? CreatedFileKind::DefaultProfile
-                                             : CreatedFileKind::NewProfile;
-    QString reason;
-    if (createDefaultFile(path, kind, &reason))
-        return true;
-    qWarning().noquote() << "[Error] create file failed:" << path << reason;
-    // The user asked for the profile: a disk that refuses it (full, read-only) is told, with the system's reason.
-    if (isProfile && !isDefault)
-        tellNotCreated(path, reason);
-    return false;
+    return ProfileFileOperations::createMacro(basePath, name);
 }
 
 bool KConfigFileController::deleteConfigFile(QString path)
 {
-    const QFileInfo file(path);
-    const QString suffix = file.suffix();
-    const bool isDocument = suffix == QLatin1String("json");
-    if (!isInsideFolder(path, ProgramFolders::profileRoot()) || (!isDocument && suffix != QLatin1String("png"))) {
-        qDebug() << "[Error] deleteConfigFile refused:" << path;
-        return false;
-    }
-    // The device always keeps the profile it is set to.
-    const QString current = currentProfilePath();
-    if (isDocument && !current.isEmpty()
-        && QDir::cleanPath(QFileInfo(current).absoluteFilePath()) == QDir::cleanPath(file.absoluteFilePath())) {
-        qDebug() << "The current configuration cannot be deleted";
-        return false;
-    }
-    if (!removeFile(file))
-        return false;
-    // A profile's picture goes with it.
-    const QString picture = file.absolutePath() + QLatin1Char('/') + file.completeBaseName()
-                            + ProfileNames::pictureSuffix();
-    if (isDocument && QFileInfo(picture).isFile() && !QFile::remove(picture))
-        qDebug() << "[Error] deleteConfigFile: picture left behind:" << picture;
-    return true;
+    return ProfileFileOperations::deleteConfigFile(path, currentProfilePath());
 }
 
 bool KConfigFileController::deleteMacroFile(QString path)
 {
-    if (!isInsideFolder(path, ProgramFolders::macroRoot())) {
-        qDebug() << "[Error] deleteMacroFile refused:" << path;
-        return false;
-    }
-    return removeFile(QFileInfo(path));
+    return ProfileFileOperations::deleteMacroFile(path);
 }
 
 bool KConfigFileController::renameFile(QString fullName, QString newName)
 {
-    const bool inRoots = isInsideFolder(fullName, ProgramFolders::profileRoot())
-                         || isInsideFolder(fullName, ProgramFolders::macroRoot());
-    if (!inRoots || !isBareName(newName) || newName.startsWith(QLatin1Char('.'))
-        || newName.toUtf8().size() > ProfileNames::kMaxNameBytes + 5) {
-        qDebug() << "[Error] renameFile refused:" << fullName << newName;
-        return false;
-    }
-    if (!fileExists(fullName) && !dirExists(fullName))
-        return false;
-    return renameFileOrDir(fullName, newName);
+    return ProfileFileOperations::renameFile(fullName, newName);
 }
 
 bool KConfigFileController::createFolder(QString basePath, QString name)
 {
-    if (name.isEmpty())
-        name = ProfileNames::newFolder();
-    if (!isFolderOrInside(basePath, ProgramFolders::macroRoot()) || !isValidName(name)) {
-        qDebug() << "[Error] createFolder refused:" << basePath << name;
-        return false;
-    }
-    const QString base = withSlash(basePath) + name;
-    QString path = base;
-    for (int n = 2; dirExists(path) || fileExists(path); ++n)
-        path = base + QLatin1Char(' ') + QString::number(n);
-    if (!isValidName(QFileInfo(path).fileName()))
-        return false;
-    return makeFolder(path) && dirExists(path);
+    return ProfileFileOperations::createFolder(basePath, name);
 }
 
 bool KConfigFileController::deleteMacroFolder(QString path)
 {
-    // Only folders below the macro folder: the library itself is never removed.
-    if (!isInsideFolder(path, ProgramFolders::macroRoot())) {
-        qDebug() << "[Error] deleteMacroFolder refused:" << path;
-        return false;
-    }
-    return removeDir(path);
+    return ProfileFileOperations::deleteMacroFolder(path);
 }
 
 bool KConfigFileController::isConfigFile(QString path)
@@ -306,9 +122,7 @@ bool KConfigFileController::isConfigFile(QString path)
 
 bool KConfigFileController::isValidName(const QString& name)
 {
-    // A name that begins with a dot makes a hidden file: no list shows it, and no backup takes it along.
-    return isBareName(name) && !name.trimmed().isEmpty() && !name.startsWith(QLatin1Char('.'))
-           && name.toUtf8().size() <= ProfileNames::kMaxNameBytes;
+    return ProfileFileOperations::isValidName(name);
 }
 
 // --- the current device's profiles ----------------------------------------------------------------------
@@ -374,49 +188,14 @@ bool KConfigFileController::launch(std::function<bool(const TaskContext&)> work,
                                   Bound bound)
 {
     AppServices::instance()->startLoading(kLoadingMs);
-    KBaseDevice* device = currentDevice();
-    const bool admitted = device && !device->isRemoved();
-    m_tasks.enqueue(Task{std::move(work), std::move(done), bound, QPointer<KBaseDevice>(device)});
-    startNextTask();
-    return admitted;
-}
-
-void KConfigFileController::startNextTask()
-{
-    if (m_taskRunning || m_tasks.isEmpty())
-        return;
-    Task task = m_tasks.dequeue();
-    m_taskRunning = true;
-    if (task.bound == Bound::ToItsDevice && (!task.device || task.device != currentDevice())) {
-        // Launched for a device that is no longer the current one: refused as the executor refuses a routine
-        // whose device has gone, its completion in a later turn.
-        qDebug() << "[Info] a profile routine of a device no longer shown is not run";
-        QMetaObject::invokeMethod(
-            this,
-            [this, done = std::move(task.done)] {
-                done(false);
-                taskFinished();
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    // Taken now, on the GUI thread: the routine itself never asks the registry. A device that has gone
-    // makes the executor refuse the routine, and the completion then receives false.
-    const TaskContext context = snapshot();
-    // Why a write of the routine failed, for its completion's tip.
-    const auto failure = std::make_shared<QString>();
-    m_work.run([work = std::move(task.work), context, failure] {
-                  takeWriteFailure();
-                  const bool ok = work(context);
-                  *failure = takeWriteFailure();
-                  return ok;
-              },
-              [this, done = std::move(task.done), failure](bool ok) {
-                  m_taskWriteFailure = *failure;
-                  done(ok);
-                  m_taskWriteFailure.clear();
-                  taskFinished();
-              });
+    // What the routine needs is taken when it starts, on the GUI thread: the routine itself never asks the
+    // registry.
+    return m_routines.launch(
+        [work = std::move(work)]() -> std::function<bool()> {
+            const TaskContext context = snapshot();
+            return [work, context] { return work(context); };
+        },
+        std::move(done), bound);
 }
 
 KConfigFileController::TaskContext KConfigFileController::snapshot()
@@ -450,12 +229,6 @@ KConfigFileController::TaskContext KConfigFileController::snapshot()
         context.leftKeyMacro = image->leftKeyMacro();
     context.hasCurrentDpi = KDpiModel::hasCurrentDpi();
     return context;
-}
-
-void KConfigFileController::taskFinished()
-{
-    m_taskRunning = false;
-    startNextTask();
 }
 
 bool KConfigFileController::setDefaultConfig()
@@ -493,9 +266,9 @@ bool KConfigFileController::setDefaultConfig()
                       takeWriteFailure();
                       if (current.isEmpty() || !resetMouseConfigFile(current)) {
                           qDebug() << "[Error] setDefaultConfig: the current profile was not reset" << current;
-                          m_taskWriteFailure = takeWriteFailure();
                           app->showTips(AppServices::TipFail,
-                                        failureText(tr("Failed to keep the current device configuration")));
+                                        withFailure(tr("Failed to keep the current device configuration"),
+                                                    takeWriteFailure()));
                       }
                   });
 }
@@ -517,9 +290,7 @@ bool KConfigFileController::restoreProfile(QString path)
     // Another profile: the file alone, the device keeps the current one.
     takeWriteFailure();
     if (!resetMouseConfigFile(path)) {
-        m_taskWriteFailure = takeWriteFailure();
-        app->showTips(AppServices::TipFail, failureText(tr("Failed to restore factory settings")));
-        m_taskWriteFailure.clear();
+        app->showTips(AppServices::TipFail, withFailure(tr("Failed to restore factory settings"), takeWriteFailure()));
         return false;
     }
     app->showTips(AppServices::TipSuccess,
@@ -702,9 +473,9 @@ void KConfigFileController::createMouseConfig(QString path)
                 return;
             // A profile the disk did not let fill holds no settings: it is taken away again, so that the list
             // shows none that cannot be applied, and the user is told, not left to find out.
-            if (!m_taskWriteFailure.isEmpty()) {
+            if (!m_routines.writeFailure().isEmpty()) {
                 dropUnfilledProfile(path);
-                tellNotCreated(path, m_taskWriteFailure);
+                ProfileFileOperations::tellNotCreated(path, m_routines.writeFailure());
                 return;
             }
             // Nor one whose settings never came: the device went before the fill could run, or its factory
@@ -712,7 +483,7 @@ void KConfigFileController::createMouseConfig(QString path)
             const QString reason = *ran ? tr("the device's factory settings could not be read")
                                         : tr("the device was disconnected");
             if (dropUnfilledProfile(path))
-                tellNotCreated(path, reason);
+                ProfileFileOperations::tellNotCreated(path, reason);
         },
         Bound::ToNone);
 }
@@ -943,72 +714,25 @@ QString KConfigFileController::takeWriteFailure()
 
 QString KConfigFileController::failureText(const QString& message) const
 {
-    return m_taskWriteFailure.isEmpty() ? message : message + QLatin1String(": ") + m_taskWriteFailure;
+    return withFailure(message, m_routines.writeFailure());
+}
+
+QString KConfigFileController::withFailure(const QString& message, const QString& failure)
+{
+    return failure.isEmpty() ? message : message + QLatin1String(": ") + failure;
 }
 
 bool KConfigFileController::isCurrentConfigVersion(QJsonObject object)
 {
-    return object.value(QStringLiteral("configVersion")).toInt(0) >= kCurrentConfigVersion;
+    return ProfileMigration::isCurrent(object);
 }
 
 bool KConfigFileController::updateConfigVersion(QString path, QJsonObject& object)
 {
-    // Work on a copy: a migration that fails leaves neither the caller's object nor the file changed.
+    // A migration that fails leaves neither the caller's object nor the file changed.
     QJsonObject migrated = object;
-    migrated.remove(QStringLiteral("configVersion"));
-    migrated.insert(QStringLiteral("configVersion"), kCurrentConfigVersion);
-
-    if (migrated.value(QStringLiteral("deviceName")).toString() == QLatin1String("ZEPHRA")) {
-        qDebug() << "ZEPHRA need Change keylist Verison";
-
-        // Each array is renumbered by its own entries: "keyLight" may be shorter or ordered differently.
-        // A section that is no array is kept as it is rather than replaced by an empty one.
-        if (migrated.value(QStringLiteral("key")).isArray()) {
-            QJsonArray keys;
-            for (const QJsonValue& value : migrated.value(QStringLiteral("key")).toArray()) {
-                if (!value.isObject()) {
-                    keys.append(value);
-                    continue;
-                }
-                QJsonObject entry = value.toObject();
-                const int oldKey = entry.value(QStringLiteral("key")).toInt(0);
-                int newKey = oldKey;
-                if (!transNewKey(oldKey, newKey)) {
-                    qDebug() << "transNewKey error: key:" << oldKey;
-                    return false;
-                }
-                const int oldFunc = entry.value(QStringLiteral("funcIndex")).toInt(0);
-                int newFunc = oldFunc;
-                if (!transFunc(oldFunc, newFunc)) {
-                    qDebug() << "transFunc error: func" << oldFunc;
-                    return false;
-                }
-                replaceNumber(entry, QStringLiteral("key"), newKey);
-                replaceNumber(entry, QStringLiteral("funcIndex"), newFunc);
-                keys.append(entry);
-            }
-            migrated.insert(QStringLiteral("key"), keys);
-        }
-
-        if (migrated.value(QStringLiteral("keyLight")).isArray()) {
-            QJsonArray lights;
-            for (const QJsonValue& value : migrated.value(QStringLiteral("keyLight")).toArray()) {
-                if (!value.isObject()) {
-                    lights.append(value);
-                    continue;
-                }
-                QJsonObject entry = value.toObject();
-                const int oldKey = entry.value(QStringLiteral("key")).toInt(0);
-                int newKey = oldKey;
-                // A light entry of a key without a new number keeps its number, as it always did.
-                transNewKey(oldKey, newKey);
-                replaceNumber(entry, QStringLiteral("key"), newKey);
-                lights.append(entry);
-            }
-            migrated.insert(QStringLiteral("keyLight"), lights);
-        }
-    }
-
+    if (!ProfileMigration::migrate(&migrated))
+        return false;
     if (!writeDocument(path, migrated, true))
         return false;
     object = migrated;
@@ -1017,32 +741,17 @@ bool KConfigFileController::updateConfigVersion(QString path, QJsonObject& objec
 
 bool KConfigFileController::transNewKey(const int& oldKey, int& newKey)
 {
-    const auto it = m_keyTransMap.constFind(oldKey);
-    if (it != m_keyTransMap.constEnd()) {
-        newKey = it.value();
-        return true;
-    }
-    newKey = oldKey;
-    return oldKey <= kLastUntranslatedKey;
+    return ProfileMigration::newKey(oldKey, &newKey);
 }
 
 bool KConfigFileController::transFunc(const int& oldFunc, int& newFunc)
 {
-    const auto it = m_funcTransMap.constFind(oldFunc);
-    if (it != m_funcTransMap.constEnd()) {
-        newFunc = it.value();
-        return true;
-    }
-    newFunc = oldFunc;
-    return oldFunc <= kLastUntranslatedFunc;
+    return ProfileMigration::newFunction(oldFunc, &newFunc);
 }
 
 void KConfigFileController::initTransMaps()
 {
-    for (const TransPair& pair : kKeyTrans)
-        m_keyTransMap.insert(pair.from, pair.to);
-    for (const TransPair& pair : kFuncTrans)
-        m_funcTransMap.insert(pair.from, pair.to);
+    // The tables are ProfileMigration's, made on first use.
 }
 
 QString KConfigFileController::getDefaultPath(int pid)

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "hid/HWork.h"
+#include "profiles/ProfileMigration.h"
+#include "profiles/ProfileRoutineQueue.h"
 
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QQueue>
 #include <QString>
 #include <QVector>
 
@@ -17,11 +18,12 @@ class KBaseDevice;
 class KKeyModelItem;
 
 // The single front of the profile and macro files. File operations (create, delete, rename) run at once on
-// the GUI thread. Device routines (apply, save, compare, reset, fill from the factory profile) are launched:
-// the busy indicator goes on, the routine waits in this controller's queue and runs on a pool thread through
-// the executor, and its result comes back to its own completion on the GUI thread, which stops the
-// indicator and tells the user. The queue runs one routine at a time, in the order they were launched, so
-// two routines never work on the same profile at once; each routine reads its own copy of the document.
+// the GUI thread (ProfileFileOperations). Device routines (apply, save, compare, reset, fill from the factory
+// profile) are launched: the busy indicator goes on, the routine waits in the queue (ProfileRoutineQueue) and
+// runs on a pool thread through the executor, and its result comes back to its own completion on the GUI
+// thread, which stops the indicator and tells the user. The queue runs one routine at a time, in the order
+// they were launched, so two routines never work on the same profile at once; each routine reads its own copy
+// of the document. The version migration of older documents is ProfileMigration's.
 // A routine runs on the device that was current when it was launched: another device opened meanwhile (the
 // one left when that device was unplugged) refuses it as a device gone does, since its profile paths and the
 // settings it would read or write belong to the device it was launched for.
@@ -95,7 +97,7 @@ public:
     ProfileApply profileApply(const QString& path, bool isDefault);
     // Whether a routine is running or waiting; the program lets them finish before it quits, so a change
     // the user made just before is not lost on the way to its profile.
-    bool hasPendingRoutines() const { return m_taskRunning || !m_tasks.isEmpty(); }
+    bool hasPendingRoutines() const { return m_routines.hasPending(); }
 
     // --- the current device's profiles ---------------------------------------------------------------
     // The device's profile folder: the profile root + "/" + the device name; empty without a device.
@@ -126,6 +128,7 @@ public:
     bool initJsonObj(QString path, QJsonObject& object);
     // Replaces the file at path by object as indented JSON; the old file stays whole if the write fails.
     bool syncToFile(QString path, QJsonObject object);
+    // The version migration is ProfileMigration's; updateConfigVersion writes the migrated document back.
     bool isCurrentConfigVersion(QJsonObject object);
     bool updateConfigVersion(QString path, QJsonObject& object);
     bool transNewKey(const int& oldKey, int& newKey);
@@ -138,7 +141,7 @@ public:
     bool isPackedValuePid(int pid);
     bool isModifierFunction(int func);
 
-    static constexpr int kCurrentConfigVersion = 2;
+    static constexpr int kCurrentConfigVersion = ProfileMigration::kCurrentVersion;
     // Profile documents are small; anything larger is not one of ours and is not read whole.
     static constexpr qint64 kMaxProfileBytes = 16 * 1024 * 1024;
     // Profiles per device folder, and entries per macro folder.
@@ -200,18 +203,12 @@ private:
         // Why the device's plan refused the profile, in the user's words; empty otherwise.
         QString failureReason;
     };
-    // Whether a routine needs the device it was launched for (it reads or writes the device), or runs on
-    // whichever device is current when it starts (it only reads files).
-    enum class Bound { ToItsDevice, ToNone };
-    struct Task {
-        std::function<bool(const TaskContext&)> work;
-        std::function<void(bool)> done;
-        Bound bound = Bound::ToItsDevice;
-        QPointer<KBaseDevice> device; // current at the launch
-    };
+    // Whether a routine needs the device it was launched for, or runs on whichever device is current.
+    using Bound = ProfileRoutineQueue::Bound;
 
-    // Queues a routine behind the ones launched before; the indicator goes on now. False when no device
-    // is there to run it (its completion then reports the failure in its turn).
+    // Queues a routine behind the ones launched before (ProfileRoutineQueue), with what it needs taken when it
+    // starts; the indicator goes on now. False when no device is there to run it (its completion then
+    // reports the failure in its turn).
     bool launch(std::function<bool(const TaskContext&)> work, std::function<void(bool)> done,
                 Bound bound = Bound::ToItsDevice);
     static TaskContext snapshot();
@@ -222,8 +219,6 @@ private:
     // The apply routine of readConfigData and applyProfile; makeCurrent: the profile becomes current once
     // the device took it.
     void applyToDevice(const QString& path, bool makeCurrent);
-    void startNextTask();
-    void taskFinished();
 
     // The routines, run on a pool thread.
     bool getMouseConfig(const QString& path, bool isDefault, const TaskContext& context, TaskOutput* output);
@@ -252,9 +247,6 @@ private:
     // removed.
     bool dropUnfilledProfile(const QString& path);
 
-    // The shared create routine of profiles and macro files.
-    bool createFile(const QString& basePath, const QString& name, bool isProfile);
-
     // The open device and its product id, and its name as its layout gives it.
     static KBaseDevice* currentDevice();
     static QString deviceName();
@@ -268,12 +260,10 @@ private:
     static QString takeWriteFailure();
     // message, followed by why the running routine's write failed, if it did (in a routine's completion).
     QString failureText(const QString& message) const;
+    // message, followed by failure when there is one.
+    static QString withFailure(const QString& message, const QString& failure);
 
-    QMap<int, int> m_keyTransMap;
-    QMap<int, int> m_funcTransMap;
+    // The light read of showProfile; the routines run on the queue's own.
     HWork m_work;
-    QQueue<Task> m_tasks;
-    bool m_taskRunning = false;
-    // Why the write of the routine whose completion runs failed; empty otherwise.
-    QString m_taskWriteFailure;
+    ProfileRoutineQueue m_routines;
 };

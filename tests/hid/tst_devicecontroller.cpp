@@ -65,6 +65,7 @@ public:
                 return nullptr;
             auto* device = new CoreTestDevice(pid);
             device->setFwVersion(fwVersion);
+            device->setWarnOnOpen(warnOnOpen);
             device->setLayout(QJsonObject{{"deviceName", "TESTDEVICE"}, {"deviceType", 2}});
             return device;
         });
@@ -119,6 +120,9 @@ public:
             keyboard(arg)->plug(bus.bus());
         } else if (verb == QLatin1String("unplug")) {
             keyboard(arg)->unplug();
+        } else if (verb == QLatin1String("warnopen")) {
+            // The test devices open without taking the program's mode.
+            warnOnOpen = true;
         } else if (verb == QLatin1String("failopen")) {
             // The keyboard's vendor interface cannot be opened at all.
             bus->failNext(keyboard(arg)->busDeviceId(), SimBus::Fault::OpenWrite, 1000, 0);
@@ -157,6 +161,7 @@ public:
     // The ids the factory serves with a test device besides the product classes.
     QSet<int> testDevicePids{kRgbKeyboard};
     int fwVersion = 0x100;
+    bool warnOnOpen = false;
 };
 
 } // namespace
@@ -272,6 +277,11 @@ private slots:
         QTest::newRow("a device that never opens")
             << QStringList{"plug kb", "failopen kb", "start"} << QStringList{"close1", "change0"} << false
             << int(kKeyboardWired) << hex(kKeyboardWired) << QList<int>{0};
+        // Opened, yet not in the program's mode: the user is asked to plug it in again.
+        QTest::newRow("a device opened with a warning")
+            << QStringList{"warnopen", QStringLiteral("event+ %1").arg(hex(kRgbKeyboard))}
+            << QStringList{"close1", "online1", "change0"} << true << int(kRgbKeyboard) << hex(kRgbKeyboard)
+            << QList<int>{0};
         QTest::newRow("a product without a device class")
             << QStringList{QStringLiteral("event+ %1").arg(hex(DeviceIds::kAbberly))}
             << QStringList{"close1", "change0"} << false << int(DeviceIds::kAbberly) << hex(DeviceIds::kAbberly)
@@ -320,7 +330,7 @@ private slots:
         // The device list shows the listed devices.
         QCOMPARE(bench.equipment.getItemSize(), listedPids.size());
         QCOMPARE(bench.services.warnings, warnings);
-        const bool failed = warnings.contains(0);
+        const bool failed = warnings.contains(0) && !online;
         QCOMPARE(bench.services.events.contains(QStringLiteral("device_initialization/init_device/fail")), failed);
         // The device the controller reports is the one it opened, and it is present only while online.
         KBaseDevice* device = bench.controller->currentDevice();

@@ -87,6 +87,18 @@ private slots:
                                           "models/device/KImageModel.h (models); online may include: hid hid/khid "
                                           "platform common profiles")};
 
+        // The drivers hand back values: the application's services are refused them, though the rest of
+        // their layer is not.
+        Files services = base;
+        services.insert(QStringLiteral("src/common/AppServices.h"), QStringLiteral("#pragma once\n"));
+        services.insert(QStringLiteral("src/devices/kb/Kb.cpp"),
+                        QStringLiteral("#include \"common/Ids.h\"\n#include \"common/AppServices.h\"\n"));
+        services.insert(QStringLiteral("src/profiles/Files.cpp"), QStringLiteral("#include \"common/AppServices.h\"\n"));
+        QTest::newRow("driver includes the application's services")
+            << services << 1
+            << QStringList{QStringLiteral("check-layers: src/devices/kb/Kb.cpp:2: devices may not include "
+                                          "common/AppServices.h; devices may not include: common/AppServices.h")};
+
         // A relative include is taken for the file it reaches: from src/common, "../app/Shell.h" is the app
         // layer's file, however the path spells it.
         Files climb = base;

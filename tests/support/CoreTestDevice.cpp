@@ -25,5 +25,6 @@ int CoreTestDevice::liveCount()
 bool CoreTestDevice::initDevice()
 {
     opened = true;
+    setOpenWarning(m_warnOnOpen);
     return opened;
 }

@@ -18,6 +18,8 @@ public:
     int pid() const { return m_pid; }
     void setFwVersion(int version) { m_fwVersion = version; }
     void setLayout(const QJsonObject& layout) { m_layout = layout; }
+    // initDevice opens and hands back a warning, as a device that did not take the program's mode does.
+    void setWarnOnOpen(bool warn) { m_warnOnOpen = warn; }
     // What the colour, preset, direction and monochromatic writes answer (false by default).
     void setLightAnswer(bool ok) { m_lightAnswer = ok; }
     // What the light reads of a zone (0 or 1) answer: effect, speed, brightness, colour.
@@ -82,4 +84,5 @@ private:
     Light m_light[2];
     bool m_direction = false;
     bool m_monochromatic = false;
+    bool m_warnOnOpen = false;
 };

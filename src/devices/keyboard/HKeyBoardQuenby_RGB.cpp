@@ -2,7 +2,6 @@
 
 #include "devices/shared/ProfileSteps.h"
 
-#include "common/AppServices.h"
 #include "common/DeviceIds.h"
 #include "devices/keyboard/Quenby8aKeyCodec.h"
 #include "devices/keyboard/Quenby8aMacroRecord.h"
@@ -102,6 +101,7 @@ HKeyBoardQuenby_RGB::~HKeyBoardQuenby_RGB() = default;
 
 bool HKeyBoardQuenby_RGB::initDevice()
 {
+    setOpenWarning(false);
     // As the base: the channel is reopened only while no operation holds it.
     if (!m_operationLock.tryLock()) {
         if (!m_channel || !m_channel->isOpened()) {
@@ -118,7 +118,7 @@ bool HKeyBoardQuenby_RGB::initDevice()
     }
 
     // The switch to the program's work mode runs on the pool while the GUI thread waits, for a bounded time;
-    // a failure (or no answer in time) is shown, the device stays open.
+    // a failure (or no answer in time) is shown (openWarning), the device stays open.
     auto switched = std::make_shared<bool>(false);
     DeviceResultWait wait(this, kWorkModeTimeoutMs);
     work.run([this] { return enterGameMode(); },
@@ -126,8 +126,7 @@ bool HKeyBoardQuenby_RGB::initDevice()
                  *switched = ok;
                  done();
              });
-    if (!wait.wait() || !*switched)
-        AppServices::instance()->startWarning(AppServices::WarningDeviceConnect);
+    setOpenWarning(!wait.wait() || !*switched);
     return opened;
 }
 

@@ -64,7 +64,8 @@ public:
         PressMacroLeftKey = -1,
         PressMacroKeyFuncFailed = -2,
         PressMacroWriteFailed = -3,
-        PressMacroCountFailed = -4
+        PressMacroCountFailed = -4,
+        PressMacroEmpty = -5       // the device refuses one macro's events; the ones before it are written
     };
 
     // One macro file as it is written to the device.
@@ -124,7 +125,8 @@ public:
     // Writes the files as press macros under consecutive ids; *written gets how many were written.
     static int setMacroFunction(const MacroContext& ctx, const int& key, const QVector<MacroFile>& macros,
                                 int* written);
-    static bool setMultiMacroFunction(KBaseDevice* device, const MacroFile& macro, const int& macroId);
+    // One press macro under macroId; a PressMacroResult (PressMacroSet, PressMacroEmpty, PressMacroWriteFailed).
+    static int setMultiMacroFunction(KBaseDevice* device, const MacroFile& macro, const int& macroId);
     // Reads and parses a macro file; false (logged) when it cannot be opened or is no JSON object.
     static bool initJsonObj(const QString& path, QJsonObject& out);
     // A macro file that can be written: a JSON object with a non-empty "list" of event objects and a play

@@ -219,8 +219,9 @@ int KKeyModel::setMacroFunction(const MacroContext& ctx, const int& key, const Q
     const bool sniper = KeyAssignmentRules::isSniperMousePid(ctx.pid);
     const int base = kPressMacroBaseId + (sniper ? 1 : 0);
     for (const MacroFile& macro : macros) {
-        if (!setMultiMacroFunction(device, macro, base + count))
-            return done(PressMacroWriteFailed);
+        const int one = setMultiMacroFunction(device, macro, base + count);
+        if (one != PressMacroSet)
+            return done(one);
         ++count;
         if (sniper && !device->setDefinedPressMacro(count)) {
             qDebug() << "[Error] setMacroFunction setDefinedPressMacro";
@@ -234,21 +235,21 @@ int KKeyModel::setMacroFunction(const MacroContext& ctx, const int& key, const Q
     return done(PressMacroSet);
 }
 
-bool KKeyModel::setMultiMacroFunction(KBaseDevice* device, const MacroFile& macro, const int& macroId)
+int KKeyModel::setMultiMacroFunction(KBaseDevice* device, const MacroFile& macro, const int& macroId)
 {
     if (!device)
-        return false;
+        return PressMacroWriteFailed;
     QVector<KMacroItem> events = macro.events;
     int count = 0;
     if (!device->macroFilter(events, &count)) {
         qDebug() << "[Error] macroFilter";
-        return false;
+        return PressMacroEmpty;
     }
     if (device->setMacro(macro.ignoreTime, macro.playType, events, macro.times, macroId) <= 0) {
         qDebug() << "[Error] setMultiMacroFunction setMacro";
-        return false;
+        return PressMacroWriteFailed;
     }
-    return true;
+    return PressMacroSet;
 }
 
 void KKeyModel::onMacroResult(int key, const QString& path, const MacroFile& macro, bool wasMacro, int code)
@@ -336,6 +337,9 @@ void KKeyModel::onPressMacroResult(int key, const QVector<int>& result)
         services->sendEvent(category, AnalyticsEvents::kSetKeyFunc, fail);
         services->startWarning(AppServices::WarningOperationFailed);
         break;
+    case PressMacroEmpty:
+        services->showTips(AppServices::TipFail, emptyMacroTip());
+        [[fallthrough]];
     case PressMacroWriteFailed:
         services->sendEvent(category, AnalyticsEvents::kSetMulti, fail);
         services->startWarning(AppServices::WarningOperationFailed);

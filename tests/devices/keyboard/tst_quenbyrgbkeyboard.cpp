@@ -4,7 +4,6 @@
 
 #include "SimBusFixture.h"
 
-#include "common/AppServices.h"
 #include "common/DeviceIds.h"
 #include "devices/keyboard/HKeyBoardQuenby_RGB.h"
 #include "devices/keyboard/Quenby8aKeyCodec.h"
@@ -47,13 +46,6 @@ QJsonObject readJson(const QString& path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-class WarningRecorder : public AppServices
-{
-public:
-    void startWarning(int type) override { warnings << type; }
-    QList<int> warnings;
-};
-
 } // namespace
 
 class TestQuenbyRgbKeyboard : public QObject
@@ -94,8 +86,6 @@ private slots:
         HDeviceManager::instance()->setFactory([](int pid) -> KBaseDevice* {
             return pid == kPid ? new HKeyBoardQuenby_RGB() : nullptr;
         });
-        AppServices::install(&m_services);
-        m_services.warnings.clear();
     }
 
     void cleanup()
@@ -108,7 +98,6 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         HDeviceManager::instance()->setFactory(HDeviceManager::Factory());
-        AppServices::install(nullptr);
         m_keyboard.reset();
         m_bus.reset();
     }
@@ -142,7 +131,7 @@ private slots:
         QCOMPARE(workModeWrites().size(), writes);
         QCOMPARE(int(m_keyboard->workMode()), 1);
         QCOMPARE(device->workMode(), 1);
-        QVERIFY(m_services.warnings.isEmpty());
+        QVERIFY(!device->openWarning());
         // No live-report reader and no base register read on this model.
         for (const auto& command : m_keyboard->commands())
             QVERIFY(command.reg != kRegModeRegister);
@@ -169,7 +158,7 @@ private slots:
         HKeyBoardQuenby_RGB* device = createDevice();
         QVERIFY(device);
         QVERIFY(device->initDevice());
-        QCOMPARE(m_services.warnings, QList<int>{AppServices::WarningDeviceConnect});
+        QVERIFY(device->openWarning());
         QCOMPARE(workModeWrites().size(), setAttempts * 3);
         QCOMPARE(int(m_keyboard->workMode()), 0);
     }
@@ -777,7 +766,6 @@ private slots:
 private:
     std::unique_ptr<SimBusFixture> m_bus;
     std::unique_ptr<SimQuenbyKeyboard> m_keyboard;
-    WarningRecorder m_services;
 };
 
 QTEST_MAIN(TestQuenbyRgbKeyboard)

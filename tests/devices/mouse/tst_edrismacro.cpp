@@ -123,8 +123,8 @@ void TestEdrisMacro::macroFilter()
     QVector<KMacroItem> empty;
     int id = 3;
     QVERIFY(!mouse->macroFilter(empty, &id));
-    QCOMPARE(m_services->tips.size(), 1);
-    QVERIFY(m_services->tips.first().endsWith(QStringLiteral("includes empty macro")));
+    // The refusal is the answer; the key model tells the user.
+    QVERIFY(m_services->tips.isEmpty());
 
     // A press without its release gets one at the end; a release without a press goes; a last delay goes.
     QVector<KMacroItem> list{KMacroItem(KMacroItem::KeyboardKey, 5, 0, true, QStringLiteral("B")), press(4),
@@ -145,7 +145,7 @@ void TestEdrisMacro::leftKeyGuard()
     item(0)->setType(9);
     mouse->session().refreshUiState();
     QVERIFY(!mouse->checkLeftKey(0));
-    QCOMPARE(m_services->tips.size(), 1);
+    QVERIFY(m_services->tips.isEmpty());
     QVERIFY(mouse->checkLeftKey(7));
     item(2)->setType(9);
     mouse->session().refreshUiState();

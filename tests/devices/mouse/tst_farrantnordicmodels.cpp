@@ -3,7 +3,6 @@
 // DPI block, power-saving sense), which is written apart from the driver's tables.
 
 #include "LogCapture.h"
-#include "RecordingServices.h"
 #include "RegisterMouseFixture.h"
 
 #include "common/DeviceIds.h"
@@ -225,7 +224,6 @@ void TestFarrantNordicModels::gameModeRefused()
 {
     QFETCH(quint16, pid);
     QFETCH(bool, warns);
-    RecordingServices services;
     RegisterMouseFixture fixture(pid, modelRow(pid)->address);
     fixture.mouse()->setStuckStatus(SimRegister::kStatusError);
     LogCapture log;
@@ -233,7 +231,7 @@ void TestFarrantNordicModels::gameModeRefused()
     QVERIFY(device);
     QVERIFY(!device->initDevice());
     QVERIFY(log.contains("[ERROR] enter gameMode error"));
-    QCOMPARE(!services.warnings.isEmpty(), warns);
+    QCOMPARE(device->openWarning(), warns);
 }
 
 QTEST_MAIN(TestFarrantNordicModels)

@@ -158,7 +158,7 @@ void TestFarrantNordicMouse::openRefusedAtOnce()
     QVERIFY(log.contains(QStringLiteral("[INFO] init device %1").arg(opened ? "true" : "false")));
     if (opened) {
         QCOMPARE(m_fixture->mouse()->gameMode(), quint8(1));
-        QVERIFY(m_services->warnings.isEmpty());
+        QVERIFY(!mouse->openWarning());
     }
 }
 
@@ -171,7 +171,7 @@ void TestFarrantNordicMouse::gameModeRefusedAtOpening()
     LogCapture log;
     QVERIFY(!mouse->initDevice());
     QCOMPARE(log.count(QStringLiteral("[ERROR] enter gameMode error")), 3);
-    QCOMPARE(m_services->warnings, QList<int>{AppServices::WarningDeviceConnect});
+    QVERIFY(mouse->openWarning());
     QCOMPARE(m_fixture->mouse()->appliedWrites().size(), 0);
 }
 

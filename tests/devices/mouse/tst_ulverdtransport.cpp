@@ -51,7 +51,7 @@ void TestUlverdTransport::opening()
     m_device = qobject_cast<HDeviceUlverd*>(HDeviceManager::instance()->getDevice(DeviceIds::kHarloHollis));
     QVERIFY(m_device);
     QVERIFY(m_device->initDevice());
-    QCOMPARE(m_services->warnings, (QList<int>{0}));
+    QVERIFY(m_device->openWarning());
     QVERIFY(QTest::qWaitFor([this] { return m_bus->bus()->blockedReads() > 0; }, TestWait::kBoundMs));
 }
 

@@ -670,24 +670,29 @@ private slots:
         QTest::addColumn<QStringList>("writes"); // the calls after the left-button check and function
         QTest::addColumn<QString>("event");
         QTest::addColumn<int>("defined");
+        QTest::addColumn<QString>("tip");
 
         QTest::newRow("three files") << int(kHarlo) << 3 << QStringList()
                                      << QStringList{"macroFilter(2)", "setMacro(1000,2)", "macroFilter(2)",
                                                     "setMacro(1001,2)", "macroFilter(2)", "setMacro(1002,2)",
                                                     "setDefinedPressMacro(3)"}
-                                     << "device_multimacro/set_multi/definedMacro:3" << 3;
+                                     << "device_multimacro/set_multi/definedMacro:3" << 3 << "";
         QTest::newRow("sniper family counts after each")
             << int(kHebden) << 2 << QStringList()
             << QStringList{"macroFilter(2)", "setMacro(1001,2)", "setDefinedPressMacro(1)", "macroFilter(2)",
                            "setMacro(1002,2)", "setDefinedPressMacro(2)"}
-            << "device_multimacro/set_multi/definedMacro:2" << 2;
+            << "device_multimacro/set_multi/definedMacro:2" << 2 << "";
         QTest::newRow("-3 a macro write") << int(kHarlo) << 2 << QStringList{"setMacro"}
                                           << QStringList{"macroFilter(2)", "setMacro(1000,2)"}
-                                          << "device_multimacro/set_multi/fail" << 0;
+                                          << "device_multimacro/set_multi/fail" << 0 << "";
         QTest::newRow("-4 the count") << int(kHarlo) << 2 << QStringList{"setDefinedPressMacro"}
                                       << QStringList{"macroFilter(2)", "setMacro(1000,2)", "macroFilter(2)",
                                                      "setMacro(1001,2)", "setDefinedPressMacro(2)"}
-                                      << "device_multimacro/set_defined/fail" << 2;
+                                      << "device_multimacro/set_defined/fail" << 2 << "";
+        // The device refuses a macro's events: the user learns why, besides the failed write.
+        QTest::newRow("-5 an empty macro") << int(kHarlo) << 2 << QStringList{"macroFilter"}
+                                           << QStringList{"macroFilter(2)"} << "device_multimacro/set_multi/fail" << 0
+                                           << "1:Setting failed. The selected macro includes empty macro";
     }
 
     void pressMacros()
@@ -698,6 +703,7 @@ private slots:
         QFETCH(QStringList, writes);
         QFETCH(QString, event);
         QFETCH(int, defined);
+        QFETCH(QString, tip);
 
         ScriptedKeyDevice* device = scripted(pid);
         device->fail(failing);
@@ -711,6 +717,7 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(device->calls(), QStringList({"checkLeftKey(0)", "setKeyFunction(0,9)"}) + writes);
         QCOMPARE(services->events, QStringList{event});
+        QCOMPARE(services->tips, tip.isEmpty() ? QStringList() : QStringList{tip});
         QCOMPARE(model.getDefinedMacroIndex(), defined);
         QCOMPARE(model.getKeyList().first().value<KKeyModelItem*>()->getType(), failing.isEmpty() ? 29 : 0);
         QCOMPARE(services->profileSaves, failing.isEmpty() ? QStringList{"1:0"} : QStringList());

@@ -1,6 +1,5 @@
 #include "devices/mouse/register/KDeviceFarrant_Nordic.h"
 
-#include "common/AppServices.h"
 #include "common/DeviceIds.h"
 #include "common/ProgramFolders.h"
 #include "devices/LayoutDocument.h"
@@ -126,6 +125,7 @@ KDeviceFarrant_Nordic::~KDeviceFarrant_Nordic()
 
 bool KDeviceFarrant_Nordic::initDevice()
 {
+    setOpenWarning(false);
     {
         // The GUI thread only tries the lock: with an operation in flight the open channel is kept as it is.
         MouseOperation op(m_session);
@@ -224,7 +224,7 @@ bool KDeviceFarrant_Nordic::afterOpen()
         return false;
     if (!step) {
         opened = false;
-        AppServices::instance()->startWarning(AppServices::WarningDeviceConnect);
+        setOpenWarning(true);
     }
     startReader();
     return opened;
@@ -251,7 +251,7 @@ bool KDeviceFarrant_Nordic::afterOwnOpening()
         return false;
     if (!step) {
         opened = false;
-        AppServices::instance()->startWarning(AppServices::WarningDeviceConnect);
+        setOpenWarning(true);
         return false;
     }
     // Only a mouse behind the receiver reports through it.

@@ -179,7 +179,7 @@ protected:
     // The own openings' game-mode step: read the mode and, unless it is on, set it once
     // ("[ERROR] enter gameMode error" when that fails).
     bool enterGameModeOnce();
-    // After an own opening with a reader: the game-mode step (warning 0 and false when it fails), then the
+    // After an own opening with a reader: the game-mode step (openWarning and false when it fails), then the
     // reader for a product id in the receiver range.
     bool afterOwnOpening();
 

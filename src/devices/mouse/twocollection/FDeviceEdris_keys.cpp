@@ -3,7 +3,6 @@
 
 #include "devices/mouse/twocollection/FDeviceEdris.h"
 
-#include "common/AppServices.h"
 #include "devices/MacroEventFilter.h"
 #include "models/keys/KKeyModelItem.h"
 #include "platform/sys/PlatformTime.h"
@@ -263,8 +262,6 @@ bool FDeviceEdris::checkLeftKey(const int& key)
     }
     if (lefts == 1 && onKey) {
         qDebug() << " [Error] Keep at least one left button function";
-        AppServices::instance()->showTips(AppServices::TipFail,
-                                          tr("Please retain at least one key as the \"left button\" function"));
         return false;
     }
     return true;
@@ -280,8 +277,6 @@ bool FDeviceEdris::macroFilter(QVector<KMacroItem>& items, int* id)
             }
         }
         qDebug() << "[Error] macro is empty!!";
-        AppServices::instance()->showTips(AppServices::TipFail,
-                                          tr("Setting failed. The selected macro includes empty macro"));
         return false;
     }
     return filterMacroEvents(items);

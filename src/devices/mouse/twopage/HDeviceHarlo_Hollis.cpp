@@ -1,6 +1,5 @@
 #include "devices/mouse/twopage/HDeviceHarlo_Hollis.h"
 
-#include "common/AppServices.h"
 #include "common/DeviceIds.h"
 #include "devices/mouse/twopage/UlverdProtocol.h"
 #include "hid/FarrantInterruputRead.h"
@@ -55,9 +54,9 @@ HDeviceHarlo_Hollis::~HDeviceHarlo_Hollis()
 bool HDeviceHarlo_Hollis::initDevice()
 {
     opened = openForInit();
-    // A first read that fails is shown, but the mouse counts as opened; the reader starts in every case.
-    if (opened && !runStartupRead())
-        AppServices::instance()->startWarning(AppServices::WarningDeviceConnect);
+    // A first read that fails is shown (openWarning), but the mouse counts as opened; the reader starts in
+    // every case.
+    setOpenWarning(opened && !runStartupRead());
     startReader();
     return opened;
 }

@@ -1,6 +1,5 @@
 #include "devices/mouse/twopage/HDeviceUlverd.h"
 
-#include "common/AppServices.h"
 #include "common/DeviceIds.h"
 #include "devices/mouse/twopage/UlverdMacro.h"
 #include "devices/mouse/twopage/UlverdProtocol.h"
