@@ -97,8 +97,10 @@ Window {
     title: qsTr("Corvane")
     color: "#EEF2F6"
 
-    // Shows page n from program logic, with its navigation entry checked.
+    // Shows page n from program logic, with its navigation entry checked. The window's record follows: a popup that
+    // closes marks the record's entry again, which must be the page shown, not the one the user clicked last.
     function updatewindow(n) {
+        mRecord = n
         showPage(n)
         mNavigationBar.showcheckBox(n)
     }
@@ -886,7 +888,6 @@ Window {
                 var keyboard = type === 2
                 mWindow.registerPage(3, mWindow.mMade[keyboard ? "pageKbSetting" : "pageParameter"] || null)
                 mWindow.registerPage(5, mWindow.mMade[keyboard ? "pageKbLight" : "pageLight"] || null)
-                mWindow.mRecord = type === 1 ? 2 : 3
                 mWindow.startPageOfDevice()
             }
         }
