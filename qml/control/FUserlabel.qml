@@ -135,6 +135,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            visible: configButton.visible
             text: "|"
             color: "#9AA3AE"
             font.pixelSize: g_resolution.getScaleLength(14)
@@ -143,6 +144,8 @@ Rectangle {
             id: configButton
             objectName: "configButton"
             anchors.verticalCenter: parent.verticalCenter
+            // Without a device there is no profile to name nor to choose: no title waits for a name there.
+            visible: g_deviceCtl.online && mLabelUser.mConfigName !== ""
             implicitWidth: configContent.implicitWidth + 16
             implicitHeight: configContent.implicitHeight + 12
             Accessible.role: Accessible.Button

@@ -149,9 +149,11 @@ private slots:
                                     + listed().join(", ") + "; expected " + (offered ? names.join(", ") : "closed")));
         }
 
-        // No device left: the picker is gone and the panel for a missing device takes clicks.
+        // No device left: the picker is gone and the panel for a missing device takes clicks. The title bar names
+        // no profile (it showed "Configuration: " and nothing after it).
         WAIT_VERIFY(findItem(m_window, "equipmentTesting")->isVisible());
         WAIT_VERIFY(!pickerShown());
+        QVERIFY2(!findItem(m_window, "configButton")->isVisible(), "a profile title without a device");
         clickItem(m_window, findItem(findItem(m_window, "equipmentTesting"), "firmwareRestoration"));
         WAIT_VERIFY(restore() && restore()->property("visible").toBool());
     }

@@ -348,6 +348,9 @@ private slots:
             if (row->objectName().startsWith("config_") && row->property("mCurrent").toBool())
                 marked << row->objectName();
         }
+        // The menu is as tall as its few rows: no empty box below them (it was 200 pixels for any number).
+        const qreal rows = list->property("contentHeight").toReal();
+        QVERIFY2(list->height() <= rows + 1, qPrintable(QString("a list %1 high for rows %2 high").arg(list->height()).arg(rows)));
         click(button);
         WAIT_VERIFY(!list->isVisible());
         // The keyboard's profile of before again, for the tests after this one.
