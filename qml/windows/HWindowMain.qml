@@ -860,6 +860,8 @@ Window {
             anchors.top: parent.top
             width: g_resolution.getScaleLength(600)
             z: 3
+            mSwitchFolded: mSuspension.mRoomRight - mContentArea.x - x - mUnfoldedWidth
+                           - g_resolution.getScaleLength(16) < mSuspension.mLeastRoom
             onOpenSelectEquipment: selectEquipment().visible = true
             onSetOtherConfigMenu: mWindow.page(1).setCurrentConfig(configName, index)
         }
@@ -973,7 +975,9 @@ Window {
                                           + g_resolution.getScaleLength(16)
         readonly property real mRoomRight: mContentArea.x + mLabelRoutine.x + mLabelRoutine.mRightPartX
                                            - g_resolution.getScaleLength(16)
-        readonly property real mRoom: Math.max(g_resolution.getScaleLength(200), mRoomRight - mRoomLeft)
+        // The least room a notice takes; the user label folds "Switch devices" to its icon to leave it that much.
+        readonly property real mLeastRoom: g_resolution.getScaleLength(200)
+        readonly property real mRoom: Math.max(mLeastRoom, mRoomRight - mRoomLeft)
         z: 1
         x: Math.max(mRoomLeft, Math.min(mRoomRight - width, (mRoomLeft + mRoomRight - width) / 2))
         y: Math.max(0, (mLabelRoutine.height - height) / 2)
