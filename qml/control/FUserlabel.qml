@@ -73,6 +73,13 @@ Rectangle {
 
     // How far the label's content reaches (the label's own width is only its room).
     readonly property real mContentWidth: row.width
+    // "Switch devices" shows its icon alone (its words in a tip) where the title bar has too little room left for
+    // the window's passing notices; the window decides from how far the label reaches with the words written out.
+    property bool mSwitchFolded: false
+    readonly property real mUnfoldedWidth: mChangeEquipment.visible
+                                           ? mChangeEquipment.x + changeIcon.width + changeContent.spacing
+                                             + changeText.implicitWidth + 16
+                                           : mContentWidth
 
     color: "transparent"
     height: g_resolution.getScaleLength(40)
@@ -135,6 +142,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            visible: configButton.visible
             text: "|"
             color: "#9AA3AE"
             font.pixelSize: g_resolution.getScaleLength(14)
@@ -143,6 +151,8 @@ Rectangle {
             id: configButton
             objectName: "configButton"
             anchors.verticalCenter: parent.verticalCenter
+            // Without a device there is no profile to name nor to choose: no title waits for a name there.
+            visible: g_deviceCtl.online && mLabelUser.mConfigName !== ""
             implicitWidth: configContent.implicitWidth + 16
             implicitHeight: configContent.implicitHeight + 12
             Accessible.role: Accessible.Button
@@ -199,6 +209,7 @@ Rectangle {
                 height: parent.height - 12
                 spacing: g_resolution.getScaleLength(6)
                 Image {
+                    id: changeIcon
                     asynchronous: true
                     anchors.verticalCenter: parent.verticalCenter
                     width: g_resolution.getScaleLength(16)
@@ -208,12 +219,21 @@ Rectangle {
                 Text {
                     id: changeText
                     anchors.verticalCenter: parent.verticalCenter
+                    visible: !mLabelUser.mSwitchFolded
                     text: qsTr("Switch devices")
                     color: "#ffffff"
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
             }
             onClicked: mLabelUser.openSelectEquipment()
+            // The words of a folded button, made while the pointer is on it.
+            Loader {
+                anchors.top: parent.bottom
+                anchors.topMargin: g_resolution.getScaleLength(4)
+                anchors.horizontalCenter: parent.horizontalCenter
+                active: mLabelUser.mSwitchFolded && mChangeEquipment.hovered
+                sourceComponent: HBtnTips { mText: changeText.text }
+            }
         }
     }
 

@@ -48,24 +48,44 @@ Item {
     }
 
     // What the columns of labels take beside the picture on the left and on the right (none for a side without
-    // a label).
-    function roomsAt(s) {
+    // a label), and how many labels the fuller side stacks.
+    readonly property var mColumns: {
         var left = 0
         var right = 0
         for (var i = 0; i < mPoints.length; ++i) {
             if (mPoints[i].left)
-                left = mLabelWidth + mLabelGap
+                ++left
             else
-                right = mLabelWidth + mLabelGap
+                ++right
         }
-        return [left, right]
+        return { "left": left > 0 ? mLabelWidth + mLabelGap : 0, "right": right > 0 ? mLabelWidth + mLabelGap : 0,
+                 "most": Math.max(left, right) }
+    }
+    readonly property int mLabelPitch: mLabelHeight + g_resolution.getScaleLength(4)
+    // The height a stack of the fuller side's labels takes: the drawing is never shorter.
+    readonly property real mStackHeight: mColumns.most > 0 ? mColumns.most * mLabelPitch - g_resolution.getScaleLength(4)
+                                                           : 0
+
+    // The largest scale up to 1 at which the drawing with its labels fits a room of that size (0: no bound). The
+    // labels' columns and stack keep their size whatever the scale, and the labels stay within the picture's
+    // height or their stack's (placeLabels), so the bounds follow from the room at once. A page may ask it of more
+    // than one place for the drawing.
+    function scaleFor(roomWidth, roomHeight) {
+        var scale = 1
+        if (roomWidth > 0 && g_image.keyImgWidth > 0)
+            scale = Math.min(scale, (roomWidth - mColumns.left - mColumns.right) / g_image.keyImgWidth)
+        if (roomHeight > 0 && g_image.keyImgHeight > 0)
+            scale = Math.min(scale, roomHeight / g_image.keyImgHeight)
+        // A room lower than the labels' stack holds the drawing at no scale.
+        if (roomHeight > 0 && mStackHeight > roomHeight)
+            scale = 0
+        return Math.max(0.05, scale)
     }
 
-    // Where the labels of one side stand (their tops, one pitch apart at least), as near as can be to the tops
-    // they want (sorted from the top down): labels that would cover each other stand as a run centred on what they
-    // want, and no run starts above the picture's top or above the highest label's own place.
-    function placeRun(wanted, pitch) {
-        var floor = wanted.length > 0 ? Math.min(0, wanted[0]) : 0
+    // Where the labels of one side stand (their tops, one pitch apart), as near as can be to the tops they want
+    // (sorted from the top down), within floor and ceiling where their number lets them: labels that would cover
+    // each other stand as a run centred on what they want. One pass down and one up, run once per placement.
+    function placeRun(wanted, pitch, floor, ceiling) {
         var runs = []
         for (var i = 0; i < wanted.length; ++i) {
             runs.push({ "first": i, "count": 1, "top": wanted[i] })
@@ -79,7 +99,7 @@ Item {
                 var sum = 0
                 for (var k = 0; k < before.count; ++k)
                     sum += wanted[before.first + k] - k * pitch
-                before.top = Math.max(floor, sum / before.count)
+                before.top = sum / before.count
             }
         }
         var tops = []
@@ -87,64 +107,43 @@ Item {
             for (var j = 0; j < runs[r].count; ++j)
                 tops.push(runs[r].top + j * pitch)
         }
+        // Up from below the ceiling, then down from above the floor: the floor wins where both cannot hold.
+        for (var n = tops.length - 1; n >= 0; --n)
+            tops[n] = Math.min(tops[n], ceiling - (tops.length - n) * pitch)
+        for (var m = 0; m < tops.length; ++m)
+            tops[m] = Math.max(tops[m], m > 0 ? tops[m - 1] + pitch : floor)
         return tops
     }
 
     // How far each label moves down (or up, below zero) from beside its button (by key id) with the picture at
-    // scale s, so that no two labels on one side cover each other. "bottom" is where the lowest label ends.
-    function shiftsAt(s) {
+    // scale s, so that no two labels on one side cover each other, none above the drawing's top nor below its
+    // bottom. "bottom" is where the drawing ends.
+    function placeLabels(s) {
         var sides = [[], []]
         for (var i = 0; i < mPoints.length; ++i)
             sides[mPoints[i].left ? 0 : 1].push(mPoints[i])
         var shifts = {}
-        var bottom = 0
         var marker = s * mMarkerSize
-        var pitch = mLabelHeight + g_resolution.getScaleLength(4)
+        var bottom = Math.max(s * g_image.keyImgHeight, mStackHeight)
         for (var k = 0; k < 2; ++k) {
             sides[k].sort(function(a, b) { return a.y - b.y })
             var wanted = []
             for (var j = 0; j < sides[k].length; ++j)
                 wanted.push(s * sides[k][j].y + (marker - mLabelHeight) / 2)
-            var tops = placeRun(wanted, pitch)
-            for (var n = 0; n < tops.length; ++n) {
+            var tops = placeRun(wanted, mLabelPitch, 0, bottom + mLabelPitch - mLabelHeight)
+            for (var n = 0; n < tops.length; ++n)
                 shifts[sides[k][n].id] = tops[n] - wanted[n]
-                bottom = Math.max(bottom, tops[n] + mLabelHeight)
-            }
         }
         return { "shifts": shifts, "bottom": bottom }
     }
 
-    function fitsAt(s, roomWidth, roomHeight) {
-        var rooms = roomsAt(s)
-        var wide = s * g_image.keyImgWidth + rooms[0] + rooms[1]
-        var tall = Math.max(s * g_image.keyImgHeight, shiftsAt(s).bottom)
-        return (roomWidth <= 0 || wide <= roomWidth) && (roomHeight <= 0 || tall <= roomHeight)
-    }
-
-    // The largest scale up to 1 at which the drawing with its labels fits a room of that size (the drawing only
-    // grows with the scale, so halving finds it). A page may ask it of more than one place for the drawing.
-    function scaleFor(roomWidth, roomHeight) {
-        if (fitsAt(1, roomWidth, roomHeight))
-            return 1
-        var low = 0.05
-        var high = 1
-        for (var i = 0; i < 16; ++i) {
-            var middle = (low + high) / 2
-            if (fitsAt(middle, roomWidth, roomHeight))
-                low = middle
-            else
-                high = middle
-        }
-        return low
-    }
-
     readonly property real mFit: scaleFor(mRoomWidth, mRoomHeight)
-    readonly property var mRooms: roomsAt(mFit)
-    readonly property var mLabelShift: shiftsAt(mFit).shifts
-    readonly property int mLabelRoom: mRooms[0]
+    readonly property var mPlacement: placeLabels(mFit)
+    readonly property var mLabelShift: mPlacement.shifts
+    readonly property int mLabelRoom: mColumns.left
 
-    width: mFit * g_image.keyImgWidth + mRooms[0] + mRooms[1]
-    height: Math.max(mFit * g_image.keyImgHeight, shiftsAt(mFit).bottom)
+    width: mFit * g_image.keyImgWidth + mColumns.left + mColumns.right
+    height: mPlacement.bottom
 
     Connections {
         target: g_image

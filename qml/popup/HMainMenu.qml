@@ -75,6 +75,10 @@ Rectangle {
         }
     }
 
+    // The height its rows take, with the list's margins; one row's height while the folder is still read.
+    readonly property real mContentHeight: Math.max(mList.contentHeight, g_resolution.getScaleLength(32))
+                                           + 2 * mList.anchors.margins
+
     color: "#FFFFFF"
     radius: g_resolution.getScaleLength(4)
 

@@ -51,7 +51,8 @@ HPopupBase {
             id: configMenu
             anchors.top: pointer.bottom
             width: parent.width
-            height: g_resolution.getScaleLength(200)
+            // As tall as its rows, up to eight of them; a longer list scrolls.
+            height: Math.min(g_resolution.getScaleLength(264), configMenu.mContentHeight)
         }
     }
 }

@@ -76,8 +76,10 @@ Window {
     title: qsTr("Corvane")
     color: "#EEF2F6"
 
-    // Shows page n from program logic, with its navigation entry checked.
+    // Shows page n from program logic, with its navigation entry checked. The window's record follows: a popup that
+    // closes marks the record's entry again, which must be the page shown, not the one the user clicked last.
     function updatewindow(n) {
+        mRecord = n
         showPage(n)
         mNavigationBar.showcheckBox(n)
     }
@@ -571,6 +573,8 @@ Window {
             anchors.top: parent.top
             width: g_resolution.getScaleLength(600)
             z: 3
+            mSwitchFolded: mSuspension.mRoomRight - mContentArea.x - x - mUnfoldedWidth
+                           - g_resolution.getScaleLength(16) < mSuspension.mLeastRoom
             onOpenSelectEquipment: selectEquipment().visible = true
             onSetOtherConfigMenu: mWindow.page(1).setCurrentConfig(configName, index)
         }
@@ -599,7 +603,6 @@ Window {
                 var keyboard = type === 2
                 mWindow.registerPage(3, mWindow.mMade[keyboard ? "pageKbSetting" : "pageParameter"] || null)
                 mWindow.registerPage(5, mWindow.mMade[keyboard ? "pageKbLight" : "pageLight"] || null)
-                mWindow.mRecord = type === 1 ? 2 : 3
                 mWindow.startPageOfDevice()
             }
         }
@@ -685,7 +688,9 @@ Window {
                                           + g_resolution.getScaleLength(16)
         readonly property real mRoomRight: mContentArea.x + mLabelRoutine.x + mLabelRoutine.mRightPartX
                                            - g_resolution.getScaleLength(16)
-        readonly property real mRoom: Math.max(g_resolution.getScaleLength(200), mRoomRight - mRoomLeft)
+        // The least room a notice takes; the user label folds "Switch devices" to its icon to leave it that much.
+        readonly property real mLeastRoom: g_resolution.getScaleLength(200)
+        readonly property real mRoom: Math.max(mLeastRoom, mRoomRight - mRoomLeft)
         z: 1
         x: Math.max(mRoomLeft, Math.min(mRoomRight - width, (mRoomLeft + mRoomRight - width) / 2))
         y: Math.max(0, (mLabelRoutine.height - height) / 2)

@@ -151,6 +151,52 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable("without a Chinese translation: " + missing.join(" | ")));
     }
 
+    // The Chinese window speaks Chinese: a translation keeps no English word but the device terms and names a
+    // Chinese user reads in English too ("sensor静默高度" once stood for the lift-off distance). Single letters
+    // (the R, G and B fields, a count n), key names printed on keys, and file names and paths stay as they are.
+    // The words of the drawn pictures are read the same way.
+    void chineseTextsHaveNoEnglishWords()
+    {
+        static const QSet<QString> accepted = {
+            // Device and technical terms
+            "DPI", "RGB", "OLED", "USB", "APM", "SSL",
+            // Key names as printed on the keys
+            "Ctrl", "Shift", "Alt", "Win", "Esc",
+            // Names of the program, the maker, a product series and a system
+            "Corvane", "Veldt", "Cawdor", "Windows"};
+        static const QRegularExpression path(QStringLiteral("\\S*[/.][A-Za-z]\\S*"));
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+        QStringList texts;
+        QFile table(QStringLiteral(":/trans/language_zh.json"));
+        QVERIFY(table.open(QIODevice::ReadOnly));
+        for (const QJsonValue& entry : QJsonDocument::fromJson(table.readAll()).object().value("trans").toArray())
+            texts << entry.toObject().value("value").toString();
+        QFile pictures(QStringLiteral(CORVANE_SOURCE_DIR "/tools/pictures/pictures.json"));
+        QVERIFY(pictures.open(QIODevice::ReadOnly));
+        for (const QJsonValue& picture : QJsonDocument::fromJson(pictures.readAll()).object().value("pictures").toArray()) {
+            const QString words = picture.toObject().value("words").toObject().value("zh").toString();
+            if (!words.isEmpty())
+                texts << words;
+        }
+        QVERIFY(texts.size() > 100);
+
+        QStringList faults;
+        for (const QString& text : texts) {
+            QString withoutPaths = text;
+            withoutPaths.replace(path, QString());
+            auto words = word.globalMatch(withoutPaths);
+            QStringList english;
+            while (words.hasNext()) {
+                const QString found = words.next().captured();
+                if (!accepted.contains(found))
+                    english << found;
+            }
+            if (!english.isEmpty())
+                faults << QString("\"%1\" (%2)").arg(text, english.join(", "));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable("Chinese texts with English words: " + faults.join(" | ")));
+    }
+
     void pictureUrls_data()
     {
         QTest::addColumn<int>("language");

@@ -8,6 +8,7 @@
 #include "LocalHttpServer.h"
 #include "LogCapture.h"
 #include "TestWait.h"
+#include "WindowAudit.h"
 #include "WindowTestSupport.h"
 
 #include <QQuickItem>
@@ -149,9 +150,11 @@ private slots:
                                     + listed().join(", ") + "; expected " + (offered ? names.join(", ") : "closed")));
         }
 
-        // No device left: the picker is gone and the panel for a missing device takes clicks.
+        // No device left: the picker is gone and the panel for a missing device takes clicks. The title bar names
+        // no profile (it showed "Configuration: " and nothing after it).
         WAIT_VERIFY(findItem(m_window, "equipmentTesting")->isVisible());
         WAIT_VERIFY(!pickerShown());
+        QVERIFY2(!findItem(m_window, "configButton")->isVisible(), "a profile title without a device");
         clickItem(m_window, findItem(findItem(m_window, "equipmentTesting"), "firmwareRestoration"));
         WAIT_VERIFY(restore() && restore()->property("visible").toBool());
     }
@@ -199,6 +202,18 @@ private slots:
         clickItem(m_window, findItem(m_window, "changeEquipment"));
         pick(DeviceIds::kAbberly, 3);
         WAIT_VERIFY(!panel->isVisible());
+        // With "Switch devices" in the title bar, a passing notice still finds room there, between the user label
+        // and the device card (it lay over the card).
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 1)));
+        WAIT_VERIFY(findItem(m_window, "page1") && findItem(m_window, "page1")->isVisible());
+        findItem(m_window, "suspension")->setProperty("mText", "Successfully read the current configuration page");
+        waitForLayout(m_window);
+        QStringList overNotice;
+        for (const QString& finding : WindowAudit::audit(m_window, "en", WindowAudit::translatedTexts())) {
+            if (finding.contains("passing notice"))
+                overNotice << finding;
+        }
+        QVERIFY2(overNotice.isEmpty(), qPrintable(overNotice.join('\n')));
         // The picker, gone, has let go of Escape: the profile menu opened next closes on it.
         clickItem(m_window, findItem(m_window, "configButton"));
         QQuickItem* menu = nullptr;

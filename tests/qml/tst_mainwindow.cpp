@@ -1,5 +1,6 @@
 #include "app/KAppManager.h"
 #include "app/KAppModel.h"
+#include "app/KConfigCommon.h"
 #include "app/UIManager.h"
 #include "common/ProgramFolders.h"
 #include "devices/SimulatedModels.h"
@@ -347,6 +348,9 @@ private slots:
             if (row->objectName().startsWith("config_") && row->property("mCurrent").toBool())
                 marked << row->objectName();
         }
+        // The menu is as tall as its few rows: no empty box below them (it was 200 pixels for any number).
+        const qreal rows = list->property("contentHeight").toReal();
+        QVERIFY2(list->height() <= rows + 1, qPrintable(QString("a list %1 high for rows %2 high").arg(list->height()).arg(rows)));
         click(button);
         WAIT_VERIFY(!list->isVisible());
         // The keyboard's profile of before again, for the tests after this one.
@@ -457,6 +461,53 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(logout, "sigLogoutSuccess"));
         WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
         QVERIFY(entry(3)->property("checked").toBool());
+    }
+
+    // The navigation bar marks the page shown, also once a log-in popup closed over a page the program chose: an
+    // expired log-in leaves the personal centre for the device's page and asks to log in, and the log-in form
+    // closed unanswered marked "Personal Center" again over the key page. A log-in and log-out (pages the program
+    // shows) and the notice asking to log in end the same way.
+    void navigationMarksThePageShownAfterTheLogInCloses()
+    {
+        UIManager* manager = KAppManager::instance()->getUIManager();
+        QVERIFY(manager->storeLogin("user", "user", "token"));
+        click(entry(5));
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
+        click(entry(9));
+        WAIT_COMPARE(shownPages(), QStringList{"page9"});
+
+        manager->sessionExpired();
+        QObject* login = popup(m_window, 1);
+        QVERIFY(login);
+        WAIT_VERIFY(login->property("visible").toBool());
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
+        waitForLayout(m_window);
+        click(findItem(login->property("contentItem").value<QQuickItem*>(), "cancel"));
+        WAIT_VERIFY(!login->property("visible").toBool());
+        QVERIFY2(entry(3)->property("checked").toBool(), "the key page shown is not marked");
+        QVERIFY2(!entry(9)->property("checked").toBool(), "the personal centre is marked over the key page");
+
+        // Logged in from the notice on the light page, out again from the personal centre, then the notice
+        // closed unanswered: the key page the log-out showed stays marked.
+        click(entry(5));
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
+        QVERIFY(manager->storeLogin("user", "user", "token"));
+        QVERIFY(QMetaObject::invokeMethod(login, "sigLoginSuccessful"));
+        WAIT_COMPARE(shownPages(), QStringList{"page9"});
+        KAppModel::instance()->setToken(QString());
+        QVERIFY(QMetaObject::invokeMethod(popup(m_window, 10), "sigLogoutSuccess"));
+        WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
+        click(entry(9));
+        QObject* notice = popup(m_window, 9);
+        QVERIFY(notice);
+        WAIT_VERIFY(notice->property("visible").toBool());
+        waitForLayout(m_window);
+        click(findItem(notice->property("contentItem").value<QQuickItem*>(), "cancel"));
+        WAIT_VERIFY(!notice->property("visible").toBool());
+        QCOMPARE(shownPages(), QStringList{"pageKbSetting"});
+        QVERIFY2(entry(3)->property("checked").toBool(), "the key page shown is not marked");
+        QVERIFY2(!entry(5)->property("checked").toBool(), "the light page left is marked over the key page");
+        KConfigCommon::instance()->clearUserInfo();
     }
 
     // Dragging the top edge moves the window, never past the edge of the desktop.

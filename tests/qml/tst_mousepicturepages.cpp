@@ -146,6 +146,9 @@ private slots:
         QVERIFY2(!picture.isNull(), qPrintable(source));
         const QRectF pictureArea = sceneRect(pictureItem);
         const QRectF pageArea = sceneRect(pageItem);
+        // The drawing's own box, which the page places among its other content: the labels stand inside it.
+        const QRectF drawing = sceneRect(panel).adjusted(-0.5, -0.5, 0.5, 0.5);
+        QList<QRectF> labels;
 
         for (const QString& key : keys) {
             QQuickItem* marker = findItem(panel, "button" + key);
@@ -183,6 +186,11 @@ private slots:
                      qPrintable(what + QStringLiteral(": drawn %1 px high with %2 px text").arg(l.height()).arg(drawnText)));
             QVERIFY2(pageArea.adjusted(-0.5, -0.5, 0.5, 0.5).contains(l),
                      qPrintable(what + ": the label leaves the page"));
+            QVERIFY2(drawing.contains(l), qPrintable(what + ": the label leaves the drawing's box"));
+            for (const QRectF& other : labels)
+                QVERIFY2(!other.intersected(l).isValid() || other.intersected(l).height() < 0.5,
+                         qPrintable(what + ": the label covers another"));
+            labels << l;
             QVERIFY2(drawnNear(picture, pictureArea, m.center(), m.width() / 2),
                      qPrintable(what + ": no button drawn where the label points"));
         }

@@ -66,15 +66,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-// Lets animations (page fades, the navigation bar's width, popups opening) run to their end.
-void settle(int ms = 450)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 QString typeOf(QObject* object)
 {
     return object ? QString::fromLatin1(object->metaObject()->className()).section("_QMLTYPE_", 0, 0) : QString();
@@ -153,10 +144,37 @@ public:
 
     int missed() const { return m_missed; }
 
-    void shoot(const QString& what)
+    void shoot(const QString& what) { save(what, still()); }
+
+    // The window's picture once it stays as it is from one frame to the next: animations (a page fading in, the
+    // navigation bar's width, a popup opening) have run to their end. The picture itself says so, not a time.
+    QImage still()
     {
-        settle();
-        const QImage image = m_window->grabWindow();
+        QImage before = m_window->grabWindow();
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            nextFrame();
+            QImage now = m_window->grabWindow();
+            if (now == before || timer.elapsed() > kWaitMs)
+                return now;
+            before = std::move(now);
+        }
+    }
+
+    // Runs the event loop until the window shows its next frame, or a little while when nothing asks for one.
+    void nextFrame()
+    {
+        bool swapped = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(m_window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+        m_window->update();
+        waitFor([&swapped] { return swapped; }, 100);
+        QObject::disconnect(connection);
+    }
+
+    void save(const QString& what, const QImage& image)
+    {
         const QString name = QStringLiteral("%1_%2_%3.png").arg(m_prefix).arg(m_step++, 2, 10, QChar('0')).arg(what);
         if (image.isNull() || !image.save(QDir(m_folder).filePath(name))) {
             miss("could not save " + name);
@@ -224,6 +242,13 @@ public:
         return {};
     }
 
+    // The window's page n, once it is made (the page of the device's kind for 3 and 5), or null.
+    QQuickItem* madePage(int n) const
+    {
+        const QVariantList pages = m_window->property("mPages").toList();
+        return n < pages.size() ? qobject_cast<QQuickItem*>(pages.at(n).value<QObject*>()) : nullptr;
+    }
+
     // Whether page n is shown and made whole: the window shows it (a page is made in slices, and the page shown
     // before stays until it is), and nothing in it is still being loaded (its loaders and its pictures, which come
     // off the window's thread). The page's own state, not a time: a loaded machine takes longer, it never takes a
@@ -232,13 +257,8 @@ public:
     {
         if (m_window->property("mShownPage").toInt() != n)
             return false;
-        QQuickItem* area = findItem(m_window, QStringLiteral("pageArea"));
-        QQuickItem* page = nullptr;
-        for (QQuickItem* child : area ? area->childItems() : QList<QQuickItem*>()) {
-            if (child->isVisible())
-                page = child;
-        }
-        if (!page)
+        QQuickItem* page = madePage(n);
+        if (!page || !page->isVisible())
             return false;
         constexpr int loading = 2; // Loader.Loading, Image.Loading
         for (QObject* object : objectsBelow(page)) {
@@ -385,22 +405,35 @@ public:
             miss(QStringLiteral("the macro page"));
             return;
         }
-        // The page is made in slices after the click: its library is looked for until it is there.
+        // The library and the editor of the macro page itself: the keyboard's key settings hold a macro library of
+        // the same name, whose entries a click would not reach once the dialog is closed.
+        QQuickItem* macroPage = madePage(7);
+        if (typeOf(macroPage) != QLatin1String("FPageMacro")) {
+            miss("the macro page, not " + typeOf(macroPage));
+            return;
+        }
         QQuickItem* sample = nullptr;
-        waitFor(
-            [&] {
-                QObject* library = findObject(m_window, QStringLiteral("macroFolder"));
-                return library && (sample = findItem(library, QStringLiteral("macro_") + sampleMacroName())) != nullptr;
-            },
-            kWaitMs);
+        const auto sampleFound = [&] {
+            QObject* library = findObject(macroPage, QStringLiteral("macroFolder"));
+            return library && (sample = findItem(library, QStringLiteral("macro_") + sampleMacroName())) != nullptr;
+        };
+        waitFor(sampleFound, kWaitMs);
+        // The library's rows are placed as its folder is read: the click waits until they stay where they are.
+        still();
+        sampleFound();
         if (!click(sample)) {
             miss(QStringLiteral("the sample macro in the library"));
             return;
         }
-        QObject* editor = findObject(m_window, QStringLiteral("macroEditor"));
-        waitFor(
-            [&] { return editor && editor->property("mCurrentFile").toString().endsWith(sampleMacroName() + ".json"); },
-            kWaitMs);
+        QObject* editor = findObject(macroPage, QStringLiteral("macroEditor"));
+        if (!waitFor(
+                [&] {
+                    return editor && editor->property("mCurrentFile").toString().endsWith(sampleMacroName() + ".json");
+                },
+                kWaitMs)) {
+            miss(QStringLiteral("the sample macro in the editor"));
+            return;
+        }
         shoot(QStringLiteral("macro_editor"));
     }
 
@@ -415,9 +448,11 @@ public:
             miss(QStringLiteral("the busy indicator"));
             return;
         }
-        shoot(QStringLiteral("busy_a"));
-        settle(300);
-        shoot(QStringLiteral("busy_b"));
+        // The ring turns: two pictures, the second once the window has drawn a few frames more.
+        save(QStringLiteral("busy_a"), m_window->grabWindow());
+        for (int frame = 0; frame < 10; ++frame)
+            nextFrame();
+        save(QStringLiteral("busy_b"), m_window->grabWindow());
         QMetaObject::invokeMethod(busyObject, "stopLoading");
         idle();
     }
@@ -463,11 +498,11 @@ private:
         if (!KAppModel::instance()->getToken().isEmpty())
             return;
         KAppModel::instance()->setToken(QStringLiteral("tour"));
-        if (QObject* login = findObject(m_window, QStringLiteral("login")))
+        // The window makes its log-in popup when it is first reached: popup(1) makes it and hands it over.
+        QVariant made;
+        QMetaObject::invokeMethod(m_window, "popup", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, 1));
+        if (QObject* login = made.value<QObject*>())
             QMetaObject::invokeMethod(login, "sigLoginSuccessful");
-        settle();
-        if (QObject* popup = findObject(m_window, QStringLiteral("login")))
-            QMetaObject::invokeMethod(popup, "close");
     }
 
     QQuickWindow* m_window;
