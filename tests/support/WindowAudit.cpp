@@ -336,6 +336,11 @@ private:
 
         m_texts.append({text, painted.intersected(context.clip), context.layer, m_order});
 
+        // A title that names what follows it, and nothing follows ("Configuration: " without a profile).
+        static const QRegularExpression emptyTitle(QStringLiteral("[:\\x{ff1a}]\\s+$"));
+        if (emptyTitle.match(content).hasMatch())
+            m_findings << "empty: a title with nothing after it: " + describe(text, painted);
+
         const qreal size = drawnTextSize(text);
         if (size < m_smallestText - 0.5)
             m_findings << "small: text of " + QString::number(size, 'f', 1) + " px, below "
