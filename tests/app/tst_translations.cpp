@@ -157,13 +157,12 @@ private slots:
     // The words of the drawn pictures are read the same way.
     void chineseTextsHaveNoEnglishWords()
     {
-        static const QSet<QString> accepted = {
-            // Device and technical terms
-            "DPI", "RGB", "OLED", "USB", "APM", "SSL",
-            // Key names as printed on the keys
-            "Ctrl", "Shift", "Alt", "Win", "Esc",
-            // Names of the program, the maker, a product series and a system
-            "Corvane", "Veldt", "Cawdor", "Windows"};
+        static const QSet<QString> accepted = {// Device and technical terms
+                                               "DPI", "RGB", "OLED", "USB", "APM", "SSL",
+                                               // Key names as printed on the keys
+                                               "Ctrl", "Shift", "Alt", "Win", "Esc",
+                                               // Names of the program, the maker, a product series and a system
+                                               "Corvane", "Veldt", "Cawdor", "Windows"};
         static const QRegularExpression path(QStringLiteral("\\S*[/.][A-Za-z]\\S*"));
         static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
         QStringList texts;
@@ -173,7 +172,8 @@ private slots:
             texts << entry.toObject().value("value").toString();
         QFile pictures(QStringLiteral(CORVANE_SOURCE_DIR "/tools/pictures/pictures.json"));
         QVERIFY(pictures.open(QIODevice::ReadOnly));
-        for (const QJsonValue& picture : QJsonDocument::fromJson(pictures.readAll()).object().value("pictures").toArray()) {
+        for (const QJsonValue& picture :
+             QJsonDocument::fromJson(pictures.readAll()).object().value("pictures").toArray()) {
             const QString words = picture.toObject().value("words").toObject().value("zh").toString();
             if (!words.isEmpty())
                 texts << words;

@@ -350,7 +350,8 @@ private slots:
         }
         // The menu is as tall as its few rows: no empty box below them (it was 200 pixels for any number).
         const qreal rows = list->property("contentHeight").toReal();
-        QVERIFY2(list->height() <= rows + 1, qPrintable(QString("a list %1 high for rows %2 high").arg(list->height()).arg(rows)));
+        QVERIFY2(list->height() <= rows + 1,
+                 qPrintable(QString("a list %1 high for rows %2 high").arg(list->height()).arg(rows)));
         click(button);
         WAIT_VERIFY(!list->isVisible());
         // The keyboard's profile of before again, for the tests after this one.
@@ -472,15 +473,15 @@ private slots:
         UIManager* manager = KAppManager::instance()->getUIManager();
         QVERIFY(manager->storeLogin("user", "user", "token"));
         click(entry(5));
-        WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
+        WAIT_COMPARE(shownPages(), QStringList {"pageKbLight"});
         click(entry(9));
-        WAIT_COMPARE(shownPages(), QStringList{"page9"});
+        WAIT_COMPARE(shownPages(), QStringList {"page9"});
 
         manager->sessionExpired();
         QObject* login = popup(m_window, 1);
         QVERIFY(login);
         WAIT_VERIFY(login->property("visible").toBool());
-        WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
+        WAIT_COMPARE(shownPages(), QStringList {"pageKbSetting"});
         waitForLayout(m_window);
         click(findItem(login->property("contentItem").value<QQuickItem*>(), "cancel"));
         WAIT_VERIFY(!login->property("visible").toBool());
@@ -490,13 +491,13 @@ private slots:
         // Logged in from the notice on the light page, out again from the personal centre, then the notice
         // closed unanswered: the key page the log-out showed stays marked.
         click(entry(5));
-        WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
+        WAIT_COMPARE(shownPages(), QStringList {"pageKbLight"});
         QVERIFY(manager->storeLogin("user", "user", "token"));
         QVERIFY(QMetaObject::invokeMethod(login, "sigLoginSuccessful"));
-        WAIT_COMPARE(shownPages(), QStringList{"page9"});
+        WAIT_COMPARE(shownPages(), QStringList {"page9"});
         KAppModel::instance()->setToken(QString());
         QVERIFY(QMetaObject::invokeMethod(popup(m_window, 10), "sigLogoutSuccess"));
-        WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
+        WAIT_COMPARE(shownPages(), QStringList {"pageKbSetting"});
         click(entry(9));
         QObject* notice = popup(m_window, 9);
         QVERIFY(notice);
@@ -504,7 +505,7 @@ private slots:
         waitForLayout(m_window);
         click(findItem(notice->property("contentItem").value<QQuickItem*>(), "cancel"));
         WAIT_VERIFY(!notice->property("visible").toBool());
-        QCOMPARE(shownPages(), QStringList{"pageKbSetting"});
+        QCOMPARE(shownPages(), QStringList {"pageKbSetting"});
         QVERIFY2(entry(3)->property("checked").toBool(), "the key page shown is not marked");
         QVERIFY2(!entry(5)->property("checked").toBool(), "the light page left is marked over the key page");
         KConfigCommon::instance()->clearUserInfo();
