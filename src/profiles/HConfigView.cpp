@@ -66,7 +66,7 @@ KConfigFileController* controller()
 } // namespace
 
 HConfigView::HConfigView(QObject* parent)
-    : QObject(parent)
+    : ListSignals(parent)
     , mDefaultPictures {QStringLiteral("qrc:/common/newUI/configPic1.png"),
                         QStringLiteral("qrc:/common/newUI/configPic2.png"),
                         QStringLiteral("qrc:/common/newUI/configPic3.png")}

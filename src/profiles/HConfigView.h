@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ListSignals.h"
 #include "models/FileWork.h"
 #include "profiles/HConfigViewItem.h"
 
@@ -19,7 +20,7 @@
 //
 // Threads: GUI thread only, apart from readFolder's reads, which run on the pool (FileWork) and touch no member;
 // the views' models follow the list through the pre/post signal pairs.
-class HConfigView : public QObject
+class HConfigView : public ListSignals
 {
     Q_OBJECT
 public:
@@ -51,12 +52,6 @@ public:
     Q_INVOKABLE bool setCurrentConfigName(QString configPath, QString newName, QString pic, int index);
 
 signals:
-    void preItemInserted(int index);
-    void postItemInserted();
-    void preItemDeleted(int index);
-    void postItemDeleted();
-    void preResetItems();
-    void postResetItems();
     void getItemIndexAgain();
     void updateCurrentFileName(QString configName);
     // The entry at index changed in place (its picture), the list staying as it is.

@@ -5,6 +5,8 @@
 #include <QJsonValue>
 #include <QMap>
 
+#include <cstddef>
+
 namespace {
 
 struct TransPair {
@@ -64,27 +66,22 @@ namespace ProfileMigration {
 
 namespace {
 
-// The tables as maps, made once.
-const QMap<int, int>& keyMap()
+// A table as a map.
+template <std::size_t N>
+QMap<int, int> mapOf(const TransPair (&table)[N])
 {
-    static const QMap<int, int> map = [] {
-        QMap<int, int> made;
-        for (const TransPair& pair : kKeyTrans)
-            made.insert(pair.from, pair.to);
-        return made;
-    }();
-    return map;
+    QMap<int, int> made;
+    for (const TransPair& pair : table)
+        made.insert(pair.from, pair.to);
+    return made;
 }
 
-const QMap<int, int>& funcMap()
+// The new number of old in map; a number past the last one that kept its number, and missing from the map, has none.
+bool renumber(const QMap<int, int>& map, int lastKept, int old, int* number)
 {
-    static const QMap<int, int> map = [] {
-        QMap<int, int> made;
-        for (const TransPair& pair : kFuncTrans)
-            made.insert(pair.from, pair.to);
-        return made;
-    }();
-    return map;
+    const auto it = map.constFind(old);
+    *number = it != map.constEnd() ? it.value() : old;
+    return it != map.constEnd() || old <= lastKept;
 }
 
 } // namespace
@@ -158,24 +155,14 @@ bool migrate(QJsonObject* object)
 
 bool newKey(int oldKey, int* key)
 {
-    const auto it = keyMap().constFind(oldKey);
-    if (it != keyMap().constEnd()) {
-        *key = it.value();
-        return true;
-    }
-    *key = oldKey;
-    return oldKey <= kLastUntranslatedKey;
+    static const QMap<int, int> map = mapOf(kKeyTrans);
+    return renumber(map, kLastUntranslatedKey, oldKey, key);
 }
 
 bool newFunction(int oldFunc, int* func)
 {
-    const auto it = funcMap().constFind(oldFunc);
-    if (it != funcMap().constEnd()) {
-        *func = it.value();
-        return true;
-    }
-    *func = oldFunc;
-    return oldFunc <= kLastUntranslatedFunc;
+    static const QMap<int, int> map = mapOf(kFuncTrans);
+    return renumber(map, kLastUntranslatedFunc, oldFunc, func);
 }
 
 } // namespace ProfileMigration

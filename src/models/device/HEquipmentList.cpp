@@ -21,7 +21,7 @@ constexpr NamingRule kNamingRules[] = {
 } // namespace
 
 HEquipmentList::HEquipmentList(QObject* parent)
-    : QObject(parent)
+    : ListSignals(parent)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ListSignals.h"
 #include "models/device/HEquipmentItem.h"
 
 #include <QMap>
@@ -13,7 +14,7 @@
 // comes while the items are still as they were.
 //
 // Threads: GUI thread only. Owned by the UI manager.
-class HEquipmentList : public QObject
+class HEquipmentList : public ListSignals
 {
     Q_OBJECT
 public:
@@ -31,14 +32,6 @@ public:
     static QString displayName(const QString& typeName);
     // The item for a product id: its name from the product-id table, picture and type word.
     static HEquipmentItem makeItem(int pid, const QString& path);
-
-signals:
-    void preItemInserted(int index);
-    void postItemInserted();
-    void preItemDeleted(int index);
-    void postItemDeleted();
-    void preResetItems();
-    void postResetItems();
 
 public slots:
     // Rebuilds the list from product id -> device path, in ascending product-id order.

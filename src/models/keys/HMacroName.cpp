@@ -42,7 +42,7 @@ QFileInfoList listing(const QString& folder)
 } // namespace
 
 HMacroName::HMacroName(QObject* parent)
-    : QObject(parent)
+    : ListSignals(parent)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ListSignals.h"
 #include "models/keys/HMacroNameItem.h"
 
 #include <QObject>
@@ -15,7 +16,7 @@
 // file is in the selection.
 //
 // Threads: GUI thread only.
-class HMacroName : public QObject
+class HMacroName : public ListSignals
 {
     Q_OBJECT
 public:
@@ -60,12 +61,6 @@ public:
     QString folder() const { return m_folder; }
 
 signals:
-    void preItemInserted(int index);
-    void postItemInserted();
-    void preItemDeleted(int index);
-    void postItemDeleted();
-    void preResetItems();
-    void postResetItems();
     void updateCurrentFile(QString name);
     // The entry at index changed in place (its selection), the list staying as it is.
     void itemChanged(int index);

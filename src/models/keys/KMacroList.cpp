@@ -43,7 +43,7 @@ bool isDelay(const KMacroItem& event)
 } // namespace
 
 KMacroList::KMacroList(QObject* parent)
-    : QObject(parent)
+    : ListSignals(parent)
 {
 }
 

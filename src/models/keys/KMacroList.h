@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ListSignals.h"
 #include "common/keys/KMacroItem.h"
 #include "models/FileWork.h"
 #include "models/keys/MacroDocument.h"
@@ -22,7 +23,7 @@
 // saveToFile() do the same at once, for the program's own logic.
 //
 // Threads: GUI thread only; the file work on the pool.
-class KMacroList : public QObject
+class KMacroList : public ListSignals
 {
     Q_OBJECT
 public:
@@ -62,12 +63,6 @@ signals:
     void fileOpened(QString path);
     // saveFile() wrote the file at path (ok), or told the user why not; current: nothing changed the list since.
     void fileSaved(QString path, bool ok, bool current);
-    void preItemInserted(int index);
-    void postItemInserted();
-    void preItemDeleted(int index);
-    void postItemDeleted();
-    void preResetItems();
-    void postResetItems();
 
 public slots:
     // Inserts an event at index (-1: at the end, else 0..size()); false, with a tip, when the list with its

@@ -1,6 +1,7 @@
 #include "sim/keyboard/SimQuenbyKeyboard.h"
 
 #include "sim/bus/SimBus.h"
+#include "sim/bus/SimHidUsages.h"
 
 #include <QMutexLocker>
 
@@ -8,8 +9,8 @@ using namespace SimQuenby;
 
 namespace {
 
-constexpr quint16 kUsagePageGenericDesktop = 0x01;
-constexpr quint16 kUsageKeyboard = 0x06;
+using namespace SimHid;
+
 constexpr quint16 kUsagePageCommand = 0xFF1C;
 constexpr quint16 kUsagePageInterrupt = 0xFF01;
 constexpr quint16 kUsageVendor = 0x92;

@@ -692,7 +692,7 @@ private slots:
         // The device refuses a macro's events: the user learns why, besides the failed write.
         QTest::newRow("-5 an empty macro") << int(kHarlo) << 2 << QStringList{"macroFilter"}
                                            << QStringList{"macroFilter(2)"} << "device_multimacro/set_multi/fail" << 0
-                                           << "1:Setting failed. The selected macro includes empty macro";
+                                           << kEmptyMacroTip;
     }
 
     void pressMacros()

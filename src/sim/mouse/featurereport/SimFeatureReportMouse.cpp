@@ -1,6 +1,7 @@
 #include "sim/mouse/featurereport/SimFeatureReportMouse.h"
 
 #include "sim/bus/SimBus.h"
+#include "sim/bus/SimHidUsages.h"
 #include "sim/mouse/featurereport/SimFeatureReportTables.h"
 
 #include <QMutexLocker>
@@ -9,8 +10,8 @@ using namespace SimFeatureReport;
 
 namespace {
 
-constexpr quint16 kUsagePageGenericDesktop = 0x01;
-constexpr quint16 kUsageMouse = 0x02;
+using namespace SimHid;
+
 constexpr int kVendorCollection = 1;
 constexpr quint8 kMouseReportId = 1;
 const QString kProductName = QStringLiteral("Gaming Mouse");

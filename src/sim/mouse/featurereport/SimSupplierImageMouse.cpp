@@ -1,13 +1,14 @@
 #include "sim/mouse/featurereport/SimSupplierImageMouse.h"
 
 #include "sim/bus/SimBus.h"
+#include "sim/bus/SimHidUsages.h"
 
 #include <QMutexLocker>
 
 namespace {
 
-constexpr quint16 kUsagePageGenericDesktop = 0x01;
-constexpr quint16 kUsageMouse = 0x02;
+using namespace SimHid;
+
 constexpr quint16 kVendorUsagePage = 0xFF1C;
 constexpr quint16 kVendorUsage = 0x92;
 constexpr int kVendorCollection = 1;

@@ -1,6 +1,7 @@
 #include "sim/mouse/register/SimRegisterMouse.h"
 
 #include "sim/bus/SimBus.h"
+#include "sim/bus/SimHidUsages.h"
 
 #include <QMutexLocker>
 
@@ -8,11 +9,8 @@ using namespace SimRegister;
 
 namespace {
 
-constexpr quint16 kUsagePageGenericDesktop = 0x01;
-constexpr quint16 kUsagePageConsumer = 0x0C;
-constexpr quint16 kUsageMouse = 0x02;
-constexpr quint16 kUsageKeyboard = 0x06;
-constexpr quint16 kUsageConsumerControl = 0x01;
+using namespace SimHid;
+
 constexpr quint16 kMouseInputLength = 8;
 constexpr quint16 kKeyboardInputLength = 9;
 constexpr quint16 kConsumerInputLength = 3;

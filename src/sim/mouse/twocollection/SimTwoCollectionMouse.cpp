@@ -1,6 +1,7 @@
 #include "sim/mouse/twocollection/SimTwoCollectionMouse.h"
 
 #include "sim/bus/SimBus.h"
+#include "sim/bus/SimHidUsages.h"
 #include "sim/mouse/twocollection/SimTwoCollectionTables.h"
 
 #include <QMutexLocker>
@@ -9,8 +10,8 @@ using namespace SimTwoCollection;
 
 namespace {
 
-constexpr quint16 kUsagePageGenericDesktop = 0x01;
-constexpr quint16 kUsageMouse = 0x02;
+using namespace SimHid;
+
 constexpr int kMouseCollection = 0;
 constexpr int kCommandCollection = 1;
 

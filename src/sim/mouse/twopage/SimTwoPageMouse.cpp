@@ -1,6 +1,7 @@
 #include "sim/mouse/twopage/SimTwoPageMouse.h"
 
 #include "sim/bus/SimBus.h"
+#include "sim/bus/SimHidUsages.h"
 #include "sim/mouse/twopage/SimTwoPageTables.h"
 
 #include <QMutexLocker>
@@ -9,11 +10,8 @@ using namespace SimTwoPage;
 
 namespace {
 
-constexpr quint16 kUsagePageGenericDesktop = 0x01;
-constexpr quint16 kUsagePageConsumer = 0x0C;
-constexpr quint16 kUsageMouse = 0x02;
-constexpr quint16 kUsageKeyboard = 0x06;
-constexpr quint16 kUsageConsumerControl = 0x01;
+using namespace SimHid;
+
 constexpr int kRootCommandCollection = 1;
 constexpr int kLockedCommandCollection = 3;   // "col04"
 constexpr int kLockedInterruptCollection = 4; // "col05"
