@@ -6,6 +6,7 @@ import PaintLine 1.0
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/common/fileNames.js" as FileNames
+import "qrc:/theme"
 
 // Profile menu of the user label: the current device's profiles, the current one marked. A click applies the
 // profile to the device and makes it current.
@@ -75,7 +76,7 @@ Rectangle {
         }
     }
 
-    color: "#FFFFFF"
+    color: Theme.white
     radius: g_resolution.getScaleLength(4)
 
     FolderListModel {
@@ -109,7 +110,7 @@ Rectangle {
 
             Rectangle {
                 anchors.fill: parent
-                color: parent.hovered ? "#EEF2F6" : "transparent"
+                color: parent.hovered ? Theme.secondaryButton : "transparent"
             }
             Text {
                 anchors.left: parent.left
@@ -120,7 +121,7 @@ Rectangle {
                 text: FileNames.shown(root.baseName(fileName))
 
                 HTextTip {}
-                color: parent.mCurrent ? "#6195C2" : "#303344"
+                color: parent.mCurrent ? Theme.accent : Theme.text
                 font.pixelSize: g_resolution.getScaleLength(13)
                 font.bold: parent.mCurrent
             }
@@ -128,7 +129,7 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: "#DEE9F1"
+                color: Theme.accentPale
                 penWidth: 1
                 Component.onCompleted: setOneLine(0, 0, width, 0)
             }
