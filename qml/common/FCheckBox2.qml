@@ -1,12 +1,13 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Round check box (second style); mIsSelected and the box's own state follow each other both ways.
 CheckBox {
     id: root
 
     property bool mIsSelected: false
-    property string mColor: "#6195C2"
+    property string mColor: Theme.accent
 
     checked: false
     onMIsSelectedChanged: checked = mIsSelected
@@ -21,8 +22,8 @@ CheckBox {
         height: width
         radius: width / 2
         border.width: 1
-        border.color: root.checked ? root.mColor : "#BAC2CA"
-        color: "#FFFFFF"
+        border.color: root.checked ? root.mColor : Theme.border
+        color: Theme.white
         Rectangle {
             anchors.centerIn: parent
             width: parent.width / 2

@@ -1,12 +1,13 @@
 import QtQuick 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Check box of the key-setting dialog: border colour when off, filled colour when on. mChecked mirrors the state.
 HCheckBoxBase {
     id: root
 
-    property string mColor: "#BAC2CA"
-    property string mColorSel: "#6195C2"
+    property string mColor: Theme.border
+    property string mColorSel: Theme.accent
     property var mChecked: false
 
     checked: false
@@ -23,12 +24,12 @@ HCheckBoxBase {
         radius: g_resolution.getScaleLength(3)
         border.width: 1
         border.color: root.checked ? root.mColorSel : root.mColor
-        color: root.checked ? root.mColorSel : "#FFFFFF"
+        color: root.checked ? root.mColorSel : Theme.white
         Text {
             anchors.centerIn: parent
             visible: root.checked
             text: "\u2713"
-            color: "#FFFFFF"
+            color: Theme.white
             font.pixelSize: parent.height - g_resolution.getScaleLength(2)
         }
     }

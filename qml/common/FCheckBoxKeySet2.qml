@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Check box of the key-setting dialog with an indicator of the given size.
 HCheckBoxBase {
@@ -17,13 +18,13 @@ HCheckBoxBase {
         height: g_resolution.getScaleLength(root.mHeight)
         radius: g_resolution.getScaleLength(3)
         border.width: 1
-        border.color: root.checked ? "#6195C2" : "#BAC2CA"
-        color: root.checked ? "#6195C2" : "#FFFFFF"
+        border.color: root.checked ? Theme.accent : Theme.border
+        color: root.checked ? Theme.accent : Theme.white
         Text {
             anchors.centerIn: parent
             visible: root.checked
             text: "\u2713"
-            color: "#FFFFFF"
+            color: Theme.white
             font.pixelSize: Math.max(1, parent.height - g_resolution.getScaleLength(2))
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Side label of the keyboard picture: a short line with a text, placed by whoever holds it.
 Rectangle {
@@ -10,12 +11,12 @@ Rectangle {
     width: g_resolution.getScaleLength(mTextWidth)
     height: g_resolution.getScaleLength(22)
     radius: g_resolution.getScaleLength(3)
-    color: "#303344"
+    color: Theme.text
 
     Text {
         anchors.fill: parent
         text: root.mText
-        color: "#FFFFFF"
+        color: Theme.white
         font.pixelSize: g_resolution.getScaleLength(12)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

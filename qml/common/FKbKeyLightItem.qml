@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // One key of a light preview: lit in mColor at mBrightness (0 to 100), framed while its key is being set
 // (isCenter). A press (mIsDown) flashes the light over mDuration where the preview wants it (mFlashes). A preview
@@ -16,7 +17,7 @@ Rectangle {
     property bool mIsDown: false
     property int mDuration: 500
     property bool mFlashes: true
-    property color mColor: "#FFFFFF"
+    property color mColor: Theme.white
     // The share of the light a flash leaves on (1 outside a flash).
     property real mFlashLevel: 1
     property var mFlash: null
@@ -25,7 +26,7 @@ Rectangle {
     color: Qt.rgba(mColor.r, mColor.g, mColor.b, mColor.a * mFlashLevel * Math.max(0, Math.min(100, mBrightness)) / 100)
     border.width: 2
     // A wholly transparent border is drawn as none, and the fill would reach the edge.
-    border.color: isCenter ? "#6195C2" : "#01000000"
+    border.color: isCenter ? Theme.accent : Theme.nearlyTransparent
 
     onMIsDownChanged: {
         if (!mIsDown || !mFlashes)

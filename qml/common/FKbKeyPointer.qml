@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The pointer over the keys of a keyboard picture (the FKbKeyItem children of mKeys): the key under the pointer
 // is tinted, deeper while pressed, the key being set (mCurrentKey) is framed, and a click on a key emits it. A
@@ -13,7 +14,7 @@ Item {
 
     property Item mKeys: null
     property int mCurrentKey: -1
-    property color mColor: "#6195C2"
+    property color mColor: Theme.accent
     // The key whose cut legend shows its whole text under the pointer: that legend's tip takes the pointer's hover
     // from the area here, so the key is known through its tip instead (the panel's legends set it).
     property Item mTipKey: null
@@ -126,7 +127,7 @@ Item {
         mKey: root.mFocusKey
         color: Qt.rgba(root.mColor.r, root.mColor.g, root.mColor.b, 0.25)
         border.width: 3
-        border.color: "#1F6FD6"
+        border.color: Theme.focusMark
     }
     HFocusMark {
         mShows: root.activeFocus

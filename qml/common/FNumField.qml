@@ -1,8 +1,9 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Number field of the OLED page, in the page's accent colour.
 HNumField {
-    property string mColor: "#6195C2"
+    property string mColor: Theme.accent
 
     mAccentColor: mColor
     mFieldWidth: 48

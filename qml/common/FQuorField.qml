@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Rounded text field.
 TextField {
@@ -8,12 +9,12 @@ TextField {
     property int mRadius: 4
 
     selectByMouse: true
-    color: "#303344"
+    color: Theme.text
     font.pixelSize: g_resolution.getScaleLength(13)
     background: Rectangle {
         radius: g_resolution.getScaleLength(root.mRadius)
-        color: "#FFFFFF"
+        color: Theme.white
         border.width: 1
-        border.color: root.activeFocus ? "#6195C2" : "#BAC2CA"
+        border.color: root.activeFocus ? Theme.accent : Theme.border
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Selectable text button: white with a border, filled with the accent colour while selected.
 KTxtBtn {
@@ -8,9 +9,9 @@ KTxtBtn {
     height: g_resolution.getScaleLength(30)
     mRadius: 4
     mFontSize: 13
-    mBgColor: "#FFFFFF"
-    mBgColorHovered: "#EEF4F9"
-    mBgColorSel: "#6195C2"
-    mColorHovered: "#6195C2"
-    mColorSel: "#FFFFFF"
+    mBgColor: Theme.white
+    mBgColorHovered: Theme.accentFaint
+    mBgColorSel: Theme.accent
+    mColorHovered: Theme.accent
+    mColorSel: Theme.white
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "pictures.js" as Pictures
+import "qrc:/theme"
 
 // Picture above a text; both follow hover and the selected flag. A click emits sig_clicked.
 Item {
@@ -15,7 +16,7 @@ Item {
     property string mImgSel: ""
     property string mImgHoveredSel: ""
     property string mText: ""
-    property string mColor: "#303344"
+    property string mColor: Theme.text
     property string mColorHovered: ""
     property string mColorSel: ""
     property string mColorHoveredSel: ""

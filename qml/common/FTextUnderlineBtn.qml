@@ -1,14 +1,15 @@
 import QtQuick 2.12
 import "qrc:/control"
 import "pictures.js" as Pictures
+import "qrc:/theme"
 
 // Text button with a line under the text; colours follow hover and press.
 HButtonBase {
     id: root
 
-    property string hoverColor: "#6195C2"
-    property string pressedColor: "#4A7BA6"
-    property string commonColor: "#303344"
+    property string hoverColor: Theme.accent
+    property string pressedColor: Theme.accentHover
+    property string commonColor: Theme.text
     property int textWidth: 0
     property int mFontSize: 14
     property int mUnderlineMargin: 2

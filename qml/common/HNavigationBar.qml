@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Navigation bar: nine page entries in one exclusive group, the maker's logo on top and the collapse and expand
 // buttons below. A click on an entry reports its number through clicked; "Personal Center" while nobody is
@@ -7,8 +8,8 @@ import "qrc:/control"
 Rectangle {
     id: mWindow
 
-    property string backColor: "#303344"
-    property string btnColor: "#ffffff"
+    property string backColor: Theme.text
+    property string btnColor: Theme.white
     property int mRecord: 1
     property int flags: 0
     property bool mCollapsed: false
@@ -175,7 +176,7 @@ Rectangle {
                     id: label
                     anchors.centerIn: parent
                     text: mWindow.mCollapsed ? qsTr("Click to expand the sidebar") : qsTr("Click to collapse the sidebar")
-                    color: "#303344"
+                    color: Theme.text
                     font.pixelSize: g_resolution.getScaleLength(11)
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // A number with reduce and add buttons either side and an input between them. The field only reports: the
 // buttons emit reduceBtnClicked and addBtnClicked, a typed number goes out through inputValue as typed, and the
@@ -19,7 +20,7 @@ Item {
     property int mIndex: 0
     property int mValue: 0
     property int stepValue: 1
-    property string mAccentColor: "#6195C2"
+    property string mAccentColor: Theme.accent
     // Why the field cannot take a number now (shown in a tip while it is off).
     property string mOffReason: ""
 
@@ -57,16 +58,16 @@ Item {
             padding: 0
             contentItem: Text {
                 text: modelData ? "+" : "\u2212"
-                color: parent.hovered || root.mIsSelected ? root.mAccentColor : "#303344"
+                color: parent.hovered || root.mIsSelected ? root.mAccentColor : Theme.text
                 font.pixelSize: g_resolution.getScaleLength(Math.max(1, root.mImageHeight + 4))
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
                 radius: g_resolution.getScaleLength(3)
-                color: parent.down ? "#DEE9F1" : "#FFFFFF"
+                color: parent.down ? Theme.accentPale : Theme.white
                 border.width: 1
-                border.color: "#BAC2CA"
+                border.color: Theme.border
             }
             onClicked: modelData ? root.addBtnClicked() : root.reduceBtnClicked()
         }
@@ -87,13 +88,13 @@ Item {
         horizontalAlignment: TextInput.AlignHCenter
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
-        color: "#303344"
+        color: Theme.text
         font.pixelSize: g_resolution.getScaleLength(13)
         validator: RegExpValidator { regExp: /-?[0-9]{0,9}/ }
         background: Rectangle {
             radius: g_resolution.getScaleLength(3)
             border.width: 1
-            border.color: field.activeFocus || root.mIsSelected ? root.mAccentColor : "#BAC2CA"
+            border.color: field.activeFocus || root.mIsSelected ? root.mAccentColor : Theme.border
         }
         onAccepted: root.submit()
         onEditingFinished: root.submit()

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "pictures.js" as Pictures
+import "qrc:/theme"
 
 // One entry of the navigation bar: icon and text. Checked entries show the pressed icon; while the bar is
 // collapsed only the icon stays and the text slides away. A plain item that clicks like a button; the bar
@@ -19,12 +20,12 @@ HClickArea {
 
     Rectangle {
         anchors.fill: parent
-        color: root.checked ? "#3D4155" : (root.hovered ? "#383B4E" : "transparent")
+        color: root.checked ? Theme.sidebarChecked : (root.hovered ? Theme.sidebarHovered : "transparent")
         Rectangle {
             visible: root.checked
             width: g_resolution.getScaleLength(3)
             height: parent.height
-            color: "#6195C2"
+            color: Theme.accent
         }
     }
     // The icon and text keep the 2 px side margins they had as a button's content.
@@ -52,7 +53,7 @@ HClickArea {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, parent.width - mShownX)
             text: root.mText
-            color: root.checked || root.hovered ? "#6195C2" : "#FFFFFF"
+            color: root.checked || root.hovered ? Theme.accent : Theme.white
             font.pixelSize: g_resolution.getScaleLength(14)
             elide: Text.ElideRight
 

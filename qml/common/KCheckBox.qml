@@ -1,13 +1,14 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Earlier check box: a square with a tick, the text beside it; mChecked follows the box both ways.
 CheckBox {
     id: root
 
     property bool mChecked: false
-    property string mColor: "#6195C2"
-    property string mTextColor: "#303344"
+    property string mColor: Theme.accent
+    property string mTextColor: Theme.text
 
     checked: mChecked
     onToggled: mChecked = checked
@@ -19,14 +20,14 @@ CheckBox {
         width: g_resolution.getScaleLength(16)
         height: width
         radius: g_resolution.getScaleLength(2)
-        color: root.checked ? root.mColor : "#FFFFFF"
+        color: root.checked ? root.mColor : Theme.white
         border.width: 1
-        border.color: root.checked ? root.mColor : "#BAC2CA"
+        border.color: root.checked ? root.mColor : Theme.border
         Text {
             anchors.centerIn: parent
             visible: root.checked
             text: "\u2713"
-            color: "#FFFFFF"
+            color: Theme.white
             font.pixelSize: parent.height - g_resolution.getScaleLength(2)
         }
     }

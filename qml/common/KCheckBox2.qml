@@ -1,12 +1,13 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Earlier check box, second style: a round mark that fills while checked.
 CheckBox {
     id: root
 
     property bool mChecked: false
-    property string mColor: "#6195C2"
+    property string mColor: Theme.accent
 
     checked: mChecked
     onToggled: mChecked = checked
@@ -18,9 +19,9 @@ CheckBox {
         width: g_resolution.getScaleLength(16)
         height: width
         radius: width / 2
-        color: "#FFFFFF"
+        color: Theme.white
         border.width: 1
-        border.color: root.checked ? root.mColor : "#BAC2CA"
+        border.color: root.checked ? root.mColor : Theme.border
         Rectangle {
             anchors.centerIn: parent
             width: parent.width / 2

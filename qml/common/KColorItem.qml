@@ -1,10 +1,11 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier colour item: one preset colour of the light panel; clicking it reports the colour as text.
 Rectangle {
     id: root
 
-    property string mColor: "#FFFFFF"
+    property string mColor: Theme.white
     property bool mIsSelected: false
 
     signal clickedColor(string value)
@@ -14,7 +15,7 @@ Rectangle {
     radius: g_resolution.getScaleLength(3)
     color: mColor
     border.width: mIsSelected ? g_resolution.getScaleLength(2) : 1
-    border.color: mIsSelected ? "#6195C2" : "#BAC2CA"
+    border.color: mIsSelected ? Theme.accent : Theme.border
 
     MouseArea {
         anchors.fill: parent

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Earlier entry of the top navigation bar: the page name, underlined while its page is shown.
 Button {
@@ -14,7 +15,7 @@ Button {
     padding: g_resolution.getScaleLength(12)
     contentItem: Text {
         text: root.mText
-        color: root.mIsSelected || root.hovered ? "#6195C2" : "#FFFFFF"
+        color: root.mIsSelected || root.hovered ? Theme.accent : Theme.white
         font.pixelSize: g_resolution.getScaleLength(15)
         font.bold: root.mIsSelected
         horizontalAlignment: Text.AlignHCenter
@@ -27,7 +28,7 @@ Button {
             anchors.horizontalCenter: parent.horizontalCenter
             width: parent.width - g_resolution.getScaleLength(16)
             height: g_resolution.getScaleLength(3)
-            color: "#6195C2"
+            color: Theme.accent
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier top navigation bar: one entry per page of the earlier window; the chosen page goes out as its index.
 Rectangle {
@@ -10,7 +11,7 @@ Rectangle {
 
     signal selectPage(int index)
 
-    color: "#303344"
+    color: Theme.text
     height: g_resolution.getScaleLength(48)
     width: row.implicitWidth
 

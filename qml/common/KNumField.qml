@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Earlier number field: an input with small up and down arrows. Like the later fields it only reports: the
 // arrows emit addBtnClicked and reduceBtnClicked, a typed number goes out through inputValue.
@@ -32,7 +33,7 @@ Item {
         validator: RegExpValidator { regExp: /-?[0-9]{0,9}/ }
         background: Rectangle {
             border.width: 1
-            border.color: field.activeFocus ? "#6195C2" : "#BAC2CA"
+            border.color: field.activeFocus ? Theme.accent : Theme.border
         }
         onEditingFinished: {
             if (text !== "" && text !== "-" && text !== String(root.mValue))
@@ -51,14 +52,14 @@ Item {
                 padding: 0
                 contentItem: Text {
                     text: modelData
-                    color: parent.hovered ? "#6195C2" : "#303344"
+                    color: parent.hovered ? Theme.accent : Theme.text
                     font.pixelSize: g_resolution.getScaleLength(8)
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
                     border.width: 1
-                    border.color: "#BAC2CA"
+                    border.color: Theme.border
                 }
                 onClicked: index === 0 ? root.addBtnClicked() : root.reduceBtnClicked()
             }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Earlier text button: a rounded button in the accent colour, darker on hover and press.
 Button {
@@ -8,14 +9,14 @@ Button {
     property string mText: ""
     property int mFontSize: 14
     property int mRadius: 4
-    property string mColor: "#6195C2"
+    property string mColor: Theme.accent
 
     hoverEnabled: true
     text: mText
     implicitHeight: g_resolution.getScaleLength(32)
     contentItem: Text {
         text: root.mText
-        color: "#FFFFFF"
+        color: Theme.white
         font.pixelSize: g_resolution.getScaleLength(Math.max(1, root.mFontSize))
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

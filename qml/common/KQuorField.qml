@@ -1,11 +1,12 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Earlier text field: a line underneath in place of a frame, accented while the field has the focus.
 TextField {
     id: root
 
-    property string mTextColor: "#303344"
+    property string mTextColor: Theme.text
     property int mFontSize: 13
 
     selectByMouse: true
@@ -17,7 +18,7 @@ TextField {
             anchors.bottom: parent.bottom
             width: parent.width
             height: root.activeFocus ? 2 : 1
-            color: root.activeFocus ? "#6195C2" : "#BAC2CA"
+            color: root.activeFocus ? Theme.accent : Theme.border
         }
     }
 }

@@ -1,14 +1,15 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // One key of the mouse picture: its number and name; highlighted while chosen.
 KTxtBtn {
     property int mKey: 0
 
     mFontSize: 12
-    mColor: "#303344"
-    mColorSel: "#FFFFFF"
-    mColorHovered: "#6195C2"
-    mBgColor: "#FFFFFF"
-    mBgColorSel: "#6195C2"
+    mColor: Theme.text
+    mColorSel: Theme.white
+    mColorHovered: Theme.accent
+    mBgColor: Theme.white
+    mBgColorSel: Theme.accent
     mRadius: 4
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier text: the interface's dark text in one size.
 Text {
@@ -6,7 +7,7 @@ Text {
     property int mFontSize: 14
 
     text: mText
-    color: "#303344"
+    color: Theme.text
     font.pixelSize: g_resolution.getScaleLength(Math.max(1, mFontSize))
     verticalAlignment: Text.AlignVCenter
 }

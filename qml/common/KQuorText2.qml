@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier text, second style: a lighter, smaller note text that wraps at its width.
 Text {
@@ -6,7 +7,7 @@ Text {
     property int mFontSize: 12
 
     text: mText
-    color: "#7F8A99"
+    color: Theme.textFaint
     wrapMode: Text.WordWrap
     font.pixelSize: g_resolution.getScaleLength(Math.max(1, mFontSize))
 }

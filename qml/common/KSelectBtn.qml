@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Earlier selectable button: a bordered text button, filled while selected; mIndex goes out with the click.
 Button {
@@ -18,15 +19,15 @@ Button {
     onClicked: selected(mIndex)
     contentItem: Text {
         text: root.mText
-        color: root.mIsSelected ? "#FFFFFF" : (root.hovered ? "#6195C2" : "#303344")
+        color: root.mIsSelected ? Theme.white : (root.hovered ? Theme.accent : Theme.text)
         font.pixelSize: g_resolution.getScaleLength(Math.max(1, root.mFontSize))
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
         radius: g_resolution.getScaleLength(3)
-        color: root.mIsSelected ? "#6195C2" : "#FFFFFF"
+        color: root.mIsSelected ? Theme.accent : Theme.white
         border.width: 1
-        border.color: root.mIsSelected || root.hovered ? "#6195C2" : "#BAC2CA"
+        border.color: root.mIsSelected || root.hovered ? Theme.accent : Theme.border
     }
 }

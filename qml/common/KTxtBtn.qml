@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/control"
 import "pictures.js" as Pictures
+import "qrc:/theme"
 
 // Text button whose ground and text colours follow hover and the selected flag.
 HButtonBase {
@@ -14,7 +15,7 @@ HButtonBase {
     property string mBgColorHoveredSel: ""
     property string stepText: ""
     property string mText: ""
-    property string mColor: "#303344"
+    property string mColor: Theme.text
     property string mColorHovered: ""
     property string mColorSel: ""
     property string mColorHoveredSel: ""

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/control"
 import "pictures.js" as Pictures
+import "qrc:/theme"
 
 // Picture with a text beside it; picture and text colour each follow hover and the selected flag.
 HButtonBase {
@@ -12,7 +13,7 @@ HButtonBase {
     property string mImgSel: ""
     property string mImgHoveredSel: ""
     property string mText: ""
-    property string mColor: "#303344"
+    property string mColor: Theme.text
     property string mColorHovered: ""
     property string mColorSel: ""
     property string mColorHoveredSel: ""

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier bottom bar: the name of the current profile and the button that asks to restore the factory settings
 // (the window opens the confirmation).
@@ -9,7 +10,7 @@ Rectangle {
 
     signal restoreClicked()
 
-    color: "#F5F7FA"
+    color: Theme.panelBackground
     height: g_resolution.getScaleLength(40)
 
     Text {
@@ -17,7 +18,7 @@ Rectangle {
         anchors.leftMargin: g_resolution.getScaleLength(20)
         anchors.verticalCenter: parent.verticalCenter
         text: qsTr("Current configuration") + ": " + root.mConfigName
-        color: "#303344"
+        color: Theme.text
         font.pixelSize: g_resolution.getScaleLength(13)
     }
     KTxtBtn {
@@ -28,7 +29,7 @@ Rectangle {
         mText: qsTr("Restore factory settings")
         mFontSize: 13
         mFontUnderLine: true
-        mColorHovered: "#6195C2"
+        mColorHovered: Theme.accent
         onClicked: root.restoreClicked()
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Earlier top bar: the signed-in user's name (or the way to log in) and the battery of a wireless device.
 Rectangle {
@@ -10,7 +11,7 @@ Rectangle {
     signal loginClicked()
     signal userClicked()
 
-    color: "#303344"
+    color: Theme.text
     height: g_resolution.getScaleLength(36)
 
     KTxtBtn {
@@ -20,8 +21,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         mText: root.mLoggedIn ? (g_appModel.nickname !== "" ? g_appModel.nickname : g_appModel.username)
                               : qsTr("Log in")
-        mColor: "#FFFFFF"
-        mColorHovered: "#6195C2"
+        mColor: Theme.white
+        mColorHovered: Theme.accent
         mFontSize: 13
         onClicked: root.mLoggedIn ? root.userClicked() : root.loginClicked()
     }

@@ -1,11 +1,12 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier battery gauge: a bar of five segments lit by the level of the wireless device, the value beside it.
 Item {
     id: root
 
     property int mValue: Math.max(0, Math.min(100, f_battreyModel.battreyData))
-    property string mColor: mValue <= 20 ? "#FF1A1A" : "#49FFE5"
+    property string mColor: mValue <= 20 ? Theme.batteryLow : Theme.batteryGood
 
     visible: g_image.isWireLess
     width: row.implicitWidth
@@ -23,7 +24,7 @@ Item {
             radius: g_resolution.getScaleLength(2)
             color: "transparent"
             border.width: 1
-            border.color: "#BAC2CA"
+            border.color: Theme.border
             Row {
                 anchors.centerIn: parent
                 spacing: g_resolution.getScaleLength(1)

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Battery gauge of a wireless device: the body picture and fill colour tell the level, the value stands beside.
 Item {
@@ -37,14 +38,14 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: (parent.width - g_resolution.getScaleLength(7)) * root.bat_value / 100
                 height: parent.height - g_resolution.getScaleLength(4)
-                color: ["#49FFE5", "#ff6600", "#FF1A1A"][root.mLevel]
+                color: [Theme.batteryGood, Theme.batteryMiddle, Theme.batteryLow][root.mLevel]
             }
         }
         Text {
             objectName: "batteryLevel"
             anchors.verticalCenter: parent.verticalCenter
             text: root.mKnown ? root.bat_value + "%" : "--"
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(12)
         }
     }

@@ -1,11 +1,12 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // The fonts of this system to choose from; each entry is written in its own font.
 ComboBox {
     id: root
 
-    property string mColor: "#303344"
+    property string mColor: Theme.text
 
     model: Qt.fontFamilies()
     implicitWidth: g_resolution.getScaleLength(180)
@@ -36,6 +37,6 @@ ComboBox {
     background: Rectangle {
         radius: g_resolution.getScaleLength(4)
         border.width: 1
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 }

@@ -1,9 +1,10 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier text label: one line in the interface's colour, cut at its width when the user fixes one.
 Text {
     property string mText: ""
-    property string mColor: "#303344"
+    property string mColor: Theme.text
     property int mFontSize: 14
     property bool mFontBold: false
     property int mWidth: 0

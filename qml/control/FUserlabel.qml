@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/popup"
 import "qrc:/common/fileNames.js" as FileNames
+import "qrc:/theme"
 
 // User label: head portrait, nickname (or the way to log in), the current profile with its menu, and the
 // switch-device button while several devices are connected.
@@ -132,7 +133,7 @@ Rectangle {
                 width: parent.width - 16
                 height: parent.height - 12
                 text: userName.mText
-                color: userName.hovered ? "#6195C2" : "#303344"
+                color: userName.hovered ? Theme.accent : Theme.text
                 font.pixelSize: g_resolution.getScaleLength(14)
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -144,7 +145,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: configButton.visible
             text: "|"
-            color: "#9AA3AE"
+            color: Theme.textMuted
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         HClickArea {
@@ -172,7 +173,7 @@ Rectangle {
                     width: Math.min(implicitWidth, g_resolution.getScaleLength(280))
                     elide: Text.ElideRight
                     text: qsTr("Configuration: ") + FileNames.shown(mLabelUser.mConfigName)
-                    color: configButton.hovered ? "#6195C2" : "#303344"
+                    color: configButton.hovered ? Theme.accent : Theme.text
                     font.pixelSize: g_resolution.getScaleLength(14)
                 }
                 HPicture {
@@ -199,7 +200,8 @@ Rectangle {
             Rectangle {
                 anchors.fill: parent
                 radius: g_resolution.getScaleLength(4)
-                color: mChangeEquipment.down ? "#222630" : (mChangeEquipment.hovered ? "#686e7a" : "#32353c")
+                color: mChangeEquipment.down ? Theme.userLabelPressed
+                                              : (mChangeEquipment.hovered ? Theme.userLabelHovered : Theme.userLabel)
             }
             Row {
                 id: changeContent
@@ -221,7 +223,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !mLabelUser.mSwitchFolded
                     text: qsTr("Switch devices")
-                    color: "#ffffff"
+                    color: Theme.white
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
             }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Tip of the collapsed navigation bar: the entry's text on the bubble picture.
 Item {
@@ -19,7 +20,7 @@ Item {
         anchors.centerIn: parent
         anchors.horizontalCenterOffset: g_resolution.getScaleLength(4)
         text: root.mText
-        color: "#303344"
+        color: Theme.text
         font.pixelSize: g_resolution.getScaleLength(13)
     }
 }

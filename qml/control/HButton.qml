@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Push button with text: the ground follows normal, hover and press, with an optional border and underline.
 HButtonBase {
@@ -6,12 +7,12 @@ HButtonBase {
 
     property int mTextWidth: 100
     property int mTextHeight: 32
-    property string mHoverColor: "#6195C2"
-    property string mPressedColor: "#4A7BA6"
-    property string mNormal: "#303344"
+    property string mHoverColor: Theme.accent
+    property string mPressedColor: Theme.accentHover
+    property string mNormal: Theme.text
     property string mColor: mNormal
     property string mTextName: ""
-    property string mTextColor: "#FFFFFF"
+    property string mTextColor: Theme.white
     property string mBorderColor: "transparent"
     property int mFontsize: 14
     property bool mUnderline: false

@@ -1,6 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
-import "styleColours.js" as Colours
+import "qrc:/theme"
 import "keyboard.js" as Keyboard
 
 // The ground of the window's check boxes: a check box of Qt Quick's templates with the padding, the spacing, the
@@ -49,7 +49,7 @@ T.CheckBox {
         rightPadding: control.indicator && control.mirrored ? control.indicator.width + control.spacing : 0
         text: control.text
         font: control.font
-        color: control.enabled ? Colours.windowText : Colours.windowTextDisabled
+        color: control.enabled ? Theme.controlWindowText : Theme.controlWindowTextDisabled
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }

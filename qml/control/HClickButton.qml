@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // HButton's push button (a text over a ground that follows normal, hover and press, with an optional border,
 // underline and bold) on a click area instead of Qt Quick's templates, for what the window shows at start, which
@@ -10,12 +11,12 @@ HClickArea {
 
     property int mTextWidth: 100
     property int mTextHeight: 32
-    property string mHoverColor: "#6195C2"
-    property string mPressedColor: "#4A7BA6"
-    property string mNormal: "#303344"
+    property string mHoverColor: Theme.accent
+    property string mPressedColor: Theme.accentHover
+    property string mNormal: Theme.text
     property string mColor: mNormal
     property string mTextName: ""
-    property string mTextColor: "#FFFFFF"
+    property string mTextColor: Theme.white
     property string mBorderColor: "transparent"
     property int mFontsize: 14
     property bool mUnderline: false

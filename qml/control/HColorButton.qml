@@ -1,11 +1,12 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Colour swatch button: a filled square that rings when hovered or selected and reports its colour.
 Button {
     id: root
 
-    property color mColor: "#FFFFFF"
+    property color mColor: Theme.white
     property bool mIsSelected: false
     property int mSize: 20
 
@@ -21,6 +22,6 @@ Button {
         radius: g_resolution.getScaleLength(3)
         color: root.mColor
         border.width: root.mIsSelected || root.hovered ? g_resolution.getScaleLength(2) : 1
-        border.color: root.mIsSelected ? "#6195C2" : (root.hovered ? "#9BB8D3" : "#BAC2CA")
+        border.color: root.mIsSelected ? Theme.accent : (root.hovered ? Theme.accentBorderHover : Theme.border)
     }
 }

@@ -1,11 +1,12 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Saturation (left to right) and brightness (top to bottom) over one hue; the handle of radius r marks the
 // choice and follows the mouse.
 Item {
     id: root
 
-    property color hueColor: "#FF0000"
+    property color hueColor: Theme.lightRed
     property real saturation: 1.0
     property real brightness: 1.0
     property int r: 6
@@ -17,7 +18,7 @@ Item {
         anchors.fill: parent
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "#FFFFFF" }
+            GradientStop { position: 0.0; color: Theme.white }
             GradientStop { position: 1.0; color: root.hueColor }
         }
     }
@@ -25,7 +26,7 @@ Item {
         anchors.fill: parent
         gradient: Gradient {
             GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 1.0; color: "#000000" }
+            GradientStop { position: 1.0; color: Theme.black }
         }
     }
     Rectangle {
@@ -36,7 +37,7 @@ Item {
         radius: width / 2
         color: "transparent"
         border.width: 2
-        border.color: root.brightness > 0.5 ? "#303344" : "#FFFFFF"
+        border.color: root.brightness > 0.5 ? Theme.text : Theme.white
     }
     MouseArea {
         anchors.fill: parent

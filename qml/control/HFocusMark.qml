@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // What the keyboard acts on, drawn on a control: a ring along the inside of its edge while the keyboard's focus is
 // on it (Space and Enter act on it then), and a thin frame on the default button of a question while the focus is
@@ -24,7 +25,7 @@ Rectangle {
     radius: mRadius
     color: "transparent"
     border.width: mShows ? mRing : 1
-    border.color: mShows ? "#1F6FD6" : "#303344"
+    border.color: mShows ? Theme.focusMark : Theme.text
 
     Rectangle {
         visible: root.mShows
@@ -33,6 +34,6 @@ Rectangle {
         radius: Math.max(0, root.mRadius - root.mRing)
         color: "transparent"
         border.width: 1
-        border.color: "#FFFFFF"
+        border.color: Theme.white
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // A label on a coloured ground; width and height come from the text unless the user fixes them.
 Label {
@@ -7,7 +8,7 @@ Label {
 
     property string mColor: "transparent"
     property string mTextName: ""
-    property string mTextColor: "#303344"
+    property string mTextColor: Theme.text
     property int mFontSize: 14
     property int mTextW: 0
     property int mTextH: 0

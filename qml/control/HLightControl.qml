@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/common"
 import "keyboard.js" as Keyboard
+import "qrc:/theme"
 
 // A dial for a light value (speed or brightness): the needle follows the mouse between the two limit angles,
 // the value between minValue and maxValue is proportional to the angle, and releasing the mouse reports the
@@ -103,7 +104,7 @@ Item {
         radius: width / 2
         color: "transparent"
         border.width: g_resolution.getScaleLength(2)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
     Rectangle {
         id: mNeedle
@@ -113,7 +114,7 @@ Item {
         width: g_resolution.getScaleLength(4)
         height: parent.height * 0.36
         radius: width / 2
-        color: "#6195C2"
+        color: Theme.accent
         transformOrigin: Item.Bottom
         rotation: root.angle + root.angleOffset
     }
@@ -121,7 +122,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         text: Math.round(root.currentValue)
-        color: "#303344"
+        color: Theme.text
         font.pixelSize: g_resolution.getScaleLength(16)
         font.bold: true
     }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // A row of a label and a spin box; the box keeps its value within mFrom and mTo and reports every change made
 // by the user.
@@ -21,7 +22,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         width: g_resolution.getScaleLength(root.mLabelWidth)
         text: root.mText
-        color: "#303344"
+        color: Theme.text
         elide: Text.ElideRight
         font.pixelSize: g_resolution.getScaleLength(13)
     }

@@ -1,10 +1,11 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // One swatch of a palette: a round colour that reports itself when clicked and rings while chosen.
 Rectangle {
     id: root
 
-    property color mColor: "#FFFFFF"
+    property color mColor: Theme.white
     property bool mIsSelected: false
 
     signal selected(color value)
@@ -14,7 +15,7 @@ Rectangle {
     radius: width / 2
     color: mColor
     border.width: mIsSelected ? g_resolution.getScaleLength(2) : 1
-    border.color: mIsSelected ? "#6195C2" : "#BAC2CA"
+    border.color: mIsSelected ? Theme.accent : Theme.border
 
     MouseArea {
         anchors.fill: parent

@@ -1,14 +1,15 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Preset colours in rows of mDefaultColorRow: the device's own presets when it has some, else mDefaultColor.
 // A click chooses the colour and reports it through setPalettes.
 Item {
     id: root
 
-    property color palettes: "#FFFFFF"
-    property var mDefaultColor: ["#FF0000", "#FF7F00", "#FFFF00", "#00FF00", "#00FFFF", "#0000FF", "#8B00FF",
-                                 "#FFFFFF"]
+    property color palettes: Theme.white
+    property var mDefaultColor: [Theme.lightRed, Theme.lightOrange, Theme.lightYellow, Theme.lightGreen, Theme.lightCyan,
+                                 Theme.lightBlue, Theme.lightViolet, Theme.white]
     property int mDefaultColorRow: 8
     property real mOpacity: 1.0
     property bool mEnable: true
@@ -47,7 +48,7 @@ Item {
                 radius: g_resolution.getScaleLength(3)
                 color: modelData
                 border.width: Qt.colorEqual(root.palettes, modelData) ? 2 : 1
-                border.color: Qt.colorEqual(root.palettes, modelData) ? "#6195C2" : "#BAC2CA"
+                border.color: Qt.colorEqual(root.palettes, modelData) ? Theme.accent : Theme.border
 
                 HClickArea {
                     objectName: "palette" + index

@@ -1,15 +1,16 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Border of a panel: a white rounded ground with a thin line, and a title on its top edge when given one.
 Rectangle {
     id: root
 
     property string mTitle: ""
-    property string mBorderColor: "#DEE9F1"
+    property string mBorderColor: Theme.accentPale
     property int mRadius: 6
     default property alias mContent: content.data
 
-    color: "#FFFFFF"
+    color: Theme.white
     radius: g_resolution.getScaleLength(mRadius)
     border.width: 1
     border.color: mBorderColor
@@ -20,7 +21,7 @@ Rectangle {
         x: g_resolution.getScaleLength(14)
         y: g_resolution.getScaleLength(10)
         text: root.mTitle
-        color: "#303344"
+        color: Theme.text
         font.bold: true
         font.pixelSize: g_resolution.getScaleLength(14)
     }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
 import QtQuick.Window 2.12
+import "qrc:/theme"
 
 // The ground of every popup of the window: a popup of Qt Quick's templates with what the controls' default style
 // gives a popup (padding, implicit size, a white ground with a dark border), so that the popups the window makes
@@ -116,12 +117,12 @@ T.Popup {
     }
 
     background: Rectangle {
-        color: "#ffffff"
-        border.color: "#353637"
+        color: Theme.white
+        border.color: Theme.popupBorder
     }
 
     T.Overlay.modal: Rectangle {
         objectName: "popupDimmer"
-        color: "#7f28282a"
+        color: Theme.overlay
     }
 }

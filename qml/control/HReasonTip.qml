@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "keyboard.js" as Keyboard
+import "qrc:/theme"
 
 // Why a control is off, in a bubble while the pointer rests on it. Laid over the control as its sibling, since a
 // disabled item takes no hover; takes no clicks and shows only while the control is off.
@@ -66,7 +67,7 @@ MouseArea {
         width: Math.min(g_resolution.getScaleLength(360), mReason.implicitWidth) + g_resolution.getScaleLength(16)
         height: mReason.height + g_resolution.getScaleLength(8)
         radius: g_resolution.getScaleLength(4)
-        color: "#303344"
+        color: Theme.text
         Text {
             id: mReason
             objectName: "reason"
@@ -75,7 +76,7 @@ MouseArea {
             width: Math.min(g_resolution.getScaleLength(360), implicitWidth)
             wrapMode: Text.WordWrap
             text: root.mText
-            color: "#FFFFFF"
+            color: Theme.white
             font.pixelSize: g_resolution.getScaleLength(12)
         }
     }

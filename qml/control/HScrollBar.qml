@@ -1,6 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
-import "styleColours.js" as Colours
+import "qrc:/theme"
 
 // The pages' scroll bar: a thin rounded handle in the style's colours. While its view holds more than it shows, the
 // handle stays (a list cut at its edge says so at rest); otherwise it shows while the view moves or the pointer is
@@ -24,7 +24,7 @@ T.ScrollBar {
         implicitWidth: control.interactive ? 6 : 2
         implicitHeight: control.interactive ? 6 : 2
         radius: width / 2
-        color: control.pressed ? Colours.dark : Colours.mid
+        color: control.pressed ? Theme.controlDark : Theme.controlMid
         opacity: 0
 
         states: State {

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Slider of one DPI stage with its label: it takes the DPI model's range and steps, shows the value while it
 // moves and writes the stage on release.
@@ -17,7 +18,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         width: g_resolution.getScaleLength(60)
         text: root.mText
-        color: "#303344"
+        color: Theme.text
         font.pixelSize: g_resolution.getScaleLength(13)
     }
     Slider {
@@ -37,7 +38,7 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: String(Math.round(slider.value))
-        color: "#6195C2"
+        color: Theme.accent
         font.pixelSize: g_resolution.getScaleLength(13)
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Text of the interface: every size goes through the scale object, the family falls back to the program's font.
 Text {
@@ -6,7 +7,7 @@ Text {
 
     property string mTextName: ""
     property int mFontSize: 14
-    property string mTextColor: "#303344"
+    property string mTextColor: Theme.text
     property bool mFontBold: false
     property string mFontFamily: ""
 

@@ -1,6 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
-import "styleColours.js" as Colours
+import "qrc:/theme"
 
 // The pages' text area, with the padding, the colours and the placeholder text (one line, cut short) the controls'
 // default style gives one. Built on the templates alone (see HScrollBar). Tab and Shift+Tab move the focus on, as
@@ -30,10 +30,10 @@ T.TextArea {
     padding: 6
     leftPadding: padding + 4
 
-    color: enabled ? Colours.text : Colours.textDisabled
+    color: enabled ? Theme.controlText : Theme.controlTextDisabled
     placeholderTextColor: Qt.rgba(color.r, color.g, color.b, color.a / 2)
-    selectionColor: enabled ? Colours.highlight : Colours.highlightDisabled
-    selectedTextColor: Colours.highlightedText
+    selectionColor: enabled ? Theme.controlHighlight : Theme.controlHighlightDisabled
+    selectedTextColor: Theme.controlHighlightedText
 
     Text {
         id: placeholder

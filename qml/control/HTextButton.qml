@@ -1,14 +1,15 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Earlier text button: text only, coloured on hover and press, with an optional underline.
 Button {
     id: root
 
     property string mText: ""
-    property string mColor: "#303344"
-    property string mColorHovered: "#6195C2"
-    property string mColorPressed: "#4A7BA6"
+    property string mColor: Theme.text
+    property string mColorHovered: Theme.accent
+    property string mColorPressed: Theme.accentHover
     property int mFontSize: 14
     property bool mUnderline: false
 

@@ -1,16 +1,17 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Text input on its own ground with a border; the name is the hint shown while the field is empty.
 TextField {
     id: root
 
-    property string mBGColor: "#FFFFFF"
+    property string mBGColor: Theme.white
     property string mTextName: ""
-    property string mTextColor: "#303344"
-    property string mColor: "#9AA3AE"
+    property string mTextColor: Theme.text
+    property string mColor: Theme.textMuted
     property int mFontSize: 14
-    property string mBorderColor: "#BAC2CA"
+    property string mBorderColor: Theme.border
 
     placeholderText: mTextName
     placeholderTextColor: mColor
@@ -22,6 +23,6 @@ TextField {
         color: root.mBGColor
         radius: g_resolution.getScaleLength(4)
         border.width: 1
-        border.color: root.activeFocus ? "#6195C2" : root.mBorderColor
+        border.color: root.activeFocus ? Theme.accent : root.mBorderColor
     }
 }

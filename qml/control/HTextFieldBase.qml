@@ -1,6 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
-import "styleColours.js" as Colours
+import "qrc:/theme"
 
 // The ground of the pages' one-line text fields: a framed white field whose frame takes the highlight colour while it has the
 // focus, the text centred in its height. Built on the templates alone (see HScrollBar). Its pages give it no
@@ -17,16 +17,16 @@ T.TextField {
     padding: 6
     leftPadding: padding + 4
 
-    color: enabled ? Colours.text : Colours.textDisabled
-    selectionColor: enabled ? Colours.highlight : Colours.highlightDisabled
-    selectedTextColor: Colours.highlightedText
+    color: enabled ? Theme.controlText : Theme.controlTextDisabled
+    selectionColor: enabled ? Theme.controlHighlight : Theme.controlHighlightDisabled
+    selectedTextColor: Theme.controlHighlightedText
     verticalAlignment: TextInput.AlignVCenter
 
     background: Rectangle {
         implicitWidth: 200
         implicitHeight: 40
         border.width: control.activeFocus ? 2 : 1
-        color: control.enabled ? Colours.base : Colours.baseDisabled
-        border.color: control.activeFocus ? control.selectionColor : Colours.mid
+        color: control.enabled ? Theme.controlBase : Theme.controlBaseDisabled
+        border.color: control.activeFocus ? control.selectionColor : Theme.controlMid
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier floating tip: the tips object's message on a coloured ground, green for success, red for failure and
 // amber for a warning. It shows on each message and fades after three seconds.
@@ -16,7 +17,7 @@ Rectangle {
         opacity = 1
     }
 
-    color: ["#2DBE6C", "#E5484D", "#F5A623"][Math.max(0, Math.min(2, mStyle))]
+    color: [Theme.success, Theme.danger, Theme.warning][Math.max(0, Math.min(2, mStyle))]
     radius: g_resolution.getScaleLength(4)
     width: Math.max(g_resolution.getScaleLength(160), message.implicitWidth + g_resolution.getScaleLength(40))
     height: g_resolution.getScaleLength(36)
@@ -43,7 +44,7 @@ Rectangle {
         id: message
         anchors.centerIn: parent
         text: root.mText
-        color: "#FFFFFF"
+        color: Theme.white
         font.pixelSize: g_resolution.getScaleLength(13)
     }
 }

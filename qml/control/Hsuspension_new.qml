@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Floating tip of the main window: a ground colour and an icon for the style (success, failure, warning) and the
 // message its user lays in. It fades in on mShowTips and out on mCloseTips or by itself after a while.
@@ -32,7 +33,7 @@ Rectangle {
     }
 
     // Success, failure and warning each in their own colour: a failure never looks like a success.
-    color: ["#6DECFF", "#FFB3B8", "#FFE08A"][Math.max(0, Math.min(2, mStyle))]
+    color: [Theme.tipInfo, Theme.tipError, Theme.tipWarning][Math.max(0, Math.min(2, mStyle))]
     radius: 5
     opacity: 0
     visible: opacity > 0

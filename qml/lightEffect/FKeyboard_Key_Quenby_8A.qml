@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/lightEffect/previewModels.js" as PreviewModels
+import "qrc:/theme"
 
 // The key-press preview of the keyboard on the key page: while it is shown, a key pressed in the program's
 // window lights in the picture, as long as the key still does what it does from the factory (the key model
@@ -9,7 +10,7 @@ HLightEffect {
     id: root
 
     property bool mHooked: false
-    property color mColor: "#43DEF1"
+    property color mColor: Theme.lightPreview
 
     signal clickBtn(int key)
 

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/lightEffect/previewModels.js" as PreviewModels
+import "qrc:/theme"
 
 // Light-effect preview of the keyboard: one view per effect over the light picture, each made when it is first
 // shown (asynchronously) and only while it is shown. The views of the single-key and ripple effects react to the
@@ -13,7 +14,7 @@ HLightEffect {
     property bool mIsCenter: false
     property int pageIndex: -1
     property bool mHooked: false
-    property color mColor: "#43DEF1"
+    property color mColor: Theme.lightPreview
 
     readonly property var mLogo: g_lightModel.logo
     // The keyboard's brightness as a share of its range, in percent.
@@ -89,7 +90,7 @@ HLightEffect {
         y: g_image.keyYMap[mId] || 0
         width: g_image.keyWidthMap[mId] || 0
         height: g_image.keyHeightMap[mId] || 0
-        mColor: "#43DEF1"
+        mColor: Theme.lightPreview
     }
 
     // A key light with a soft glow around it, for the views that have one.
@@ -254,11 +255,11 @@ HLightEffect {
                 opacity: root.mBrightness / 100
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: "#FF3B5C" }
-                    GradientStop { position: 0.25; color: "#FFB13B" }
-                    GradientStop { position: 0.5; color: "#43DEF1" }
-                    GradientStop { position: 0.75; color: "#5B6CFF" }
-                    GradientStop { position: 1.0; color: "#C03BFF" }
+                    GradientStop { position: 0.0; color: Theme.lightStripRose }
+                    GradientStop { position: 0.25; color: Theme.lightStripAmber }
+                    GradientStop { position: 0.5; color: Theme.lightPreview }
+                    GradientStop { position: 0.75; color: Theme.lightStripIndigo }
+                    GradientStop { position: 1.0; color: Theme.lightStripPurple }
                 }
             }
             // The wave needs a shader: only where the scene is drawn with OpenGL.

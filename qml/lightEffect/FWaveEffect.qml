@@ -1,11 +1,12 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // One ripple: a ring that grows from the item's centre and fades as wave_offset runs from 0 to 1.
 Item {
     id: root
 
     property real wave_offset: 0
-    property color wave_color: "#43DEF1"
+    property color wave_color: Theme.lightPreview
     // The largest radius the ring reaches.
     property real mReach: g_resolution.getScaleLength(120)
 

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/lightEffect/previewModels.js" as PreviewModels
+import "qrc:/theme"
 
 // The key picture of the RGB keyboard on the key page: the picture's keycaps with their legends, each key that is
 // lit tinted in its own colour and brightness from the per-key light model (a key whose light is off, or not read
@@ -79,7 +80,7 @@ HLightEffect {
             readonly property int mLevel: mLight && mLight.color !== "" && !/^0{6}$/.test(mLight.color)
                                           && f_keyLightModel.maxValue > 0
                                           ? Math.round(100 * mLight.brightness / f_keyLightModel.maxValue) : 0
-            readonly property color mLitColor: mLevel > 0 ? "#" + mLight.color : "#6195C2"
+            readonly property color mLitColor: mLevel > 0 ? "#" + mLight.color : Theme.accent
             mFlashes: false
             mIsDown: modelData ? modelData.isDown : false
             // A tint that leaves the keycap and its legend to be seen; strong while the key is held.

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/lightEffect/previewModels.js" as PreviewModels
+import "qrc:/theme"
 
 // Light-effect preview of the RGB keyboard: the keyboard's views in colour. In monochromatic mode the keys take
 // the colour chosen for the selected key; otherwise the colour steps through the spectrum every 2000 ms, the
@@ -7,7 +8,8 @@ import "qrc:/lightEffect/previewModels.js" as PreviewModels
 FKeyboard_Quenby_8A {
     id: root
 
-    property var mColorArray: ["#FF0000", "#FF7F00", "#FFFF00", "#00FF00", "#00FFFF", "#0000FF", "#8B00FF"]
+    property var mColorArray: [Theme.lightRed, Theme.lightOrange, Theme.lightYellow, Theme.lightGreen, Theme.lightCyan,
+                               Theme.lightBlue, Theme.lightViolet]
     property bool directionSelected: g_lightModel.logo ? g_lightModel.logo.lightDirection : false
     property bool monochromaticSelected: g_lightModel.logo ? g_lightModel.logo.lightMonochromatic : false
     property int mCurrentKey: -1
@@ -35,7 +37,7 @@ FKeyboard_Quenby_8A {
             if (list[i] && list[i].key === key && list[i].color !== "")
                 return "#" + list[i].color
         }
-        return "#FFFFFF"
+        return Theme.white
     }
 
     mModels: PreviewModels.quenbyRgb

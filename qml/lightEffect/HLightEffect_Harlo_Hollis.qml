@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/lightEffect/previewModels.js" as PreviewModels
+import "qrc:/theme"
 
 // Light-effect preview of the Harlo mouse: the light zone's picture under a glow that follows the effect
 // shown (off, steady, breathing, or two colours taking turns on a timer).
@@ -8,8 +9,8 @@ HLightEffect {
     id: root
 
     property int pageIndex: 0
-    property color mFirstColor: "#43DEF1"
-    property color mSecondColor: "#E24C6B"
+    property color mFirstColor: Theme.lightPreview
+    property color mSecondColor: Theme.lightPreviewSecond
     property bool mFirst: true
 
     function showPage(index) {

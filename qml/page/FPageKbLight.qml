@@ -3,6 +3,7 @@ import "qrc:/common"
 import "qrc:/control"
 import "qrc:/panel"
 import "qrc:/popup"
+import "qrc:/theme"
 
 // Lighting page of the keyboard: the light-effect preview of the model with a light button per key, the effect
 // list, brightness and speed (dials, or sliders on the RGB keyboard) and the per-key dialogs: the brightness of a
@@ -177,7 +178,7 @@ Item {
         width: parent ? parent.width : 0
         height: g_resolution.getScaleLength(32)
         radius: g_resolution.getScaleLength(4)
-        color: "#CFDAE3"
+        color: Theme.secondaryButtonHover
         Row {
             anchors.left: parent.left
             anchors.leftMargin: g_resolution.getScaleLength(10)
@@ -192,7 +193,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: mText
-                color: "#303344"
+                color: Theme.text
                 font.pixelSize: g_resolution.getScaleLength(14)
                 font.bold: true
             }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/panel"
+import "qrc:/theme"
 
 // Macro page: the library of macros on the left, the events of the chosen macro in the editor, and its play
 // settings below. Nothing reaches the macro file before "Save"; "Cancel" reads the file again.
@@ -134,7 +135,7 @@ Item {
         anchors.margins: g_resolution.getScaleLength(20)
         width: g_resolution.getScaleLength(260)
         radius: g_resolution.getScaleLength(8)
-        color: "#FFFFFF"
+        color: Theme.white
 
         Text {
             id: mLibraryTitle
@@ -142,7 +143,7 @@ Item {
             anchors.top: parent.top
             anchors.margins: g_resolution.getScaleLength(12)
             text: qsTr("Macro list")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(16)
             font.bold: true
         }
@@ -182,7 +183,7 @@ Item {
         anchors.bottom: mSettings.top
         anchors.margins: g_resolution.getScaleLength(20)
         radius: g_resolution.getScaleLength(8)
-        color: "#FFFFFF"
+        color: Theme.white
 
         FMacroEditor_new {
             id: mEditor
@@ -320,9 +321,9 @@ Item {
                     width: g_resolution.getScaleLength(100)
                     height: g_resolution.getScaleLength(34)
                     mText: qsTr("Cancel")
-                    mColor: "#303344"
-                    mBgColor: "#EEF2F6"
-                    mBgColorHovered: "#DEE9F1"
+                    mColor: Theme.text
+                    mBgColor: Theme.secondaryButton
+                    mBgColorHovered: Theme.accentPale
                     mRadius: 4
                     onClicked: root.cancel()
                 }
@@ -331,7 +332,7 @@ Item {
                     width: g_resolution.getScaleLength(100)
                     height: g_resolution.getScaleLength(34)
                     mTextName: qsTr("Save")
-                    mColor: "#6195C2"
+                    mColor: Theme.accent
                     onClicked: root.save()
                 }
             }

@@ -4,6 +4,7 @@ import QtQuick.Dialogs 1.3
 import Model 1.0
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // OLED page: a picture editor at the screen's resolution (text, brush, imported picture, undo, clear, save to
 // a file), the text's font and size, the screen's brightness and background, "Save changes" that uploads the
@@ -13,7 +14,7 @@ Item {
 
     property string mfont: f_oledModel.fontFamily !== "" ? f_oledModel.fontFamily : Qt.application.font.family
     property string pictureUrl: ""
-    property color backgroundColor: "#000000"
+    property color backgroundColor: Theme.black
     property int cout: 0
     // Display modes as the mouse numbers them; 8 is the user's own picture.
     readonly property var mModes: [
@@ -98,10 +99,10 @@ Item {
     component ModeButton: KTxtBtn {
         height: g_resolution.getScaleLength(30)
         mRadius: 4
-        mBgColor: "#FFFFFF"
-        mBgColorSel: "#6195C2"
-        mColorSel: "#FFFFFF"
-        mColorHovered: "#6195C2"
+        mBgColor: Theme.white
+        mBgColorSel: Theme.accent
+        mColorSel: Theme.white
+        mColorHovered: Theme.accent
     }
 
     Row {
@@ -231,7 +232,8 @@ Item {
                                     contentItem.implicitWidth + leftPadding + rightPadding)
                     height: g_resolution.getScaleLength(32)
                     mTextName: qsTr("Switch over the background color")
-                    onClicked: root.backgroundColor = Qt.colorEqual(root.backgroundColor, "#000000") ? "#FFFFFF" : "#000000"
+                    onClicked: root.backgroundColor = Qt.colorEqual(root.backgroundColor, Theme.black) ? Theme.white
+                                                                                          : Theme.black
                 }
                 HButton {
                     objectName: "saveChanges"

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Sharing page: the tabs of shared profiles, macros and OLED pictures, their order and a search field. Its entry
 // in the navigation stays hidden; the page holds only its controls.
@@ -33,7 +34,7 @@ Item {
                 }
                 contentItem: Text {
                     text: modelData
-                    color: root.mState === index ? "#FFFFFF" : "#303344"
+                    color: root.mState === index ? Theme.white : Theme.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: g_resolution.getScaleLength(14)
@@ -50,13 +51,13 @@ Item {
         FSelectVerticalBtn {
             mText: qsTr("Latest")
             mIsSelected: root.isNewList
-            mColorSel: "#6195C2"
+            mColorSel: Theme.accent
             onSig_clicked: root.isNewList = true
         }
         FSelectVerticalBtn {
             mText: qsTr("Most popular")
             mIsSelected: !root.isNewList
-            mColorSel: "#6195C2"
+            mColorSel: Theme.accent
             onSig_clicked: root.isNewList = false
         }
     }

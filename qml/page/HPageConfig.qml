@@ -4,6 +4,7 @@ import Model 1.0
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/common/fileNames.js" as FileNames
+import "qrc:/theme"
 
 // Profile page: the current device's profiles as cards. A click on a card applies that profile to the device and
 // makes it current; each card offers rename (with a picture), restore to the factory profile, share and delete.
@@ -233,7 +234,7 @@ Rectangle {
         x: g_resolution.getScaleLength(40)
         y: g_resolution.getScaleLength(30)
         text: qsTr("Configuration setting")
-        color: "#303344"
+        color: Theme.text
         font.pixelSize: g_resolution.getScaleLength(20)
         font.bold: true
     }
@@ -273,9 +274,9 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: g_resolution.getScaleLength(10)
                 radius: g_resolution.getScaleLength(8)
-                color: "#FFFFFF"
+                color: Theme.white
                 border.width: mCard.mIsCurrent ? 2 : 1
-                border.color: mCard.mIsCurrent ? "#6195C2" : (mCardArea.hovered ? "#9AA3AE" : "#DEE9F1")
+                border.color: mCard.mIsCurrent ? Theme.accent : (mCardArea.hovered ? Theme.textMuted : Theme.accentPale)
 
                 HClickArea {
                     id: mCardArea
@@ -293,7 +294,7 @@ Rectangle {
                     anchors.centerIn: parent
                     anchors.verticalCenterOffset: -g_resolution.getScaleLength(14)
                     text: "+"
-                    color: "#6195C2"
+                    color: Theme.accent
                     font.pixelSize: g_resolution.getScaleLength(48)
                 }
                 Text {
@@ -302,7 +303,7 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: g_resolution.getScaleLength(40)
                     text: qsTr("Add new configuration file")
-                    color: "#5B6270"
+                    color: Theme.textSecondary
                     font.pixelSize: g_resolution.getScaleLength(14)
                 }
 
@@ -336,7 +337,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: FileNames.shown(model.text)
-                    color: "#303344"
+                    color: Theme.text
                     font.pixelSize: g_resolution.getScaleLength(14)
                     font.bold: mCard.mIsCurrent
 
@@ -349,7 +350,7 @@ Rectangle {
                     anchors.left: parent.left
                     anchors.margins: g_resolution.getScaleLength(8)
                     text: qsTr("Current configuration")
-                    color: "#6195C2"
+                    color: Theme.accent
                     font.pixelSize: g_resolution.getScaleLength(12)
                 }
                 Row {

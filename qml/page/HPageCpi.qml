@@ -4,6 +4,7 @@ import "qrc:/common"
 import "qrc:/control"
 import "qrc:/panel"
 import "qrc:/widgets"
+import "qrc:/theme"
 
 // DPI page of the mouse: the DPI stages, below them the mouse picture whose buttons open the key-setting dialog,
 // and the floating tip that tells a new DPI. While the page shows, the buttons may also take the DPI functions of
@@ -109,7 +110,7 @@ Item {
             id: mCpiTipText
             objectName: "cpiTipText"
             anchors.centerIn: parent
-            color: "#FFFFFF"
+            color: Theme.white
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Timer {

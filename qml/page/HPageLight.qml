@@ -6,6 +6,7 @@ import "qrc:/common"
 import "qrc:/common/colorChannels.js" as Channels
 import "qrc:/control"
 import "qrc:/panel"
+import "qrc:/theme"
 
 // Lighting page of the mouse: the zone (wheel light or light strip where the mouse has both), the effect with
 // its preview, brightness and speed dials, the logo colour, quick settings, the operating mode and, for a
@@ -16,7 +17,7 @@ Item {
     property int index: 0
     property bool lightEnable: g_image.hasLight
     property string mConfigPath: ""
-    property color mCurrentColor: g_lightModel.logo ? g_lightModel.logo.color : "#FFFFFF"
+    property color mCurrentColor: g_lightModel.logo ? g_lightModel.logo.color : Theme.white
     property bool mColorEnable: true
     property int mDuration: 300
     readonly property var mLogo: g_lightModel.logo
@@ -163,10 +164,10 @@ Item {
     component ChoiceButton: KTxtBtn {
         height: g_resolution.getScaleLength(30)
         mRadius: 4
-        mBgColor: "#FFFFFF"
-        mBgColorSel: "#6195C2"
-        mColorSel: "#FFFFFF"
-        mColorHovered: "#6195C2"
+        mBgColor: Theme.white
+        mBgColorSel: Theme.accent
+        mColorSel: Theme.white
+        mColorHovered: Theme.accent
     }
 
     Flickable {
@@ -494,7 +495,7 @@ Item {
                 }
                 Text {
                     text: qsTr("*Note: Power-saving mode (in the wireless mode, turn off the light and OLED screen display when moving the mouse)")
-                    color: "#8A93A0"
+                    color: Theme.textNote
                     font.pixelSize: g_resolution.getScaleLength(12)
                 }
             }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/panel"
+import "qrc:/theme"
 
 // Parameter page: the system's pointer speed and wheel scrolling, the mouse's report rate and sensor lift
 // height, and the device picture whose buttons open the key-setting dialog. mDialogVisable tells the window
@@ -52,10 +53,10 @@ Item {
         width: g_resolution.getScaleLength(90)
         height: g_resolution.getScaleLength(30)
         mRadius: 4
-        mBgColor: "#FFFFFF"
-        mBgColorSel: "#6195C2"
-        mColorSel: "#FFFFFF"
-        mColorHovered: "#6195C2"
+        mBgColor: Theme.white
+        mBgColorSel: Theme.accent
+        mColorSel: Theme.white
+        mColorHovered: Theme.accent
     }
 
     Column {

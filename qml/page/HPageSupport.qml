@@ -3,6 +3,7 @@ import QtQuick.Templates 2.12 as T
 import k.tools 1.0
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Support page: program and firmware versions with their update checks, pairing for a wireless device, the
 // language switch, feedback, the automatic-update and usage-data switches, the maker's web page and the factory
@@ -11,9 +12,9 @@ import "qrc:/control"
 Item {
     id: root
 
-    readonly property string mPanelColor: "#DEE9F1"
-    readonly property string mRowColor: "#B9CBDA"
-    readonly property string mTextColor: "#303344"
+    readonly property string mPanelColor: Theme.accentPale
+    readonly property string mRowColor: Theme.supportRow
+    readonly property string mTextColor: Theme.text
     // Answers count only for a check this page asked for, and a firmware answer only for the request and the
     // device it was asked for: one that comes after the user switched devices is dropped, or "Upgrade" would
     // flash another model's firmware into the device shown.
@@ -125,8 +126,8 @@ Item {
     }
 
     component SupportButton: HButton {
-        mNormal: "#131625"
-        mHoverColor: "#6195C2"
+        mNormal: Theme.supportNavigation
+        mHoverColor: Theme.accent
         mTextWidth: 150
         width: g_resolution.getScaleLength(150)
         height: g_resolution.getScaleLength(32)
@@ -223,14 +224,14 @@ Item {
                     width: g_resolution.getScaleLength(96)
                     height: g_resolution.getScaleLength(30)
                     radius: height / 2
-                    color: "#FFFFFF"
+                    color: Theme.white
 
                     Rectangle {
                         id: mKnob
                         width: parent.width / 2
                         height: parent.height
                         radius: height / 2
-                        color: "#695E4D"
+                        color: Theme.supportLanguage
                         x: mLanguageSwitch.mChinese ? parent.width / 2 : 0
                         Behavior on x { PropertyAnimation { duration: 150 } }
                     }
@@ -245,7 +246,7 @@ Item {
                             Text {
                                 anchors.centerIn: parent
                                 text: modelData.label
-                                color: (index === 1) === mLanguageSwitch.mChinese ? "#FFFFFF" : "#695E4D"
+                                color: (index === 1) === mLanguageSwitch.mChinese ? Theme.white : Theme.supportLanguage
                                 font.pixelSize: g_resolution.getScaleLength(13)
                             }
                         }
@@ -265,7 +266,10 @@ Item {
                     anchors.bottom: parent.bottom
                     anchors.right: mFeedbackButton.left
                     anchors.margins: g_resolution.getScaleLength(10)
-                    background: Rectangle { color: "#25272d"; radius: g_resolution.getScaleLength(4) }
+                    background: Rectangle {
+                        color: Theme.supportFieldBackground
+                        radius: g_resolution.getScaleLength(4)
+                    }
                     T.ScrollBar.vertical: HScrollBar {
                         parent: mFeedbackView
                         x: mFeedbackView.mirrored ? 0 : mFeedbackView.width - width
@@ -284,8 +288,8 @@ Item {
                         id: mFeedback
                         objectName: "feedback"
                         placeholderText: qsTr("We need your feedback: please describe the problem with you and your device in detail. Thank you!")
-                        color: "#646775"
-                        placeholderTextColor: "#646775"
+                        color: Theme.supportFieldText
+                        placeholderTextColor: Theme.supportFieldText
                         wrapMode: TextEdit.WrapAnywhere
                         font.pixelSize: g_resolution.getScaleLength(13)
                     }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Personal centre: name and head portrait, cloud upload and download, password change and log-out. The cloud
 // and log-out popups are the window's: the page names them through mSender.
@@ -123,7 +124,7 @@ Item {
         anchors.fill: parent
         anchors.margins: g_resolution.getScaleLength(20)
         radius: g_resolution.getScaleLength(8)
-        color: "#DEE9F1"
+        color: Theme.accentPale
 
         Column {
             anchors.fill: parent
@@ -137,7 +138,7 @@ Item {
                     height: width
                     radius: width / 2
                     clip: true
-                    color: "#FFFFFF"
+                    color: Theme.white
                     HPicture {
                         objectName: "headportrait"
                         anchors.fill: parent
@@ -227,7 +228,7 @@ Item {
                 id: mTip
                 objectName: "passwordTip"
                 visible: false
-                color: "#E05A5A"
+                color: Theme.error
                 font.pixelSize: g_resolution.getScaleLength(12)
             }
             Row {

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Earlier personal page: the signed-in user's name, the cloud upload and download (the window asks first) and
 // log-out, or the way to log in. The requests go to the window as button indices, as on the later page.
@@ -61,7 +62,7 @@ Item {
             KQuorButton1 {
                 objectName: "logout"
                 width: g_resolution.getScaleLength(160)
-                mColor: "#E5484D"
+                mColor: Theme.danger
                 mText: qsTr("Log out")
                 onClicked: root.mSender(10)
             }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Earlier support page: the program and firmware versions with their update checks, the language and the
 // factory reset. A check answers through the window's popups, as on the later page: the request goes out as a
@@ -102,13 +103,13 @@ Item {
             objectName: "restoreSetting"
             mText: qsTr("Restore factory settings")
             mFontUnderLine: true
-            mColorHovered: "#6195C2"
+            mColorHovered: Theme.accent
             onClicked: root.mSender(15)
         }
         KTxtBtn {
             objectName: "officialWebsite"
             mText: qsTr("Official website")
-            mColor: "#6195C2"
+            mColor: Theme.accent
             mFontUnderLine: true
             onClicked: Qt.openUrlExternally(g_common.getQuorUrl())
         }

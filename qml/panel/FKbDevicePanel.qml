@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // The keyboard picture of the key page: the layout's picture with one button per key at the layout's place.
 // A key that no longer does what it does from the factory is marked, and its side label says what it does
@@ -100,10 +101,10 @@ Item {
                     anchors.fill: parent
                     anchors.margins: g_resolution.getScaleLength(2) / root.mDrawnScale
                     text: root.legendOf(g_image.keyNameMap[parent.mId] || "")
-                    color: "#C9D2DC"
+                    color: Theme.keyPanelGround
                     // An outline keeps the legend readable on a key lit in a light colour.
                     style: Text.Outline
-                    styleColor: "#2A2D3C"
+                    styleColor: Theme.textOutline
                     font.pixelSize: Math.ceil(g_resolution.getScaleLength(11) / root.mDrawnScale)
                     lineHeight: 0.9
                     horizontalAlignment: Text.AlignLeft
@@ -135,7 +136,7 @@ Item {
                             width: g_resolution.getScaleLength(6)
                             height: width
                             radius: width / 2
-                            color: "#6195C2"
+                            color: Theme.accent
                         }
                         // Over the lower half of its own key, leaving the legend and the keys around it free.
                         FKbButtonSidebar {

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // The brightness of one key's light: a level between the per-key light model's minimum and maximum, which
 // "Send" writes to the keyboard.
@@ -48,9 +49,9 @@ HPopupBase {
     padding: g_resolution.getScaleLength(20)
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Column {
@@ -62,7 +63,7 @@ HPopupBase {
             Text {
                 id: mTitle
                 text: qsTr("Light setting")
-                color: "#303344"
+                color: Theme.text
                 font.pixelSize: g_resolution.getScaleLength(18)
                 font.bold: true
             }
@@ -78,7 +79,7 @@ HPopupBase {
         }
         Text {
             text: qsTr("Current button:") + " " + qsTr(root.mKey)
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Row {
@@ -86,7 +87,7 @@ HPopupBase {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Lightning Intensity")
-                color: "#303344"
+                color: Theme.text
                 font.pixelSize: g_resolution.getScaleLength(14)
             }
             FNumField {
@@ -109,9 +110,9 @@ HPopupBase {
             width: g_resolution.getScaleLength(100)
             height: g_resolution.getScaleLength(32)
             mText: qsTr("Send")
-            mColor: "#FFFFFF"
-            mBgColor: "#6195C2"
-            mBgColorHovered: "#4A7BA6"
+            mColor: Theme.white
+            mBgColor: Theme.accent
+            mBgColorHovered: Theme.accentHover
             mRadius: 4
             onClicked: root.send()
         }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Earlier lighting panel: the main zone's settings and, for a mouse with a wheel light, the wheel's beside them.
 Flickable {
@@ -17,7 +18,7 @@ Flickable {
             spacing: g_resolution.getScaleLength(10)
             Text {
                 text: g_lightModel.logo ? g_lightModel.logo.name : ""
-                color: "#303344"
+                color: Theme.text
                 font.bold: true
                 font.pixelSize: g_resolution.getScaleLength(14)
             }

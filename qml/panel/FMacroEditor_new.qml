@@ -4,6 +4,7 @@ import Model 1.0
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/widgets"
+import "qrc:/theme"
 
 // The event list of the macro open on the macro page: key presses and releases with their arrow, mouse buttons
 // with their picture, delays in seconds and pointer positions. Recording takes the keys pressed and the mouse
@@ -322,7 +323,7 @@ Item {
             objectName: "event" + index
             width: mList.width
             height: g_resolution.getScaleLength(32)
-            color: mSelected ? "#DEE9F1" : "transparent"
+            color: mSelected ? Theme.accentPale : "transparent"
 
             HClickArea {
                 id: mRowArea
@@ -373,7 +374,7 @@ Item {
                     text: mRow.mType === root.kMouse ? (model.value1 === 2 ? qsTr("Middle")
                                                         : model.value1 === 3 ? qsTr("Right") : qsTr("Left"))
                                                      : model.text
-                    color: model.change ? "#6195C2" : "#303344"
+                    color: model.change ? Theme.accent : Theme.text
                     font.pixelSize: g_resolution.getScaleLength(14)
                 }
 
@@ -409,7 +410,7 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("sec")
-                            color: "#5B6270"
+                            color: Theme.textSecondary
                             font.pixelSize: g_resolution.getScaleLength(13)
                         }
                     }
@@ -533,9 +534,9 @@ Item {
         height: g_resolution.getScaleLength(34)
         enabled: root.mCurrentFile !== ""
         mText: qsTr("Start recording")
-        mColor: "#FFFFFF"
-        mBgColor: root.mRecoding ? "#D9534F" : "#6195C2"
-        mBgColorHovered: root.mRecoding ? "#C9302C" : "#4A7BA6"
+        mColor: Theme.white
+        mBgColor: root.mRecoding ? Theme.alert : Theme.accent
+        mBgColorHovered: root.mRecoding ? Theme.alertHover : Theme.accentHover
         mRadius: 4
         onClicked: root.startRecoding()
     }

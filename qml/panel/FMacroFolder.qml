@@ -5,6 +5,7 @@ import "qrc:/common"
 import "qrc:/control"
 import "qrc:/widgets"
 import "qrc:/common/fileNames.js" as FileNames
+import "qrc:/theme"
 
 // The macro library of the macro page: the folders and macros of one folder, a first row back to the folder
 // above (below the top only), folders opened and macros chosen by a click, and context menus to create, rename
@@ -154,8 +155,8 @@ Item {
         width: visible ? parent.width : 0
         height: visible ? g_resolution.getScaleLength(30) : 0
         mText: qsTr("Return to the previous level")
-        mColor: "#6195C2"
-        mColorHovered: "#4A7BA6"
+        mColor: Theme.accent
+        mColorHovered: Theme.accentHover
         mFontSize: 13
         mHorizontalAlignment: Text.AlignLeft
         onClicked: root.returnFolder()
@@ -201,7 +202,7 @@ Item {
             objectName: "macro_" + model.text
             width: mList.width
             height: g_resolution.getScaleLength(32)
-            color: model.isSelect ? "#DEE9F1" : (mArea.hovered ? "#EEF2F6" : "transparent")
+            color: model.isSelect ? Theme.accentPale : (mArea.hovered ? Theme.secondaryButton : "transparent")
 
             HPicture {
                 id: mIcon
@@ -224,7 +225,7 @@ Item {
                 visible: !mEntry.mEditing
                 elide: Text.ElideRight
                 text: FileNames.shown(model.text)
-                color: model.isSelect ? "#6195C2" : "#303344"
+                color: model.isSelect ? Theme.accent : Theme.text
                 font.pixelSize: g_resolution.getScaleLength(14)
 
                 HTextTip {}

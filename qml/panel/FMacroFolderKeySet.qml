@@ -4,6 +4,7 @@ import "qrc:/control"
 import Model 1.0
 import "qrc:/common"
 import "qrc:/common/fileNames.js" as FileNames
+import "qrc:/theme"
 
 // The macro library inside the key-setting dialog: the folders and macros of one folder of the library, a
 // button back to the folder above, folders opened by a click and macros chosen by a click (selectedItem). A
@@ -74,8 +75,8 @@ Item {
         width: g_resolution.getScaleLength(220)
         height: g_resolution.getScaleLength(30)
         mText: qsTr("Return to the previous level")
-        mColor: "#6195C2"
-        mColorHovered: "#4A7BA6"
+        mColor: Theme.accent
+        mColorHovered: Theme.accentHover
         mFontSize: 13
         mHorizontalAlignment: Text.AlignLeft
         onClicked: root.returnFolder()
@@ -105,7 +106,7 @@ Item {
             objectName: "macro_" + model.text
             width: mList.width
             height: g_resolution.getScaleLength(30)
-            color: model.isSelect ? "#DEE9F1" : (mArea.hovered ? "#EEF2F6" : "transparent")
+            color: model.isSelect ? Theme.accentPale : (mArea.hovered ? Theme.secondaryButton : "transparent")
 
             Text {
                 anchors.left: parent.left
@@ -113,7 +114,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !mEntry.mEditing
                 text: (model.isDir ? "\u25B8 " : "") + FileNames.shown(model.text)
-                color: model.isSelect ? "#6195C2" : "#303344"
+                color: model.isSelect ? Theme.accent : Theme.text
                 font.pixelSize: g_resolution.getScaleLength(14)
             }
             HTextFieldBase {

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Table of shared files: number, name, description, device, user, downloads, and a preview and a download
 // button per row. mModel is a list of objects with the keys name, description, device, user and downloads;
@@ -44,11 +45,11 @@ Item {
             delegate: Rectangle {
                 width: g_resolution.getScaleLength(modelData.width)
                 height: g_resolution.getScaleLength(32)
-                color: "#EEF2F6"
+                color: Theme.secondaryButton
                 Text {
                     anchors.centerIn: parent
                     text: modelData.title
-                    color: "#303344"
+                    color: Theme.text
                     font.bold: true
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
@@ -77,14 +78,14 @@ Item {
                 delegate: Rectangle {
                     width: g_resolution.getScaleLength(modelData.width)
                     height: g_resolution.getScaleLength(34)
-                    color: mRowItem.mRow % 2 ? "#F5F7FA" : "#FFFFFF"
+                    color: mRowItem.mRow % 2 ? Theme.panelBackground : Theme.white
                     Text {
                         visible: index < 6
                         anchors.fill: parent
                         anchors.leftMargin: g_resolution.getScaleLength(6)
                         anchors.rightMargin: g_resolution.getScaleLength(6)
                         text: index < 6 ? root.cellText(mRowItem.mRow, index) : ""
-                        color: "#303344"
+                        color: Theme.text
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -95,7 +96,7 @@ Item {
                         anchors.centerIn: parent
                         mText: modelData.title
                         mFontSize: 12
-                        mColor: "#6195C2"
+                        mColor: Theme.accent
                         mFontUnderLine: true
                         onClicked: index === 6 ? root.preview(mRowItem.mRow) : root.download(mRowItem.mRow)
                     }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier wheel light settings panel: the settings of the wheel's light zone, under its name from the layout.
 Column {
@@ -9,7 +10,7 @@ Column {
 
     Text {
         text: g_lightModel.wheel ? g_lightModel.wheel.name : ""
-        color: "#303344"
+        color: Theme.text
         font.bold: true
         font.pixelSize: g_resolution.getScaleLength(14)
     }

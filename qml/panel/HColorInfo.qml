@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Colour wheel: hue round the ring, saturation from the centre outwards, and a brightness slider (mSlider, 0 to
 // 1) below. Every choice of the user emits colorChanged with the colour; setting colorValue moves the handles.
@@ -8,7 +9,7 @@ import "qrc:/control"
 Item {
     id: root
 
-    property color colorValue: "#FF0000"
+    property color colorValue: Theme.lightRed
     property int colorHandleRadius: 6
     property real mSlider: 1.0
 
@@ -75,7 +76,7 @@ Item {
                 var start = i / steps * 2 * Math.PI
                 var end = (i + 1.5) / steps * 2 * Math.PI
                 var gradient = ctx.createRadialGradient(cx, cy, 0, cx, cy, radius)
-                gradient.addColorStop(0, "#FFFFFF")
+                gradient.addColorStop(0, Theme.white)
                 gradient.addColorStop(1, Qt.hsva(i / steps, 1, 1, 1))
                 ctx.beginPath()
                 ctx.moveTo(cx, cy)
@@ -95,7 +96,7 @@ Item {
             y: wheel.height / 2 + Math.sin(root.mHue * 2 * Math.PI) * root.mSaturation * wheel.height / 2 - height / 2
             color: "transparent"
             border.width: 2
-            border.color: "#303344"
+            border.color: Theme.text
         }
 
         MouseArea {
@@ -126,7 +127,7 @@ Item {
         radius: height / 2
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "#000000" }
+            GradientStop { position: 0.0; color: Theme.black }
             GradientStop { position: 1.0; color: Qt.hsva(root.mHue, root.mSaturation, 1, 1) }
         }
 
@@ -137,9 +138,9 @@ Item {
             radius: width / 2
             anchors.verticalCenter: parent.verticalCenter
             x: root.mSlider * slider.width - width / 2
-            color: "#FFFFFF"
+            color: Theme.white
             border.width: 2
-            border.color: "#303344"
+            border.color: Theme.text
         }
 
         // Reaches past the bar by the handle's radius at the ends and far enough above and below to be hit.

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/common/colorChannels.js" as Channels
 import "qrc:/control"
+import "qrc:/theme"
 
 // A light colour panel: the colour wheel, the R, G and B fields, the new and the old colour, the preset palette
 // and "Send", which reports the new colour as six hex digits (selectedColor). A colour field takes 0 to 255,
@@ -10,8 +11,8 @@ Rectangle {
     id: root
 
     property string mTitle: qsTr("LOGO Light color")
-    property string mNewsetColor: "#FFFFFF"
-    property string mCurrentColor: "#FFFFFF"
+    property string mNewsetColor: Theme.white
+    property string mCurrentColor: Theme.white
     property int mRValue: 255
     property int mGValue: 255
     property int mBValue: 255
@@ -73,7 +74,7 @@ Rectangle {
     implicitWidth: g_resolution.getScaleLength(330)
     implicitHeight: mColumn.implicitHeight + g_resolution.getScaleLength(24)
     radius: g_resolution.getScaleLength(6)
-    color: "#DEE9F1"
+    color: Theme.accentPale
     enabled: mColorEnable
     opacity: mColorEnable ? 1 : 0.4
 
@@ -100,7 +101,7 @@ Rectangle {
             }
             Text {
                 text: root.mTitle
-                color: "#303344"
+                color: Theme.text
                 font.pixelSize: g_resolution.getScaleLength(14)
                 font.bold: true
             }
@@ -135,7 +136,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             width: g_resolution.getScaleLength(14)
                             text: index === 0 ? qsTr("R") : (index === 1 ? qsTr("G") : qsTr("B"))
-                            color: "#303344"
+                            color: Theme.text
                             font.pixelSize: g_resolution.getScaleLength(13)
                         }
                         HTextFieldBase {
@@ -171,7 +172,7 @@ Rectangle {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("New")
-                color: "#303344"
+                color: Theme.text
                 font.pixelSize: g_resolution.getScaleLength(13)
             }
             Rectangle {
@@ -179,12 +180,12 @@ Rectangle {
                 width: g_resolution.getScaleLength(40)
                 height: g_resolution.getScaleLength(22)
                 color: root.mNewsetColor
-                border.color: "#BAC2CA"
+                border.color: Theme.border
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Old")
-                color: "#303344"
+                color: Theme.text
                 font.pixelSize: g_resolution.getScaleLength(13)
             }
             Rectangle {
@@ -192,13 +193,13 @@ Rectangle {
                 width: g_resolution.getScaleLength(40)
                 height: g_resolution.getScaleLength(22)
                 color: root.mCurrentColor
-                border.color: "#BAC2CA"
+                border.color: Theme.border
             }
         }
 
         Text {
             text: qsTr("Preset")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HPalettes {
@@ -213,9 +214,9 @@ Rectangle {
             width: g_resolution.getScaleLength(100)
             height: g_resolution.getScaleLength(32)
             mText: qsTr("Send")
-            mColor: "#FFFFFF"
-            mBgColor: "#6195C2"
-            mBgColorHovered: "#4A7BA6"
+            mColor: Theme.white
+            mBgColor: Theme.accent
+            mBgColorHovered: Theme.accentHover
             mRadius: 4
             onClicked: {
                 if (root.takeTypedChannels())

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
 import "qrc:/control"
 import "qrc:/common"
+import "qrc:/theme"
 
 // The effect list of the lighting page: the effect names of the lighting model with a scroll bar; a left click
 // makes an entry current and reports it (selectModel). The RGB keyboard also gets its light direction and
@@ -50,7 +51,7 @@ Item {
             width: mLightModeList_en.width
             height: root.mRowHeight
             radius: g_resolution.getScaleLength(4)
-            color: mCurrent ? "#6195C2" : (mArea.hovered ? "#DEE9F1" : "transparent")
+            color: mCurrent ? Theme.accent : (mArea.hovered ? Theme.accentPale : "transparent")
 
             Text {
                 anchors.left: parent.left
@@ -58,7 +59,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 // The layout's name, in the language shown now.
                 text: qsTr(String(modelData))
-                color: parent.mCurrent ? "#FFFFFF" : "#303344"
+                color: parent.mCurrent ? Theme.white : Theme.text
                 font.pixelSize: g_resolution.getScaleLength(14)
             }
             HClickArea {
@@ -118,7 +119,7 @@ Item {
                     text: index === 0
                           ? qsTr("Turn it on in wave mode to change the direction of light, and the default direction is to the left")
                           : qsTr("Turn on monochrome mode to customize the light color, and the default mode is mixed color mode")
-                    color: "#7A8290"
+                    color: Theme.textCaption
                     font.pixelSize: g_resolution.getScaleLength(11)
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Brightness and speed of the RGB keyboard as two sliders over the lighting model's ranges; a value is
 // reported when the slider is let go (selectedBrightness, selectedSpeed), not while it moves.
@@ -36,7 +37,7 @@ Item {
                 spacing: g_resolution.getScaleLength(4)
                 Text {
                     text: index === 0 ? qsTr("Lightning Intensity") : qsTr("Speed Of Light")
-                    color: "#303344"
+                    color: Theme.text
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
                 Slider {

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import Model 1.0
 import "qrc:/common"
 import "qrc:/widgets"
+import "qrc:/theme"
 
 // Earlier OLED panel: the picture editor at the screen's size with text, brush, undo and clear, "Save changes"
 // that uploads the picture to the mouse, and the screen's settings beside it.
@@ -47,9 +48,9 @@ Row {
         Rectangle {
             width: mPaintView.width + g_resolution.getScaleLength(8)
             height: mPaintView.height + g_resolution.getScaleLength(8)
-            color: "#000000"
+            color: Theme.black
             border.width: 1
-            border.color: "#BAC2CA"
+            border.color: Theme.border
             FPaintView {
                 id: mPaintView
                 objectName: "paintView"
@@ -58,7 +59,7 @@ Row {
                 height: oledHight
                 // The editor draws on the background shown behind it: bright ink on black, dark on white, as
                 // the screen will light it.
-                fillColor: "#000000"
+                fillColor: Theme.black
                 Component.onCompleted: deviceChanged()
             }
         }

@@ -1,11 +1,12 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/theme"
 
 // Combo box of the operating mode; its user gives the entries and reacts to the choice.
 ComboBox {
     id: root
 
-    property string fontColor: "#303344"
+    property string fontColor: Theme.text
 
     implicitWidth: g_resolution.getScaleLength(200)
     implicitHeight: g_resolution.getScaleLength(32)
@@ -31,6 +32,6 @@ ComboBox {
     background: Rectangle {
         radius: g_resolution.getScaleLength(4)
         border.width: 1
-        border.color: root.hovered ? "#6195C2" : "#BAC2CA"
+        border.color: root.hovered ? Theme.accent : Theme.border
     }
 }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/widgets"
+import "qrc:/theme"
 
 // Earlier key-setting dialog of one key or button (its texts written in Chinese): a key combination, a macro
 // of the library or a basic function ("确定"), or at once: the key disabled or back to its factory function.
@@ -71,9 +72,9 @@ Popup {
     }
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         border.width: 1
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Column {
@@ -119,7 +120,7 @@ Popup {
         Rectangle {
             width: parent.width
             height: g_resolution.getScaleLength(250)
-            color: "#F5F7FA"
+            color: Theme.panelBackground
             KSelectKeyGroupView {
                 id: mKeyGroup
                 objectName: "keyGroup"
@@ -161,7 +162,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     mText: qsTr("恢复默认")
                     mFontUnderLine: true
-                    mColorHovered: "#6195C2"
+                    mColorHovered: Theme.accent
                     onClicked: {
                         g_keyModel.setFunction(root.mSelectedKey, 0)
                         root.close()

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/widgets"
 import "qrc:/control"
+import "qrc:/theme"
 
 // The key-setting dialog of one key or button: a key combination, a macro of the library or a basic function
 // ("OK"), or at once: the key disabled, or back to its factory function. Every choice goes through the key
@@ -117,9 +118,9 @@ HPopupBase {
     }
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
@@ -131,7 +132,7 @@ HPopupBase {
             anchors.top: parent.top
             anchors.topMargin: g_resolution.getScaleLength(20)
             text: root.mTitle
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(18)
             font.bold: true
         }
@@ -153,7 +154,7 @@ HPopupBase {
             anchors.top: mTitleText.bottom
             anchors.topMargin: g_resolution.getScaleLength(10)
             text: qsTr("Current function: ") + (root.mItem ? qsTr(root.mItem.txt) : "")
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(14)
         }
 
@@ -195,7 +196,7 @@ HPopupBase {
             anchors.topMargin: g_resolution.getScaleLength(12)
             anchors.bottom: mButtons.top
             anchors.bottomMargin: g_resolution.getScaleLength(12)
-            color: "#F5F8FA"
+            color: Theme.dialogBackground
             radius: g_resolution.getScaleLength(6)
 
             FSelectKeyGroupView {
@@ -252,9 +253,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(36)
                 mText: qsTr("OK")
-                mColor: "#FFFFFF"
-                mBgColor: "#6195C2"
-                mBgColorHovered: "#4A7BA6"
+                mColor: Theme.white
+                mBgColor: Theme.accent
+                mBgColorHovered: Theme.accentHover
                 mRadius: 4
                 onClicked: root.confirm()
             }

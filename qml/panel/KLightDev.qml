@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Earlier light-zone picture: the device's light picture of the chosen zone, with the zone buttons the layout
 // places on it. A click on a zone chooses it.
@@ -33,7 +34,7 @@ Item {
             radius: g_resolution.getScaleLength(3)
             color: "transparent"
             border.width: modelData === root.mZone ? 2 : 0
-            border.color: "#6195C2"
+            border.color: Theme.accent
             MouseArea {
                 anchors.fill: parent
                 onClicked: {

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/widgets"
+import "qrc:/theme"
 
 // Earlier light settings panel of one zone (mItem, written for mZone): the effect, brightness and speed
 // (each written on release, offered where the effect has them), the colour from the ring or a preset.
@@ -99,7 +100,7 @@ Column {
             objectName: "colorRing"
             width: g_resolution.getScaleLength(120)
             height: width
-            mColor: root.mItem && root.mItem.color !== "" ? "#" + root.mItem.color.replace("#", "") : "#FFFFFF"
+            mColor: root.mItem && root.mItem.color !== "" ? "#" + root.mItem.color.replace("#", "") : Theme.white
             onColorSelected: root.writeColor(value)
         }
         Column {

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import Model 1.0
 import "qrc:/common"
 import "qrc:/widgets"
+import "qrc:/theme"
 
 // Earlier macro editor: the events of the macro file mFilePath (keys with press or release, mouse buttons,
 // delays in milliseconds, pointer positions). While recording, every key pressed or let go in the editor is
@@ -75,7 +76,7 @@ Item {
             width: g_resolution.getScaleLength(120)
             enabled: root.mFilePath !== ""
             mText: root.mRecording ? qsTr("Stop recording") : qsTr("Start recording")
-            mColor: root.mRecording ? "#E5484D" : "#6195C2"
+            mColor: root.mRecording ? Theme.danger : Theme.accent
             onClicked: root.mRecording ? root.stopRecording() : root.startRecording()
         }
         KQuorButton1 {
@@ -95,9 +96,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: "#FFFFFF"
+        color: Theme.white
         border.width: 1
-        border.color: root.mRecording ? "#E5484D" : "#BAC2CA"
+        border.color: root.mRecording ? Theme.danger : Theme.border
 
         Keys.onPressed: {
             root.recordKey(event, false)
@@ -122,7 +123,7 @@ Item {
                 objectName: "event" + index
                 width: mList.width
                 height: g_resolution.getScaleLength(26)
-                color: index === root.mMenuIndex ? "#DEE9F1" : (index % 2 ? "#F5F7FA" : "#FFFFFF")
+                color: index === root.mMenuIndex ? Theme.accentPale : (index % 2 ? Theme.panelBackground : Theme.white)
                 KQuorText {
                     anchors.left: parent.left
                     anchors.leftMargin: g_resolution.getScaleLength(10)

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import Model 1.0
 import "qrc:/common"
 import "qrc:/widgets"
+import "qrc:/theme"
 
 // Earlier macro library tree: the folders and macros of one folder of the library with a way back up. A click
 // opens a folder or chooses a macro (selectedItem); the right button opens the menu of the entry or, on the
@@ -133,7 +134,7 @@ Item {
             objectName: "macro_" + model.text
             width: mList.width
             height: g_resolution.getScaleLength(28)
-            color: model.isSelect ? "#DEE9F1" : (mArea.containsMouse ? "#EEF2F6" : "transparent")
+            color: model.isSelect ? Theme.accentPale : (mArea.containsMouse ? Theme.secondaryButton : "transparent")
 
             KQuorText {
                 anchors.left: parent.left

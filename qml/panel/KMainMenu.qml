@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import Model 1.0
 import "qrc:/common"
+import "qrc:/theme"
 
 // Earlier profile menu: the device's profiles (the list's first entry is the page's "add" card and is left
 // out), the current one marked. Choosing one applies it as the profile page does and closes the menu.
@@ -40,9 +41,9 @@ Popup {
     height: Math.min(g_resolution.getScaleLength(260), mList.contentHeight + 2 * padding)
     padding: g_resolution.getScaleLength(2)
     background: Rectangle {
-        color: "#F5F7FA"
+        color: Theme.panelBackground
         border.width: 1
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     HConfigModel {
@@ -61,8 +62,8 @@ Popup {
             height: index > 0 ? g_resolution.getScaleLength(28) : 0
             mText: model.text
             mIsSelect: model.text === root.mCurrentTitle
-            mBgColorSel: "#DEE9F1"
-            mColorSel: "#6195C2"
+            mBgColorSel: Theme.accentPale
+            mColorSel: Theme.accent
             onClicked: root.applyConfig(model.text)
         }
     }

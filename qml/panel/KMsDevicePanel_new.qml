@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // The mouse picture of the mouse pages: the layout's picture with one button per mouse button at the layout's
 // place, labelled with what the button does now. The labels stand in a column beside the mouse's body, on the
@@ -208,7 +209,7 @@ Item {
                     antialiasing: true
                     transformOrigin: Item.Left
                     rotation: Math.atan2(mLeader.mDy, mLeader.mDx) * 180 / Math.PI
-                    color: "#8C95A3"
+                    color: Theme.textDisabled
                 }
                 Rectangle {
                     x: -width / 2
@@ -216,7 +217,7 @@ Item {
                     width: g_resolution.getScaleLength(5)
                     height: width
                     radius: width / 2
-                    color: "#8C95A3"
+                    color: Theme.textDisabled
                 }
             }
             KQuorKeyItem {

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Waking failed: the advice to check the mouse's power or to pair again; "Pair" opens the pairing dialog
 // (rectangle 3 of the window). The close button lets the window close it (mPopUp(0): no popup follows), and so
@@ -20,7 +21,7 @@ HPopupBase {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(260)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     KImgBtn {
         id: mClose
@@ -49,7 +50,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Please judge whether the current mouse is in the off or no power state, otherwise please re pair the receiver and mouse")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "qrc:/common"
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The mouse does not answer: the user is asked to wake it. "I have awakened" lets the warning object test the
 // device again; the failure link opens popup 20, the advice to pair again. A device that could not be opened
@@ -32,7 +33,7 @@ HPopupBase {
     // Taller where the texts need it (they fold into more lines at the smaller scales).
     height: Math.max(g_resolution.getScaleLength(300),
                      mContent.implicitHeight + 2 * g_resolution.getScaleLength(16) + topPadding + bottomPadding)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         id: mContent
@@ -58,7 +59,7 @@ HPopupBase {
             objectName: "warningText"
             text: root.mOpenFailure !== "" ? root.mOpenFailure
                                           : qsTr("Your current mouse may be in hibernation, please click on your mouse to wake it up")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {
@@ -88,7 +89,7 @@ HPopupBase {
             width: g_resolution.getScaleLength(220)
             height: g_resolution.getScaleLength(24)
             mNormal: "transparent"
-            mTextColor: "#6195C2"
+            mTextColor: Theme.accent
             mUnderline: true
             mTextName: qsTr("Wake up failed, see solution")
             onClicked: root.mSender(20)

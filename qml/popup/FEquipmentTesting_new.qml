@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Shown while no device is open: the wait (or, when several were found and none was chosen, where to choose
 // one), "Exit program" (mSender(0)) and "Firmware restoration" (mSender(1)). The device controller's request for
@@ -76,7 +77,7 @@ Rectangle {
                   : root.mListed > 1
                     ? qsTr("Several devices were found: choose the one to set up with \"Switch devices\" above")
                     : qsTr("Your device has not been detected and is being detected... If there is no response for a long time, please plug and unplug the device again")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {
@@ -109,7 +110,7 @@ Rectangle {
         HText {
             anchors.verticalCenter: parent.verticalCenter
             mTextName: mTip.mText
-            mTextColor: "#11131D"
+            mTextColor: Theme.textStrong
         }
     }
 }

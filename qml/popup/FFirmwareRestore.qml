@@ -3,6 +3,7 @@ import "qrc:/common"
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
+import "qrc:/theme"
 
 // Firmware upgrade and restoration with progress. With a device, "Upgrade" updates that device, with the
 // download address only when it was offered for this very device (otherwise from the local firmware files); a
@@ -67,7 +68,7 @@ HPopupBase {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(460)
     height: g_resolution.getScaleLength(380)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     onOpened: {
         mFailure = ""
@@ -113,14 +114,14 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("You cannot insert or remove the device or turn off the software during the upgrade process. Please re-plug the device after the upgrade is complete")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Text {
             objectName: "cableNeeded"
             visible: root.mNeedsCable
             text: qsTr("Data cable is needed to connect for upgrading")
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HText {
@@ -158,7 +159,7 @@ HPopupBase {
         Text {
             visible: root.mUpdating
             text: qsTr("Firmware upgrade in progress")
-            color: "#6195C2"
+            color: Theme.accent
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Text {
@@ -167,7 +168,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: root.mFailure
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Row {

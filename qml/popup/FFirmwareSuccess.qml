@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The upgrade finished; the notice closes itself after count seconds.
 HPopupBase {
@@ -12,7 +13,7 @@ HPopupBase {
     closePolicy: Popup.CloseOnEscape
     width: g_resolution.getScaleLength(300)
     height: g_resolution.getScaleLength(140)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     onOpened: {
         count = 3

@@ -4,6 +4,7 @@ import k.tools 1.0
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/common/accountRules.js" as Rules
+import "qrc:/theme"
 
 // Forgotten password, over the whole window, in three steps: a code is sent to the mailbox, the code is
 // verified, a new password is set. Each step waits for the server with the busy indicator up; a refusal is
@@ -102,7 +103,7 @@ Rectangle {
             mEmail.text = g_appModel.username.indexOf("@") >= 0 ? g_appModel.username : ""
     }
 
-    color: "#EEF2F6"
+    color: Theme.secondaryButton
     z: 5
 
     // The page takes every click: nothing of the window below it reacts.
@@ -162,8 +163,8 @@ Rectangle {
                 width: g_resolution.getScaleLength(80)
                 height: g_resolution.getScaleLength(30)
                 mText: qsTr("Return")
-                mColor: "#6195C2"
-                mColorHovered: "#4A7BA6"
+                mColor: Theme.accent
+                mColorHovered: Theme.accentHover
                 onClicked: root.visible = false
             }
             HText {
@@ -178,7 +179,7 @@ Rectangle {
             spacing: g_resolution.getScaleLength(10)
             HText {
                 mTextName: qsTr("verify mailbox")
-                mTextColor: root.model < 2 ? "#6195C2" : "#9AA3AE"
+                mTextColor: root.model < 2 ? Theme.accent : Theme.textMuted
             }
             KTxtBtn {
                 objectName: "nextStep"
@@ -192,7 +193,7 @@ Rectangle {
             }
             HText {
                 mTextName: qsTr("Reset password")
-                mTextColor: root.model === 2 ? "#6195C2" : "#9AA3AE"
+                mTextColor: root.model === 2 ? Theme.accent : Theme.textMuted
             }
         }
 
@@ -206,7 +207,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 mTextName: qsTr("In order to protect the account security, we will send a verification code to the mailbox")
                 mFontSize: 12
-                mTextColor: "#5B6270"
+                mTextColor: Theme.textSecondary
             }
             Row {
                 spacing: g_resolution.getScaleLength(10)
@@ -227,7 +228,7 @@ Rectangle {
                     mOffReason: qsTr("A mail can be sent again once the count ends")
                     mTextName: root.mCounter > 0 ? qsTr("Resend") + " (" + root.mCounter + ")"
                                                  : (root.model === 0 ? qsTr("Click to send") : qsTr("Resend"))
-                    mColor: "#6195C2"
+                    mColor: Theme.accent
                     onClicked: root.sendEmail()
                 }
             }
@@ -248,7 +249,7 @@ Rectangle {
                     width: g_resolution.getScaleLength(120)
                     height: g_resolution.getScaleLength(36)
                     mTextName: qsTr("Click to verify")
-                    mColor: "#6195C2"
+                    mColor: Theme.accent
                     onClicked: root.verify()
                 }
             }
@@ -293,7 +294,7 @@ Rectangle {
                 width: parent.width
                 height: g_resolution.getScaleLength(38)
                 mTextName: qsTr("Save changes")
-                mColor: "#6195C2"
+                mColor: Theme.accent
                 onClicked: root.setNewPwd()
             }
         }
@@ -303,7 +304,7 @@ Rectangle {
             objectName: "message"
             width: parent.width
             wrapMode: Text.WordWrap
-            color: "#D9534F"
+            color: Theme.alert
             font.pixelSize: g_resolution.getScaleLength(12)
         }
     }

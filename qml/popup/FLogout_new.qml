@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Confirms the log-out: the stored login goes from the settings file and the program's state, with a tip.
 HPopupBase {
@@ -31,16 +32,16 @@ HPopupBase {
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
         Text {
             id: mTitle
             text: qsTr("Log out")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(18)
             font.bold: true
         }
@@ -50,7 +51,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("The parameters will not be synchronized to the personal account after logout. Are you sure you want to log out?")
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Row {
@@ -62,9 +63,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("Cancel")
-                mColor: "#303344"
-                mBgColor: "#EEF2F6"
-                mBgColorHovered: "#DEE9F1"
+                mColor: Theme.text
+                mBgColor: Theme.secondaryButton
+                mBgColorHovered: Theme.accentPale
                 mRadius: 4
                 onClicked: root.close()
             }
@@ -74,9 +75,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("OK")
-                mColor: "#FFFFFF"
-                mBgColor: "#6195C2"
-                mBgColorHovered: "#4A7BA6"
+                mColor: Theme.white
+                mBgColor: Theme.accent
+                mBgColorHovered: Theme.accentHover
                 mRadius: 4
                 onClicked: root.logout()
             }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Help when the verification mail did not arrive.
 HPopupBase {
@@ -19,9 +20,9 @@ HPopupBase {
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
@@ -37,7 +38,7 @@ HPopupBase {
                     width: parent.width
                     wrapMode: Text.WordWrap
                     text: modelData
-                    color: "#303344"
+                    color: Theme.text
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
             }

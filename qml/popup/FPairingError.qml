@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Pairing failed. While the receiver is still connected "Pair" asks the window for the guide again
 // (popup 22); without it only the advice to plug it in again remains.
@@ -14,18 +15,18 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(400)
     height: g_resolution.getScaleLength(210)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent
         anchors.margins: g_resolution.getScaleLength(20)
         spacing: g_resolution.getScaleLength(16)
-        HText { mTextName: qsTr("Failed to pair code"); mFontBold: true; mFontSize: 16; mTextColor: "#E05A5A" }
+        HText { mTextName: qsTr("Failed to pair code"); mFontBold: true; mFontSize: 16; mTextColor: Theme.error }
         Text {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Pairing alignment failed. Please follow the prompt to re operate or unplug the receiver and try again")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {
@@ -46,8 +47,8 @@ Popup {
                 objectName: "ok"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("OK")
                 onClicked: root.close()
             }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // First page of the receiver pairing guide: the three steps before pairing. "Pair" asks the window for the
 // second page (popup 24), where the pairing runs; "Exit pairing" closes.
@@ -14,7 +15,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(460)
     height: g_resolution.getScaleLength(300)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent
@@ -26,11 +27,11 @@ Popup {
                     qsTr("Click the \"Pair\" button below")]
             delegate: Row {
                 spacing: g_resolution.getScaleLength(10)
-                HText { mTextName: (index + 1) + "."; mTextColor: "#6195C2"; mFontBold: true }
+                HText { mTextName: (index + 1) + "."; mTextColor: Theme.accent; mFontBold: true }
                 HText { mTextName: modelData }
             }
         }
-        HText { mTextName: qsTr("start Pairing"); mTextColor: "#6195C2" }
+        HText { mTextName: qsTr("start Pairing"); mTextColor: Theme.accent }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: g_resolution.getScaleLength(16)
@@ -48,8 +49,8 @@ Popup {
                 objectName: "exit"
                 width: g_resolution.getScaleLength(120)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("Exit pairing")
                 onClicked: root.close()
             }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
+import "qrc:/theme"
 
 // Second page of the receiver pairing guide: the mouse is switched on and its three buttons pressed while the
 // receiver pairs. "Pairing" starts the receiver's pairing; its outcome asks the window for the success
@@ -27,7 +28,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(460)
     height: g_resolution.getScaleLength(280)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     onClosed: {
         if (mPairing)
@@ -54,14 +55,14 @@ Popup {
                     qsTr("Please press the left, middle and right buttons simultaneously")]
             delegate: Row {
                 spacing: g_resolution.getScaleLength(10)
-                HText { mTextName: (index + 4) + "."; mTextColor: "#6195C2"; mFontBold: true }
+                HText { mTextName: (index + 4) + "."; mTextColor: Theme.accent; mFontBold: true }
                 HText { mTextName: modelData }
             }
         }
         HText {
             objectName: "state"
             mTextName: root.mPairing ? qsTr("Pairing alignment") : root.mState
-            mTextColor: "#6195C2"
+            mTextColor: Theme.accent
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -78,8 +79,8 @@ Popup {
                 objectName: "exit"
                 width: g_resolution.getScaleLength(120)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("Exit pairing")
                 onClicked: root.close()
             }

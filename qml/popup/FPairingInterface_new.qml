@@ -4,6 +4,7 @@ import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Five-step receiver pairing over the window's content, beside the navigation bar. "Pair" starts the
 // receiver's pairing (the button waits while it runs); success opens popup 23, failure (the receiver refused, or
@@ -21,7 +22,7 @@ Rectangle {
         visible = false
     }
 
-    color: "#F4F7FA"
+    color: Theme.pageBackground
     focus: visible
     Keys.onEscapePressed: close()
 
@@ -68,7 +69,7 @@ Rectangle {
             ]
             delegate: Row {
                 spacing: g_resolution.getScaleLength(10)
-                HText { mTextName: modelData[0]; mTextColor: "#6195C2"; mFontBold: true }
+                HText { mTextName: modelData[0]; mTextColor: Theme.accent; mFontBold: true }
                 HText { mTextName: modelData[1] }
             }
         }
@@ -83,10 +84,10 @@ Rectangle {
             objectName: "pairingFailed"
             visible: false
             text: qsTr("Pairing is failed, please repeat the above steps")
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(13)
         }
-        HText { mTextName: qsTr("Pairing alignment"); mTextColor: "#6195C2" }
+        HText { mTextName: qsTr("Pairing alignment"); mTextColor: Theme.accent }
         Row {
             spacing: g_resolution.getScaleLength(12)
             HButton {

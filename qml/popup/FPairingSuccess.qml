@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The receiver and the mouse are paired. "OK" closes and lets the window read the device again, with the
 // device controller's flag.
@@ -16,7 +17,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(380)
     height: g_resolution.getScaleLength(200)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent
@@ -27,7 +28,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("You have successfully paired the code and can use the mouse normally")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "qrc:/common"
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Pairing succeeded; "Got it" lets the window reload the mouse.
 HPopupBase {
@@ -16,7 +17,7 @@ HPopupBase {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(380)
     height: g_resolution.getScaleLength(200)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.centerIn: parent
@@ -34,7 +35,7 @@ HPopupBase {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Pairing is successful, and the mouse can be used normally")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         HButton {

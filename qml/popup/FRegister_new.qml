@@ -4,6 +4,7 @@ import k.tools 1.0
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/common/accountRules.js" as Rules
+import "qrc:/theme"
 
 // Registration form: nickname, mailbox and the password twice. The input rules are checked before anything is
 // sent; a success opens the window's notice (popup 7), a refusal is shown in the form.
@@ -74,9 +75,9 @@ HPopupBase {
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Column {
@@ -89,7 +90,7 @@ HPopupBase {
         }
         HText {
             mTextName: qsTr("Welcome to Veldt driver!")
-            mTextColor: "#5B6270"
+            mTextColor: Theme.textSecondary
         }
         HTextField {
             id: mNickname
@@ -132,7 +133,7 @@ HPopupBase {
             width: parent.width
             height: g_resolution.getScaleLength(34)
             wrapMode: Text.WordWrap
-            color: "#D9534F"
+            color: Theme.alert
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HButton {
@@ -141,7 +142,7 @@ HPopupBase {
             width: parent.width
             height: g_resolution.getScaleLength(38)
             mTextName: qsTr("Register")
-            mColor: "#6195C2"
+            mColor: Theme.accent
             onClicked: root.register()
         }
         Item {
@@ -160,9 +161,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(80)
                 height: parent.height
                 mText: qsTr("Cancel")
-                mColor: "#303344"
-                mBgColor: "#EEF2F6"
-                mBgColorHovered: "#DEE9F1"
+                mColor: Theme.text
+                mBgColor: Theme.secondaryButton
+                mBgColorHovered: Theme.accentPale
                 mRadius: 4
                 onClicked: root.close()
             }

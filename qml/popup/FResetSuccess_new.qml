@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Notice after a password reset; it closes itself after a few seconds and hands over to the window (mSender),
 // which logs the old session out and opens the log-in form.
@@ -43,9 +44,9 @@ HPopupBase {
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
@@ -54,14 +55,14 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Your password has been modified successfully, please log in again")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(15)
         }
         Text {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             text: root.count + "s"
-            color: "#9AA3AE"
+            color: Theme.textMuted
             font.pixelSize: g_resolution.getScaleLength(12)
         }
     }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Templates 2.12 as T
 import "qrc:/control"
 import "qrc:/common"
+import "qrc:/theme"
 
 // The connected device's settings match no stored profile (the profile controller found a difference): keep
 // the device's settings in the current profile ("Retain"), or put the profile on the device ("Not Retained").
@@ -63,9 +64,9 @@ HPopupBase {
     closePolicy: T.Popup.NoAutoClose
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
@@ -74,7 +75,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Device configuration is inconsistent with current configuration data")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(17)
             font.bold: true
         }
@@ -84,7 +85,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("The current configuration of your device is inconsistent with all the configurations in the driver. Do you want to keep the current configuration in the device")
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Row {
@@ -96,9 +97,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("Not Retained")
-                mColor: "#303344"
-                mBgColor: "#EEF2F6"
-                mBgColorHovered: "#DEE9F1"
+                mColor: Theme.text
+                mBgColor: Theme.secondaryButton
+                mBgColorHovered: Theme.accentPale
                 mRadius: 4
                 onClicked: root.notRetained()
             }
@@ -108,9 +109,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("Retain")
-                mColor: "#FFFFFF"
-                mBgColor: "#6195C2"
-                mBgColorHovered: "#4A7BA6"
+                mColor: Theme.white
+                mBgColor: Theme.accent
+                mBgColorHovered: Theme.accentHover
                 mRadius: 4
                 onClicked: root.retain()
             }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Confirms uploading the current device's profiles and the macro library to the cloud account. Send starts a new
 // transfer with the busy indicator up; the transfer tells the user how it went, and the dialog closes when it
@@ -55,16 +56,16 @@ HPopupBase {
     closePolicy: mTransfer ? Popup.NoAutoClose : Popup.CloseOnEscape
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
         Text {
             id: mTitle
             text: qsTr("Upload current settings")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(18)
             font.bold: true
         }
@@ -74,7 +75,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Uploading will overwrite the cloud configuration. Are you sure to upload?")
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Row {
@@ -89,9 +90,9 @@ HPopupBase {
                 enabled: !root.mTransfer
                 mOffReason: qsTr("The transfer is under way")
                 mText: qsTr("Cancel")
-                mColor: "#303344"
-                mBgColor: "#EEF2F6"
-                mBgColorHovered: "#DEE9F1"
+                mColor: Theme.text
+                mBgColor: Theme.secondaryButton
+                mBgColorHovered: Theme.accentPale
                 mRadius: 4
                 onClicked: root.close()
             }
@@ -103,9 +104,9 @@ HPopupBase {
                 enabled: !root.mTransfer
                 mOffReason: qsTr("The transfer is under way")
                 mText: qsTr("Send")
-                mColor: "#FFFFFF"
-                mBgColor: "#6195C2"
-                mBgColorHovered: "#4A7BA6"
+                mColor: Theme.white
+                mBgColor: Theme.accent
+                mBgColorHovered: Theme.accentHover
                 mRadius: 4
                 onClicked: root.send()
             }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/common/deviceNames.js" as DeviceNames
+import "qrc:/theme"
 
 // Names a new profile of the current device and chooses its picture. An empty or a taken name is refused with a
 // tip; otherwise createConfig hands picture and name to the window, which creates the profile. A name cannot
@@ -47,16 +48,16 @@ HPopupBase {
     }
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
         Text {
             id: mTitle
             text: qsTr("Add configuration file")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(18)
             font.bold: true
         }
@@ -77,8 +78,8 @@ HPopupBase {
             width: g_resolution.getScaleLength(80)
             height: g_resolution.getScaleLength(26)
             mText: qsTr("Another")
-            mColor: "#6195C2"
-            mColorHovered: "#4A7BA6"
+            mColor: Theme.accent
+            mColorHovered: Theme.accentHover
             mFontSize: 13
             onClicked: root.mPicIndex = (root.mPicIndex + 1) % root.mPic.length
         }
@@ -93,7 +94,7 @@ HPopupBase {
 
             Text {
                 text: qsTr("Configuration name:")
-                color: "#5B6270"
+                color: Theme.textSecondary
                 font.pixelSize: g_resolution.getScaleLength(14)
             }
             TextField {
@@ -111,7 +112,7 @@ HPopupBase {
             }
             Text {
                 text: qsTr("Device:")
-                color: "#5B6270"
+                color: Theme.textSecondary
                 font.pixelSize: g_resolution.getScaleLength(14)
             }
             Text {
@@ -119,7 +120,7 @@ HPopupBase {
                 width: parent.width
                 elide: Text.ElideRight
                 text: DeviceNames.shown(g_image.deviceName)
-                color: "#303344"
+                color: Theme.text
                 font.pixelSize: g_resolution.getScaleLength(14)
                 HTextTip {}
             }
@@ -133,9 +134,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("Cancel")
-                mColor: "#303344"
-                mBgColor: "#EEF2F6"
-                mBgColorHovered: "#DEE9F1"
+                mColor: Theme.text
+                mBgColor: Theme.secondaryButton
+                mBgColorHovered: Theme.accentPale
                 mRadius: 4
                 onClicked: root.close()
             }
@@ -145,9 +146,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("OK")
-                mColor: "#FFFFFF"
-                mBgColor: "#6195C2"
-                mBgColorHovered: "#4A7BA6"
+                mColor: Theme.white
+                mBgColor: Theme.accent
+                mBgColorHovered: Theme.accentHover
                 mRadius: 4
                 onClicked: root.confirm()
             }

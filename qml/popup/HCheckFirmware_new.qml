@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The firmware is up to date.
 HPopupBase {
@@ -15,7 +16,7 @@ HPopupBase {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(360)
     height: g_resolution.getScaleLength(180)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent

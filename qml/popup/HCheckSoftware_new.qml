@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // The program is up to date. "OK" closes (mSender(0)).
 HPopupBase {
@@ -23,16 +24,16 @@ HPopupBase {
     closePolicy: Popup.NoAutoClose
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
         Text {
             id: mTitle
             text: qsTr("Version update")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(18)
             font.bold: true
         }
@@ -42,7 +43,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("The current driver is the latest version")
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         KTxtBtn {
@@ -53,9 +54,9 @@ HPopupBase {
             width: g_resolution.getScaleLength(100)
             height: g_resolution.getScaleLength(34)
             mText: qsTr("OK")
-            mColor: "#FFFFFF"
-            mBgColor: "#6195C2"
-            mBgColorHovered: "#4A7BA6"
+            mColor: Theme.white
+            mBgColor: Theme.accent
+            mBgColorHovered: Theme.accentHover
             mRadius: 4
             onClicked: {
                 root.close()

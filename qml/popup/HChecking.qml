@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
 import "qrc:/common"
+import "qrc:/theme"
 
 // Second step of the password recovery: the code from the mail (one to four digits) is checked by the server
 // for the mailbox of the first step. A checked code goes to the window with the mailbox (sigCodeVerified) for
@@ -31,7 +32,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(400)
     height: g_resolution.getScaleLength(280)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     onOpened: {
         mCode.text = ""
@@ -60,7 +61,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Please enter the verification code received by the mailbox")
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HTextField {
@@ -76,7 +77,7 @@ Popup {
             objectName: "error"
             width: parent.width
             wrapMode: Text.WordWrap
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Row {
@@ -94,7 +95,7 @@ Popup {
                 objectName: "notReceived"
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("Didn't receive the verification code?")
-                mColor: "#6195C2"
+                mColor: Theme.accent
                 mFontUnderLine: true
                 onClicked: {
                     root.close()

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
+import "qrc:/theme"
 
 // Asks before the cloud's profiles and macros replace the local ones. "OK" starts the download, which
 // reports its own outcome and applies the restored profile. The dialog stays, without its buttons, until the
@@ -23,7 +24,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(210)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     FDownLoadFile {
         id: mDownload
@@ -46,7 +47,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Downloading cloud configuration will overwrite the current configuration. Are you sure to download?")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {
@@ -64,8 +65,8 @@ Popup {
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("Cancel")
                 onClicked: root.close()
             }

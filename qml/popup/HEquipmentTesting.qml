@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Shown over the earlier window while no mouse is found: the wait, "Exit program" (mSender(0)) and
 // "Firmware restoration" (mSender(1)).
@@ -9,7 +10,7 @@ Rectangle {
 
     signal mSender(int flags)
 
-    color: "#24262B"
+    color: Theme.darkBackground
 
     Column {
         anchors.centerIn: parent
@@ -18,7 +19,7 @@ Rectangle {
         HText {
             anchors.horizontalCenter: parent.horizontalCenter
             mTextName: qsTr("Equipment testing")
-            mTextColor: "#FFFFFF"
+            mTextColor: Theme.white
             mFontBold: true
             mFontSize: 18
         }
@@ -27,7 +28,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Your mouse has not been detected and is being detected... If there is no response for a long time, please plug and unplug the mouse again")
-            color: "#DEE9F1"
+            color: Theme.accentPale
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {

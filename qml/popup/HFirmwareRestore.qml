@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
 import "qrc:/common"
+import "qrc:/theme"
 
 // Firmware restoration of the earlier window: the user chooses the mouse model, "Upgrade" asks the window for
 // the confirmation of that choice (popup 27), and the window then calls startUpdate. The update program
@@ -49,7 +50,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(480)
     height: g_resolution.getScaleLength(400)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     FUpdateFirmware {
         id: mUpdate
@@ -83,13 +84,13 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("You cannot insert or remove the mouse or turn off the software during the upgrade process. Please re-plug the mouse after the upgrade is complete")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Text {
             visible: g_image.isWireLess
             text: qsTr("Need to connect to the data line for upgrading")
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HText {
@@ -109,10 +110,10 @@ Popup {
                     mText: modelData
                     mIsSelect: root.mModel === modelData
                     mRadius: 4
-                    mBgColor: "#EEF2F6"
-                    mBgColorHovered: "#DEE9F1"
-                    mBgColorSel: "#6195C2"
-                    mColorSel: "#FFFFFF"
+                    mBgColor: Theme.secondaryButton
+                    mBgColorHovered: Theme.accentPale
+                    mBgColorSel: Theme.accent
+                    mColorSel: Theme.white
                     onClicked: root.chooseModel(modelData)
                 }
             }

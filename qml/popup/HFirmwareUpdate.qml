@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The mouse's firmware is too old; opened when the device controller reports it. "OK" asks the window for the
 // firmware restoration (popup 19) with the controller's flag; "Later" closes and the program goes on.
@@ -20,7 +21,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(230)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Connections {
         target: g_deviceCtl
@@ -38,7 +39,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Your firmware version is too old, please perform a firmware upgrade. Do not turn off the drive or plug in the mouse during the upgrade process!!!")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {
@@ -58,8 +59,8 @@ Popup {
                 objectName: "later"
                 width: g_resolution.getScaleLength(110)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("Later")
                 onClicked: root.close()
             }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "qrc:/common"
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The device's firmware is too old: the update is offered. Opened when the device controller reports it;
 // "To update" lets the window open the firmware dialog.
@@ -29,7 +30,7 @@ HPopupBase {
     // Taller where the texts need it (they fold into more lines at the smaller scales).
     height: Math.max(g_resolution.getScaleLength(230),
                      mContent.implicitHeight + 2 * g_resolution.getScaleLength(16) + topPadding + bottomPadding)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Connections {
         target: g_deviceCtl
@@ -57,7 +58,7 @@ HPopupBase {
             text: root.mNewVersion !== ""
                   ? qsTr("Firmware %1 is available (the device has %2)").arg(root.mNewVersion).arg(g_image.deviceVersion)
                   : qsTr("Current firmware version is too low, please upgrade to the latest version of firmware")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Text {
@@ -65,7 +66,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Otherwise, the driver will not be able to be used normally")
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Row {

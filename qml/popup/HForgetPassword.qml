@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
+import "qrc:/theme"
 
 // First step of the password recovery: the code goes to the mailbox. Once the server has sent it, the window
 // is told which mailbox (sigCodeSent) and opens the code entry.
@@ -33,7 +34,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(400)
     height: g_resolution.getScaleLength(300)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     onOpened: mError.text = ""
 
@@ -71,7 +72,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("In order to protect the account security, we will send a verification code to the mailbox")
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Text {
@@ -79,7 +80,7 @@ Popup {
             objectName: "error"
             width: parent.width
             wrapMode: Text.WordWrap
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HButton {

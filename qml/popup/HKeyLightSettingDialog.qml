@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/panel"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Light of one key of the RGB keyboard: its colour (wheel, R, G, B, presets, the new beside the old colour),
 // sent with "Send", and the keyboard's light intensity. A colour of zero in all three channels turns the key's
@@ -21,7 +22,7 @@ HPopupBase {
     // The key's light item: "Old" is the colour it holds, which changes only once the keyboard has taken a new
     // one (a refused write leaves it as it was). Null when the list holds no item for the key.
     property QtObject mKeyItem: null
-    readonly property string mOldColor: mKeyItem && mKeyItem.color !== "" ? "#" + mKeyItem.color : "#FFFFFF"
+    readonly property string mOldColor: mKeyItem && mKeyItem.color !== "" ? "#" + mKeyItem.color : Theme.white
 
     function keyItem(key) {
         var list = g_keyList.keyLightPointer ? g_keyList.keyLightPointer.keyLightList : f_keyLightModel.keyLightList
@@ -58,9 +59,9 @@ HPopupBase {
     padding: g_resolution.getScaleLength(20)
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Column {
@@ -73,7 +74,7 @@ HPopupBase {
             Text {
                 id: mTitle
                 text: qsTr("Light setting")
-                color: "#303344"
+                color: Theme.text
                 font.pixelSize: g_resolution.getScaleLength(18)
                 font.bold: true
             }
@@ -89,12 +90,12 @@ HPopupBase {
         }
         Text {
             text: qsTr("Current button:") + " " + qsTr(root.mKey)
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Text {
             text: qsTr("Lightning Intensity")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Slider {
@@ -122,7 +123,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("When RGB value is zero,the key light is turned off")
-            color: "#7A8290"
+            color: Theme.textCaption
             font.pixelSize: g_resolution.getScaleLength(12)
         }
     }

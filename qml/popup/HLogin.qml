@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
 import "qrc:/common"
+import "qrc:/theme"
 
 // Log-in of the earlier window: mailbox and password. The fields are checked before anything is sent; the
 // request stores the session itself, the dialog shows the tip and tells the window (sigLoginSuccessful).
@@ -43,7 +44,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(400)
     height: g_resolution.getScaleLength(340)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     onOpened: {
         mPassword.text = ""
@@ -97,7 +98,7 @@ Popup {
             objectName: "error"
             width: parent.width
             wrapMode: Text.WordWrap
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Row {
@@ -105,7 +106,7 @@ Popup {
             KTxtBtn {
                 objectName: "forgot"
                 mText: qsTr("Forgot your password?")
-                mColor: "#6195C2"
+                mColor: Theme.accent
                 mFontUnderLine: true
                 onClicked: {
                     root.close()
@@ -115,7 +116,7 @@ Popup {
             KTxtBtn {
                 objectName: "register"
                 mText: qsTr("Register")
-                mColor: "#6195C2"
+                mColor: Theme.accent
                 mFontUnderLine: true
                 onClicked: {
                     root.close()

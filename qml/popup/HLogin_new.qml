@@ -4,6 +4,7 @@ import k.tools 1.0
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/common/accountRules.js" as Rules
+import "qrc:/theme"
 
 // Log-in form: user name or e-mail and password. The input rules are checked before anything is sent; the
 // server's answer is shown in the form, a success also as a tip. The forgotten-password page and the register
@@ -85,9 +86,9 @@ HPopupBase {
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Column {
@@ -100,7 +101,7 @@ HPopupBase {
         }
         HText {
             mTextName: qsTr("Welcome to Veldt driver!")
-            mTextColor: "#5B6270"
+            mTextColor: Theme.textSecondary
         }
         HTextField {
             id: mAccount
@@ -127,7 +128,7 @@ HPopupBase {
             width: parent.width
             height: g_resolution.getScaleLength(34)
             wrapMode: Text.WordWrap
-            color: "#D9534F"
+            color: Theme.alert
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HButton {
@@ -136,7 +137,7 @@ HPopupBase {
             width: parent.width
             height: g_resolution.getScaleLength(38)
             mTextName: qsTr("Log in")
-            mColor: "#6195C2"
+            mColor: Theme.accent
             onClicked: root.login()
         }
         Item {
@@ -163,9 +164,9 @@ HPopupBase {
             width: g_resolution.getScaleLength(100)
             height: g_resolution.getScaleLength(30)
             mText: qsTr("Cancel")
-            mColor: "#303344"
-            mBgColor: "#EEF2F6"
-            mBgColorHovered: "#DEE9F1"
+            mColor: Theme.text
+            mBgColor: Theme.secondaryButton
+            mBgColorHovered: Theme.accentPale
             mRadius: 4
             onClicked: root.close()
         }

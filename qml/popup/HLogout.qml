@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
 import "qrc:/common"
+import "qrc:/theme"
 
 // Asks before the user logs out. "OK" forgets the stored session (settings and application model) and tells
 // the window (sigLogoutSuccess); "Cancel" changes nothing.
@@ -23,7 +24,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(210)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent
@@ -34,7 +35,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("After exiting the login, the parameters cannot be synchronized to the personal account. Are you sure you want to exit?")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {
@@ -51,8 +52,8 @@ Popup {
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("Cancel")
                 onClicked: root.close()
             }

@@ -6,6 +6,7 @@ import PaintLine 1.0
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/common/fileNames.js" as FileNames
+import "qrc:/theme"
 
 // Profile menu of the user label: the current device's profiles, the current one marked. A click applies the
 // profile to the device and makes it current.
@@ -79,7 +80,7 @@ Rectangle {
     readonly property real mContentHeight: Math.max(mList.contentHeight, g_resolution.getScaleLength(32))
                                            + 2 * mList.anchors.margins
 
-    color: "#FFFFFF"
+    color: Theme.white
     radius: g_resolution.getScaleLength(4)
 
     FolderListModel {
@@ -113,7 +114,7 @@ Rectangle {
 
             Rectangle {
                 anchors.fill: parent
-                color: parent.hovered ? "#EEF2F6" : "transparent"
+                color: parent.hovered ? Theme.secondaryButton : "transparent"
             }
             Text {
                 anchors.left: parent.left
@@ -124,7 +125,7 @@ Rectangle {
                 text: FileNames.shown(root.baseName(fileName))
 
                 HTextTip {}
-                color: parent.mCurrent ? "#6195C2" : "#303344"
+                color: parent.mCurrent ? Theme.accent : Theme.text
                 font.pixelSize: g_resolution.getScaleLength(13)
                 font.bold: parent.mCurrent
             }
@@ -132,7 +133,7 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: "#DEE9F1"
+                color: Theme.accentPale
                 penWidth: 1
                 Component.onCompleted: setOneLine(0, 0, width, 0)
             }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // The password was changed on the user page: the stored login goes, and the user logs in again with the new
 // password (popup 1).
@@ -38,16 +39,16 @@ HPopupBase {
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
         Text {
             id: mTitle
             text: qsTr("Password modified successfully")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(18)
             font.bold: true
         }
@@ -57,7 +58,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Your password has been modified successfully. Please login again")
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Row {
@@ -70,9 +71,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("OK")
-                mColor: "#FFFFFF"
-                mBgColor: "#6195C2"
-                mBgColorHovered: "#4A7BA6"
+                mColor: Theme.white
+                mBgColor: Theme.accent
+                mBgColorHovered: Theme.accentHover
                 mRadius: 4
                 onClicked: root.confirmed()
             }

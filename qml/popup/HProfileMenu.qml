@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The profile menu of the user label, hanging below the profile button with its pointer drawn above it. A menu:
 // a press beside it (the profile button's among them) closes it and reaches nothing behind, Escape closes it,
@@ -27,7 +28,7 @@ HPopupBase {
             onPaint: {
                 var ctx = getContext("2d")
                 ctx.reset()
-                ctx.fillStyle = "#FFFFFF"
+                ctx.fillStyle = Theme.white
                 ctx.beginPath()
                 ctx.moveTo(0, height)
                 ctx.lineTo(width / 2, 0)
@@ -43,7 +44,7 @@ HPopupBase {
             onPaint: {
                 var ctx = getContext("2d")
                 ctx.reset()
-                ctx.fillStyle = "#FFFFFF"
+                ctx.fillStyle = Theme.white
                 ctx.fillRect(0, 0, width, height)
             }
         }

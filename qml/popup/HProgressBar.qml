@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Progress of the program's download. The bar follows the download object; "Cancel" stops the download. When
 // the download object has ended the dialog closes with "finished!!!" only when the installer started and
@@ -33,7 +34,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(440)
     height: g_resolution.getScaleLength(190)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     onOpened: {
         mMaxValue = h_httpDownload.progressMaxValue
@@ -68,8 +69,8 @@ Popup {
             anchors.horizontalCenter: parent.horizontalCenter
             width: g_resolution.getScaleLength(100)
             height: g_resolution.getScaleLength(32)
-            mNormal: "#DEE9F1"
-            mTextColor: "#303344"
+            mNormal: Theme.accentPale
+            mTextColor: Theme.text
             mTextName: qsTr("Cancel")
             onClicked: root.cancel()
         }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Progress of the program's download: the bar follows the download object; the close button cancels the
 // download. When the download object has ended (the installer started, or the download or the installer's start
@@ -70,9 +71,9 @@ HPopupBase {
     }
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
@@ -81,7 +82,7 @@ HPopupBase {
             width: parent.width - mClose.width
             wrapMode: Text.WordWrap
             text: qsTr("Please wait while the driver version is being upgraded...")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         KImgBtn {

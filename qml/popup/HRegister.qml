@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
 import "qrc:/common"
+import "qrc:/theme"
 
 // Registration of the earlier window: a name of at most seven bytes, the mailbox and the password twice.
 // The fields are checked before anything is sent; success asks the window for the notice (popup 7), a refusal
@@ -50,7 +51,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(400)
     height: g_resolution.getScaleLength(450)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     onOpened: {
         mPassword.text = ""
@@ -118,7 +119,7 @@ Popup {
             objectName: "error"
             width: parent.width
             wrapMode: Text.WordWrap
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         Row {
@@ -136,7 +137,7 @@ Popup {
                 objectName: "login"
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("Log in")
-                mColor: "#6195C2"
+                mColor: Theme.accent
                 mFontUnderLine: true
                 onClicked: {
                     root.close()

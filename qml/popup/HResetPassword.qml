@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
+import "qrc:/theme"
 
 // Last step of the password recovery: the new password, twice, for the mailbox and the code checked before.
 // Success asks the window for the notice (popup 6); a refusal stays in the dialog with the server's message.
@@ -39,7 +40,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(400)
     height: g_resolution.getScaleLength(320)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     onOpened: {
         mPassword.text = ""
@@ -91,7 +92,7 @@ Popup {
             objectName: "error"
             width: parent.width
             wrapMode: Text.WordWrap
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
         HButton {

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The password was reset; "OK" asks the window for the log-in with the new password (popup 1).
 Popup {
@@ -13,7 +14,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(380)
     height: g_resolution.getScaleLength(200)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent
@@ -24,7 +25,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("You have successfully reset your password. You can continue to enjoy the cloud synchronization function by logging in.")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {

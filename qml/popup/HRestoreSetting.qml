@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Asks before the device goes back to its factory settings. "OK" makes sure the current profile exists (it is
 // made under its own name when it went missing), then the profile controller writes the factory profile to
@@ -38,7 +39,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(210)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent
@@ -49,7 +50,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Restoring factory settings will clear all settings. Are you sure you want to restore factory settings?")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {
@@ -66,8 +67,8 @@ Popup {
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("Cancel")
                 onClicked: root.close()
             }

@@ -3,6 +3,7 @@ import QtQuick.Templates 2.12 as T
 import EquipmentModel 1.0
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Choosing the device to configure among several connected ones. The device controller opens it; the choice
 // goes back through the controller. Each entry shows a keyboard or a mouse picture and a wired or wireless
@@ -45,7 +46,7 @@ HPopupBase {
     anchors.centerIn: T.Overlay.overlay
     width: g_resolution.getScaleLength(520)
     height: g_resolution.getScaleLength(360)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Connections {
         target: g_deviceCtl
@@ -116,7 +117,8 @@ HPopupBase {
                 Rectangle {
                     anchors.fill: parent
                     radius: g_resolution.getScaleLength(4)
-                    color: model.pid === g_deviceCtl.getPid() || index === root.changeIndex ? "#DEE9F1" : "#F4F7FA"
+                    color: model.pid === g_deviceCtl.getPid() || index === root.changeIndex ? Theme.accentPale
+                                                                             : Theme.pageBackground
                 }
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
@@ -146,7 +148,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Please insert the USB cable to use the driver normally")
-            color: "#E05A5A"
+            color: Theme.error
             font.pixelSize: g_resolution.getScaleLength(12)
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The device's settings match no stored profile (the profile controller says so after comparing). "Retain"
 // keeps the device's settings by storing them in the current profile; "Not Retained" writes the current
@@ -23,7 +24,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(460)
     height: g_resolution.getScaleLength(240)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Connections {
         target: g_configFileController
@@ -41,7 +42,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Mouse configuration is inconsistent with current configuration data")
-            color: "#303344"
+            color: Theme.text
             font.bold: true
             font.pixelSize: g_resolution.getScaleLength(16)
         }
@@ -49,7 +50,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("The current configuration of your mouse is inconsistent with all the configurations in the driver. Do you want to keep the current configuration in the mouse")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {
@@ -69,8 +70,8 @@ Popup {
                 objectName: "notRetained"
                 width: g_resolution.getScaleLength(120)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("Not Retained")
                 onClicked: {
                     root.close()

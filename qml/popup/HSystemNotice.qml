@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "qrc:/common"
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The firmware update cannot run on this system; the window opens it on the device controller's word.
 HPopupBase {
@@ -19,7 +20,7 @@ HPopupBase {
     // As tall as what it says: the button keeps the margin below it.
     width: g_resolution.getScaleLength(380)
     padding: g_resolution.getScaleLength(28)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         width: parent.width
@@ -35,7 +36,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Please upgrade firmware under Windows 8 or above operating system")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/control"
+import "qrc:/theme"
 
 // Asks before every profile and macro goes up to the cloud account. "OK" starts the upload, which reports
 // its own outcome; the dialog stays, without its buttons, until the upload has ended.
@@ -22,7 +23,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(210)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     FUpLoadFile {
         id: mUpload
@@ -41,7 +42,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Uploading will overwrite the cloud configuration. Are you sure to upload?")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {
@@ -59,8 +60,8 @@ Popup {
                 objectName: "cancel"
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("Cancel")
                 onClicked: root.close()
             }

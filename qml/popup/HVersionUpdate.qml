@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // A newer program version exists. "Download updates" starts the download and asks the window for its
 // progress (popup 28); "Cruel refusal" closes. The download object keeps one download at a time.
@@ -20,7 +21,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(210)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent
@@ -31,7 +32,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("The current software is not the latest version. Please click the download Update button to download the latest version")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {
@@ -48,8 +49,8 @@ Popup {
                 objectName: "refuse"
                 width: g_resolution.getScaleLength(130)
                 height: g_resolution.getScaleLength(32)
-                mNormal: "#DEE9F1"
-                mTextColor: "#303344"
+                mNormal: Theme.accentPale
+                mTextColor: Theme.text
                 mTextName: qsTr("Cruel refusal")
                 onClicked: root.close()
             }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // A newer program version exists. "OK" starts its download and asks the window for the progress
 // (mSender(1)); "Cancel" closes (mSender(0)).
@@ -36,16 +37,16 @@ HPopupBase {
     closePolicy: Popup.NoAutoClose
 
     background: Rectangle {
-        color: "#FFFFFF"
+        color: Theme.white
         radius: g_resolution.getScaleLength(8)
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Item {
         Text {
             id: mTitle
             text: qsTr("Version update")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(18)
             font.bold: true
         }
@@ -55,7 +56,7 @@ HPopupBase {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("The latest version of the current driver exists. Click OK to download the latest version")
-            color: "#5B6270"
+            color: Theme.textSecondary
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Text {
@@ -66,7 +67,7 @@ HPopupBase {
             width: parent.width
             elide: Text.ElideRight
             text: qsTr("Current version: %1, new version: %2").arg(g_common.getAppVersion()).arg(root.mNewVersion)
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         Row {
@@ -79,9 +80,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("Cancel")
-                mColor: "#303344"
-                mBgColor: "#DEE9F1"
-                mBgColorHovered: "#CFDAE3"
+                mColor: Theme.text
+                mBgColor: Theme.accentPale
+                mBgColorHovered: Theme.secondaryButtonHover
                 mRadius: 4
                 onClicked: {
                     root.close()
@@ -94,9 +95,9 @@ HPopupBase {
                 width: g_resolution.getScaleLength(100)
                 height: g_resolution.getScaleLength(34)
                 mText: qsTr("OK")
-                mColor: "#FFFFFF"
-                mBgColor: "#6195C2"
-                mBgColorHovered: "#4A7BA6"
+                mColor: Theme.white
+                mBgColor: Theme.accent
+                mBgColorHovered: Theme.accentHover
                 mRadius: 4
                 onClicked: root.confirm()
             }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // The mouse does not answer and may be asleep. "I have awakened" lets the warning object test the device
 // again (it closes this dialog when the mouse answers, or raises it again); the failure link asks the window
@@ -22,7 +23,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(250)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent
@@ -33,7 +34,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Your current mouse may be dormant. Please click your mouse again to wake it up")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         HButton {
@@ -50,7 +51,7 @@ Popup {
             width: g_resolution.getScaleLength(240)
             height: g_resolution.getScaleLength(24)
             mNormal: "transparent"
-            mTextColor: "#6195C2"
+            mTextColor: Theme.accent
             mUnderline: true
             mTextName: qsTr("Wake up failed? I'll take care of it")
             onClicked: root.mSender(20)

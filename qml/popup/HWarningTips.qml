@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/control"
+import "qrc:/theme"
 
 // Waking the mouse failed: the advice to check its power or to pair it with the receiver again. "Pair" asks the
 // window for the pairing guide (popup 22); "Got it" closes.
@@ -14,7 +15,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
     height: g_resolution.getScaleLength(230)
-    background: Rectangle { radius: g_resolution.getScaleLength(8); color: "#FFFFFF" }
+    background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.fill: parent
@@ -25,7 +26,7 @@ Popup {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Please judge whether the current mouse is in the off or no power state, otherwise please re pair the receiver and mouse")
-            color: "#303344"
+            color: Theme.text
             font.pixelSize: g_resolution.getScaleLength(13)
         }
         Row {

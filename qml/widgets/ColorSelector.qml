@@ -1,11 +1,12 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier colour ring: the hues round a ring with a handle on it. Dragging the handle sets mColor at full
 // saturation and brightness and reports it through colorSelected.
 Item {
     id: root
 
-    property color mColor: "#FF0000"
+    property color mColor: Theme.lightRed
     property int mRingWidth: 16
     property real mHue: mColor.hsvHue >= 0 ? mColor.hsvHue : 0
 
@@ -49,7 +50,7 @@ Item {
         y: root.height / 2 + Math.sin(root.mHue * 2 * Math.PI) * mRadius - height / 2
         color: root.mColor
         border.width: 2
-        border.color: "#FFFFFF"
+        border.color: Theme.white
     }
     Rectangle {
         anchors.centerIn: parent

@@ -1,11 +1,12 @@
 import QtQuick 2.12
+import "qrc:/theme"
 
 // Earlier colour ring, second style: the ring of ColorSelector with the chosen colour's text in its middle; a
 // choice goes out only when the handle is let go.
 Item {
     id: root
 
-    property color mColor: "#FF0000"
+    property color mColor: Theme.lightRed
 
     signal colorSelected(color value)
 
@@ -22,7 +23,7 @@ Item {
     Text {
         anchors.centerIn: parent
         text: String(root.mColor).toUpperCase()
-        color: root.mColor.hsvValue > 0.6 && root.mColor.hsvSaturation < 0.5 ? "#303344" : "#FFFFFF"
+        color: root.mColor.hsvValue > 0.6 && root.mColor.hsvSaturation < 0.5 ? Theme.text : Theme.white
         font.pixelSize: g_resolution.getScaleLength(11)
     }
     MouseArea {

@@ -3,6 +3,7 @@ import QtQuick.Templates 2.12 as T
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // The basic functions of the key-setting dialog: one check row per function the device offers
 // (g_keyModel.functionsMap), in the order of their codes; mSelectIndex is the code chosen, -1 for none.
@@ -60,7 +61,7 @@ Item {
                 anchors.leftMargin: g_resolution.getScaleLength(10)
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr(g_keyModel.functionsMap[String(modelData)] || "")
-                color: parent.mSelected ? "#6195C2" : "#303344"
+                color: parent.mSelected ? Theme.accent : Theme.text
                 font.pixelSize: g_resolution.getScaleLength(14)
             }
         }

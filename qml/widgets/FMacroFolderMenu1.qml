@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Menu of a macro folder: a new macro or a new folder inside it. Choosing an entry closes the menu.
 HPopupBase {
@@ -17,7 +18,7 @@ HPopupBase {
     background: Rectangle {
         radius: g_resolution.getScaleLength(4)
         border.width: 1
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
     contentItem: Column {
         FMacroFolderItem {

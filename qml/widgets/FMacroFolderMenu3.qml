@@ -2,6 +2,7 @@ import QtQuick 2.12
 import PaintLine 1.0
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // Menu of a macro file: rename or delete it, the two entries parted by a drawn line. Choosing an entry closes
 // the menu.
@@ -19,7 +20,7 @@ HPopupBase {
     background: Rectangle {
         radius: g_resolution.getScaleLength(4)
         border.width: 1
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
     contentItem: Column {
         FMacroFolderItem {
@@ -33,7 +34,7 @@ HPopupBase {
         PaintLine {
             width: parent.width
             height: 1
-            color: "#DEE9F1"
+            color: Theme.accentPale
             penWidth: 1
             Component.onCompleted: setOneLine(0, 0, width, 0)
         }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // The event menu of the macro editor, opened on an event (mIndex) or on empty space (mIndex -1). "Add" unfolds
 // the kinds of event to insert after the event: a key or mouse button (the editor waits for it), a delay or a
@@ -38,7 +39,7 @@ HPopupBase {
     background: Rectangle {
         radius: g_resolution.getScaleLength(4)
         border.width: 1
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
 
     contentItem: Column {

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // The key combination of the key-setting dialog: the modifiers Ctrl, Shift, Alt and Win and one key, which the
 // key field takes from the next key pressed once it was clicked. hCompositeKey is the modifier mask
@@ -77,7 +78,7 @@ Item {
         anchors.topMargin: g_resolution.getScaleLength(16)
         anchors.horizontalCenter: parent.horizontalCenter
         text: "+"
-        color: "#303344"
+        color: Theme.text
         font.pixelSize: g_resolution.getScaleLength(18)
     }
 
@@ -90,9 +91,9 @@ Item {
         width: g_resolution.getScaleLength(220)
         height: g_resolution.getScaleLength(36)
         radius: g_resolution.getScaleLength(4)
-        color: "#FFFFFF"
+        color: Theme.white
         border.width: mArmed ? 2 : 1
-        border.color: mArmed ? "#6195C2" : "#BAC2CA"
+        border.color: mArmed ? Theme.accent : Theme.border
 
         // The field waits for a key (clicked, or Enter or Space with the keyboard's focus on it).
         property bool mArmed: false
@@ -140,7 +141,7 @@ Item {
             text: root.mKeyText !== "" ? root.mKeyText
                                        : (mKeyField.mArmed ? qsTr("Press a key")
                                                                 : qsTr("Click here, then press a key"))
-            color: root.mKeyText !== "" ? "#303344" : "#9AA3AD"
+            color: root.mKeyText !== "" ? Theme.text : Theme.textPlaceholder
             font.pixelSize: g_resolution.getScaleLength(14)
         }
         MouseArea {

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
 import "qrc:/control"
+import "qrc:/theme"
 
 // One DPI stage: a select button (makes it current), the switch that turns the stage on or off, a slider
 // within the model's range in its steps, and a number field. The row only reports; the list writes.
@@ -12,8 +13,8 @@ Item {
     property int mIndex: 0
     property bool mIsSelected: false
     property bool mEnable: true
-    property string mColor: "#303344"
-    property string mColorSel: "#6195C2"
+    property string mColor: Theme.text
+    property string mColorSel: Theme.accent
     property int mValue: 0
     property int mMinValue: 0
     property int mMaxValue: 0
@@ -63,14 +64,14 @@ Item {
             }
             contentItem: Text {
                 text: qsTr("DPI") + " " + (root.mIndex + 1)
-                color: root.mIsSelected ? "#FFFFFF" : (parent.enabled ? root.mColor : "#8C95A3")
+                color: root.mIsSelected ? Theme.white : (parent.enabled ? root.mColor : Theme.textDisabled)
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: g_resolution.getScaleLength(13)
             }
             background: Rectangle {
                 radius: g_resolution.getScaleLength(4)
-                color: root.mIsSelected ? root.mColorSel : (parent.enabled ? "#FFFFFF" : "#E4E8ED")
+                color: root.mIsSelected ? root.mColorSel : (parent.enabled ? Theme.white : Theme.fieldDisabled)
             }
 
         }

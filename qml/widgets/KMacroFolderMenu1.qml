@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Earlier menu of the macro library's empty space: a new folder or a new macro at the top level. Choosing an entry
 // closes the menu.
@@ -13,9 +14,9 @@ Popup {
     width: g_resolution.getScaleLength(110)
     padding: g_resolution.getScaleLength(2)
     background: Rectangle {
-        color: "#F5F7FA"
+        color: Theme.panelBackground
         border.width: 1
-        border.color: "#BAC2CA"
+        border.color: Theme.border
     }
     contentItem: Column {
         KQuorMacroFolderItem1 {

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "qrc:/common"
+import "qrc:/theme"
 
 // Earlier key combination editor: the modifiers Ctrl, Shift, Alt and Win in a row and one key, taken from the
 // next key pressed while the key field has the focus. hCompositeKey is the modifier mask (1 Ctrl, 2 Shift,
@@ -43,9 +44,9 @@ Column {
         objectName: "keyField"
         width: g_resolution.getScaleLength(200)
         height: g_resolution.getScaleLength(32)
-        color: "#FFFFFF"
+        color: Theme.white
         border.width: activeFocus ? 2 : 1
-        border.color: activeFocus ? "#6195C2" : "#BAC2CA"
+        border.color: activeFocus ? Theme.accent : Theme.border
         focus: true
 
         Keys.onPressed: {

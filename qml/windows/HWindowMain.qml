@@ -4,6 +4,7 @@ import "qrc:/common"
 import "qrc:/control"
 import "qrc:/popup"
 import "qrc:/common/deviceNames.js" as DeviceNames
+import "qrc:/theme"
 
 // The main window: a frameless window holding the title bar, the navigation bar, the user label, the pages and the
 // popups. A page or popup is made the first time it is shown or reached (page(n), popup(n), rectangle(n) and the
@@ -74,7 +75,7 @@ Window {
     width: g_resolution.getScaleLength(1200)
     height: g_resolution.getScaleLength(760)
     title: qsTr("Corvane")
-    color: "#EEF2F6"
+    color: Theme.secondaryButton
 
     // Shows page n from program logic, with its navigation entry checked. The window's record follows: a popup that
     // closes marks the record's entry again, which must be the page shown, not the one the user clicked last.
@@ -320,8 +321,8 @@ Window {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: "#F4F7FA" }
-            GradientStop { position: 1; color: "#E3E9F0" }
+            GradientStop { position: 0; color: Theme.pageBackground }
+            GradientStop { position: 1; color: Theme.pageBackgroundBottom }
         }
     }
 
@@ -491,7 +492,7 @@ Window {
                 height: mWindow.mDevCard ? mWindow.mDevHeight
                                          : Math.min(mWindow.mDevHeight, g_resolution.getScaleLength(32))
                 color: "transparent"
-                border.color: "#BAC2CA"
+                border.color: Theme.border
                 radius: g_resolution.getScaleLength(6)
 
                 Image {
@@ -512,7 +513,7 @@ Window {
                 id: mDeviceTypeCard2
                 anchors.fill: mDeviceTypeCard
                 visible: !mWindow.mDevCard && g_deviceCtl.online
-                color: "#DEE9F1"
+                color: Theme.accentPale
                 radius: g_resolution.getScaleLength(6)
             }
             Row {
@@ -557,7 +558,7 @@ Window {
                     width: parent.width - mDeviceTypeImage.width - parent.spacing
                     font.bold: true
                     font.pixelSize: mPixelSize
-                    color: "#303344"
+                    color: Theme.text
                     wrapMode: Text.WrapAnywhere
                     maximumLineCount: 2
                     Component.onCompleted: mTextchanged()
@@ -706,7 +707,7 @@ Window {
             lineHeight: 0.85
             mFontSize: 13
             mTextName: mSuspension.mText
-            mTextColor: "#11131D"
+            mTextColor: Theme.textStrong
         }
     }
     FEquipmentTesting_new {

@@ -5,6 +5,7 @@ import "qrc:/common"
 import "qrc:/control"
 import "qrc:/page"
 import "qrc:/popup"
+import "qrc:/theme"
 
 // The earlier main window: a top bar (user, battery), a top navigation bar over five pages (start page,
 // lighting, macros, personal page, support), a bottom bar (profile title, restore) and the earlier popups. The
@@ -31,7 +32,7 @@ Window {
     width: g_resolution.getScaleLength(1100)
     height: g_resolution.getScaleLength(720)
     title: qsTr("Corvane")
-    color: "#24262B"
+    color: Theme.darkBackground
 
     function showWindow() {
         requestActivate()

@@ -38,7 +38,7 @@ struct ManifestEntry
     QString resourcePath() const { return "/" + folder + "/" + name + ".qml"; }
 };
 
-const QStringList kFolders = {"windows", "page", "panel", "lightEffect", "control", "common", "widgets", "popup"};
+const QStringList kFolders = {"theme", "windows", "page", "panel", "lightEffect", "control", "common", "widgets", "popup"};
 const QStringList kStates = {"live", "earlier", "nowhere"};
 
 QList<ManifestEntry> readManifest(QString* error)
@@ -169,7 +169,14 @@ private slots:
         QFETCH(QString, path);
         QQmlApplicationEngine* engine = KAppManager::instance()->getUIManager()->getEngine();
         g_messages.clear();
-        QQmlComponent component(engine, QUrl("qrc:" + path));
+        QQmlComponent component(engine);
+        if (path == QLatin1String("/theme/Theme.qml")) {
+            // A singleton is made by the first document that names it, never by a component of its own.
+            component.setData("import QtQuick 2.12\nimport \"qrc:/theme\"\nQtObject { property color c: Theme.accent }",
+                              QUrl("qrc:/theme/ThemeUser.qml"));
+        } else {
+            component.loadUrl(QUrl("qrc:" + path));
+        }
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> object(component.create(engine->rootContext()));
         QVERIFY2(object, qPrintable(component.errorString()));
