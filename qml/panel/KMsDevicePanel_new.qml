@@ -116,6 +116,44 @@ Item {
         return tops
     }
 
+    // Which of the tops each button of one side (sorted from the top down) takes, so that no two leader lines cross:
+    // in the order of the buttons first, then two lines that cross trade their labels, which shortens the two
+    // together, so that it ends (buttons level with each other but far apart across the body crossed in that order).
+    function uncrossedSlots(buttons, tops, s, left) {
+        var marker = s * mMarkerSize
+        var endX = left ? mLabelWidth : mColumns.left + s * g_image.keyImgWidth + mLabelGap
+        var slots = []
+        for (var i = 0; i < buttons.length; ++i)
+            slots.push(i)
+        function line(n) {
+            return { "ax": mColumns.left + s * buttons[n].x + marker / 2, "ay": s * buttons[n].y + marker / 2,
+                     "bx": endX, "by": tops[slots[n]] + mLabelHeight / 2 }
+        }
+        function side(px, py, qx, qy, rx, ry) {
+            return (qx - px) * (ry - py) - (qy - py) * (rx - px)
+        }
+        function cross(u, v) {
+            return side(u.ax, u.ay, u.bx, u.by, v.ax, v.ay) * side(u.ax, u.ay, u.bx, u.by, v.bx, v.by) < 0
+                && side(v.ax, v.ay, v.bx, v.by, u.ax, u.ay) * side(v.ax, v.ay, v.bx, v.by, u.bx, u.by) < 0
+        }
+        for (var pass = 0; pass < buttons.length * buttons.length; ++pass) {
+            var traded = false
+            for (var a = 0; a < buttons.length; ++a) {
+                for (var b = a + 1; b < buttons.length; ++b) {
+                    if (!cross(line(a), line(b)))
+                        continue
+                    var slot = slots[a]
+                    slots[a] = slots[b]
+                    slots[b] = slot
+                    traded = true
+                }
+            }
+            if (!traded)
+                break
+        }
+        return slots
+    }
+
     // How far each label moves down (or up, below zero) from beside its button (by key id) with the picture at
     // scale s, so that no two labels on one side cover each other, none above the drawing's top nor below its
     // bottom. "bottom" is where the drawing ends.
@@ -132,8 +170,9 @@ Item {
             for (var j = 0; j < sides[k].length; ++j)
                 wanted.push(s * sides[k][j].y + (marker - mLabelHeight) / 2)
             var tops = placeRun(wanted, mLabelPitch, 0, bottom + mLabelPitch - mLabelHeight)
+            var slots = uncrossedSlots(sides[k], tops, s, k === 0)
             for (var n = 0; n < tops.length; ++n)
-                shifts[sides[k][n].id] = tops[n] - wanted[n]
+                shifts[sides[k][n].id] = tops[slots[n]] - wanted[n]
         }
         return { "shifts": shifts, "bottom": bottom }
     }

@@ -29,6 +29,20 @@ QRectF sceneRect(QQuickItem* item)
 
 // Whether the picture shows something (not a transparent pixel) within radius of the point, given in the
 // window's coordinates, where the picture item lies at area and shows the picture fitted into it.
+// The straight pieces a leader line is drawn as: each thin child of the leader, from its left end to its right end,
+// in the scene (the pieces are rotated rectangles, a pixel or two high).
+QList<QLineF> leaderPieces(QQuickItem* leader)
+{
+    QList<QLineF> pieces;
+    for (QQuickItem* child : leader->childItems()) {
+        if (child->height() > 3 || child->width() < 0.5)
+            continue;
+        pieces << QLineF(child->mapToScene(QPointF(0, child->height() / 2)),
+                         child->mapToScene(QPointF(child->width(), child->height() / 2)));
+    }
+    return pieces;
+}
+
 bool drawnNear(const QImage& picture, const QRectF& area, const QPointF& point, qreal radius)
 {
     const qreal scale = qMin(area.width() / picture.width(), area.height() / picture.height());
@@ -149,6 +163,7 @@ private slots:
         // The drawing's own box, which the page places among its other content: the labels stand inside it.
         const QRectF drawing = sceneRect(panel).adjusted(-0.5, -0.5, 0.5, 0.5);
         QList<QRectF> labels;
+        QMap<QString, QList<QLineF>> lines;
 
         for (const QString& key : keys) {
             QQuickItem* marker = findItem(panel, "button" + key);
@@ -191,6 +206,24 @@ private slots:
                 QVERIFY2(!other.intersected(l).isValid() || other.intersected(l).height() < 0.5,
                          qPrintable(what + ": the label covers another"));
             labels << l;
+            // No two leader lines cross: a user follows each line from its label to its button.
+            const QList<QLineF> pieces = leaderPieces(leader);
+            QVERIFY(!pieces.isEmpty());
+            for (auto other = lines.cbegin(); other != lines.cend(); ++other) {
+                for (const QLineF& mine : pieces) {
+                    for (const QLineF& theirs : other.value()) {
+                        QPointF at;
+                        if (mine.intersects(theirs, &at) != QLineF::BoundedIntersection)
+                            continue;
+                        // Touching at an end (a line's own bend) is not a crossing.
+                        const bool atAnEnd = QLineF(at, mine.p1()).length() < 1 || QLineF(at, mine.p2()).length() < 1
+                                             || QLineF(at, theirs.p1()).length() < 1
+                                             || QLineF(at, theirs.p2()).length() < 1;
+                        QVERIFY2(atAnEnd, qPrintable(what + ": its line crosses the line of " + other.key()));
+                    }
+                }
+            }
+            lines.insert(label->property("mText").toString(), pieces);
             QVERIFY2(drawnNear(picture, pictureArea, m.center(), m.width() / 2),
                      qPrintable(what + ": no button drawn where the label points"));
         }
