@@ -152,6 +152,8 @@ private:
     StateTestDevice* plug(int pid);
     // Applies the mouse profile to a fresh device of pid and saves it back.
     StateTestDevice* applyAndSave(int pid);
+    // The same for a DALLOW, whose state is then changed as the device itself would change it.
+    StateTestDevice* savedThenChanged(const StateChange& change);
 
     std::unique_ptr<RecordingServices> mServices;
     std::unique_ptr<KConfigFileController> mController;
@@ -233,6 +235,17 @@ StateTestDevice* TestProfileMouse::applyAndSave(int pid)
     return mDevice;
 }
 
+StateTestDevice* TestProfileMouse::savedThenChanged(const StateChange& change)
+{
+    StateTestDevice* device = applyAndSave(DeviceIds::kDallow);
+    if (!device)
+        return nullptr;
+    StateTestDevice::State state = device->state();
+    change(state);
+    device->setState(state);
+    return device;
+}
+
 void TestProfileMouse::roundTrip_data()
 {
     QTest::addColumn<int>("pid");
@@ -303,11 +316,7 @@ void TestProfileMouse::oneChangeIsFound()
 {
     QFETCH(StateChange, change);
     QFETCH(QString, difference);
-    StateTestDevice* device = applyAndSave(DeviceIds::kDallow);
-    QVERIFY(device);
-    StateTestDevice::State state = device->state();
-    change(state);
-    device->setState(state);
+    QVERIFY(savedThenChanged(change));
 
     LogCapture log;
     QSignalSpy spy(mController.get(), &KConfigFileController::sendSignalToUser);
@@ -348,11 +357,7 @@ void TestProfileMouse::unreadValueIsNoDifference()
 {
     QFETCH(StateChange, change);
     QFETCH(QString, what);
-    StateTestDevice* device = applyAndSave(DeviceIds::kDallow);
-    QVERIFY(device);
-    StateTestDevice::State state = device->state();
-    change(state);
-    device->setState(state);
+    QVERIFY(savedThenChanged(change));
 
     LogCapture log;
     QSignalSpy spy(mController.get(), &KConfigFileController::sendSignalToUser);
