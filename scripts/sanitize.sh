@@ -32,8 +32,11 @@ supp="$here/scripts/sanitizers"
 # handed over under a lock is no longer shared; our own code uses only sequentially consistent atomics.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1 ignore_noninstrumented_modules=1 force_seq_cst_atomics=1 suppressions=$supp/tsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
+# The programs' debugging sections are written compressed: each of the 150 test programs links the whole program
+# with its instrumentation, and uncompressed they took 330 MB each, more than the disk of a build machine holds.
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE="$kind"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE="$kind" \
+        -DCMAKE_EXE_LINKER_FLAGS="-Wl,--compress-debug-sections=zlib"
 fi
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" cmake --build "$build" -j "$jobs"
 

@@ -17,6 +17,8 @@ HButtonBase {
     property string mHorizontalAlignment: "center"
     property string mVerticalAlignment: "center"
     property string mText: ""
+    // The text and its line run to the button's edges: the focus mark stands around them, not over them.
+    readonly property real mFocusOutset: g_resolution.getScaleLength(4)
 
     readonly property string mCurrentColor: down ? pressedColor : (hovered ? hoverColor : commonColor)
 

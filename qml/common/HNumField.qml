@@ -88,11 +88,13 @@ Item {
         horizontalAlignment: TextInput.AlignHCenter
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
-        color: Theme.text
+        // Off (the field or what holds it), it looks off as its buttons do.
+        color: enabled ? Theme.text : Theme.controlTextDisabled
         font.pixelSize: g_resolution.getScaleLength(13)
         validator: RegExpValidator { regExp: /-?[0-9]{0,9}/ }
         background: Rectangle {
             radius: g_resolution.getScaleLength(3)
+            color: field.enabled ? Theme.controlBase : Theme.controlBaseDisabled
             border.width: 1
             border.color: field.activeFocus || root.mIsSelected ? root.mAccentColor : Theme.border
         }

@@ -6,7 +6,8 @@ import "qrc:/theme"
 // on no other button (Enter takes it). The ring is blue with a white line inside it, so that it shows on the
 // white pages, on the dark navigation bar and on the blue buttons alike. Laid over the control (its parent);
 // takes no input. The control bases make it the first time it is needed (keyboard.js), as most controls are never
-// reached by the keyboard: it then follows mControl.
+// reached by the keyboard: it then follows mControl. A control whose content runs to its edges (a text button with
+// no padding) sets mFocusOutset, and the mark stands that far outside it instead of over its text.
 Rectangle {
     id: root
 
@@ -20,6 +21,7 @@ Rectangle {
 
     objectName: "focusMark"
     anchors.fill: parent
+    anchors.margins: mControl && mControl.mFocusOutset !== undefined ? -mControl.mFocusOutset : 0
     z: 100
     visible: mShows || mDefault
     radius: mRadius

@@ -20,7 +20,7 @@ HPopupBase {
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(420)
-    height: g_resolution.getScaleLength(260)
+    height: g_resolution.getScaleLength(280)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     KImgBtn {
@@ -39,10 +39,11 @@ HPopupBase {
         anchors.margins: g_resolution.getScaleLength(16)
         spacing: g_resolution.getScaleLength(12)
         HText { mTextName: qsTr("Wake up failed"); mFontBold: true; mFontSize: 16 }
+        // The picture carries its own words: drawn at its own shape (2:1), large enough to read them.
         HPicture {
             anchors.horizontalCenter: parent.horizontalCenter
-            width: g_resolution.getScaleLength(120)
-            height: g_resolution.getScaleLength(60)
+            width: g_resolution.getScaleLength(160)
+            height: g_resolution.getScaleLength(80)
             source: g_appModel.language === "zh" ? "qrc:/common/newUI/awaken_fail.png"
                                                  : "qrc:/common/newUI/awaken_fail_en.png"
         }

@@ -48,8 +48,9 @@ HPopupBase {
         HPicture {
             visible: root.mOpenFailure === ""
             anchors.horizontalCenter: parent.horizontalCenter
-            width: g_resolution.getScaleLength(120)
-            height: g_resolution.getScaleLength(90)
+            // At the picture's own shape (2:1): drawn 4:3 its words were squeezed out of reading.
+            width: g_resolution.getScaleLength(160)
+            height: g_resolution.getScaleLength(80)
             source: g_appModel.language === "zh" ? "qrc:/common/newUI/awaken_mouse.png"
                                                  : "qrc:/common/newUI/awaken_mouse_en.png"
         }

@@ -16,17 +16,20 @@ HPopupBase {
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: g_resolution.getScaleLength(380)
-    height: g_resolution.getScaleLength(200)
+    height: g_resolution.getScaleLength(250)
     background: Rectangle { radius: g_resolution.getScaleLength(8); color: Theme.white }
 
     Column {
         anchors.centerIn: parent
         width: parent.width - g_resolution.getScaleLength(32)
         spacing: g_resolution.getScaleLength(16)
+        // The picture carries its own words ("Paired"): drawn at its own shape and large enough to read them, as
+        // the wake-up questions draw theirs.
         HPicture {
+            objectName: "picture"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: g_resolution.getScaleLength(40)
-            height: width
+            width: g_resolution.getScaleLength(160)
+            height: g_resolution.getScaleLength(80)
             source: g_appModel.language === "zh" ? "qrc:/common/newUI/pairing_success.png"
                                                  : "qrc:/common/newUI/pairing_success_en.png"
         }

@@ -264,6 +264,73 @@ private slots:
         QCOMPARE(box->property("checked").toBool(), false);
     }
 
+    // What the window draws, on its own ground (a grab of its items leaves the ground out).
+    QImage drawnOnGround(QQuickWindow* window)
+    {
+        const QSharedPointer<QQuickItemGrabResult> grab = window->contentItem()->grabToImage();
+        if (!grab)
+            return QImage();
+        bool ready = false;
+        connect(grab.data(), &QQuickItemGrabResult::ready, this, [&] { ready = true; });
+        if (!QTest::qWaitFor([&] { return ready; }, TestWait::kBoundMs))
+            return QImage();
+        QImage drawn(grab->image().size(), QImage::Format_RGB32);
+        drawn.fill(window->color());
+        QPainter painter(&drawn);
+        painter.drawImage(0, 0, grab->image());
+        return drawn;
+    }
+
+    // A number field held off by what holds it (the macro page's play settings with no macro chosen) looks off,
+    // its input as well as its buttons: the input stayed a white field with dark digits among faded controls.
+    void numberFieldLooksOffInAnOffHolder_data()
+    {
+        QTest::addColumn<QString>("type");
+        for (const char* type : {"HNumField", "FNumField", "FNumField_macro"})
+            QTest::newRow(type) << type;
+    }
+
+    void numberFieldLooksOffInAnOffHolder()
+    {
+        QFETCH(QString, type);
+        const auto object = make(QStringLiteral("import QtQuick.Window 2.12\n"
+                                                "Window { width: 300; height: 80; visible: true; color: \"#EEF2F6\"\n"
+                                                "  Item { objectName: \"holder\"; anchors.fill: parent\n"
+                                                "    %1 { x: 10; y: 10; mValue: 1 } } }").arg(type).toUtf8());
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestWait::kBoundMs));
+        QQuickItem* holder = nullptr;
+        QQuickItem* input = nullptr;
+        for (QObject* item : quickTreeBelow(window->contentItem())) {
+            if (item->objectName() == QLatin1String("holder"))
+                holder = qobject_cast<QQuickItem*>(item);
+            if (item->inherits("QQuickTextField"))
+                input = qobject_cast<QQuickItem*>(item);
+        }
+        QVERIFY(holder && input);
+        // The input's ground, inside its frame, and its digits.
+        const QRect area = input->mapRectToScene(QRectF(3, 3, input->width() - 6, input->height() - 6)).toAlignedRect();
+        const QImage on = drawnOnGround(window);
+        holder->setEnabled(false);
+        QVERIFY(!input->isEnabled());
+        const QImage off = drawnOnGround(window);
+        QVERIFY(on.rect().contains(area) && off.rect().contains(area));
+        const QRgb groundOn = on.pixel(area.topLeft());
+        const QRgb groundOff = off.pixel(area.topLeft());
+        QVERIFY2(groundOn != groundOff, qPrintable(QString("the input's ground stays %1").arg(QColor(groundOn).name())));
+        // The digits fade too: the darkest pixel of the input is lighter off.
+        const auto darkest = [&](const QImage& picture) {
+            int least = 255;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    least = qMin(least, qGray(picture.pixel(x, y)));
+            return least;
+        };
+        QVERIFY2(darkest(off) > darkest(on) + 20, qPrintable(QString("darkest pixel %1 on, %2 off")
+                                                                  .arg(darkest(on)).arg(darkest(off))));
+    }
+
     // A ticked box reads as ticked: where its look changes with the tick, most of what it draws then stands out
     // from what was there before at 3:1 or more (what a control's parts need to be seen). The shared boxes, and
     // the support page's (a pale cyan on the white box read as a glow, not as a tick).
@@ -300,21 +367,7 @@ private slots:
         auto* indicator = control->property("indicator").value<QQuickItem*>();
         QVERIFY(indicator);
         const QRect area = indicator->mapRectToScene(QRectF(0, 0, indicator->width(), indicator->height())).toAlignedRect();
-        // What the window draws, on its own ground (a grab of its items leaves the ground out).
-        const auto picture = [&] {
-            const QSharedPointer<QQuickItemGrabResult> grab = window->contentItem()->grabToImage();
-            if (!grab)
-                return QImage();
-            bool ready = false;
-            connect(grab.data(), &QQuickItemGrabResult::ready, this, [&] { ready = true; });
-            if (!QTest::qWaitFor([&] { return ready; }, TestWait::kBoundMs))
-                return QImage();
-            QImage drawn(grab->image().size(), QImage::Format_RGB32);
-            drawn.fill(window->color());
-            QPainter painter(&drawn);
-            painter.drawImage(0, 0, grab->image());
-            return drawn;
-        };
+        const auto picture = [&] { return drawnOnGround(window); };
         control->setProperty("checked", false);
         const QImage off = picture();
         control->setProperty("checked", true);

@@ -104,6 +104,65 @@ bool showsFocusMark(const QQuickItem* item)
     return item->property("visualFocus").toBool() && !item->property("mShowsFocus").isValid();
 }
 
+// Where a text of the item draws its letters, in the scene.
+QRectF lettersRect(const QQuickItem* text)
+{
+    const qreal w = text->property("contentWidth").toReal();
+    const qreal h = text->property("contentHeight").toReal();
+    const int horizontal = text->property("horizontalAlignment").toInt();
+    const int vertical = text->property("verticalAlignment").toInt();
+    const qreal x = horizontal & Qt::AlignRight ? text->width() - w
+                    : horizontal & Qt::AlignHCenter ? (text->width() - w) / 2 : 0;
+    const qreal y = vertical & Qt::AlignBottom ? text->height() - h
+                    : vertical & Qt::AlignVCenter ? (text->height() - h) / 2 : 0;
+    return text->mapRectToScene(QRectF(x, y, w, h));
+}
+
+// Where the item shows the keyboard's focus: the item, and its focus mark where that stands outside it.
+QRectF focusArea(const QQuickItem* item)
+{
+    QRectF area = sceneRect(item);
+    for (const QQuickItem* child : item->childItems()) {
+        if (child->objectName() == QLatin1String("focusMark"))
+            area = area.united(sceneRect(child));
+    }
+    return area;
+}
+
+// A finding when the item's focus ring lies over its own words (a text button whose letters run to its edges wore
+// the ring across its first and last letter and its underline); empty when it frames them.
+QString ringOverText(const QQuickItem* item)
+{
+    const QQuickItem* mark = nullptr;
+    for (const QQuickItem* child : item->childItems()) {
+        if (child->objectName() == QLatin1String("focusMark") && child->isVisible())
+            mark = child;
+    }
+    if (!mark || !mark->property("mShows").toBool())
+        return {};
+    // The ring and the white line inside it. A line's height holds more than its letters (the room above capitals
+    // and below the line): above and below, only the middle half of the line counts.
+    const qreal ring = mark->property("mRing").toReal() + 1;
+    const QRectF inside = sceneRect(mark).adjusted(ring - 0.5, ring - 0.5, 0.5 - ring, 0.5 - ring);
+    QList<const QQuickItem*> pending{item};
+    while (!pending.isEmpty()) {
+        const QQuickItem* at = pending.takeFirst();
+        for (const QQuickItem* child : at->childItems()) {
+            if (!child->isVisible() || child == mark)
+                continue;
+            pending.append(child);
+            if (!inherits(child, "QQuickText") || child->property("text").toString().trimmed().isEmpty())
+                continue;
+            const QRectF line = lettersRect(child);
+            const QRectF letters = line.adjusted(0, line.height() / 4, 0, -line.height() / 4);
+            if (letters.width() > 0 && !inside.contains(letters))
+                return "focus: the focus ring lies over the words \"" + child->property("text").toString() + "\" "
+                       + rectText(letters) + " of " + describe(item);
+        }
+    }
+    return {};
+}
+
 // Overrides a property for as long as it lives, as a Binding element does, and gives the property back its own
 // binding or value when it goes: the audit leaves the window as it found it.
 class Override
@@ -343,6 +402,9 @@ QStringList KeyboardAudit::tabThroughWindow()
             reached.append(owner);
             if (!showsFocusMark(owner))
                 findings << "focus: shows no mark with the keyboard's focus on it: " + describe(owner);
+            const QString overText = ringOverText(owner);
+            if (!overText.isEmpty())
+                findings << overText;
         }
     }
     for (QQuickItem* owner : qAsConst(owners)) {
@@ -408,6 +470,9 @@ QStringList KeyboardAudit::popupByKeys(QObject* popup, const std::function<bool(
         }
         QQuickItem* owner = focusOwner(now, popupItem);
         forward.append(owner);
+        const QString overText = owner ? ringOverText(owner) : QString();
+        if (!overText.isEmpty() && !findings.contains(overText))
+            findings << overText;
         steps.append({owner, m_window->grabWindow()});
     }
     QList<QQuickItem*> backward;
@@ -431,7 +496,7 @@ QStringList KeyboardAudit::popupByKeys(QObject* popup, const std::function<bool(
         for (const auto& step : qAsConst(steps)) {
             (step.first == owner ? with : without) = &step.second;
         }
-        if (with && without && differingPixels(*with, *without, sceneRect(owner)) < 3)
+        if (with && without && differingPixels(*with, *without, focusArea(owner)) < 3)
             findings << "focus: looks the same with the keyboard's focus on it: " + describe(owner);
     }
     // Shift+Tab goes back the way Tab came: from the last stop, the stops before it in turn.

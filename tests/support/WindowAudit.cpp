@@ -273,6 +273,14 @@ private:
             m_findings << "small: a target smaller than " + QString::number(qRound(m_smallestTarget)) + " px: "
                               + describe(item, rect);
 
+        // A one-line field lower than its text, less its padding above and below, shows the text cut (the macro
+        // delays and the colour values at scale 0.75 showed the lower half of their digits).
+        if (inherits(item, "QQuickTextInput") && !shown.isEmpty() && !item->property("text").toString().isEmpty()
+            && item->property("contentHeight").toReal()
+                   > item->height() - item->property("topPadding").toReal() - item->property("bottomPadding").toReal()
+                         + kSlack)
+            m_findings << "cut: a field lower than its text: " + describe(item, shown);
+
         // A list or a scrolled page that holds more than it shows says so at rest: its scroll bar shows while the
         // pointer is elsewhere.
         if (inherits(item, "QQuickFlickable") && !shown.isEmpty() && item->height() > 0
