@@ -264,9 +264,15 @@ private slots:
         QCOMPARE(box->property("checked").toBool(), false);
     }
 
-    // What the window draws, on its own ground (a grab of its items leaves the ground out).
+    // What the window draws, its ground included. The window's own grab where the scene graph gives one (with
+    // OpenGL, as in the address build); a grab of its items would render there through a layer whose nodes Qt
+    // does not free with the window, which LeakSanitizer reports at exit. The software scene graph of the
+    // ordinary build grabs only items: their picture is laid on the window's ground.
     QImage drawnOnGround(QQuickWindow* window)
     {
+        const QImage whole = window->grabWindow();
+        if (!whole.isNull())
+            return whole.convertToFormat(QImage::Format_RGB32);
         const QSharedPointer<QQuickItemGrabResult> grab = window->contentItem()->grabToImage();
         if (!grab)
             return QImage();

@@ -421,6 +421,11 @@ QStringList KeyboardAudit::popupByKeys(QObject* popup, const std::function<bool(
     QQuickItem* popupItem = popupItemOf(popup);
     if (!popupItem || !popup->property("visible").toBool())
         return findings;
+    // A notice that closes itself after a count of seconds ("countDown") stays while the audit works it: on a
+    // slow build the walk outlasted the count, and Tab found the notice gone.
+    std::unique_ptr<Override> heldCount;
+    if (QObject* count = popup->findChild<QObject*>(QStringLiteral("countDown")))
+        heldCount = std::make_unique<Override>(count, "interval", 3600 * 1000);
     m_window->requestActivate();
     static_cast<void>(QTest::qWaitForWindowActive(m_window, 5000));
     static_cast<void>(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
