@@ -16,12 +16,14 @@ Item {
 
     FileDialog {
         id: mOpenDialog
+        objectName: "oledOpenDialog"
         title: qsTr("Select file")
         nameFilters: ["Images (*.png *.jpg *.bmp)"]
         onAccepted: root.pictureChosen(fileUrl)
     }
     FileDialog {
         id: mSaveDialog
+        objectName: "oledSaveDialog"
         title: qsTr("Save Dialog")
         selectExisting: false
         nameFilters: ["BMP (*.bmp)"]

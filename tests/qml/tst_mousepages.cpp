@@ -479,6 +479,35 @@ private slots:
         }
     }
 
+    // The OLED page's file dialogs are made when the user first asks for one: the picture tool and the save
+    // button open theirs, and a page with a dialog open stays.
+    void oledFileDialogsOpenWhenAsked_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("picture tool") << "pictureTool" << "oledOpenDialog";
+        QTest::newRow("save to a file") << "saveFile" << "oledSaveDialog";
+    }
+    void oledFileDialogsOpenWhenAsked()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        showPage("page4", 4);
+        clickItem(m_window, itemIn("page4", button));
+        QObject* shown = nullptr;
+        WAIT_VERIFY((shown = findObject(item("page4"), dialog)) && shown->property("visible").toBool());
+        // The dialog is closed before anything is checked: left open, it would hold every test after this one.
+        QVariant work;
+        const bool asked = QMetaObject::invokeMethod(item("page4"), "holdsWork", Q_RETURN_ARG(QVariant, work));
+        QVERIFY(QMetaObject::invokeMethod(shown, "close"));
+        WAIT_VERIFY(!shown->property("visible").toBool());
+        QVERIFY(asked);
+        QVERIFY2(work.toBool(), "the page with a file dialog open holds no work");
+        clickItem(m_window, itemIn("page4", "textTool"));
+        QVERIFY(QMetaObject::invokeMethod(item("page4"), "holdsWork", Q_RETURN_ARG(QVariant, work)));
+        QVERIFY(!work.toBool());
+    }
+
     // "Save changes" of the OLED page uploads the drawn picture and switches the screen to it; a mode button
     // switches the screen to that mode.
     void oledUpload()
