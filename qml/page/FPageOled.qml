@@ -1,6 +1,5 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
-import QtQuick.Dialogs 1.3
 import Model 1.0
 import "qrc:/common"
 import "qrc:/control"
@@ -28,6 +27,16 @@ Item {
         {"text": qsTr("Trun off OLED"), "mode": 9}
     ]
     property int mTestMode: f_oledModel.oledMode
+    // The text a new editor begins with.
+    readonly property string mFirstText: "Veldt"
+
+    // Whether the page holds work of the user's that no model keeps: a drawing or a picture opened, the text,
+    // the tool or the background changed, a file dialog open. Without any, a page made again shows the same, and
+    // the window lets the page go once the user left it.
+    function holdsWork() {
+        return mPaintView.holdsDrawing() || mTextField.text !== mFirstText || cout !== 0
+            || !Qt.colorEqual(backgroundColor, Theme.black) || (mDialogs.item !== null && mDialogs.item.showing)
+    }
 
     // While text is entered the size field takes no other value than the one the text was begun with.
     function limitChangeFont() {
@@ -116,7 +125,7 @@ Item {
                 spacing: g_resolution.getScaleLength(6)
                 ToolButton { objectName: "textTool"; mName: "textBtn"; mIsSelected: root.cout === 0; onClicked: root.selectTool(0) }
                 ToolButton { objectName: "brushTool"; mName: "paintBtn"; mIsSelected: root.cout === 1; onClicked: root.selectTool(1) }
-                ToolButton { objectName: "pictureTool"; mName: "picBtn"; mIsSelected: root.cout === 2; onClicked: { root.selectTool(2); mOpenDialog.open() } }
+                ToolButton { objectName: "pictureTool"; mName: "picBtn"; mIsSelected: root.cout === 2; onClicked: { root.selectTool(2); mDialogs.show(true) } }
                 ToolButton { objectName: "undo"; mName: "returnBtn"; onClicked: mPaintView.undo() }
                 ToolButton {
                     objectName: "clear"
@@ -133,7 +142,7 @@ Item {
                     mName: "saveBtn"
                     enabled: !mPaintView.opening
                     mOffReason: qsTr("Wait until the chosen picture is shown")
-                    onClicked: mSaveDialog.open()
+                    onClicked: mDialogs.show(false)
                 }
             }
             Row {
@@ -143,7 +152,7 @@ Item {
                     id: mTextField
                     objectName: "oledText"
                     width: g_resolution.getScaleLength(160)
-                    text: "Veldt"
+                    text: root.mFirstText
                     onActiveFocusChanged: activeFocus ? root.limitChangeFont() : root.recoverChangeFont()
                     onTextEdited: mPaintView.textInput(text)
                 }
@@ -294,22 +303,27 @@ Item {
         }
     }
 
-    FileDialog {
-        id: mOpenDialog
-        title: qsTr("Select file")
-        nameFilters: ["Images (*.png *.jpg *.bmp)"]
+    // The file dialogs, made when the user first opens one.
+    Loader {
+        id: mDialogs
+        active: false
+        source: "qrc:/panel/FOledFileDialogs.qml"
+        function show(open) {
+            active = true
+            if (open)
+                item.choosePicture()
+            else
+                item.chooseFile()
+        }
+    }
+    Connections {
+        target: mDialogs.item
         // The picture is read off the window's thread; the editor tells when it is shown (or why it is not).
-        onAccepted: {
+        function onPictureChosen(fileUrl) {
             root.pictureUrl = fileUrl
             mPaintView.openPicture(fileUrl)
         }
-    }
-    FileDialog {
-        id: mSaveDialog
-        title: qsTr("Save Dialog")
-        selectExisting: false
-        nameFilters: ["BMP (*.bmp)"]
-        onAccepted: {
+        function onFileChosen(fileUrl) {
             if (!mPaintView.savePicture(fileUrl))
                 h_suspension.showTips(1, mPaintView.saveFailure())
         }

@@ -269,14 +269,15 @@ QtObject {
                     { "objectName": "selectMouseConfig" })
     }
 
-    // Whether page n stays made once it was: the pages that hold work of the user's that no model keeps (a picture
-    // being drawn; the macro page while a macro is edited, recorded or renamed). The device's own page goes like
-    // the others: everything it shows is in the models, and it is made again in a few frames when the user comes
-    // back, while kept it held its keys, its key dialog and what its documents read through every other page.
+    // Whether page n stays made once it was: the pages while they hold work of the user's that no model keeps (the
+    // OLED page while a picture is being drawn; the macro page while a macro is edited, recorded or renamed). The
+    // device's own page goes like the others: everything it shows is in the models, and it is made again in a few
+    // frames when the user comes back, while kept it held its keys, its key dialog and what its documents read
+    // through every other page.
     function keptPage(n) {
-        if (n === 7)
-            return !!mWindow.mPages[7] && mWindow.mPages[7].holdsWork()
-        return n === 4
+        if (n === 4 || n === 7)
+            return !!mWindow.mPages[n] && mWindow.mPages[n].holdsWork()
+        return false
     }
 
     // The pages hidden by a change of page and not shown since, but page `except`, are destroyed, and what they

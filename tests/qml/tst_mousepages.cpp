@@ -16,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -425,6 +426,88 @@ private slots:
         const int mine = seen == QColor(Qt::red) ? pixel.red() : pixel.blue();
         const int others = seen == QColor(Qt::red) ? qMax(pixel.green(), pixel.blue()) : qMax(pixel.red(), pixel.green());
         QVERIFY2(mine > 110 && mine - others > 60, qPrintable(what + ", not in " + seen.name()));
+    }
+
+    // The OLED page the user left is let go unless it holds a drawing (or other work of the user's) that no model
+    // keeps; made again it shows a fresh editor, as before. With a stroke drawn it stays, stroke and all.
+    void oledPageGoesUnlessItHoldsADrawing_data()
+    {
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("nothing drawn: released") << false;
+        QTest::newRow("a stroke drawn: kept") << true;
+    }
+    void oledPageGoesUnlessItHoldsADrawing()
+    {
+        QFETCH(bool, drawn);
+        QVERIFY(contextObject("g_image")->property("hasOLED").toBool());
+        showPage("page4", 4);
+        QQuickItem* editor = itemIn("page4", "paintView");
+        QVERIFY(editor);
+        if (drawn) {
+            clickItem(m_window, itemIn("page4", "brushTool"));
+            waitForLayout(m_window);
+            const QPoint from = editor->mapToScene(QPointF(editor->width() / 4, editor->height() / 2)).toPoint();
+            const QPoint to = editor->mapToScene(QPointF(editor->width() * 3 / 4, editor->height() / 2)).toPoint();
+            QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(m_window, (from + to) / 2);
+            QTest::mouseMove(m_window, to);
+            QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
+            // Back to the text tool: what keeps the page is the stroke alone.
+            clickItem(m_window, itemIn("page4", "textTool"));
+        }
+        bool holds = false;
+        QVERIFY(QMetaObject::invokeMethod(editor, "holdsDrawing", Q_RETURN_ARG(bool, holds)));
+        QCOMPARE(holds, drawn);
+        const QPointer<QQuickItem> left = item("page4");
+
+        showPage("page2", 2);
+        QVERIFY(QMetaObject::invokeMethod(m_window, "releaseHiddenPages", Q_ARG(QVariant, -1)));
+        QCOMPARE(m_window->property("mPages").toList().value(4).value<QObject*>() != nullptr, drawn);
+        if (!drawn)
+            WAIT_VERIFY(left.isNull());
+
+        showPage("page4", 4);
+        QCOMPARE(item("page4") == left.data(), drawn);
+        editor = itemIn("page4", "paintView");
+        QVERIFY(QMetaObject::invokeMethod(editor, "holdsDrawing", Q_RETURN_ARG(bool, holds)));
+        QCOMPARE(holds, drawn);
+        QCOMPARE(itemIn("page4", "oledText")->property("text").toString(), QString("Veldt"));
+        QCOMPARE(editor->property("fillColor").value<QColor>(), QColor(Qt::black));
+        QVERIFY(itemIn("page4", "textTool")->property("mIsSelected").toBool());
+        if (drawn) {
+            clickItem(m_window, itemIn("page4", "undo"));
+            QVERIFY(QMetaObject::invokeMethod(editor, "holdsDrawing", Q_RETURN_ARG(bool, holds)));
+            QVERIFY(!holds);
+        }
+    }
+
+    // The OLED page's file dialogs are made when the user first asks for one: the picture tool and the save
+    // button open theirs, and a page with a dialog open stays.
+    void oledFileDialogsOpenWhenAsked_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("picture tool") << "pictureTool" << "oledOpenDialog";
+        QTest::newRow("save to a file") << "saveFile" << "oledSaveDialog";
+    }
+    void oledFileDialogsOpenWhenAsked()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        showPage("page4", 4);
+        clickItem(m_window, itemIn("page4", button));
+        QObject* shown = nullptr;
+        WAIT_VERIFY((shown = findObject(item("page4"), dialog)) && shown->property("visible").toBool());
+        // The dialog is closed before anything is checked: left open, it would hold every test after this one.
+        QVariant work;
+        const bool asked = QMetaObject::invokeMethod(item("page4"), "holdsWork", Q_RETURN_ARG(QVariant, work));
+        QVERIFY(QMetaObject::invokeMethod(shown, "close"));
+        WAIT_VERIFY(!shown->property("visible").toBool());
+        QVERIFY(asked);
+        QVERIFY2(work.toBool(), "the page with a file dialog open holds no work");
+        clickItem(m_window, itemIn("page4", "textTool"));
+        QVERIFY(QMetaObject::invokeMethod(item("page4"), "holdsWork", Q_RETURN_ARG(QVariant, work)));
+        QVERIFY(!work.toBool());
     }
 
     // "Save changes" of the OLED page uploads the drawn picture and switches the screen to it; a mode button

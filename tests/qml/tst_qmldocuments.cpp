@@ -117,7 +117,7 @@ private slots:
 
     void manifestIsWhole()
     {
-        QCOMPARE(m_manifest.size(), 230);
+        QCOMPARE(m_manifest.size(), 231);
         QSet<QString> names;
         QMap<QString, int> perState;
         for (const ManifestEntry& entry : m_manifest) {
@@ -127,7 +127,7 @@ private slots:
             QVERIFY2(kStates.contains(entry.state), qPrintable(entry.name + " is " + entry.state));
             ++perState[entry.state];
         }
-        QCOMPARE(perState.value("live"), 140);
+        QCOMPARE(perState.value("live"), 141);
         QCOMPARE(perState.value("earlier"), 80);
         QCOMPARE(perState.value("nowhere"), 10);
     }

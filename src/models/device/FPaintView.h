@@ -67,6 +67,9 @@ public:
     // succeeded.
     Q_INVOKABLE QString saveFailure() const { return m_saveFailure; }
     Q_INVOKABLE void textInput(QString text);
+    // The editor holds a drawing of the user's: strokes, or a picture opened as background or being read. Its
+    // text is the page's field's.
+    Q_INVOKABLE bool holdsDrawing() const { return !m_strokes.isEmpty() || !m_background.isNull() || m_opening; }
 
 signals:
     void paintStateChanged();
