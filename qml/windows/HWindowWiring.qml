@@ -133,7 +133,6 @@ QtObject {
         case "selectEquipment":
             object.showCloseBtn(mEquipmentCloseShown)
             object.showSelectEquipment.connect(equipmentPickerShown)
-            object.mChooser = switchDevice
             break
         case "selectMouseConfig":
             object.mSender.connect(questionAsked)
