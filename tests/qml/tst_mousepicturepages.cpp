@@ -7,6 +7,7 @@
 
 #include "LogCapture.h"
 #include "SimBusFixture.h"
+#include "TestWait.h"
 #include "WindowTestSupport.h"
 
 #include <QImage>
@@ -143,8 +144,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, number)));
-        QQuickItem* pageItem = item(page);
-        QTRY_VERIFY(pageItem->isVisible());
+        // The page of that name that shows: a page the window let go is made anew in slices, which a loaded
+        // machine makes slowly.
+        QQuickItem* pageItem = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pageItem = item(page)) && pageItem->isVisible(), TestWait::kBoundMs);
         QQuickItem* panel = findItem(pageItem, "msDevicePanel");
         QVERIFY(panel);
         QObject* image = contextObject("g_image");
