@@ -61,6 +61,14 @@ QList<QObject*> childrenOf(QObject* root, const char* className)
 
 } // namespace
 
+// One row for each kind of number field of the pages.
+static void numberFieldRows()
+{
+    QTest::addColumn<QString>("type");
+    for (const char* type : {"HNumField", "FNumField", "FNumField_macro"})
+        QTest::newRow(type) << type;
+}
+
 // The shared controls as their users see them: which picture a button shows, what a number field reports, what
 // a menu emits. Fixtures are one-line documents over the real controls and the program's context properties.
 class TestQmlControls : public QObject
@@ -189,9 +197,7 @@ private slots:
     // bounds and sets the value back.
     void numberFieldReportsTypedValue_data()
     {
-        QTest::addColumn<QString>("type");
-        for (const char* type : {"HNumField", "FNumField", "FNumField_macro"})
-            QTest::newRow(type) << type;
+        numberFieldRows();
     }
 
     void numberFieldReportsTypedValue()
@@ -291,9 +297,7 @@ private slots:
     // its input as well as its buttons: the input stayed a white field with dark digits among faded controls.
     void numberFieldLooksOffInAnOffHolder_data()
     {
-        QTest::addColumn<QString>("type");
-        for (const char* type : {"HNumField", "FNumField", "FNumField_macro"})
-            QTest::newRow(type) << type;
+        numberFieldRows();
     }
 
     void numberFieldLooksOffInAnOffHolder()
