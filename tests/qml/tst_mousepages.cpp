@@ -75,6 +75,8 @@ private:
         WAIT_COMPARE(image->property("deviceName").toString().toUpper(), name);
         WAIT_VERIFY(idle());
         WAIT_VERIFY(contextObject("g_dpiModel")->property("number").toInt() > 0);
+        // The window's switch ends once the mouse's page shows.
+        WAIT_COMPARE(m_window->property("mSwitchingTo").toInt(), 0);
         // The other mouse stays within reach.
         WAIT_VERIFY(item("changeEquipment")->isVisible());
     }
