@@ -287,6 +287,11 @@ Window {
     property var mSwitchGrab: null
     // Whether a switch let the pages go and no page showed since.
     property bool mPagesLetGo: false
+    // Whether the switch's open is under way, and whether the device's layout was announced meanwhile: the open
+    // waits for the device in event loops of its own, where that announcement may come (for some devices it always
+    // does), before the open returns.
+    property bool mSwitchOpening: false
+    property bool mSwitchReadMeanwhile: false
     function switchDevice(pid) {
         if (mSwitchingTo > 0) {
             mSwitchingTo = pid
@@ -341,9 +346,15 @@ Window {
             followDeviceRead()
             return
         }
+        mSwitchReadMeanwhile = false
+        mSwitchOpening = true
         g_deviceCtl.sig_selectEquipment(pid, true)
-        if (mSwitchingTo <= 0)
+        mSwitchOpening = false
+        if (mSwitchingTo <= 0) {
+            if (mSwitchReadMeanwhile)
+                followDeviceRead()
             return
+        }
         // Another device chosen while this one opened: its turn comes.
         if (mSwitchOpen.pid !== pid) {
             switchWithoutPages()
@@ -355,8 +366,8 @@ Window {
         }
         mSwitchingTo = -1
         // Not opened while the device shown stays (the wireless keyboard asks for its cable), or another device
-        // opened in its place: its page is made now, its layout may have been read already.
-        if (g_deviceCtl.getPid() !== pid)
+        // opened in its place, or the device's layout read while it opened: its page is made now.
+        if (g_deviceCtl.getPid() !== pid || mSwitchReadMeanwhile)
             followDeviceRead()
     }
     // Every page let go but those that keep work of the user's, what they showed kept for when they are made again.
@@ -397,6 +408,11 @@ Window {
     // none shows, the page the user was on is made in slices (the device's own where it lacks that page, and when
     // the kind changed, as startShowPage asked). A switch ends once a page shows.
     function followDeviceRead() {
+        // Announced within the open: followed once it returns (openSwitched), the device then known opened.
+        if (mSwitchOpening) {
+            mSwitchReadMeanwhile = true
+            return
+        }
         if (mSwitchingTo > 0 || !g_deviceCtl.online || (mSwitchingTo === 0 && !mPagesLetGo))
             return
         var shown = mPages[mWantedPage]
