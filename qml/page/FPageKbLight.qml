@@ -91,7 +91,12 @@ Item {
         mLightEffect.showQuenby_8A(shown && custom >= 0 ? custom : (mLogo ? mLogo.model : 0))
     }
 
+    // Whether the effect of the moment takes a speed and a brightness (the gauges, or the RGB keyboard's sliders).
+    property bool mEffectHasSpeed: true
+    property bool mEffectHasBrightness: true
+
     function changeLightSpeedEnable(enable) {
+        mEffectHasSpeed = enable
         mSpeedGauge.enabled = enable
     }
 
@@ -102,7 +107,8 @@ Item {
         var speeds = mLogo.speedState
         var brightnesses = mLogo.brightnessState
         changeLightSpeedEnable(index >= 0 && index < speeds.length && speeds[index])
-        mBrightnessGauge.enabled = index >= 0 && index < brightnesses.length && brightnesses[index]
+        mEffectHasBrightness = index >= 0 && index < brightnesses.length && brightnesses[index]
+        mBrightnessGauge.enabled = mEffectHasBrightness
         if (mLightColor.item)
             mLightColor.item.changeLightColorEnable(mHasColor)
         mLightEffect.showQuenby_8A(index)
@@ -323,7 +329,11 @@ Item {
                 active: root.mRgb
                 width: parent.width
                 source: "qrc:/panel/HLightSetting_QuenbyRGB.qml"
-                onLoaded: item.objectName = "rgbSetting"
+                onLoaded: {
+                    item.objectName = "rgbSetting"
+                    item.mSpeedOn = Qt.binding(function() { return root.mEffectHasSpeed })
+                    item.mBrightnessOn = Qt.binding(function() { return root.mEffectHasBrightness })
+                }
             }
             Connections {
                 target: mRgbSetting.item

@@ -1,11 +1,16 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "qrc:/control"
 import "qrc:/theme"
 
 // Brightness and speed of the RGB keyboard as two sliders over the lighting model's ranges; a value is
-// reported when the slider is let go (selectedBrightness, selectedSpeed), not while it moves.
+// reported when the slider is let go (selectedBrightness, selectedSpeed), not while it moves. A slider the
+// effect of the moment does not use (mBrightnessOn, mSpeedOn) is off: faded, with a tip that says why.
 Item {
     id: root
+
+    property bool mBrightnessOn: true
+    property bool mSpeedOn: true
 
     signal selectedBrightness(int value)
     signal selectedSpeed(int value)
@@ -32,8 +37,11 @@ Item {
             model: 2
 
             Column {
+                id: mHolder
                 readonly property var mLogo: g_lightModel.logo
                 width: mColumn.width
+                enabled: index === 0 ? root.mBrightnessOn : root.mSpeedOn
+                opacity: enabled ? 1 : 0.4
                 spacing: g_resolution.getScaleLength(4)
                 Text {
                     text: index === 0 ? qsTr("Lightning Intensity") : qsTr("Speed Of Light")
@@ -41,6 +49,7 @@ Item {
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
                 Slider {
+                    id: mSlider
                     objectName: index === 0 ? "brightnessSlider" : "speedSlider"
                     width: parent.width
                     stepSize: 1
@@ -62,6 +71,11 @@ Item {
                         else
                             root.changeSpeedValue(Math.round(value), false)
                     }
+                }
+                HReasonTip {
+                    mControl: mHolder
+                    mText: index === 0 ? qsTr("This effect has no brightness to set")
+                                       : qsTr("This effect runs at a speed of its own")
                 }
             }
         }

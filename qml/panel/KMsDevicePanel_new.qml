@@ -119,9 +119,15 @@ Item {
     // Which of the tops each button of one side (sorted from the top down) takes, so that no two leader lines cross:
     // in the order of the buttons first, then two lines that cross trade their labels, which shortens the two
     // together, so that it ends (buttons level with each other but far apart across the body crossed in that order).
-    function uncrossedSlots(buttons, tops, s, left) {
+    // Then a line that passes over another button's dot (dots: every button's middle, by key id), where a user
+    // would take it to end, trades its label with another where that takes the lines clearer of the dots without a
+    // crossing (buttons side by side at one height: the outer one's line runs past the inner one's middle unless
+    // it slopes away). Each trade lowers the shortfall, so that ends too; none takes a label far from its button.
+    function uncrossedSlots(buttons, tops, s, left, dots) {
         var marker = s * mMarkerSize
         var endX = left ? mLabelWidth : mColumns.left + s * g_image.keyImgWidth + mLabelGap
+        // The room a line leaves around another button's middle: its dot and the button drawn around it.
+        var room = Math.max(marker, g_resolution.getScaleLength(10)) / 2
         var slots = []
         for (var i = 0; i < buttons.length; ++i)
             slots.push(i)
@@ -136,19 +142,80 @@ Item {
             return side(u.ax, u.ay, u.bx, u.by, v.ax, v.ay) * side(u.ax, u.ay, u.bx, u.by, v.bx, v.by) < 0
                 && side(v.ax, v.ay, v.bx, v.by, u.ax, u.ay) * side(v.ax, v.ay, v.bx, v.by, u.bx, u.by) < 0
         }
+        function trade(a, b) {
+            var slot = slots[a]
+            slots[a] = slots[b]
+            slots[b] = slot
+        }
         for (var pass = 0; pass < buttons.length * buttons.length; ++pass) {
             var traded = false
             for (var a = 0; a < buttons.length; ++a) {
                 for (var b = a + 1; b < buttons.length; ++b) {
                     if (!cross(line(a), line(b)))
                         continue
-                    var slot = slots[a]
-                    slots[a] = slots[b]
-                    slots[b] = slot
+                    trade(a, b)
                     traded = true
                 }
             }
             if (!traded)
+                break
+        }
+
+        function crossing() {
+            for (var a = 0; a < buttons.length; ++a) {
+                for (var b = a + 1; b < buttons.length; ++b) {
+                    if (cross(line(a), line(b)))
+                        return true
+                }
+            }
+            return false
+        }
+        // The distance from a point to a line, within its two ends.
+        function distance(u, px, py) {
+            var dx = u.bx - u.ax
+            var dy = u.by - u.ay
+            var t = Math.max(0, Math.min(1, ((px - u.ax) * dx + (py - u.ay) * dy) / (dx * dx + dy * dy || 1)))
+            return Math.sqrt(Math.pow(u.ax + t * dx - px, 2) + Math.pow(u.ay + t * dy - py, 2))
+        }
+        function shortfall() {
+            var sum = 0
+            for (var n = 0; n < buttons.length; ++n) {
+                var u = line(n)
+                for (var d = 0; d < dots.length; ++d) {
+                    if (dots[d].id === buttons[n].id)
+                        continue
+                    var gap = room - distance(u, mColumns.left + s * dots[d].x + marker / 2, s * dots[d].y + marker / 2)
+                    if (gap > 0)
+                        sum += gap * gap
+                }
+            }
+            return sum
+        }
+        if (crossing())
+            return slots
+        // A trade keeps each label within three labels of its button's line, or as near as it stood.
+        function off(n) {
+            return Math.abs(tops[slots[n]] + mLabelHeight / 2 - s * buttons[n].y - marker / 2)
+        }
+        var bounds = []
+        for (var o = 0; o < buttons.length; ++o)
+            bounds.push(Math.max(3 * mLabelPitch, off(o)) + 0.5)
+        var worst = shortfall()
+        for (var round = 0; round < buttons.length * buttons.length && worst > 0; ++round) {
+            var better = false
+            for (var p = 0; p < buttons.length; ++p) {
+                for (var q = p + 1; q < buttons.length; ++q) {
+                    trade(p, q)
+                    var now = off(p) > bounds[p] || off(q) > bounds[q] || crossing() ? worst : shortfall()
+                    if (now < worst - 0.01) {
+                        worst = now
+                        better = true
+                    } else {
+                        trade(p, q)
+                    }
+                }
+            }
+            if (!better)
                 break
         }
         return slots
@@ -170,7 +237,7 @@ Item {
             for (var j = 0; j < sides[k].length; ++j)
                 wanted.push(s * sides[k][j].y + (marker - mLabelHeight) / 2)
             var tops = placeRun(wanted, mLabelPitch, 0, bottom + mLabelPitch - mLabelHeight)
-            var slots = uncrossedSlots(sides[k], tops, s, k === 0)
+            var slots = uncrossedSlots(sides[k], tops, s, k === 0, mPoints)
             for (var n = 0; n < tops.length; ++n)
                 shifts[sides[k][n].id] = tops[slots[n]] - wanted[n]
         }

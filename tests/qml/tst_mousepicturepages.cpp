@@ -177,13 +177,14 @@ private slots:
             const QString what = QStringLiteral("%1 button %2 (%3)").arg(name, key, label->property("mText").toString());
             // In a column beside the picture, clear of the mouse's body (a label over the body hid the buttons
             // it lay on), on its button's side, near its button's line: where buttons on one side stand closer
-            // than a label is high, the labels stand as a run around their buttons, each moved off its button's
-            // line by less than three label heights.
+            // than a label is high, the labels stand as a run around their buttons, and a label may trade places
+            // with a neighbour so that its line keeps clear of another button; none stands further off its button's
+            // line than three labels one under the other (labels 4 px apart at scale 1).
             const bool left = l.center().x() < m.center().x();
             QVERIFY2(left ? l.right() <= pictureArea.left() + 0.5 : l.left() >= pictureArea.right() - 0.5,
                      qPrintable(what + ": the label lies over the picture"));
             const qreal drop = l.center().y() - m.center().y();
-            QVERIFY2(qAbs(drop) < 3 * l.height(),
+            QVERIFY2(qAbs(drop) <= 3 * (l.height() + 4) + 1,
                      qPrintable(what + QStringLiteral(": %1 px off the button's line").arg(drop)));
             // A leader line runs from the middle of the button to the near end of the label.
             QQuickItem* leader = findItem(panel, "leader" + key);

@@ -11,6 +11,7 @@
 
 #include "JsonFiles.h"
 #include "LogCapture.h"
+#include "QuickTree.h"
 #include "KeyboardWindowFixture.h"
 #include "WindowTestSupport.h"
 #include "TestWait.h"
@@ -244,20 +245,24 @@ private slots:
 
     // A click on an effect where the list draws it: the keyboard takes that effect, the list shows it as the
     // current one and the current profile keeps it. The list, the keyboard and the profile count the effects
-    // alike, from 0 in the layout's order (the layout's own numbers, from 1, are not what is written).
+    // alike, from 0 in the layout's order (the layout's own numbers, from 1, are not what is written). The speed
+    // slider is off, faded with a tip that says why, for an effect that has no speed (it looked live in "always
+    // on" while the other keyboard's dial was off).
     void effectClickSelectsTheEffect_data()
     {
         QTest::addColumn<int>("effect");
         QTest::addColumn<QString>("name");
-        QTest::newRow("breathing") << 1 << "Breathing mode";
-        QTest::newRow("custom, the last") << 7 << "Custom mode";
-        QTest::newRow("wave") << 2 << "Wave mode";
-        QTest::newRow("always on, the first") << 0 << "The light is always on";
+        QTest::addColumn<bool>("speed");
+        QTest::newRow("breathing") << 1 << "Breathing mode" << true;
+        QTest::newRow("custom, the last") << 7 << "Custom mode" << false;
+        QTest::newRow("wave") << 2 << "Wave mode" << true;
+        QTest::newRow("always on, the first") << 0 << "The light is always on" << false;
     }
     void effectClickSelectsTheEffect()
     {
         QFETCH(int, effect);
         QFETCH(QString, name);
+        QFETCH(bool, speed);
         QQuickItem* list = findItem(m_window, "lightModeList");
         QVERIFY(list && list->isVisible());
         QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, effect), Q_ARG(int, 4 /* Contain */)));
@@ -279,6 +284,23 @@ private slots:
             if (QQuickItem* other = findItem(list, "effect" + QString::number(i)))
                 QCOMPARE(other->property("mCurrent").toBool(), i == effect);
         }
+
+        QQuickItem* sliders = findItem(m_window, "rgbSetting");
+        QQuickItem* speedSlider = findItem(sliders, "speedSlider");
+        QVERIFY(speedSlider && speedSlider->isVisible());
+        QCOMPARE(speedSlider->isEnabled(), speed);
+        QVERIFY(findItem(sliders, "brightnessSlider")->isEnabled());
+        QStringList tips;
+        for (QObject* object : quickTreeBelow(sliders)) {
+            if (typeOf(object) == QLatin1String("HReasonTip") && object->property("mOff").toBool())
+                tips << object->property("mText").toString();
+        }
+        QCOMPARE(tips, speed ? QStringList() : QStringList{"This effect runs at a speed of its own"});
+        // Faded as the other controls that are off.
+        qreal opacity = 1;
+        for (QQuickItem* item = speedSlider; item && item != sliders; item = item->parentItem())
+            opacity *= item->opacity();
+        QVERIFY2(speed ? opacity == 1 : opacity < 0.5, qPrintable(QString::number(opacity)));
     }
 
     // The preview as the window draws it: white light in "always on" and in the wave effect lights the drawn

@@ -203,6 +203,7 @@ public:
             visit(child, context);
         checkOverlaps();
         checkNotice(root);
+        checkLeaders();
         m_findings.removeDuplicates();
         return m_findings;
     }
@@ -258,6 +259,9 @@ private:
 
         if (inherits(item, "QQuickText"))
             checkText(item, context);
+        if (item->objectName().startsWith(QLatin1String("leader")) && item->parentItem()
+            && item->parentItem()->objectName().startsWith(QLatin1String("button")))
+            m_leaders.append(item);
         if (!shown.isEmpty() && !within(shown, m_windowRect) && rect.width() > 0 && rect.height() > 0)
             m_findings << "outside: " + describe(item, shown);
         if (isControl(item) && item->isEnabled() && shown.width() > 2 && shown.height() > 2) {
@@ -300,6 +304,56 @@ private:
         }
         for (QQuickItem* child : paintOrder(item))
             visit(child, context);
+    }
+
+    // The leader lines of a mouse drawing, each from its button's middle (where its dot is) to its label: a user
+    // follows a line from the label to the button, so no line crosses another, and none runs over another button's
+    // dot, where it would seem to end (within the dot's width of its middle).
+    void checkLeaders()
+    {
+        struct Leader
+        {
+            QString name;
+            QPointF from;
+            QLineF line;
+            qreal dot;
+        };
+        QList<Leader> leaders;
+        for (QQuickItem* item : qAsConst(m_leaders)) {
+            const QList<QQuickItem*> parts = item->childItems();
+            if (parts.size() < 2)
+                continue;
+            QQuickItem* line = parts.at(0);
+            QString name = item->objectName();
+            for (QQuickItem* sibling : item->parentItem()->childItems()) {
+                if (sibling->objectName().startsWith(QLatin1String("key")))
+                    name = sibling->property("mText").toString();
+            }
+            const QPointF from = item->mapToScene(QPointF(0, 0));
+            leaders.append({name, from, QLineF(from, line->mapToScene(QPointF(line->width(), line->height() / 2))),
+                            parts.at(1)->width()});
+        }
+        for (const Leader& mine : qAsConst(leaders)) {
+            for (const Leader& other : qAsConst(leaders)) {
+                if (&mine == &other)
+                    continue;
+                if (distanceToLine(other.from, mine.line) < other.dot)
+                    m_findings << "leader: the line of \"" + mine.name + "\" runs over the button of \"" + other.name
+                                      + "\" at " + rectText(QRectF(other.from, QSizeF(0, 0)));
+                QPointF at;
+                if (&mine < &other && mine.line.intersects(other.line, &at) == QLineF::BoundedIntersection
+                    && QLineF(at, mine.from).length() > 1 && QLineF(at, other.from).length() > 1)
+                    m_findings << "leader: the lines of \"" + mine.name + "\" and \"" + other.name + "\" cross";
+            }
+        }
+    }
+
+    static qreal distanceToLine(const QPointF& point, const QLineF& line)
+    {
+        const QPointF d = line.p2() - line.p1();
+        const qreal length = QPointF::dotProduct(d, d);
+        const qreal t = length > 0 ? qBound(0.0, QPointF::dotProduct(point - line.p1(), d) / length, 1.0) : 0;
+        return QLineF(point, line.p1() + t * d).length();
     }
 
     // The children of an item in the order they are painted: by their z, then as they stand.
@@ -482,6 +536,7 @@ private:
     QStringList m_findings;
     QList<Shown> m_controls;
     QList<Shown> m_texts;
+    QList<QQuickItem*> m_leaders;
     QList<Shown> m_opaque;
     int m_order = 0;
     qreal m_smallestText;

@@ -23,7 +23,8 @@ namespace WindowAudit {
 // - "screen": the window beyond the screen's available area;
 // - "language": a text of the other language: Chinese in the English interface, or in the Chinese interface an
 //   English text, or an English word of a text, that the Chinese table translates (untranslated is the set of
-//   those texts).
+//   those texts);
+// - "leader": in a mouse drawing, a leader line that crosses another or runs over another button's dot.
 // The tour (runTest) adds "through": a click behind an open popup or dialog that reached something behind it.
 QStringList audit(QQuickWindow* window, const QString& language, const QSet<QString>& untranslated);
 
