@@ -23,6 +23,9 @@ HPopupBase {
     // Whether the choice may be put off: the close button shows, and Escape closes it.
     property bool mClosable: false
 
+    // Who opens the device chosen (the main window, which switches in steps); none: the device controller at once.
+    property var mChooser: null
+
     function showCloseBtn(status) {
         mClosable = status
     }
@@ -111,7 +114,10 @@ HPopupBase {
                 }
                 onClicked: {
                     root.changeIndex = index
-                    g_deviceCtl.sig_selectEquipment(model.pid, true)
+                    if (root.mChooser)
+                        root.mChooser(model.pid)
+                    else
+                        g_deviceCtl.sig_selectEquipment(model.pid, true)
                     root.close()
                 }
                 Rectangle {

@@ -95,8 +95,10 @@ QtObject {
             listening = false
             if (typeof mMade === "undefined" || !mMade)
                 return
-            // Made meanwhile by made(), or failed to load.
-            if (mMade[name] || maker.status !== Component.Ready) {
+            // Made meanwhile by made(), or failed to load. Made by made() while the document was read, and let go
+            // since, the object is no longer waited for (mMaking holds another making, or none): one made here
+            // would be nobody's, a copy of the page alive under the page area for good.
+            if (mMade[name] || mMaking[name] !== pending || maker.status !== Component.Ready) {
                 if (maker.status === Component.Error)
                     giveUp()
                 else if (mMaking[name] === pending)

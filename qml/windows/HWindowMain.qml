@@ -237,6 +237,10 @@ Window {
         if (shown)
             shown.visible = true
         mShownPage = shown ? buttonIndex : 0
+        if (shown)
+            mPagesLetGo = false
+        if (shown && mSwitchingTo === -1)
+            endSwitch()
         setDeviceCard(buttonIndex)
         // Only the page just left waits for the user to come back; those left before it go now, so that a walk
         // through the pages holds no more than two of them besides those the window keeps.
@@ -268,6 +272,173 @@ Window {
 
     function startPageOfDevice() {
         updatewindow(g_image.deviceType === 1 ? 2 : 3)
+    }
+
+    // A device chosen in the picker in place of the one shown. The pages alive follow the device's models as they
+    // change: opened under them, the new device made every key, label and list of theirs again in one turn of a
+    // tenth of a second and more (the pages of the kind no longer shown too). So the switch goes in steps, each in a
+    // turn of its own, the window drawing between them: the page area as it is drawn is kept as a picture in its
+    // place; the pages are let go (but those that hold work); the device is opened; once its models have read its
+    // layout, the page shown (or the device's own, where it lacks that one) is made in slices, and the picture goes
+    // when a page shows. mSwitchingTo: the device chosen until its open, -1 from the open until a page shows, 0 when
+    // no switch is under way. A choice made meanwhile is opened in its place; a device that goes meanwhile ends the
+    // switch, the window then showing what it shows without a device.
+    property int mSwitchingTo: 0
+    property var mSwitchGrab: null
+    // Whether a switch let the pages go and no page showed since.
+    property bool mPagesLetGo: false
+    // Whether the switch's open is under way, and whether the device's layout was announced meanwhile: the open
+    // waits for the device in event loops of its own, where that announcement may come (for some devices it always
+    // does), before the open returns.
+    property bool mSwitchOpening: false
+    property bool mSwitchReadMeanwhile: false
+    function switchDevice(pid) {
+        if (mSwitchingTo > 0) {
+            mSwitchingTo = pid
+            mSwitchOpen.pid = pid
+            return
+        }
+        if (mSwitchingTo === -1) {
+            // The device chosen before is open and its page on its way.
+            if (pid === g_deviceCtl.getPid() && g_deviceCtl.online)
+                return
+            mSwitchingTo = pid
+            mSwitchOpen.pid = pid
+            switchWithoutPages()
+            return
+        }
+        // The same device again, or nothing shown to keep: opened at once.
+        if (!g_deviceCtl.online || pid === g_deviceCtl.getPid() || !mDeviceContent.visible
+                || mDeviceContent.width <= 0 || mDeviceContent.height <= 0) {
+            g_deviceCtl.sig_selectEquipment(pid, true)
+            return
+        }
+        mSwitchingTo = pid
+        mSwitchOpen.pid = pid
+        mSwitchWatch.restart()
+        // The picture comes with the next frame; a window that draws none (hidden, minimised) switches without it.
+        var drawn = mWindow.visibility !== Window.Hidden && mWindow.visibility !== Window.Minimized
+        if (drawn && mDeviceContent.grabToImage(function(result) {
+            if (!mSwitchGrabWait.running)
+                return
+            mSwitchGrabWait.stop()
+            mSwitchGrab = result
+            mSwitchPicture.source = result.url
+            mSwitchPicture.visible = true
+            switchWithoutPages()
+        })) {
+            mSwitchGrabWait.restart()
+        } else {
+            switchWithoutPages()
+        }
+    }
+    function switchWithoutPages() {
+        releaseDevicePages()
+        mSwitchOpen.restart()
+    }
+    // The open, in a turn after the pages were let go (their objects are deleted once the turn that let them go
+    // ends). It returns once the device is opened, or failed, and what arrived meanwhile was handled.
+    function openSwitched() {
+        var pid = mSwitchOpen.pid
+        // The device chosen went before its turn: the one shown stays, and shows its page again.
+        if (!h_equipmentList.containsPid(pid)) {
+            mSwitchingTo = -1
+            followDeviceRead()
+            return
+        }
+        mSwitchReadMeanwhile = false
+        mSwitchOpening = true
+        g_deviceCtl.sig_selectEquipment(pid, true)
+        mSwitchOpening = false
+        if (mSwitchingTo <= 0) {
+            if (mSwitchReadMeanwhile)
+                followDeviceRead()
+            return
+        }
+        // Another device chosen while this one opened: its turn comes.
+        if (mSwitchOpen.pid !== pid) {
+            switchWithoutPages()
+            return
+        }
+        if (!g_deviceCtl.online) {
+            endSwitch()
+            return
+        }
+        mSwitchingTo = -1
+        // Not opened while the device shown stays (the wireless keyboard asks for its cable), or another device
+        // opened in its place, or the device's layout read while it opened: its page is made now.
+        if (g_deviceCtl.getPid() !== pid || mSwitchReadMeanwhile)
+            followDeviceRead()
+    }
+    // Every page let go but those that keep work of the user's, what they showed kept for when they are made again.
+    function releaseDevicePages() {
+        var released = false
+        for (var n = 0; n < mPages.length; ++n) {
+            var object = mPages[n]
+            if (!object || keptPage(n))
+                continue
+            object.visible = false
+            registerPage(n, null)
+            var all = mMade
+            delete all[object.objectName]
+            mMade = all
+            if (typeof object.shownState === "function")
+                mPageStates[n] = object.shownState()
+            object.destroy()
+            released = true
+        }
+        mHidden = ({})
+        mPagesLetGo = true
+        // The pages of the other kind of device, kept for when it comes back, go as well.
+        var others = ["pageKbSetting", "pageParameter", "pageKbLight", "pageLight"]
+        for (var i = 0; i < others.length; ++i) {
+            var other = mMade[others[i]]
+            if (!other)
+                continue
+            var rest = mMade
+            delete rest[others[i]]
+            mMade = rest
+            other.destroy()
+            released = true
+        }
+        if (released)
+            g_uiManager.releaseMemory()
+    }
+    // The device's models have read its layout (the kind of device announced): where a switch let the pages go and
+    // none shows, the page the user was on is made in slices (the device's own where it lacks that page, and when
+    // the kind changed, as startShowPage asked). A switch ends once a page shows.
+    function followDeviceRead() {
+        // Announced within the open: followed once it returns (openSwitched), the device then known opened.
+        if (mSwitchOpening) {
+            mSwitchReadMeanwhile = true
+            return
+        }
+        if (mSwitchingTo > 0 || !g_deviceCtl.online || (mSwitchingTo === 0 && !mPagesLetGo))
+            return
+        var shown = mPages[mWantedPage]
+        if (shown) {
+            if (shown.visible && mSwitchingTo === -1)
+                endSwitch()
+            return
+        }
+        if (makingSoon())
+            return
+        var lacks = (mWantedPage === 2 && g_image.deviceType !== 1) || (mWantedPage === 4 && !g_image.hasOLED)
+                || (mWantedPage === 5 && !g_image.hasLight) || !pageMaker(mWantedPage)
+        if (lacks)
+            startPageOfDevice()
+        else
+            updatewindow(mWantedPage)
+    }
+    // The picture of the page area before the switch goes once a page shows again (or the switch ended otherwise).
+    function endSwitch() {
+        mSwitchingTo = 0
+        mSwitchWatch.stop()
+        mSwitchGrabWait.stop()
+        mSwitchOpen.stop()
+        mSwitchPicture.visible = false
+        mSwitchPicture.source = ""
+        mSwitchGrab = null
     }
 
     // A device in the place of another of its kind (the one shown unplugged, or another chosen) may have no screen
@@ -607,6 +778,49 @@ Window {
                 mWindow.startPageOfDevice()
             }
         }
+
+        // The page area as it was drawn before a device switch, in its place until the new device's page shows (the
+        // grab's picture is in memory already: nothing to decode).
+        Image {
+            id: mSwitchPicture
+            objectName: "switchPicture"
+            anchors.fill: mDeviceContent
+            visible: false
+            cache: false
+        }
+    }
+
+    // The steps of a device switch (switchDevice).
+    Timer {
+        id: mSwitchGrabWait
+        interval: 1000
+        onTriggered: mWindow.switchWithoutPages()
+    }
+    Timer {
+        id: mSwitchOpen
+        property int pid: 0
+        interval: 0
+        onTriggered: mWindow.openSwitched()
+    }
+    // A switch whose device never came to show a page gives the picture up, and shows what the window has.
+    Timer {
+        id: mSwitchWatch
+        interval: 5000
+        onTriggered: {
+            mWindow.endSwitch()
+            mWindow.followDeviceRead()
+        }
+    }
+    Connections {
+        target: g_deviceCtl
+        enabled: mWindow.mSwitchingTo === -1
+        function onOnlineChanged() {
+            if (!g_deviceCtl.online)
+                Qt.callLater(function() {
+                    if (mWindow.mSwitchingTo === -1 && !g_deviceCtl.online)
+                        mWindow.endSwitch()
+                })
+        }
     }
 
     // The device asks for a firmware update before its popup was made: the popup is made to offer it, and
@@ -716,7 +930,8 @@ Window {
         anchors.fill: parent
         anchors.leftMargin: mNavigationBar.width
         anchors.topMargin: mLabelRoutine.height
-        visible: !g_deviceCtl.online
+        // (While a switch shows the picture of the page area, the device is only on its way.)
+        visible: !g_deviceCtl.online && mWindow.mSwitchingTo === 0
         color: "transparent"
         onMSender: {
             if (flags === 0)
@@ -755,6 +970,7 @@ Window {
         target: g_image
         function onDeviceTypeChanged() {
             mDeviceContent.startShowPage()
+            Qt.callLater(mWindow.followDeviceRead)
         }
         function onDeviceNameChanged() {
             mDeviceTypeText.mTextchanged()

@@ -133,6 +133,7 @@ QtObject {
         case "selectEquipment":
             object.showCloseBtn(mEquipmentCloseShown)
             object.showSelectEquipment.connect(equipmentPickerShown)
+            object.mChooser = switchDevice
             break
         case "selectMouseConfig":
             object.mSender.connect(questionAsked)

@@ -11,6 +11,7 @@
 #include "WindowAudit.h"
 #include "WindowTestSupport.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -64,6 +65,19 @@ private:
     }
     QObject* restore() const { return findObject(m_window, "firmwareRestore"); }
 
+    // Every simulated device unplugged, the window left without one, then only these plugged.
+    bool plugOnly(const QString& devices)
+    {
+        for (const quint16 pid : simulatedProductIds()) {
+            if (simulatedEmulator(pid)->isPlugged())
+                simulatedEmulator(pid)->unplug();
+        }
+        if (!QTest::qWaitFor([this] { return findItem(m_window, "equipmentTesting")->isVisible(); },
+                             TestWait::kBoundMs))
+            return false;
+        return setupSimulation(devices);
+    }
+
     // Picks the device in the open picker listing count devices and waits until it is open (the window keeps the
     // name of the device shown last, so the name alone does not tell).
     void pick(quint16 pid, int count)
@@ -73,7 +87,13 @@ private:
         QQuickItem* entry = findItem(m_window, "equipment_" + QString::number(pid));
         QVERIFY(entry);
         clickItem(m_window, entry);
-        WAIT_VERIFY(!pickerShown() && openDevicePid() == int(pid) && !isShown(m_window, "HLoadDialog_new"));
+        WAIT_VERIFY2(!pickerShown() && openDevicePid() == int(pid) && !isShown(m_window, "HLoadDialog_new")
+                         && m_window->property("mSwitchingTo").toInt() == 0,
+                     qPrintable(QString("picker %1, open %2, busy %3, switching to %4")
+                                    .arg(pickerShown())
+                                    .arg(openDevicePid(), 0, 16)
+                                    .arg(isShown(m_window, "HLoadDialog_new"))
+                                    .arg(m_window->property("mSwitchingTo").toInt())));
     }
 
 private slots:
@@ -239,6 +259,113 @@ private slots:
         WAIT_COMPARE(says(), notFound);
     }
 
+    // Another device chosen in the picker: the window keeps drawing the page area as it was until the new device's
+    // page is made (the page itself goes at once, so that it does not follow the new device's models), and never
+    // shows the empty area or the panel of a missing device meanwhile; then the new device's page shows, and the
+    // picture goes. The switch made every key and label of the pages again for the new device in one turn. A second
+    // choice before the first device was opened (here the keyboard) is the one opened, the first never shown; the
+    // device chosen unplugged as the switch goes ends it: the picture goes and the window shows what it shows
+    // without that device, the picker for the one left.
+    void switchKeepsThePageAreaDrawn_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("another device chosen") << "another";
+        QTest::newRow("the device chosen unplugged") << "unplugged";
+    }
+
+    void switchKeepsThePageAreaDrawn()
+    {
+        QFETCH(QString, meanwhile);
+        const quint16 first = DeviceIds::kAbberly;
+        const quint16 second = DeviceIds::kUlverd;
+        const quint16 third = DeviceIds::kKeyboardWired;
+        QVERIFY(plugOnly(nameOf(first) + " " + nameOf(second) + " " + nameOf(third)));
+        pick(first, 3);
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
+        QQuickItem* area = findItem(m_window, "pageArea");
+        QPointer<QQuickItem> before;
+        WAIT_VERIFY((before = findItem(area, "page2")) && before->isVisible());
+        waitForLayout(m_window);
+
+        QQuickItem* picture = findItem(m_window, "switchPicture");
+        QQuickItem* missing = findItem(m_window, "equipmentTesting");
+        QVERIFY(picture && missing);
+        QObject* image = contextObject("g_image");
+        // What each frame drew of the page area from the choice on, and the devices the window named.
+        QStringList frames;
+        QStringList named;
+        const auto drawn = [&] {
+            if (picture->isVisible())
+                return QStringLiteral("picture");
+            QString page;
+            for (QQuickItem* item : area->childItems()) {
+                if (item->isVisible() && area->isVisible())
+                    page = item->objectName();
+            }
+            return page.isEmpty() ? QStringLiteral("nothing") : page;
+        };
+        const QMetaObject::Connection watch = connect(m_window, &QQuickWindow::frameSwapped, this, [&] {
+            const QString now = missing->isVisible() ? QStringLiteral("no device") : drawn();
+            if (frames.isEmpty() || frames.last() != now)
+                frames << now;
+            const QString name = image->property("deviceName").toString().toUpper();
+            if (!named.contains(name))
+                named << name;
+        }, Qt::DirectConnection);
+        clickItem(m_window, findItem(m_window, "changeEquipment"));
+        WAIT_VERIFY(pickerShown());
+        WAIT_COMPARE(listed().size(), 3);
+        clickItem(m_window, findItem(m_window, "equipment_" + QString::number(second)));
+        const auto switched = [this] { return m_window->property("mSwitchingTo").toInt() != 0; };
+        QVERIFY(switched());
+        if (meanwhile == "another") {
+            // The picker's choice as the window takes it, before the first choice's device was opened.
+            QVERIFY(QMetaObject::invokeMethod(m_window, "switchDevice", Q_ARG(QVariant, int(third))));
+            QVERIFY(switched());
+            WAIT_VERIFY(openDevicePid() == int(third));
+            WAIT_VERIFY(!switched() && !picture->isVisible() && findItem(area, "pageKbSetting")
+                        && findItem(area, "pageKbSetting")->isVisible());
+            QCOMPARE(image->property("deviceName").toString().toUpper(), nameOf(third));
+            QVERIFY2(!named.contains(nameOf(second)), qPrintable(named.join(", ")));
+        } else if (meanwhile == "unplugged") {
+            // Gone before its open, the device shown stays and shows its page again; gone once opened, the window
+            // shows the panel of a missing device and the picker for those left. Either way no picture stays.
+            simulatedEmulator(second)->unplug();
+            const auto settled = [&] {
+                if (switched() || picture->isVisible())
+                    return false;
+                const QQuickItem* page = findItem(area, "page2");
+                if (openDevicePid() == int(first))
+                    return page && page->isVisible() && page != before.data();
+                return openDevicePid() == 0 && missing->isVisible() && pickerShown();
+            };
+            WAIT_VERIFY2(settled(), qPrintable(frames.join(", ")));
+        } else {
+            WAIT_VERIFY(openDevicePid() == int(second));
+            WAIT_VERIFY(!switched() && !picture->isVisible() && findItem(area, "page2")
+                        && findItem(area, "page2")->isVisible() && findItem(area, "page2") != before.data());
+            QCOMPARE(image->property("deviceName").toString().toUpper(), nameOf(second));
+        }
+        // Until a frame shows what the window shows now.
+        const QString last = meanwhile == "another" ? "pageKbSetting" : meanwhile == "unplugged" ? "" : "page2";
+        if (!last.isEmpty())
+            WAIT_COMPARE(frames.last(), last);
+        disconnect(watch);
+        QVERIFY(!before);
+        if (meanwhile == "unplugged") {
+            // The first device, chosen again where it was closed, shows its page.
+            if (openDevicePid() == 0)
+                pick(first, 2);
+            WAIT_VERIFY(findItem(area, "page2") && findItem(area, "page2")->isVisible());
+            QVERIFY2(!frames.contains("nothing"), qPrintable(frames.join(", ")));
+            return;
+        }
+        // The old page, the picture of it, then the new device's page: never an empty area.
+        QVERIFY2(!frames.contains("nothing") && !frames.contains("no device"), qPrintable(frames.join(", ")));
+        QVERIFY2(frames.contains("picture"), qPrintable(frames.join(", ")));
+    }
+
     // A mouse in the place of another (the one shown unplugged, or the other chosen in the picker) leaves the
     // page of what it does not have: on the OLED page of a mouse with a screen, one without it shows its start
     // page. The OLED page stayed, its entry gone from the navigation bar, offering the missing screen's
@@ -259,12 +386,7 @@ private slots:
         QFETCH(QString, shown);
         const quint16 screen = DeviceIds::kAbberly;
         const quint16 none = DeviceIds::kUlverd;
-        for (const quint16 pid : simulatedProductIds()) {
-            if (simulatedEmulator(pid)->isPlugged())
-                simulatedEmulator(pid)->unplug();
-        }
-        WAIT_VERIFY(findItem(m_window, "equipmentTesting")->isVisible());
-        QVERIFY(setupSimulation(nameOf(screen) + " " + nameOf(none)));
+        QVERIFY(plugOnly(nameOf(screen) + " " + nameOf(none)));
         pick(screen, 2);
         QObject* image = contextObject("g_image");
         QVERIFY(image->property("hasOLED").toBool());

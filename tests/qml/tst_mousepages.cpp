@@ -75,6 +75,8 @@ private:
         WAIT_COMPARE(image->property("deviceName").toString().toUpper(), name);
         WAIT_VERIFY(idle());
         WAIT_VERIFY(contextObject("g_dpiModel")->property("number").toInt() > 0);
+        // The window's switch ends once the mouse's page shows.
+        WAIT_COMPARE(m_window->property("mSwitchingTo").toInt(), 0);
         // The other mouse stays within reach.
         WAIT_VERIFY(item("changeEquipment")->isVisible());
     }
@@ -130,6 +132,45 @@ private slots:
     }
 
     void cleanup() { QVERIFY2(qmlFaults(*m_log).isEmpty(), qPrintable(qmlFaults(*m_log).join('\n'))); }
+
+    // A page reached at once (as a downloaded profile or the user label's profile menu reach the profile page) while
+    // the navigation bar's click on it still reads its document, then let go before that reading ended: asked for
+    // again, it is the only page of its name. The reading, once done, made a second page that nobody held, alive
+    // under the page area for good (and a test looking for the page by its name found that one, never shown).
+    void pageReachedWhileItsDocumentIsReadIsMadeOnce()
+    {
+        const auto call = [this](const char* function, int n) {
+            QVERIFY(QMetaObject::invokeMethod(m_window, function, Q_ARG(QVariant, n)));
+        };
+        const auto making = [this] {
+            QVariant answer;
+            QMetaObject::invokeMethod(m_window, "makingSoon", Q_RETURN_ARG(QVariant, answer));
+            return answer.toBool();
+        };
+        QQuickItem* area = item("pageArea");
+        QVERIFY(area);
+        // The support page made and let go: its document is read again when it is next asked for.
+        showPage("page8", 8);
+        showPage("page2", 2);
+        call("releaseHiddenPages", -1);
+        WAIT_VERIFY(findItems(area, "page8").isEmpty());
+
+        call("updatewindow", 8);
+        // The click's turn: the page is being made, its document read off the window's thread.
+        QCoreApplication::processEvents();
+        QVERIFY(making());
+        QVariant made;
+        QVERIFY(QMetaObject::invokeMethod(m_window, "page", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, 8)));
+        call("updatewindow", 2);
+        call("releaseHiddenPages", -1);
+        WAIT_VERIFY(!making() && findItems(area, "page8").isEmpty());
+
+        call("updatewindow", 8);
+        WAIT_VERIFY(!making() && findItems(area, "page8").size() >= 1 && findItems(area, "page8").last()->isVisible());
+        QTest::qWait(200);
+        QCOMPARE(findItems(area, "page8").size(), 1);
+        QVERIFY(findItems(area, "page8").first()->isVisible());
+    }
 
     // The DPI page shows as many stage rows as the mouse has; choosing a row makes its stage current on the
     // mouse, and a typed value is snapped by the model and written.

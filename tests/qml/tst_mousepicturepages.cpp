@@ -233,6 +233,60 @@ private slots:
         }
     }
 
+    // Another mouse chosen while the DPI page shows, and maybe another page asked for before it opened: the page
+    // asked for shows for the new mouse, once, and until then the page area shows the page before, its picture or
+    // a page, never nothing. The two-collection mouse's models read its layout while its open still waits for it
+    // (the open's waits let the events through): the window heard it before the open returned, made no page, and
+    // after its 5 s bound let the picture go over an empty page area.
+    void switchShowsThePageAskedFor_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("asked");   // 0: none
+        QTest::addColumn<QString>("page");
+        QTest::newRow("two-collection mouse") << int(DeviceIds::kEdris) << 0 << "page2";
+        QTest::newRow("two-collection mouse, key page asked for") << int(DeviceIds::kEdris) << 3 << "pageParameter";
+        QTest::newRow("two-page mouse, key page asked for") << int(DeviceIds::kUlverd) << 3 << "pageParameter";
+    }
+    void switchShowsThePageAskedFor()
+    {
+        QFETCH(int, pid);
+        QFETCH(int, asked);
+        QFETCH(QString, page);
+        chooseDevice(m_window, DeviceIds::kDunmor, "DUNMOR");
+        QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, 2)));
+        QQuickItem* area = item("pageArea");
+        QQuickItem* picture = item("switchPicture");
+        QVERIFY(area && picture);
+        const auto shown = [area] {
+            QString name;
+            for (QQuickItem* child : area->childItems()) {
+                if (child->isVisible())
+                    name = child->objectName();
+            }
+            return name;
+        };
+        WAIT_COMPARE(shown(), QString("page2"));
+        waitForLayout(m_window);
+        // What each frame drew of the page area from the choice on.
+        QStringList frames;
+        const QMetaObject::Connection watch = connect(m_window, &QQuickWindow::frameSwapped, this, [&] {
+            const QString now = picture->isVisible() ? QString("picture") : shown().isEmpty() ? QString("nothing") : shown();
+            if (frames.isEmpty() || frames.last() != now)
+                frames << now;
+        }, Qt::DirectConnection);
+        // The picker's choice as the window takes it, then the navigation bar's, before the open.
+        QVERIFY(QMetaObject::invokeMethod(m_window, "switchDevice", Q_ARG(QVariant, pid)));
+        QVERIFY(m_window->property("mSwitchingTo").toInt() != 0);
+        if (asked)
+            QVERIFY(QMetaObject::invokeMethod(m_window, "updatewindow", Q_ARG(QVariant, asked)));
+        WAIT_VERIFY2(openDevicePid() == pid && m_window->property("mSwitchingTo").toInt() == 0 && shown() == page,
+                     qPrintable(frames.join(", ")));
+        WAIT_COMPARE(frames.last(), page);
+        disconnect(watch);
+        QVERIFY2(!frames.contains("nothing"), qPrintable(frames.join(", ")));
+        QCOMPARE(findItems(area, page).size(), 1);
+    }
+
     // The busy indicator turns while it is shown, and its ring is not the same all round, so the turning shows.
     void busyRingTurns()
     {

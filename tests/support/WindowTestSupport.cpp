@@ -333,6 +333,7 @@ void chooseDevice(QQuickWindow* window, quint16 pid, const QString& name)
     QTRY_VERIFY(!picker->property("visible").toBool());
     QTRY_COMPARE_WITH_TIMEOUT(image->property("deviceName").toString().toUpper(), name, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!isShown(window, QStringLiteral("HLoadDialog_new")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->property("mSwitchingTo").toInt() == 0, 15000);
 }
 
 int openDevicePid()
@@ -356,8 +357,9 @@ void switchDevice(QQuickWindow* window, quint16 pid)
     QQuickItem* entry = nullptr;
     WAIT_VERIFY((entry = findItem(window, QStringLiteral("equipment_%1").arg(pid))) != nullptr);
     clickItem(window, entry);
+    // (The window's switch ends once the device's page shows.)
     WAIT_VERIFY(!isShown(window, picker) && openDevicePid() == int(pid)
-                && !isShown(window, QStringLiteral("HLoadDialog_new")));
+                && !isShown(window, QStringLiteral("HLoadDialog_new")) && window->property("mSwitchingTo").toInt() == 0);
 }
 
 } // namespace WindowTestSupport

@@ -66,6 +66,15 @@ bool HEquipmentList::containsType(const QString& type) const
     return false;
 }
 
+bool HEquipmentList::containsPid(int pid) const
+{
+    for (const HEquipmentItem& item : m_items) {
+        if (item.pid == pid)
+            return true;
+    }
+    return false;
+}
+
 void HEquipmentList::initEquipmentList(QMap<int, QString> equipment)
 {
     // Announced first: a view still holds the old rows until the reset begins.
