@@ -91,14 +91,10 @@ Item {
         mLightEffect.showQuenby_8A(shown && custom >= 0 ? custom : (mLogo ? mLogo.model : 0))
     }
 
-    // Whether the effect of the moment takes a speed and a brightness (the gauges, or the RGB keyboard's sliders).
+    // Whether the effect of the moment takes a speed and a brightness: the gauges, or the RGB keyboard's sliders,
+    // are off without.
     property bool mEffectHasSpeed: true
     property bool mEffectHasBrightness: true
-
-    function changeLightSpeedEnable(enable) {
-        mEffectHasSpeed = enable
-        mSpeedGauge.enabled = enable
-    }
 
     // The preview and the controls for the effect at index.
     function followModel(index) {
@@ -106,9 +102,8 @@ Item {
             return
         var speeds = mLogo.speedState
         var brightnesses = mLogo.brightnessState
-        changeLightSpeedEnable(index >= 0 && index < speeds.length && speeds[index])
+        mEffectHasSpeed = index >= 0 && index < speeds.length && speeds[index]
         mEffectHasBrightness = index >= 0 && index < brightnesses.length && brightnesses[index]
-        mBrightnessGauge.enabled = mEffectHasBrightness
         if (mLightColor.item)
             mLightColor.item.changeLightColorEnable(mHasColor)
         mLightEffect.showQuenby_8A(index)
@@ -291,6 +286,7 @@ Item {
             HLightControl {
                 id: mBrightnessGauge
                 objectName: "brightnessGauge"
+                enabled: root.mEffectHasBrightness
                 anchors.horizontalCenter: parent.horizontalCenter
                 mOffReason: qsTr("This effect has no brightness to set")
                 mBackground: g_image.lightBrightnessBaseImg
@@ -310,6 +306,7 @@ Item {
             HLightControl {
                 id: mSpeedGauge
                 objectName: "speedGauge"
+                enabled: root.mEffectHasSpeed
                 anchors.horizontalCenter: parent.horizontalCenter
                 mOffReason: qsTr("This effect runs at a speed of its own")
                 mBackground: g_image.lightSpeedBaseImg

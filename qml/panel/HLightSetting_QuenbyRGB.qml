@@ -49,7 +49,6 @@ Item {
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
                 Slider {
-                    id: mSlider
                     objectName: index === 0 ? "brightnessSlider" : "speedSlider"
                     width: parent.width
                     stepSize: 1

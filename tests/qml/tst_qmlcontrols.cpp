@@ -310,14 +310,8 @@ private slots:
         auto* window = qobject_cast<QQuickWindow*>(object.get());
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window, TestWait::kBoundMs));
-        QQuickItem* holder = nullptr;
-        QQuickItem* input = nullptr;
-        for (QObject* item : quickTreeBelow(window->contentItem())) {
-            if (item->objectName() == QLatin1String("holder"))
-                holder = qobject_cast<QQuickItem*>(item);
-            if (item->inherits("QQuickTextField"))
-                input = qobject_cast<QQuickItem*>(item);
-        }
+        QQuickItem* holder = WindowTestSupport::findItem(window->contentItem(), "holder");
+        auto* input = qobject_cast<QQuickItem*>(childrenOf(window->contentItem(), "QQuickTextField").value(0));
         QVERIFY(holder && input);
         // The input's ground, inside its frame, and its digits.
         const QRect area = input->mapRectToScene(QRectF(3, 3, input->width() - 6, input->height() - 6)).toAlignedRect();
