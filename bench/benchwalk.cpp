@@ -263,6 +263,31 @@ private:
         return qobject_cast<QQuickItem*>(at);
     }
     bool isShown(const QStringList& path) { return find(path) != nullptr; }
+
+    // Whether a modal popup's grey layer lies over the item (one of the popup's own items lies above it): a click
+    // there reaches the popup, not the item. The busy dialog that shows while the device is read or a profile is
+    // applied is such a popup, and the GUI thread is idle under it while the device works.
+    bool coveredByPopup(QQuickItem* item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QList<QObject*> all;
+        QSet<QObject*> seen;
+        collect(m_window, all, seen);
+        for (QObject* object : qAsConst(all)) {
+            auto* dimmer = qobject_cast<QQuickItem*>(object);
+            if (!dimmer || dimmer->objectName() != QLatin1String("popupDimmer") || !shown(dimmer))
+                continue;
+            if (!dimmer->mapRectToScene(QRectF(0, 0, dimmer->width(), dimmer->height())).contains(centre))
+                continue;
+            // The target itself lies in the popup layer the grey layer belongs to.
+            bool inLayer = false;
+            for (QQuickItem* up = item; up && !inLayer; up = up->parentItem())
+                inLayer = up == dimmer->parentItem();
+            if (!inLayer)
+                return true;
+        }
+        return false;
+    }
     QObject* page(const char* name) { return find({QLatin1String(name)}, false); }
     bool pageShown(const char* name) { return isShown({QLatin1String(name)}); }
 
@@ -273,15 +298,16 @@ private:
     }
 
     // --- acting -----------------------------------------------------------------------------------------
-    // A click on the item at the path: the pointer moves there, and the button goes down and up a few ticks later
-    // (as a hand does; what the move shows, a hover picture or a tip, belongs to the step).
+    // A click on the item at the path, once it can take one (enabled, no busy dialog or question over it, as a user
+    // waits for them): the pointer moves there, and the button goes down and up a few ticks later (as a hand does;
+    // what the move shows, a hover picture or a tip, belongs to the step).
     std::function<bool()> clickOn(const QStringList& path, qreal xShare = 0.5, qreal yShare = 0.5)
     {
         auto phase = std::make_shared<int>(0);
         return [this, path, xShare, yShare, phase] {
             if (*phase == 0) {
                 QQuickItem* item = find(path);
-                if (!item || !item->isEnabled())
+                if (!item || !item->isEnabled() || coveredByPopup(item))
                     return false;
                 m_input.move(centreOf(item, xShare, yShare));
                 *phase = 1;
