@@ -12,9 +12,16 @@ HLightEffect {
 
     property bool mHooked: false
     property int mCurrentKey: -1
-    // The keys are made the first time the preview is shown (it is held for every keyboard, but serves one
-    // model), then kept.
-    property bool mKeysMade: false
+    // The light of each key by its number, from the per-key light model.
+    readonly property var mLightByKey: {
+        var byKey = {}
+        var list = f_keyLightModel.keyLightList
+        for (var i = 0; i < list.length; ++i) {
+            if (list[i])
+                byKey[list[i].key] = list[i]
+        }
+        return byKey
+    }
 
     signal clickBtn(int key)
 
@@ -29,29 +36,12 @@ HLightEffect {
             g_keyModel.unInstallHook()
     }
 
-    // The light item of a key, or null.
-    function lightOf(key) {
-        var list = f_keyLightModel.keyLightList
-        for (var i = 0; i < list.length; ++i) {
-            if (list[i] && list[i].key === key)
-                return list[i]
-        }
-        return null
-    }
-
     mModels: PreviewModels.quenbyRgb
     width: g_image.keyImgWidth
     height: g_image.keyImgHeight
 
-    onVisibleChanged: {
-        if (visible)
-            mKeysMade = true
-        updateHook()
-    }
-    Component.onCompleted: {
-        mKeysMade = visible
-        updateHook()
-    }
+    onVisibleChanged: updateHook()
+    Component.onCompleted: updateHook()
     Component.onDestruction: {
         if (mHooked)
             g_keyModel.unInstallHook()
@@ -62,13 +52,15 @@ HLightEffect {
         function onOnlineChanged() { root.updateHook() }
     }
 
+    // The keys are made with the preview, which is made only for the model it serves, in slices while its page is
+    // made (made when the page first showed, the hundred keys held that turn for more than a frame).
     Repeater {
-        model: root.mKeysMade ? g_keyModel.keyValueList : []
+        model: g_keyModel.keyValueList
 
         FKbKeyLightItem {
             readonly property var mItem: g_keyModel.keyList[index]
             readonly property string mId: mItem ? String(mItem.key) : ""
-            readonly property var mLight: mItem ? root.lightOf(mItem.key) : null
+            readonly property var mLight: mItem ? root.mLightByKey[mItem.key] || null : null
             objectName: "pressed" + mId
             mKey: mItem ? mItem.key : -1
             x: g_image.keyXMap[mId] || 0
