@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int kA = 25;
+constexpr quint32 kNativeA = 38;
 
 } // namespace
 
@@ -496,6 +497,37 @@ private slots:
         WAIT_COMPARE(m_keyboard->keyColorOfKey(kA), QByteArray::fromHex("000aff"));
         QMetaObject::invokeMethod(colorDialog(), "close");
         WAIT_VERIFY(!dimmed(m_window));
+    }
+
+    // The key page's picture: a key held in the window lights on the keyboard's picture while it is held (the
+    // key's tint is made with the page's picture, before the page first shows) and goes dark again after. Read from
+    // the window's pixels on the key.
+    void heldKeyLightsTheKeyPagePicture()
+    {
+        showPage(m_window, 3);
+        QVERIFY(activateWindow(m_window));
+        QQuickItem* keys = nullptr;
+        WAIT_VERIFY((keys = findItem(m_window, "quenbyRgbKeys")) != nullptr);
+        QQuickItem* light = nullptr;
+        WAIT_VERIFY((light = findItem(keys, "pressed" + QString::number(kA))) != nullptr);
+        QQuickItem* key = findItem(findItem(m_window, "kbDevicePanel"), "key" + QString::number(kA));
+        QVERIFY(key);
+        waitForLayout(m_window);
+        // The key's middle, clear of its legend in the top left corner.
+        const QRect area =
+            key->mapRectToScene(QRectF(key->width() / 2, key->height() / 2, key->width() / 4, key->height() / 4))
+                .toAlignedRect();
+        const auto keyPixels = [&] { return m_window->grabWindow().copy(area); };
+        const QImage before = keyPixels();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
+        QCoreApplication::sendEvent(m_window, &press);
+        WAIT_VERIFY(light->property("mIsDown").toBool());
+        waitForLayout(m_window);
+        QVERIFY2(keyPixels() != before, "the held key looks as it did before it was pressed");
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, kNativeA, 'a', 0, "a");
+        QCoreApplication::sendEvent(m_window, &release);
+        WAIT_VERIFY(!light->property("mIsDown").toBool());
+        WAIT_VERIFY(keyPixels() == before);
     }
 };
 
