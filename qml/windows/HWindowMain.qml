@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Window 2.12
+import WindowPicture 1.0
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/popup"
@@ -284,7 +285,6 @@ Window {
     // no switch is under way. A choice made meanwhile is opened in its place; a device that goes meanwhile ends the
     // switch, the window then showing what it shows without a device.
     property int mSwitchingTo: 0
-    property var mSwitchGrab: null
     // Whether a switch let the pages go and no page showed since.
     property bool mPagesLetGo: false
     // Whether the switch's open is under way, and whether the device's layout was announced meanwhile: the open
@@ -316,21 +316,26 @@ Window {
         mSwitchingTo = pid
         mSwitchOpen.pid = pid
         mSwitchWatch.restart()
-        // The picture comes with the next frame; a window that draws none (hidden, minimised) switches without it.
+        // The picture is taken from the frame that follows the choice (the picker's grey layer gone from the page
+        // area); a window that draws no frame (hidden, minimised) switches without it.
         var drawn = mWindow.visibility !== Window.Hidden && mWindow.visibility !== Window.Minimized
-        if (drawn && mDeviceContent.grabToImage(function(result) {
-            if (!mSwitchGrabWait.running)
-                return
-            mSwitchGrabWait.stop()
-            mSwitchGrab = result
-            mSwitchPicture.source = result.url
-            mSwitchPicture.visible = true
-            switchWithoutPages()
-        })) {
+        if (drawn) {
+            mSwitchGrabNext = true
             mSwitchGrabWait.restart()
+            mWindow.update()
         } else {
             switchWithoutPages()
         }
+    }
+    // Whether the switch's picture waits for the next frame.
+    property bool mSwitchGrabNext: false
+    function takeSwitchPicture() {
+        if (!mSwitchGrabWait.running)
+            return
+        mSwitchGrabWait.stop()
+        if (mSwitchPicture.take(mDeviceContent))
+            mSwitchPicture.visible = true
+        switchWithoutPages()
     }
     function switchWithoutPages() {
         releaseDevicePages()
@@ -434,11 +439,12 @@ Window {
     function endSwitch() {
         mSwitchingTo = 0
         mSwitchWatch.stop()
+        mSwitchGrabNext = false
         mSwitchGrabWait.stop()
+        mSwitchTake.stop()
         mSwitchOpen.stop()
         mSwitchPicture.visible = false
-        mSwitchPicture.source = ""
-        mSwitchGrab = null
+        mSwitchPicture.drop()
     }
 
     // A device in the place of another of its kind (the one shown unplugged, or another chosen) may have no screen
@@ -779,14 +785,13 @@ Window {
             }
         }
 
-        // The page area as it was drawn before a device switch, in its place until the new device's page shows (the
-        // grab's picture is in memory already: nothing to decode).
-        Image {
+        // The page area as the last frame before a device switch drew it, in its place until the new device's page
+        // shows.
+        WindowPicture {
             id: mSwitchPicture
             objectName: "switchPicture"
             anchors.fill: mDeviceContent
             visible: false
-            cache: false
         }
     }
 
@@ -794,7 +799,24 @@ Window {
     Timer {
         id: mSwitchGrabWait
         interval: 1000
-        onTriggered: mWindow.switchWithoutPages()
+        onTriggered: {
+            mWindow.mSwitchGrabNext = false
+            mWindow.switchWithoutPages()
+        }
+    }
+    Connections {
+        target: mWindow
+        enabled: mWindow.mSwitchGrabNext
+        // In a turn of its own: the frame was drawn in this one.
+        function onFrameSwapped() {
+            mWindow.mSwitchGrabNext = false
+            mSwitchTake.start()
+        }
+    }
+    Timer {
+        id: mSwitchTake
+        interval: 0
+        onTriggered: mWindow.takeSwitchPicture()
     }
     Timer {
         id: mSwitchOpen

@@ -6,23 +6,24 @@
 #include "profiles/HConfigView.h"
 #include "profiles/KConfigFileController.h"
 
-#include "app/HLoadDialog.h"
 #include "app/ClickThroughGuard.h"
 #include "app/FirstFrame.h"
+#include "app/HLoadDialog.h"
+#include "app/HSuspension.h"
+#include "app/HWarningDialog.h"
 #include "app/HeapRelease.h"
 #include "app/KAppCommon.h"
-#include "app/Trans.h"
-#include "app/KAppModel.h"
 #include "app/KAppManager.h"
+#include "app/KAppModel.h"
 #include "app/KResolution.h"
 #include "app/LocalOnlyNetworkAccess.h"
 #include "app/StartSpeedups.h"
-#include "app/HSuspension.h"
-#include "app/HWarningDialog.h"
+#include "app/Trans.h"
+#include "app/WindowPicture.h"
 #include "hid/KDeviceController.h"
-#include "update/FUpdateGFirmWare.h"
 #include "models/DeviceModelLinks.h"
 #include "online/analytics/HAnalytics.h"
+#include "update/FUpdateGFirmWare.h"
 
 #include "models/device/FKeyLightModel.h"
 #include "models/device/KDpiModel.h"
@@ -108,6 +109,7 @@ UIManager::UIManager(QObject* parent)
     qmlRegisterType<HKeyModel>("Model", 1, 0, "HKeyModel");
     qmlRegisterType<HEquipmentModel>("EquipmentModel", 1, 0, "HEquipmentModel");
     qmlRegisterUncreatableType<HEquipmentList>("EquipmentModel", 1, 0, "HEquipmentList", QString());
+    qmlRegisterType<WindowPicture>("WindowPicture", 1, 0, "WindowPicture");
 }
 
 UIManager::~UIManager()
