@@ -60,16 +60,32 @@ int envInt(const char* name, int fallback)
     return ok ? value : fallback;
 }
 
-long residentKb()
+// The resident memory in KB: the whole, and the anonymous and file-backed parts of it (the pages of code, fonts and
+// resources a page first used stay resident until the system needs them; nothing of the program holds them).
+struct Resident {
+    long total = -1;
+    long anonymous = -1;
+    long files = -1;
+};
+
+Resident residentKb()
 {
+    Resident resident;
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
+        return resident;
+    const auto value = [](const QByteArray& line) {
+        return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLong();
+    };
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+            resident.total = value(line);
+        else if (line.startsWith("RssAnon:"))
+            resident.anonymous = value(line);
+        else if (line.startsWith("RssFile:"))
+            resident.files = value(line);
     }
-    return -1;
+    return resident;
 }
 
 // Everything below a QML object, through the object tree and the visual tree together (a repeater's items have a
@@ -607,12 +623,15 @@ private:
 
     void write(const QString& name, long long begin, long long end, const char* status)
     {
-        const QByteArray line = QStringLiteral("step %1 %2 %3 %4 %5\n")
+        const Resident resident = residentKb();
+        const QByteArray line = QStringLiteral("step %1 %2 %3 %4 %5 %6 %7\n")
                                     .arg(name)
                                     .arg(begin)
                                     .arg(end)
                                     .arg(QLatin1String(status))
-                                    .arg(residentKb())
+                                    .arg(resident.total)
+                                    .arg(resident.anonymous)
+                                    .arg(resident.files)
                                     .toUtf8();
         m_out.write(line);
         dump(name);

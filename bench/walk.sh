@@ -83,7 +83,8 @@ other_of() { case "$1" in ZEPHRA | QUENBYRGB) echo EDRIS ;; *) echo ZEPHRA ;; es
 
 mkdir -p "$work/rounds"
 : >"$work/results"
-# One walk: its steps appended to results as "family scale walk round step status cpu-ms length-ms longest-ms rss-kb".
+# One walk: its steps appended to results as "family scale walk round step status cpu-ms length-ms longest-ms rss-kb
+# anonymous-kb files-kb" (the resident memory, and its anonymous and file-backed parts).
 walk_once() {
   local family="$1" scale="$2" walk="$3" round="$4"
   local name="$family-$scale-$walk-$round"
@@ -132,8 +133,8 @@ walk_once() {
         if (cpu[i] > most_cpu) { most_cpu = cpu[i]; its_length = counted }
         if (counted > longest) longest = counted
       }
-      printf "%s %s %s %s %s %s %.1f %.1f %.1f %s\n", family, scale, walk, round, $2, $5,
-        most_cpu / 1000, its_length / 1000, longest / 1000, $6
+      printf "%s %s %s %s %s %s %.1f %.1f %.1f %s %s %s\n", family, scale, walk, round, $2, $5,
+        most_cpu / 1000, its_length / 1000, longest / 1000, $6, $7, $8
     }' "$stalls" "$steps" >>"$work/results" 2>/dev/null || true
   grep -q '^done' "$steps" 2>/dev/null || echo "$family $scale $walk $round walk unfinished - - - -" >>"$work/results"
 }
@@ -173,16 +174,21 @@ awk '$6 == "ok" { key = $1 " " $2 " " $5; cpu[key] = cpu[key] " " $7; len[key] =
      }' "$work/results"
 
 echo
-echo "memory: the start and 10 s after every page (median, MB):"
+echo "memory: the start and 10 s after every page (median, MB), and of the growth the anonymous part and the part"
+echo "in pages of files (code, fonts and resources first used, kept resident by the system):"
 awk '$3 == "user" && $6 == "ok" && ($5 == "start" || $5 == "memory-after-pages") {
-       key = $1 " " $2; v[key, $5] = v[key, $5] " " $10; if (!(key in seen)) { seen[key] = 1; names[++n] = key } }
+       key = $1 " " $2; v[key, $5] = v[key, $5] " " $10; a[key, $5] = a[key, $5] " " $11; f[key, $5] = f[key, $5] " " $12
+       if (!(key in seen)) { seen[key] = 1; names[++n] = key } }
      function median(text,   a, c, i, j, t) {
        c = split(text, a, " ")
        for (i = 1; i <= c; ++i) for (j = i + 1; j <= c; ++j) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
        return c % 2 ? a[(c + 1) / 2] : (a[c / 2] + a[c / 2 + 1]) / 2
      }
      END { for (k = 1; k <= n; ++k) { s = median(v[names[k], "start"]) / 1024; p = median(v[names[k], "memory-after-pages"]) / 1024
-             printf "  %-22s start %6.1f  after the pages %6.1f  (+%.1f)%s\n", names[k], s, p, p - s, (p - s > 5 ? "  <- over 5 MB" : "") } }' \
+             an = (median(a[names[k], "memory-after-pages"]) - median(a[names[k], "start"])) / 1024
+             fi = (median(f[names[k], "memory-after-pages"]) - median(f[names[k], "start"])) / 1024
+             printf "  %-22s start %6.1f  after the pages %6.1f  (%+.1f: anonymous %+.1f, files %+.1f)%s\n", names[k], s, p,
+               p - s, an, fi, (p - s > 5 ? "  <- over 5 MB" : "") } }' \
   "$work/results"
 
 echo
