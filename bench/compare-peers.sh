@@ -222,6 +222,7 @@ for round in $(seq "$rounds"); do
     warm "$program"
     result="$("run_$program" full)"
     echo "$program $result" >>"$work/results"
+    echo "$round $program $(awk '{ print $2 }' <<<"$result")" >>"$work/frames"
     # shellcheck disable=SC2086
     header "$round" "$program" $result
   done
@@ -259,6 +260,14 @@ echo "targets:"
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "NOT met"; fi; }
 frame="$(column_of corvane 3)" piper_frame="$(column_of piper 3)"
 echo "  first frame at most 0.5 of Piper's: $(ratio "$frame" "$piper_frame") -> $(verdict "$frame <= 0.5 * $piper_frame")"
+# Round by round: Corvane's first frame against Piper's of the same round (a round where either failed counts as
+# not met).
+per_round="$(awk '$3 ~ /^[0-9.]+$/ { f[$1 " " $2] = $3 } $1 + 0 > n { n = $1 + 0 }
+  END { for (r = 1; r <= n; ++r) {
+          c = f[r " corvane"]; p = f[r " piper"]
+          if (c == "" || p + 0 <= 0) printf "- "; else printf "%.2f ", c / p } }' "$work/frames")"
+echo "  first frame at most 0.5 of Piper's in every round: ${per_round% } ->" \
+  "$(verdict "$(awk '{ for (i = 1; i <= NF; ++i) if ($i == "-" || $i + 0 > 0.5) { print 0; exit } print 1 }' <<<"$per_round") == 1")"
 rss="$(column_of corvane 4)" piper_rss="$(column_of piper 4)" solaar_rss="$(column_of solaar 4)"
 echo "  memory 2 s after the window below both peers: $rss MB against $piper_rss and $solaar_rss ->" \
   "$(verdict "$rss < $piper_rss && $rss < $solaar_rss")"
