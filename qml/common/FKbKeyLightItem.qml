@@ -22,6 +22,9 @@ Rectangle {
     property real mFlashLevel: 1
     property var mFlash: null
 
+    // A key with no light that is not being set draws nothing (its frame is all but transparent): not drawn, the
+    // hundred keys of a preview cost nothing while they are dark.
+    visible: isCenter || color.a > 0
     radius: g_resolution.getScaleLength(3)
     color: Qt.rgba(mColor.r, mColor.g, mColor.b, mColor.a * mFlashLevel * Math.max(0, Math.min(100, mBrightness)) / 100)
     border.width: 2

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.12
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/theme"
@@ -16,6 +17,22 @@ Item {
     property real mDrawnScale: 1
 
     signal clickedBtn(int key)
+
+    // The legends show from the frame after the one that first draws the panel (each time it shows): drawn with
+    // their outlines in that one frame, with the picture and the lights, they held it for more than a frame at
+    // large scales.
+    property bool mLegendsShown: false
+    onVisibleChanged: {
+        if (!visible)
+            mLegendsShown = false
+    }
+    Connections {
+        target: root.Window.window
+        enabled: root.visible && !root.mLegendsShown
+        function onFrameSwapped() {
+            root.mLegendsShown = true
+        }
+    }
 
     // Marks the key being set (-1: none).
     function selectKey(key) {
@@ -98,6 +115,7 @@ Item {
                 // one that still does not fit is cut and shown whole while the pointer rests on it.
                 Text {
                     objectName: "legend"
+                    visible: root.mLegendsShown
                     anchors.fill: parent
                     anchors.margins: g_resolution.getScaleLength(2) / root.mDrawnScale
                     text: root.legendOf(g_image.keyNameMap[parent.mId] || "")
