@@ -97,7 +97,7 @@ until_idle() {
   for _ in $(seq "$((seconds * 10))"); do
     now="${EPOCHREALTIME/./}"
     last="$(awk -v from="$from" '$2 >= 2000 && $1 + $2 > from && $1 + $2 > most { most = $1 + $2 }
-                                 END { print (most > from ? most : from) }' "$log" 2>/dev/null || echo "$from")"
+                                 END { printf "%.0f\n", (most > from ? most : from) }' "$log" 2>/dev/null || echo "$from")"
     if [ "$((now - last))" -ge 1000000 ]; then
       echo "$(((last - from) / 1000000 + 1))"
       return
