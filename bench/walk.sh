@@ -177,7 +177,7 @@ echo
 echo "memory: the start and 10 s after every page (median, MB), and of the growth the anonymous part and the part"
 echo "in pages of files (code, fonts and resources first used, kept resident by the system):"
 awk '$3 == "user" && $6 == "ok" && ($5 == "start" || $5 == "memory-after-pages") {
-       key = $1 " " $2; v[key, $5] = v[key, $5] " " $10; a[key, $5] = a[key, $5] " " $11; f[key, $5] = f[key, $5] " " $12
+       key = $1 " " $2; v[key, $5] = v[key, $5] " " $10; anon[key, $5] = anon[key, $5] " " $11; file[key, $5] = file[key, $5] " " $12
        if (!(key in seen)) { seen[key] = 1; names[++n] = key } }
      function median(text,   a, c, i, j, t) {
        c = split(text, a, " ")
@@ -185,8 +185,8 @@ awk '$3 == "user" && $6 == "ok" && ($5 == "start" || $5 == "memory-after-pages")
        return c % 2 ? a[(c + 1) / 2] : (a[c / 2] + a[c / 2 + 1]) / 2
      }
      END { for (k = 1; k <= n; ++k) { s = median(v[names[k], "start"]) / 1024; p = median(v[names[k], "memory-after-pages"]) / 1024
-             an = (median(a[names[k], "memory-after-pages"]) - median(a[names[k], "start"])) / 1024
-             fi = (median(f[names[k], "memory-after-pages"]) - median(f[names[k], "start"])) / 1024
+             an = (median(anon[names[k], "memory-after-pages"]) - median(anon[names[k], "start"])) / 1024
+             fi = (median(file[names[k], "memory-after-pages"]) - median(file[names[k], "start"])) / 1024
              printf "  %-22s start %6.1f  after the pages %6.1f  (%+.1f: anonymous %+.1f, files %+.1f)%s\n", names[k], s, p,
                p - s, an, fi, (p - s > 5 ? "  <- over 5 MB" : "") } }' \
   "$work/results"

@@ -320,15 +320,12 @@ Window {
         // area); a window that draws no frame (hidden, minimised) switches without it.
         var drawn = mWindow.visibility !== Window.Hidden && mWindow.visibility !== Window.Minimized
         if (drawn) {
-            mSwitchGrabNext = true
             mSwitchGrabWait.restart()
             mWindow.update()
         } else {
             switchWithoutPages()
         }
     }
-    // Whether the switch's picture waits for the next frame.
-    property bool mSwitchGrabNext: false
     function takeSwitchPicture() {
         if (!mSwitchGrabWait.running)
             return
@@ -439,7 +436,6 @@ Window {
     function endSwitch() {
         mSwitchingTo = 0
         mSwitchWatch.stop()
-        mSwitchGrabNext = false
         mSwitchGrabWait.stop()
         mSwitchTake.stop()
         mSwitchOpen.stop()
@@ -799,17 +795,13 @@ Window {
     Timer {
         id: mSwitchGrabWait
         interval: 1000
-        onTriggered: {
-            mWindow.mSwitchGrabNext = false
-            mWindow.switchWithoutPages()
-        }
+        onTriggered: mWindow.switchWithoutPages()
     }
     Connections {
         target: mWindow
-        enabled: mWindow.mSwitchGrabNext
-        // In a turn of its own: the frame was drawn in this one.
+        // While the picture waits for the frame; taken in a turn of its own (the frame was drawn in this one).
+        enabled: mSwitchGrabWait.running
         function onFrameSwapped() {
-            mWindow.mSwitchGrabNext = false
             mSwitchTake.start()
         }
     }
