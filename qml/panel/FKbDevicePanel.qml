@@ -1,5 +1,5 @@
 import QtQuick 2.12
-import QtQuick.Window 2.12
+import WindowPicture 1.0
 import "qrc:/common"
 import "qrc:/control"
 import "qrc:/theme"
@@ -22,16 +22,20 @@ Item {
     // their outlines in that one frame, with the picture and the lights, they held it for more than a frame at
     // large scales.
     property bool mLegendsShown: false
-    onVisibleChanged: {
-        if (!visible)
+    function followVisible() {
+        if (visible) {
+            if (!mLegendsShown)
+                mLegendsFrame.request()
+        } else {
             mLegendsShown = false
-    }
-    Connections {
-        target: root.Window.window
-        enabled: root.visible && !root.mLegendsShown
-        function onFrameSwapped() {
-            root.mLegendsShown = true
+            mLegendsFrame.cancel()
         }
+    }
+    onVisibleChanged: followVisible()
+    Component.onCompleted: followVisible()
+    NextFrame {
+        id: mLegendsFrame
+        onDrawn: root.mLegendsShown = root.visible
     }
 
     // Marks the key being set (-1: none).

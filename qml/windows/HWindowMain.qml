@@ -321,6 +321,7 @@ Window {
         var drawn = mWindow.visibility !== Window.Hidden && mWindow.visibility !== Window.Minimized
         if (drawn) {
             mSwitchGrabWait.restart()
+            mSwitchFrame.request()
             mWindow.update()
         } else {
             switchWithoutPages()
@@ -437,7 +438,7 @@ Window {
         mSwitchingTo = 0
         mSwitchWatch.stop()
         mSwitchGrabWait.stop()
-        mSwitchTake.stop()
+        mSwitchFrame.cancel()
         mSwitchOpen.stop()
         mSwitchPicture.visible = false
         mSwitchPicture.drop()
@@ -797,18 +798,10 @@ Window {
         interval: 1000
         onTriggered: mWindow.switchWithoutPages()
     }
-    Connections {
-        target: mWindow
-        // While the picture waits for the frame; taken in a turn of its own (the frame was drawn in this one).
-        enabled: mSwitchGrabWait.running
-        function onFrameSwapped() {
-            mSwitchTake.start()
-        }
-    }
-    Timer {
-        id: mSwitchTake
-        interval: 0
-        onTriggered: mWindow.takeSwitchPicture()
+    // The frame that follows the choice; the picture is taken in a turn after it.
+    NextFrame {
+        id: mSwitchFrame
+        onDrawn: mWindow.takeSwitchPicture()
     }
     Timer {
         id: mSwitchOpen

@@ -17,6 +17,7 @@
 #include "app/KAppModel.h"
 #include "app/KResolution.h"
 #include "app/LocalOnlyNetworkAccess.h"
+#include "app/NextFrame.h"
 #include "app/StartSpeedups.h"
 #include "app/Trans.h"
 #include "app/WindowPicture.h"
@@ -110,6 +111,7 @@ UIManager::UIManager(QObject* parent)
     qmlRegisterType<HEquipmentModel>("EquipmentModel", 1, 0, "HEquipmentModel");
     qmlRegisterUncreatableType<HEquipmentList>("EquipmentModel", 1, 0, "HEquipmentList", QString());
     qmlRegisterType<WindowPicture>("WindowPicture", 1, 0, "WindowPicture");
+    qmlRegisterType<NextFrame>("WindowPicture", 1, 0, "NextFrame");
 }
 
 UIManager::~UIManager()

@@ -1,3 +1,4 @@
+#include "app/NextFrame.h"
 #include "app/WindowPicture.h"
 
 #include "TestWait.h"
@@ -123,6 +124,30 @@ private slots:
         QVERIFY(!picture->take(&nowhere));
         QVERIFY(!picture->take(nullptr));
         QVERIFY(!picture->taken());
+    }
+
+    // What waits for the next frame hears of it once, in a later turn, after a frame; a request while one waits is
+    // that one; a cancelled one tells nothing.
+    void nextFrameTellsOnceAfterTheFrame()
+    {
+        NextFrame next;
+        next.setParentItem(m_view->rootObject());
+        QSignalSpy drawn(&next, &NextFrame::drawn);
+        next.request();
+        next.request();
+        QCOMPARE(drawn.count(), 0);
+        QVERIFY(!nextFrame().isNull());
+        WAIT_COMPARE(drawn.count(), 1);
+        QVERIFY(!nextFrame().isNull());
+        QTest::qWait(50);
+        QCOMPARE(drawn.count(), 1);
+
+        next.request();
+        next.cancel();
+        QVERIFY(!nextFrame().isNull());
+        QVERIFY(!nextFrame().isNull());
+        QTest::qWait(50);
+        QCOMPARE(drawn.count(), 1);
     }
 };
 
