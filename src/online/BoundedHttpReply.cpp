@@ -1,7 +1,9 @@
 #include "online/BoundedHttpReply.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QSslCertificate>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstring>
@@ -123,8 +125,9 @@ BoundedHttpReply::~BoundedHttpReply()
 {
     stopTransfer();
     if (m_easy)
-        curl_easy_cleanup(m_easy);
-    curl_slist_free_all(m_headers);
+        m_curl->easy_cleanup(m_easy);
+    if (m_headers)
+        m_curl->slist_free_all(m_headers);
 }
 
 void BoundedHttpReply::start()
@@ -153,6 +156,22 @@ void BoundedHttpReply::start()
             return;
         }
     }
+    if (!CurlLibrary::wasTried()) {
+        // The first request of the process has libcurl opened on the pool (with its TLS libraries, about 10 ms) and
+        // starts once it is.
+        auto* opening = new QFutureWatcher<void>(this);
+        connect(opening, &QFutureWatcher<void>::finished, this, [this, opening] {
+            opening->deleteLater();
+            start();
+        });
+        opening->setFuture(QtConcurrent::run([] { CurlLibrary::load(); }));
+        return;
+    }
+    m_curl = CurlLibrary::load();
+    if (!m_curl) {
+        fail(UnknownNetworkError, QStringLiteral("The network library could not be loaded: ") + CurlLibrary::error());
+        return;
+    }
     if (!setUp()) {
         fail(UnknownNetworkError, QStringLiteral("The transfer could not be set up"));
         return;
@@ -162,10 +181,12 @@ void BoundedHttpReply::start()
 
 bool BoundedHttpReply::setUp()
 {
-    m_easy = curl_easy_init();
+    m_easy = m_curl->easy_init();
     if (!m_easy)
         return false;
-    const auto set = [this](CURLoption option, auto value) { return curl_easy_setopt(m_easy, option, value) == CURLE_OK; };
+    const auto set = [this](CURLoption option, auto value) {
+        return m_curl->easy_setopt(m_easy, option, value) == CURLE_OK;
+    };
     bool ok = set(CURLOPT_URL, url().toEncoded(QUrl::RemoveFragment).constData())
         && set(CURLOPT_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 0L)
         && set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1)) && set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2))
@@ -209,7 +230,7 @@ bool BoundedHttpReply::setUp()
     if (!asked.hasRawHeader("Content-Type"))
         lines << "Content-Type:";
     for (const QByteArray& line : qAsConst(lines))
-        m_headers = curl_slist_append(m_headers, line.constData());
+        m_headers = m_curl->slist_append(m_headers, line.constData());
     ok = ok && set(CURLOPT_HTTPHEADER, m_headers) && set(CURLOPT_FORBID_REUSE, connection ? 0L : 1L);
 
     // A request whose TLS configuration names trusted authorities trusts those alone; any other, the system's (Qt
@@ -281,7 +302,7 @@ void BoundedHttpReply::resume()
         return;
     m_paused = false;
     // curl hands on the piece it kept right here; what it tells is told from the event loop.
-    const CURLcode result = curl_easy_pause(m_easy, CURLPAUSE_CONT);
+    const CURLcode result = m_curl->easy_pause(m_easy, CURLPAUSE_CONT);
     if (result != CURLE_OK) {
         stopTransfer();
         transferEnded(result);
@@ -337,10 +358,10 @@ void BoundedHttpReply::ended(CURLcode result)
         fail(ProtocolFailure, m_head.error());
         return;
     }
-    const QString told = QString::fromLocal8Bit(m_curlError[0] ? m_curlError : curl_easy_strerror(result));
+    const QString told = QString::fromLocal8Bit(m_curlError[0] ? m_curlError : m_curl->easy_strerror(result));
     if (result == CURLE_PEER_FAILED_VERIFICATION) {
         long verification = 0;
-        curl_easy_getinfo(m_easy, CURLINFO_SSL_VERIFYRESULT, &verification);
+        m_curl->easy_getinfo(m_easy, CURLINFO_SSL_VERIFYRESULT, &verification);
         const auto* found = std::find_if(std::begin(kVerifications), std::end(kVerifications),
                                          [verification](const Verification& known) { return known.result == verification; });
         m_certificateErrors = {QSslError(found != std::end(kVerifications) ? found->error : QSslError::UnspecifiedError)};
@@ -352,8 +373,8 @@ void BoundedHttpReply::ended(CURLcode result)
             // As Qt's replies do: the owner takes the certificate, and the exchange goes on without the checks.
             m_certificateErrors.clear();
             m_curlError[0] = '\0';
-            curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 0L);
-            curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 0L);
+            m_curl->easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 0L);
+            m_curl->easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 0L);
             run();
             return;
         }

@@ -10,8 +10,6 @@
 #include <QSslConfiguration>
 #include <QSslError>
 
-#include <curl/curl.h>
-
 // One HTTP/1.1 exchange carried out by libcurl on its thread's multi handle (CurlMulti), in place of Qt's HTTP engine
 // (which takes a head of any size, inflates compressed bodies and trusts the first of two lengths). curl connects
 // (the address families raced), speaks TLS 1.2 or later with the peer and its name checked, and goes through the
@@ -24,7 +22,9 @@
 // certificate was refused: ..."), unless the owner ignores the errors: then the exchange, nothing of it sent yet,
 // starts again without the checks. A TLS configuration that names trusted authorities trusts those alone.
 // The request body is read whole when the reply is made. finished() comes once, never from within the call that
-// made the reply nor from within curl. The error texts are for the log.
+// made the reply nor from within curl. The error texts are for the log. The process's first request has libcurl
+// opened on the pool (CurlLibrary) and starts once it is; a library that cannot be opened ends the reply as
+// UnknownNetworkError with the reason.
 //
 // Threads: the thread that made it (the manager's).
 class BoundedHttpReply : public QNetworkReply
@@ -81,6 +81,7 @@ private:
     QString m_startError;
     NetworkError m_startCode = NoError;
     QPointer<CurlMulti> m_multi;
+    const CurlLibrary* m_curl = nullptr; // set once the library is open
     CURL* m_easy = nullptr;
     curl_slist* m_headers = nullptr;
     QByteArray m_authorities; // the trusted authorities of a request's own, PEM

@@ -5,7 +5,6 @@
 #include <QSocketNotifier>
 #include <QThreadStorage>
 
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -35,14 +34,14 @@ CurlMulti* CurlMulti::forThisThread()
 }
 
 CurlMulti::CurlMulti()
+    : m_curl(CurlLibrary::load())
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_handle = curl_multi_init();
-    curl_multi_setopt(m_handle, CURLMOPT_SOCKETFUNCTION, &CurlMulti::onSocket);
-    curl_multi_setopt(m_handle, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(m_handle, CURLMOPT_TIMERFUNCTION, &CurlMulti::onTimer);
-    curl_multi_setopt(m_handle, CURLMOPT_TIMERDATA, this);
+    Q_ASSERT(m_curl);
+    m_handle = m_curl->multi_init();
+    m_curl->multi_setopt(m_handle, CURLMOPT_SOCKETFUNCTION, &CurlMulti::onSocket);
+    m_curl->multi_setopt(m_handle, CURLMOPT_SOCKETDATA, this);
+    m_curl->multi_setopt(m_handle, CURLMOPT_TIMERFUNCTION, &CurlMulti::onTimer);
+    m_curl->multi_setopt(m_handle, CURLMOPT_TIMERDATA, this);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
 }
@@ -50,7 +49,7 @@ CurlMulti::CurlMulti()
 CurlMulti::~CurlMulti()
 {
     // Replies still running (none once their owners went) keep their easy handles; curl lets go of them here.
-    curl_multi_cleanup(m_handle);
+    m_curl->multi_cleanup(m_handle);
 }
 
 void CurlMulti::schedule(BoundedHttpReply* reply)
@@ -80,7 +79,7 @@ int CurlMulti::onSocket(CURL*, curl_socket_t socket, int what, void* multi, void
         notifiers = new SocketWatch(socket, self);
         connect(notifiers->read, &QSocketNotifier::activated, self, [self, socket] { self->drive(socket, CURL_CSELECT_IN); });
         connect(notifiers->write, &QSocketNotifier::activated, self, [self, socket] { self->drive(socket, CURL_CSELECT_OUT); });
-        curl_multi_assign(self->m_handle, socket, notifiers);
+        self->m_curl->multi_assign(self->m_handle, socket, notifiers);
     }
     notifiers->read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
     notifiers->write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
@@ -101,16 +100,16 @@ void CurlMulti::drive(curl_socket_t socket, int events)
 {
     int running = 0;
     m_driving = true;
-    curl_multi_socket_action(m_handle, socket, events, &running);
+    m_curl->multi_socket_action(m_handle, socket, events, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_handle, &left)) {
+    while (CURLMsg* message = m_curl->multi_info_read(m_handle, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;
         BoundedHttpReply* reply = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &reply);
-        curl_multi_remove_handle(m_handle, easy);
+        m_curl->easy_getinfo(easy, CURLINFO_PRIVATE, &reply);
+        m_curl->multi_remove_handle(m_handle, easy);
         if (reply)
             reply->transferEnded(result);
     }

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <curl/curl.h>
+#include "online/CurlLibrary.h"
 
 class BoundedHttpReply;
 
@@ -15,8 +15,8 @@ class BoundedHttpReply;
 // curl has returned (a transfer that ended is off the multi handle by then), so readers may abort, delete or start
 // replies from their slots.
 //
-// Threads: one per thread that makes requests, made with its first request and deleted when the thread ends (the
-// GUI thread's with the application object).
+// Threads: one per thread that makes requests, made with its first request (once libcurl was opened) and deleted
+// when the thread ends (the GUI thread's with the application object).
 class CurlMulti : public QObject
 {
     Q_OBJECT
@@ -25,8 +25,8 @@ public:
     ~CurlMulti() override;
 
     // The transfer runs from the next turn of the event loop; its reply is its CURLINFO_PRIVATE.
-    void add(CURL* easy) { curl_multi_add_handle(m_handle, easy); }
-    void remove(CURL* easy) { curl_multi_remove_handle(m_handle, easy); }
+    void add(CURL* easy) { m_curl->multi_add_handle(m_handle, easy); }
+    void remove(CURL* easy) { m_curl->multi_remove_handle(m_handle, easy); }
     // The reply has something to tell: told once curl has returned, at the latest on the next turn.
     void schedule(BoundedHttpReply* reply);
 
@@ -37,6 +37,7 @@ private:
     void drive(curl_socket_t socket, int events);
     void deliver();
 
+    const CurlLibrary* m_curl;
     CURLM* m_handle = nullptr;
     QTimer m_timer;
     QList<QPointer<BoundedHttpReply>> m_pending;

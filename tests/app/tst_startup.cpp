@@ -578,23 +578,35 @@ private slots:
     }
 
     // The window asks the web API for the newest program version once at start, unless the user switched
-    // updates off; the answer alone decides whether an update is offered.
+    // updates off; the answer alone decides whether an update is offered. The network's transport (libcurl, with
+    // its TLS libraries) is loaded for a request only: a start that asks nothing, or whose server's name is not
+    // found, never maps it.
     void startUpVersionCheck_data()
     {
         QTest::addColumn<QByteArray>("disableUpdate");
+        QTest::addColumn<QByteArray>("apiBase"); // empty: the test's server
         QTest::addColumn<int>("versionQueries");
-        QTest::newRow("updates on") << QByteArray("false") << 1;
-        QTest::newRow("updates off") << QByteArray("true") << 0;
+        QTest::addColumn<QByteArray>("told"); // what the program says once it gave up on the check
+        QTest::addColumn<bool>("transportLoaded");
+        QTest::newRow("updates on") << QByteArray("false") << QByteArray() << 1 << QByteArray() << true;
+        QTest::newRow("updates off") << QByteArray("true") << QByteArray() << 0 << QByteArray() << false;
+        QTest::newRow("the server's name not found")
+            << QByteArray("false") << QByteArray("https://bad..host") << 0 << QByteArray("cannot be found") << false;
     }
 
     void startUpVersionCheck()
     {
         QFETCH(QByteArray, disableUpdate);
+        QFETCH(QByteArray, apiBase);
         QFETCH(int, versionQueries);
+        QFETCH(QByteArray, told);
+        QFETCH(bool, transportLoaded);
         LocalHttpServer server;
         QTemporaryDir home;
-        const QProcessEnvironment env = programEnvironment(
-            home, "apiBase=" + server.baseUrl().toUtf8() + "\ndisableUpdate=" + disableUpdate + "\n");
+        const QProcessEnvironment env =
+            programEnvironment(home,
+                               "apiBase=" + (apiBase.isEmpty() ? server.baseUrl().toUtf8() : apiBase)
+                                   + "\ndisableUpdate=" + disableUpdate + "\n");
 
         QProcess program;
         program.setProcessEnvironment(env);
@@ -614,9 +626,20 @@ private slots:
         };
         if (versionQueries > 0)
             WAIT_COMPARE(queries(), versionQueries);
+        if (!told.isEmpty())
+            WAIT_VERIFY((errors += program.readAllStandardError()).contains(told));
         QTest::qWait(300); // and no other
         QCOMPARE(queries(), versionQueries);
         QCOMPARE(program.state(), QProcess::Running);
+
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QCOMPARE(mapped.contains("/libcurl.so"), transportLoaded);
+        if (!transportLoaded) {
+            QVERIFY2(!mapped.contains("/libssl.so"), "the TLS library was loaded");
+            QVERIFY2(!mapped.contains("/libgnutls.so"), "a TLS library was loaded");
+        }
         endProgram(program);
     }
 };
