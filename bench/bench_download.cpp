@@ -6,6 +6,7 @@
 //
 //   build/bench_download [megabytes]
 #include "online/BoundedNetworkManager.h"
+#include "online/CurlLibrary.h"
 #include "online/ReplyGuard.h"
 
 #include <QCoreApplication>
@@ -181,6 +182,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/firmware.bin").arg(ntohs(address.sin_port)));
     BoundedNetworkManager bounded;
+    // The process's first request has libcurl opened on a pool thread; the program's first is its check at start.
+    // Opened here beforehand: the download alone is measured.
+    if (!CurlLibrary::load()) {
+        QTextStream(stderr) << "libcurl cannot be opened: " << CurlLibrary::error() << '\n';
+        return 1;
+    }
     const Figures ours = download(bounded, url, true);
     QNetworkAccessManager qt;
     const Figures theirs = download(qt, url, false);
