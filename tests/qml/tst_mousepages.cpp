@@ -155,10 +155,21 @@ private slots:
         call("releaseHiddenPages", -1);
         WAIT_VERIFY(findItems(area, "page8").isEmpty());
 
-        call("updatewindow", 8);
-        // The click's turn: the page is being made, its document read off the window's thread.
-        QCoreApplication::processEvents();
-        QVERIFY(making());
+        // The click's turn: the page is being made, its document read off the window's thread. On a loaded
+        // machine the read and the making can both end within that turn: the page is then let go and asked for
+        // again, until a click finds it still being made.
+        bool caught = false;
+        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+            call("updatewindow", 8);
+            QCoreApplication::processEvents();
+            caught = making();
+            if (!caught) {
+                call("updatewindow", 2);
+                call("releaseHiddenPages", -1);
+                WAIT_VERIFY(!making() && findItems(area, "page8").isEmpty());
+            }
+        }
+        QVERIFY2(caught, "no click found the page still being made");
         QVariant made;
         QVERIFY(QMetaObject::invokeMethod(m_window, "page", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, 8)));
         call("updatewindow", 2);
