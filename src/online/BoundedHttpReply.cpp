@@ -1,9 +1,8 @@
 #include "online/BoundedHttpReply.h"
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QSslCertificate>
-#include <QtConcurrent>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -157,14 +156,14 @@ void BoundedHttpReply::start()
         }
     }
     if (!CurlLibrary::wasTried()) {
-        // The first request of the process has libcurl opened on the pool (with its TLS libraries, about 10 ms) and
-        // starts once it is.
-        auto* opening = new QFutureWatcher<void>(this);
-        connect(opening, &QFutureWatcher<void>::finished, this, [this, opening] {
-            opening->deleteLater();
-            start();
-        });
-        opening->setFuture(QtConcurrent::run([] { CurlLibrary::load(); }));
+        // The first request of the process has libcurl opened (with its TLS libraries, about 10 ms) on a thread that
+        // ends once it is open, and starts then. Not on the pool: what the TLS library sets up for the thread that
+        // first calls it is freed when that thread ends, and a pool thread may outlive the library's own clean-up
+        // at exit (the address build found it left behind).
+        QThread* opening = QThread::create([] { CurlLibrary::load(); });
+        connect(opening, &QThread::finished, opening, &QObject::deleteLater);
+        connect(opening, &QThread::finished, this, &BoundedHttpReply::start);
+        opening->start();
         return;
     }
     m_curl = CurlLibrary::load();
