@@ -182,7 +182,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/firmware.bin").arg(ntohs(address.sin_port)));
     BoundedNetworkManager bounded;
-    // The process's first request has libcurl opened on a pool thread; the program's first is its check at start.
+    // The process's first request has libcurl opened on a thread of its own; the program's first is its check at start.
     // Opened here beforehand: the download alone is measured.
     if (!CurlLibrary::load()) {
         QTextStream(stderr) << "libcurl cannot be opened: " << CurlLibrary::error() << '\n';

@@ -23,7 +23,7 @@
 // starts again without the checks. A TLS configuration that names trusted authorities trusts those alone.
 // The request body is read whole when the reply is made. finished() comes once, never from within the call that
 // made the reply nor from within curl. The error texts are for the log. The process's first request has libcurl
-// opened on the pool (CurlLibrary) and starts once it is; a library that cannot be opened ends the reply as
+// opened on a thread of its own (CurlLibrary) and starts once it is; a library that cannot be opened ends the reply as
 // UnknownNetworkError with the reason.
 //
 // Threads: the thread that made it (the manager's).

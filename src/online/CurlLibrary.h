@@ -7,7 +7,7 @@
 // libcurl, opened with the first transfer instead of by the dynamic loader at start: with it come its TLS, directory
 // and SSH libraries (about 6 MB of memory), which a start that never reaches a server does without. The functions
 // are looked up once, and curl's global state is set up with them; the library stays open until the process ends.
-// Opening it takes about 10 ms: replies have it opened on the pool (BoundedHttpReply::start).
+// Opening it takes about 10 ms: replies have it opened on a thread of its own (BoundedHttpReply::start).
 //
 // Threads: any. The first load() opens it (a second caller meanwhile waits for that one); wasTried() never waits.
 struct CurlLibrary {

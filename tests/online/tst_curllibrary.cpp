@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-// The network's library is opened with the process's first request, on the pool. Here it cannot be opened (a file
-// that is not there stands in for a system without it): requests end with the reason, and nothing is sent. The
+// The network's library is opened with the process's first request, on a thread of its own. Here it cannot be opened (a
+// file that is not there stands in for a system without it): requests end with the reason, and nothing is sent. The
 // functions run in their order: the first one's requests are the process's first.
 class TestCurlLibrary : public QObject
 {
@@ -36,7 +36,7 @@ private slots:
         QPointer<QNetworkReply> dropped = manager.get(QNetworkRequest(QUrl(server.url("/f"))));
         QSignalSpy finished(aborted, &QNetworkReply::finished);
         QSignalSpy droppedFinished(dropped.data(), &QNetworkReply::finished);
-        // Their start, which hands the opening to the pool; what the pool tells comes in a later turn.
+        // Their start, which hands the opening to a thread of its own; its end is told in a later turn.
         QCoreApplication::processEvents();
         aborted->abort();
         QCOMPARE(finished.count(), 1);

@@ -88,7 +88,7 @@ void TestUserNetwork::silentIpv6IsRacedPast()
     // and the bus connection its plugins use), started once per process by the first network manager made: the
     // program's are there from its first request on, before this one.
     delete new BoundedNetworkManager;
-    // The process's first request has libcurl opened on a pool thread: opened here beforehand.
+    // The process's first request has libcurl opened on a thread of its own: opened here beforehand.
     QVERIFY(CurlLibrary::load());
     const QHash<QString, QByteArray> before = ProcessThreads::names();
     const QByteArray ownName = before.value(QString::number(QCoreApplication::applicationPid()));
