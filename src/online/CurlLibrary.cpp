@@ -69,11 +69,9 @@ Opened open()
 
 const Opened& opened()
 {
-    static const Opened library = [] {
-        Opened result = open();
-        g_tried = true;
-        return result;
-    }();
+    static const Opened library = open();
+    // Marked once the static is whole: a caller that sees the mark never waits in load().
+    g_tried = true;
     return library;
 }
 
