@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
 import k.tools 1.0
 import "qrc:/common"
 import "qrc:/control"

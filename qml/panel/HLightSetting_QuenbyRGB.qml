@@ -1,5 +1,5 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12
+import QtQuick.Templates 2.12 as T
 import "qrc:/control"
 import "qrc:/theme"
 
@@ -48,11 +48,11 @@ Item {
                     color: Theme.text
                     font.pixelSize: g_resolution.getScaleLength(13)
                 }
-                Slider {
+                HSliderBase {
                     objectName: index === 0 ? "brightnessSlider" : "speedSlider"
                     width: parent.width
                     stepSize: 1
-                    snapMode: Slider.SnapAlways
+                    snapMode: T.Slider.SnapAlways
                     from: parent.mLogo ? (index === 0 ? parent.mLogo.brightnessMin : parent.mLogo.speedMin) : 0
                     to: parent.mLogo ? (index === 0 ? parent.mLogo.brightnessMax : parent.mLogo.speedMax) : 0
                     value: parent.mLogo ? (index === 0 ? parent.mLogo.brightness : parent.mLogo.speed) : 0

@@ -97,8 +97,8 @@ QtObject {
     readonly property color lightStripIndigo: "#5B6CFF"
     readonly property color lightStripPurple: "#C03BFF"
 
-    // The controls' own style (text fields, check boxes, scroll bars), enabled and disabled: the bases built on the
-    // templates alone draw with these, as the templates' own palette is the platform's.
+    // The controls' own style (text fields, check boxes, scroll bars, sliders), enabled and disabled: the bases built
+    // on the templates alone draw with these, as the templates' own palette is the platform's.
     readonly property color controlText: "#353637"
     readonly property color controlTextDisabled: "#7F353637"
     readonly property color controlWindowText: "#26282A"
@@ -109,5 +109,8 @@ QtObject {
     readonly property color controlHighlightDisabled: "#F0F6FF"
     readonly property color controlHighlightedText: "#090909"
     readonly property color controlMid: "#BDBDBD"
+    readonly property color controlMidlight: "#E4E4E4"
+    readonly property color controlLight: "#F6F6F6"
+    readonly property color controlWindow: theme.white
     readonly property color controlDark: theme.controlText
 }

@@ -23,7 +23,7 @@ KeyboardWindowFixture::~KeyboardWindowFixture()
         stop();
 }
 
-QQuickWindow* KeyboardWindowFixture::start(quint16 productId)
+QQuickWindow* KeyboardWindowFixture::start(quint16 productId, bool onlyWhatItShows)
 {
     m_bus = std::make_unique<SimBusFixture>();
     m_keyboard = std::make_unique<SimQuenbyKeyboard>(productId);
@@ -37,11 +37,13 @@ QQuickWindow* KeyboardWindowFixture::start(quint16 productId)
     // The key page with its keys, and the device's first reading and its profile's first writing done (the
     // busy indicator closes by its timer on a slow machine while that work still runs).
     const bool ready = QTest::qWaitFor(
-        [this] {
-            QQuickItem* page = findItem(m_window, QStringLiteral("pageKbSetting"));
+        [this, onlyWhatItShows] {
+            QQuickItem* page = onlyWhatItShows
+                ? qobject_cast<QQuickItem*>(madeObject(m_window, QStringLiteral("pageKbSetting")))
+                : findItem(m_window, QStringLiteral("pageKbSetting"));
             return page && page->isVisible() && !isShown(m_window, QStringLiteral("HLoadDialog_new"))
-                   && HWork::pendingCount() == 0
-                   && findItem(findItem(m_window, QStringLiteral("kbDevicePanel")), QStringLiteral("key14"));
+                && HWork::pendingCount() == 0
+                && findItem(findItem(page, QStringLiteral("kbDevicePanel")), QStringLiteral("key14"));
         },
         TestWait::kBoundMs);
     return ready ? m_window : nullptr;

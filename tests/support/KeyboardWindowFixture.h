@@ -21,8 +21,10 @@ public:
     KeyboardWindowFixture(const KeyboardWindowFixture&) = delete;
     KeyboardWindowFixture& operator=(const KeyboardWindowFixture&) = delete;
 
-    // Plugs the keyboard and starts the program; the window once it shows the key page, null on failure.
-    QQuickWindow* start(quint16 productId);
+    // Plugs the keyboard and starts the program; the window once it shows the key page, null on failure. The wait
+    // looks for the key page through the window's finders, which make every page and popup of the window when
+    // what they look for is not there yet; with `onlyWhatItShows` it looks among what the window made itself.
+    QQuickWindow* start(quint16 productId, bool onlyWhatItShows = false);
     // Ends the program and drops the keyboard and the bus; the QML faults logged while it ran.
     QStringList stop();
     // The QML faults logged so far.
