@@ -6,7 +6,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -99,34 +98,7 @@ size_t PageSweep::run(std::mutex* guard, const bool* stopped)
     }
 }
 
-size_t PageSweep::runFor(long long budget)
-{
-    const auto cpuMicroseconds = [] {
-        timespec now;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<long long>(now.tv_sec) * 1000000LL + now.tv_nsec / 1000;
-    };
-    const long long end = cpuMicroseconds() + budget;
-    size_t done = 0;
-    while (cpuMicroseconds() < end) {
-        const size_t index = m_next.fetch_add(1);
-        if (index >= m_chunks.size())
-            return done;
-        const Range chunk = m_chunks[index];
-#ifdef Q_OS_LINUX
-        madvise(reinterpret_cast<void*>(chunk.start), chunk.end - chunk.start, MADV_POPULATE_WRITE);
-#endif
-        for (unsigned long long page = chunk.start; page < chunk.end; page += m_pageSize)
-            (void)__atomic_load_n(reinterpret_cast<const unsigned char*>(page), __ATOMIC_RELAXED);
-        ++done;
-    }
-    return done;
-}
-
 namespace {
-
-// What the drawing thread sweeps of the first frame's buffer at most, in its own CPU time.
-constexpr long long kDrawingSweepBudgetUs = 3000;
 
 // The first frame's buffer, between the worker that finds it and the thread that draws. The worker holds it as
 // long as it runs; it reads the buffer's pages only under `guard`, and not once `stopped` is set.
@@ -182,9 +154,9 @@ void prepareForFirstFrame(QQuickWindow* window)
             } catch (const std::system_error&) {
                 return; // no thread to be had: the pages fault in as the frame is drawn
             }
-            // Just before the frame is drawn, the drawing thread takes the chunks left too, for a few milliseconds,
-            // if the worker has found the buffer (it does not wait for one that has not). Once the frame is drawn,
-            // the worker is stopped:
+            // Just before the frame is drawn, the drawing thread takes the chunks left too, if the worker has found
+            // the buffer (it does not wait for one that has not): a page swept costs about half what its fault in
+            // the frame's drawing does, whichever thread sweeps it. Once the frame is drawn, the worker is stopped:
             // it has let go of the buffer when this returns (at most the chunk it is making present, or the page
             // it is reading, is waited for).
             auto drawing = std::make_shared<QMetaObject::Connection>();
@@ -193,7 +165,7 @@ void prepareForFirstFrame(QQuickWindow* window)
                 [buffer, drawing] {
                     QObject::disconnect(*drawing);
                     if (buffer->found.load(std::memory_order_acquire))
-                        buffer->sweep.runFor(kDrawingSweepBudgetUs);
+                        buffer->sweep.run();
                 },
                 Qt::DirectConnection);
             auto drawn = std::make_shared<QMetaObject::Connection>();

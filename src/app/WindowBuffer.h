@@ -24,13 +24,14 @@ class QQuickWindow;
 // mappings and, a chunk of pages at a time, makes each chunk present (MADV_POPULATE_WRITE, Linux 5.14 and later)
 // and reads one byte of each of its pages, which is the first access; meanwhile the GUI thread synchronises the
 // scene. Just before it draws, the drawing thread takes the chunks still left along with the worker (it does not
-// wait for a worker that has not found the buffer yet), for a few milliseconds of its CPU time at most: where the
-// worker was not given a core (a busy machine) the drawing thread once swept the whole buffer itself, 160 ms at
-// scale 1.5, and the pages left now fault in as the frame is drawn. Once the frame is drawn, while the buffer
-// still exists, the
-// worker is stopped: it uses the buffer only under a lock, which the stop takes, so the drawing thread waits at most
-// for the one use in hand (a chunk made present or a page read), never for a worker the system has not scheduled
-// yet. Nothing is written to the buffer.
+// wait for a worker that has not found the buffer yet): a page made present and read in a chunk costs about half
+// of what its faults cost once the drawing writes it (5 against 11 microseconds), so the drawing thread's time is
+// least when it sweeps whatever the worker has not, where the worker was not given a core (a busy machine) too.
+// Bounded to 3 ms of its CPU time, it left most of the buffer at scale 1.5 to fault in as the frame was drawn (about
+// 11 ms of a 19 ms frame on one virtual machine). Once the frame is drawn, while the buffer still exists, the worker
+// is stopped: it uses the buffer only under a lock, which the stop takes, so the drawing thread waits at most for the
+// one use in hand (a chunk made present or a page read), never for a worker the system has not scheduled yet.
+// Nothing is written to the buffer.
 // Where the kernel cannot make pages present, or the buffer is not found, the pages fault in as before.
 //
 // Threads: prepareForFirstFrame() on the GUI thread. The worker is a thread of its own that ends by itself, holding
@@ -63,9 +64,6 @@ public:
     // pages (a chunk made present, a page read) is made while it is held, and the call returns at once, before
     // any further use, when it finds `*stopped` set (read under the guard).
     size_t run(std::mutex* guard = nullptr, const bool* stopped = nullptr);
-    // The same without a guard, taking no chunk more once `budget` (microseconds of this thread's CPU time) is
-    // spent.
-    size_t runFor(long long budget);
     size_t chunks() const { return m_chunks.size(); }
 
 private:

@@ -148,25 +148,6 @@ private slots:
         munmap(memory, bytes);
     }
 
-    // The drawing thread's share is bounded by its CPU time: with none to spend it takes no chunk and leaves every
-    // page to the worker or to the frame's own faults (it once swept the whole of a large window's buffer itself
-    // while the worker waited for a core); with enough, it takes them all.
-    void drawingThreadSweepsWithinItsBudget()
-    {
-        const int pages = 4 * int(WindowBuffer::PageSweep::kChunkPages);
-        const size_t bytes = size_t(pages) * pageSize();
-        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        QVERIFY(memory != MAP_FAILED);
-        const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
-        WindowBuffer::PageSweep sweep;
-        sweep.setRanges({{start, start + bytes}}, pageSize());
-        QCOMPARE(sweep.runFor(0), size_t(0));
-        QCOMPARE(residentPages(start, start + bytes), size_t(0));
-        QCOMPARE(sweep.runFor(60 * 1000 * 1000), sweep.chunks());
-        QCOMPARE(residentPages(start, start + bytes), size_t(pages));
-        munmap(memory, bytes);
-    }
-
     // Shown, the window's buffer is made as its first frame starts; held there (as a long synchronisation of the
     // scene would), the window's pages are made present by the worker alone, before anything is drawn.
     void bufferPresentBeforeFirstFrame()
