@@ -1,17 +1,19 @@
 #include "app/WindowBuffer.h"
 
-#include <QFile>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtMath>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #ifdef Q_OS_LINUX
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -22,6 +24,44 @@
 
 namespace WindowBuffer {
 
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The hexadecimal number that is all of [from, to), or false.
+bool parseHex(const char* from, const char* to, unsigned long long* value)
+{
+    if (from == to)
+        return false;
+    unsigned long long result = 0;
+    for (const char* at = from; at < to; ++at) {
+        const char c = *at;
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        else
+            return false;
+        if (result > (~0ULL >> 4))
+            return false;
+        result = result << 4 | digit;
+    }
+    *value = result;
+    return true;
+}
+
+} // namespace
+
+// Read by the worker while the drawing thread allocates at full speed: one line at a time, in place, with no
+// allocation but the result (split into lines and fields, the text of a process's thousand mappings took thousands of
+// allocations, each waiting on the allocator's lock the drawing thread held, and the worker found the buffer
+// milliseconds late).
 QList<Range> pixelBuffers(const QByteArray& maps, int width, int height, unsigned long pageSize)
 {
     QList<Range> found;
@@ -31,18 +71,34 @@ QList<Range> pixelBuffers(const QByteArray& maps, int width, int height, unsigne
     const unsigned long long least = pixels * 2;
     const unsigned long long most = (pixels * 4 + pageSize - 1) / pageSize * pageSize;
     // "start-end perms offset device inode [path]"
-    for (const QByteArray& line : maps.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 5 || fields.at(1) != "rw-s")
+    const char* at = maps.constData();
+    const char* const textEnd = at + maps.size();
+    while (at < textEnd) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', size_t(textEnd - at)));
+        if (!lineEnd)
+            lineEnd = textEnd;
+        // The line's first five fields, separated by blanks.
+        const char* fieldStart[5] = {};
+        const char* fieldEnd[5] = {};
+        int fields = 0;
+        for (const char* c = at; c < lineEnd && fields < 5;) {
+            while (c < lineEnd && isBlank(*c))
+                ++c;
+            if (c == lineEnd)
+                break;
+            fieldStart[fields] = c;
+            while (c < lineEnd && !isBlank(*c))
+                ++c;
+            fieldEnd[fields++] = c;
+        }
+        at = lineEnd + 1;
+        if (fields < 5 || fieldEnd[1] - fieldStart[1] != 4 || std::memcmp(fieldStart[1], "rw-s", 4) != 0)
             continue;
-        const QList<QByteArray> bounds = fields.at(0).split('-');
-        if (bounds.size() != 2)
-            continue;
-        bool startOk = false;
-        bool endOk = false;
-        const unsigned long long start = bounds.at(0).toULongLong(&startOk, 16);
-        const unsigned long long end = bounds.at(1).toULongLong(&endOk, 16);
-        if (!startOk || !endOk || end <= start)
+        const char* dash =
+            static_cast<const char*>(std::memchr(fieldStart[0], '-', size_t(fieldEnd[0] - fieldStart[0])));
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        if (!dash || !parseHex(fieldStart[0], dash, &start) || !parseHex(dash + 1, fieldEnd[0], &end) || end <= start)
             continue;
         const unsigned long long size = end - start;
         if (size >= least && size <= most)
@@ -56,6 +112,10 @@ void PageSweep::setRanges(const QList<Range>& ranges, unsigned long pageSize)
     m_pageSize = pageSize > 0 ? pageSize : 4096;
     const unsigned long long chunk = static_cast<unsigned long long>(kChunkPages) * m_pageSize;
     m_chunks.clear();
+    size_t count = 0;
+    for (const Range& range : ranges)
+        count += size_t((range.end - range.start + chunk - 1) / chunk);
+    m_chunks.reserve(count);
     for (const Range& range : ranges) {
         for (unsigned long long at = range.start; at < range.end; at += chunk)
             m_chunks.push_back({at, std::min(range.end, at + chunk)});
@@ -109,6 +169,30 @@ struct FirstFrameBuffer {
     bool stopped = false; // under guard
 };
 
+// The text of /proc/self/maps, read in one buffer that grows only when full (read through a file object, it grew
+// step by step, each step an allocation that waited on the drawing thread's).
+bool readMaps(QByteArray* text)
+{
+    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    text->resize(256 * 1024);
+    int used = 0;
+    for (;;) {
+        if (used == text->size())
+            text->resize(text->size() * 2);
+        const ssize_t got = ::read(fd, text->data() + used, size_t(text->size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ::close(fd);
+            text->truncate(used);
+            return got == 0;
+        }
+        used += int(got);
+    }
+}
+
 // The worker: finds the buffer among the process's mappings, then takes chunks of it until none is left or it is
 // stopped. It ends by itself; nothing waits for it.
 void findAndSweep(const std::shared_ptr<FirstFrameBuffer>& buffer, int width, int height)
@@ -119,10 +203,10 @@ void findAndSweep(const std::shared_ptr<FirstFrameBuffer>& buffer, int width, in
             return;
     }
     const unsigned long pageSize = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
+    QByteArray maps;
+    if (!readMaps(&maps))
         return;
-    buffer->sweep.setRanges(pixelBuffers(maps.readAll(), width, height, pageSize), pageSize);
+    buffer->sweep.setRanges(pixelBuffers(maps, width, height, pageSize), pageSize);
     buffer->found.store(true, std::memory_order_release);
     buffer->sweep.run(&buffer->guard, &buffer->stopped);
 }

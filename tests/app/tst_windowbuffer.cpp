@@ -60,6 +60,12 @@ private slots:
             << QByteArray("7fa50aced000-7fa50b069000 rw-s 00000000 00:01 1 /memfd:other (deleted)\n") << QStringList {};
         QTest::newRow("too small for two bytes a pixel")
             << QByteArray("7fa50aced000-7fa50ae00000 rw-s 00000000 00:01 1 /dev/shm/pulse-shm-1\n") << QStringList {};
+        QTest::newRow("blanks of any kind and number, the last line without its end")
+            << QByteArray("  7fa50aced000-7fa50b068000\trw-s   00000000 00:01\t346846")
+            << QStringList {"7fa50aced000-7fa50b068000"};
+        // Read modulo 64 bits, the end would be the buffer's.
+        QTest::newRow("an address past 64 bits")
+            << QByteArray("7fa50aced000-100007fa50b068000 rw-s 00000000 00:01 1\n") << QStringList {};
         QTest::newRow("lines that are not mappings") << QByteArray(
             "\nrw-s\nzz-7fa50b068000 rw-s 0 0 0\n7fa50b068000-7fa50aced000 rw-s 0 0 0\n7fa50aced000 rw-s 0 0 0\n")
                                                      << QStringList {};
