@@ -153,6 +153,14 @@ trap cleanup EXIT
   echo
 } > "$work/command"
 printf '%s' "$wait_for" > "$work/wait-for"
+# The machine keeps /tmp, /var/tmp, /run and /dev/shm in its own memory, so a checkout or build under one of them (a
+# clone in /tmp) would not be there: the folder holding it, the first below that one, is shared too, read-only, and
+# mounted at its own path over the machine's own.
+hidden=()
+if [[ "$PWD" =~ ^(/tmp|/var/tmp|/run|/dev/shm)/[^/]+ ]]; then
+  hidden=(-virtfs "local,path=${BASH_REMATCH[0]},mount_tag=hidden,security_model=none,readonly=on,multidevs=remap")
+  printf '%s' "${BASH_REMATCH[0]}" > "$work/hidden-path"
+fi
 cp "$here/guest.sh" "$work/guest.sh"
 # The checkout's own device rule, which udev inside uses in place of any installed one.
 cp "$here/../../packaging/udev/70-corvane.rules" "$work/70-corvane.rules"
@@ -167,7 +175,7 @@ timeout --foreground -k 10 "$timeout_s" "$qemu" \
   -append "console=ttyS0 panic=-1 quiet loglevel=4" \
   -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
   -virtfs "local,path=$work,mount_tag=work,security_model=none,multidevs=remap" \
-  "${qemu_extra[@]}" \
+  "${hidden[@]}" "${qemu_extra[@]}" \
   </dev/null 2> >(grep -v 'fw_cfg item names' >&2) | sed -u -e 's/\r$//' -e '/reboot: Power down$/d'
 qemu_status=${PIPESTATUS[0]}
 set -e
