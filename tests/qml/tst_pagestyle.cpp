@@ -68,6 +68,9 @@ private slots:
         QFETCH(int, productId);
         QFETCH(QString, lightPart);
         QVERIFY2(!mapped("libqtquickcontrols2plugin"), "the style was imported before the walk");
+        // A build that links the controls' library into this test (a sanitizer's keeps every library it names)
+        // maps it from the start: there only the style's plugin tells.
+        const bool libraryLinked = mapped("libQt5QuickControls2.so");
 
         KeyboardWindowFixture fixture;
         // The window's finders would make every page and popup for what is not made yet: the pages are looked
@@ -95,7 +98,7 @@ private slots:
             WAIT_VERIFY(loadersDone(page));
             waitForLayout(window);
             QVERIFY2(!mapped("libqtquickcontrols2plugin"), step.page);
-            QVERIFY2(!mapped("libQt5QuickControls2.so"), step.page);
+            QVERIFY2(libraryLinked || !mapped("libQt5QuickControls2.so"), step.page);
         }
         const QStringList faults = fixture.stop();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
