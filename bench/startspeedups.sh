@@ -20,8 +20,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rounds="${ROUNDS:-7}"
 stall_window="${STALL_SECONDS:-2}"
 build="${CORVANE_BUILD_DIR:-$here/build}"
-speedups=(heaprelease fontconfigwarmup sessionbuswarmup scenegraphbackend incubationslices windowbuffer firstexposure
-        firstframe)
+speedups=(heaprelease fontconfigwarmup sessionbuswarmup scenegraphbackend windowpreload incubationslices windowbuffer
+        firstexposure firstframe)
 read -r -a settings <<<"${SETTINGS:-- ${speedups[*]} 1}"
 
 for tool in Xvfb dbus-daemon xdotool cc; do

@@ -6,7 +6,9 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -46,12 +48,37 @@ namespace {
 // The allocator's own default for the free memory it keeps at the top of the main arena.
 constexpr int kDefaultTopPad = 128 * 1024;
 
+// The pages a start-up reservation makes present per call to the kernel: the call holds the process's memory map
+// for reading, and a library loaded meanwhile (which maps) waits for it at most that long.
+constexpr uintptr_t kPopulateStep = 512 * 1024;
+
+// The thread making the rest of the reservation present, until it has: waited for by a release, which hands the
+// arena's top back. Never freed, so that a process ending while the thread runs leaves it valid.
+struct Populating {
+    std::promise<void> done;
+    std::shared_future<void> finished = done.get_future().share();
+};
+std::atomic<Populating*> g_populating {nullptr};
+
+#if defined(__GLIBC__) && !defined(CORVANE_OWN_ALLOCATOR)
+bool populate(uintptr_t from, uintptr_t to)
+{
+    for (uintptr_t at = from; at < to; at += kPopulateStep) {
+        if (madvise(reinterpret_cast<void*>(at), std::min(kPopulateStep, to - at), MADV_POPULATE_WRITE) != 0)
+            return false;
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 unsigned long reserveStartHeap(unsigned long bytes)
 {
 #if defined(__GLIBC__) && !defined(CORVANE_OWN_ALLOCATOR)
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    // One thread at a time makes a reservation present.
+    waitForStartHeap();
     if (bytes < page || !mallopt(M_TOP_PAD, int(bytes)))
         return 0;
     // Blocks below the size the allocator maps on its own come from the main arena; taking them until the
@@ -74,13 +101,37 @@ unsigned long reserveStartHeap(unsigned long bytes)
     const uintptr_t start = (end - bytes + page - 1) & ~(page - 1);
     if (end <= uintptr_t(before) || start >= end)
         return 0;
-    if (madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) != 0)
+    // The start-up's first allocations come from the reservation's bottom, made present here (which also tells
+    // whether the kernel can); the rest on a thread of its own while the program goes on (the pages the program
+    // writes first meanwhile fault in as they would have).
+    const uintptr_t first = std::min(end, start + kPopulateStep);
+    if (!populate(start, first))
         return 0;
+    if (first < end) {
+        auto* populating = new Populating;
+        try {
+            std::thread([populating, first, end] {
+                populate(first, end);
+                populating->done.set_value();
+            }).detach();
+            g_populating = populating;
+        } catch (const std::system_error&) {
+            // No thread to be had: the rest is made present here.
+            delete populating;
+            populate(first, end);
+        }
+    }
     return end - start;
 #else
     (void)bytes;
     return 0;
 #endif
+}
+
+void waitForStartHeap()
+{
+    if (Populating* populating = g_populating.load())
+        populating->finished.wait();
 }
 
 namespace {
@@ -106,6 +157,7 @@ std::atomic<int> g_backgroundReturns{0};
 
 void releaseNow()
 {
+    waitForStartHeap();
     restoreTopPad();
     trim();
 }
@@ -118,6 +170,8 @@ void releaseInBackground()
         return;
     try {
         std::thread([] {
+            // The reservation's thread ended within milliseconds of the start, long before the first release.
+            waitForStartHeap();
             do
                 trim();
             while (g_backgroundReturns.fetch_sub(1) > 1);
@@ -125,6 +179,7 @@ void releaseInBackground()
     } catch (const std::system_error&) {
         // No thread to be had: the memory is returned here, as before.
         g_backgroundReturns = 0;
+        waitForStartHeap();
         trim();
     }
 }

@@ -13,10 +13,12 @@ class QQuickWindow;
 // The main arena grows during start-up by about as much as the window's loading takes, a page at a time, and the
 // first write to each new page costs a page fault; on a virtual machine each costs several microseconds, and they
 // added up to about a tenth of the time before the first window. So the arena grows in one step at start and the
-// kernel makes its pages present in one call (MADV_POPULATE_WRITE, Linux 5.14 and later; elsewhere the pages
-// fault in as before). The allocator keeps that much free at its top until the release after the first frame.
+// kernel makes its pages present in a few calls (MADV_POPULATE_WRITE, Linux 5.14 and later; elsewhere the pages
+// fault in as before), on a short-lived thread of its own while the program goes on. The allocator keeps that
+// much free at its top until the release after the first frame.
 //
 // Threads: GUI thread only. limitArenas() and reserveStartHeap() before any other thread exists;
+// waitForStartHeap() from any thread;
 // releaseAfterFirstFrame() once the main window exists. The return itself runs on a short-lived thread of its own
 // (releaseInBackground), which touches nothing but the allocator.
 namespace HeapRelease {
@@ -27,10 +29,13 @@ void limitArenas();
 // What start-up takes from the main arena: the window, its documents and the device's first reading.
 constexpr unsigned long kStartHeapBytes = 8ul << 20;
 
-// Grows the main arena by `bytes` now, with its pages present, and keeps them at its top until the release after
-// the first frame. Returns the bytes made present (0 where the kernel cannot, or the allocator is not the C
-// library's, as under a sanitizer).
+// Grows the main arena by `bytes` now and keeps them at its top until the release after the first frame; the
+// first pages are made present now, the rest on a thread of its own. Returns the bytes reserved (0 where the
+// kernel cannot make them present, or the allocator is not the C library's, as under a sanitizer).
 unsigned long reserveStartHeap(unsigned long bytes = kStartHeapBytes);
+
+// Waits until the pages of the reservation are present (at once without one).
+void waitForStartHeap();
 
 // Once `window` has shown its first frame and the start-up work has had `settleMs` to finish, the script engine
 // of the window collects its garbage and the allocator returns its free memory to the system. One time only: no

@@ -103,6 +103,30 @@ QStringList KAppManager::contextPropertyNames()
             QStringLiteral("h_httpDownload")};
 }
 
+void KAppManager::registerTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    qmlRegisterType<FPairing>("k.tools", 1, 0, "FPairing");
+    qmlRegisterType<FUpdateGFirmWare>("k.tools", 1, 0, "FUpdateFirmware");
+    qmlRegisterType<KNetLogin>("k.tools", 1, 0, "KNetLogin");
+    qmlRegisterType<KNetRegister>("k.tools", 1, 0, "KNetRegister");
+    qmlRegisterType<KNetUpdatePwd>("k.tools", 1, 0, "KNetUpdatePwd");
+    qmlRegisterType<KNetForgotSendEmail>("k.tools", 1, 0, "KNetForgotSendEmail");
+    qmlRegisterType<KNetForgotVerifyCode>("k.tools", 1, 0, "KNetForgotVerifyCode");
+    qmlRegisterType<KNetForgotNewPwd>("k.tools", 1, 0, "KNetForgotNewPwd");
+    qmlRegisterType<FUpLoadFile>("k.tools", 1, 0, "FUpLoadFile");
+    qmlRegisterType<FDownLoadFile>("k.tools", 1, 0, "FDownLoadFile");
+}
+
+void KAppManager::preloadWindow()
+{
+    registerTypes();
+    UIManager::preloadWindow();
+}
+
 bool KAppManager::init()
 {
     if (m_initialised)
@@ -126,20 +150,11 @@ bool KAppManager::init()
     AppServices::install(m_uiManager);
     // The mice read and change the window's models through the services just installed.
     MouseWindow::install(MouseModelWindow::instance());
+    registerTypes();
     if (!m_uiManager->initEngine())
         return false;
     if (!m_deviceController->init(m_uiManager))
         return false;
-    qmlRegisterType<FPairing>("k.tools", 1, 0, "FPairing");
-    qmlRegisterType<FUpdateGFirmWare>("k.tools", 1, 0, "FUpdateFirmware");
-    qmlRegisterType<KNetLogin>("k.tools", 1, 0, "KNetLogin");
-    qmlRegisterType<KNetRegister>("k.tools", 1, 0, "KNetRegister");
-    qmlRegisterType<KNetUpdatePwd>("k.tools", 1, 0, "KNetUpdatePwd");
-    qmlRegisterType<KNetForgotSendEmail>("k.tools", 1, 0, "KNetForgotSendEmail");
-    qmlRegisterType<KNetForgotVerifyCode>("k.tools", 1, 0, "KNetForgotVerifyCode");
-    qmlRegisterType<KNetForgotNewPwd>("k.tools", 1, 0, "KNetForgotNewPwd");
-    qmlRegisterType<FUpLoadFile>("k.tools", 1, 0, "FUpLoadFile");
-    qmlRegisterType<FDownLoadFile>("k.tools", 1, 0, "FDownLoadFile");
     // The device waits while a firmware update has it.
     connect(FirmwareUpdateActivity::instance(), &FirmwareUpdateActivity::runningChanged, m_deviceController,
             &KDeviceController::holdForUpdate);

@@ -27,6 +27,10 @@ class KAppManager : public QObject
 public:
     static KAppManager* instance();
 
+    // Registers the program's QML types and starts reading the main window's documents on the QML engine's loader
+    // thread while the rest of the start goes on (UIManager::preloadWindow). Before init(), once the application
+    // object exists.
+    static void preloadWindow();
     // Program identity, the profile controller, the UI manager with the QML engine and the context
     // properties. True also when called again.
     bool init();
@@ -57,6 +61,8 @@ public slots:
     void messageReceived(QString message);
 
 private:
+    // The QML types of the tools the pages make (the models' types are the UI manager's), registered once.
+    static void registerTypes();
     KAppManager();
     ~KAppManager() override;
 

@@ -15,6 +15,7 @@ const struct {
     {Speedup::FontConfigWarmUp, "fontconfigwarmup"},
     {Speedup::SessionBusWarmUp, "sessionbuswarmup"},
     {Speedup::SceneGraphBackend, "scenegraphbackend"},
+    {Speedup::WindowPreload, "windowpreload"},
     {Speedup::IncubationSlices, "incubationslices"},
     {Speedup::WindowBuffer, "windowbuffer"},
     {Speedup::FirstExposure, "firstexposure"},

@@ -48,22 +48,30 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QtQml>
+
+#include <utility>
 
 namespace {
 
 // How long after the window let go of a part the memory it held is given back (see releaseMemory).
 constexpr int kReleaseSettleMs = 200;
+
+// The engine preloadWindow made, until initEngine takes it, and the component that read the window's documents on
+// it, until the window is loaded (it goes with its engine).
+QQmlApplicationEngine* s_preloadedEngine = nullptr;
+QPointer<QQmlComponent> s_preload;
 
 } // namespace
 
@@ -98,6 +106,15 @@ UIManager::UIManager(QObject* parent)
     m_battreyModel = new FBattreyModel(this);
     m_equipmentList = new HEquipmentList(this);
 
+    registerTypes();
+}
+
+void UIManager::registerTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     qmlRegisterType<KLightModelItem>("Model", 1, 0, "KLightModelItem");
     qmlRegisterType<KMacroModel>("Model", 1, 0, "KMacroModel");
     qmlRegisterUncreatableType<KMacroList>("Model", 1, 0, "KMacroList", QString());
@@ -112,6 +129,25 @@ UIManager::UIManager(QObject* parent)
     qmlRegisterUncreatableType<HEquipmentList>("EquipmentModel", 1, 0, "HEquipmentList", QString());
     qmlRegisterType<WindowPicture>("WindowPicture", 1, 0, "WindowPicture");
     qmlRegisterType<NextFrame>("WindowPicture", 1, 0, "NextFrame");
+}
+
+void UIManager::preloadWindow()
+{
+    if (s_preloadedEngine)
+        return;
+    registerTypes();
+    s_preloadedEngine = makeEngine();
+    // Asynchronous: the loader thread reads the documents while this thread goes on; the window's load waits for
+    // what is left of it and makes the window from them.
+    s_preload = new QQmlComponent(s_preloadedEngine, QUrl(QString::fromLatin1(kMainWindowUrl)),
+                                  QQmlComponent::Asynchronous, s_preloadedEngine);
+}
+
+QQmlApplicationEngine* UIManager::makeEngine()
+{
+    auto* engine = new QQmlApplicationEngine;
+    engine->setNetworkAccessManagerFactory(LocalOnlyNetworkAccess::factory());
+    return engine;
 }
 
 UIManager::~UIManager()
@@ -136,8 +172,7 @@ bool UIManager::initEngine()
 {
     if (m_engineInitialised)
         return true;
-    m_engine = new QQmlApplicationEngine;
-    m_engine->setNetworkAccessManagerFactory(LocalOnlyNetworkAccess::factory());
+    m_engine = s_preloadedEngine ? std::exchange(s_preloadedEngine, nullptr) : makeEngine();
     if (StartSpeedups::on(StartSpeedups::Speedup::IncubationSlices))
         m_engine->setIncubationController(&m_incubation);
     QQmlContext* context = m_engine->rootContext();
@@ -172,6 +207,8 @@ bool UIManager::load()
         },
         Qt::QueuedConnection);
     m_engine->load(url);
+    // The window holds its documents now.
+    delete s_preload;
     ClickThroughGuard::install(mainWindow());
     return true;
 }

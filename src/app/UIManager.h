@@ -46,7 +46,15 @@ public:
     explicit UIManager(QObject* parent = nullptr);
     ~UIManager() override;
 
-    // Creates the engine and publishes the context properties; true, also when called again.
+    // The QML types of the window's models, registered once (every document that imports them is read after).
+    static void registerTypes();
+    // Makes the engine ahead of the manager and starts reading the main window's documents on the engine's loader
+    // thread, so that the rest of the start goes on beside it; initEngine takes that engine and load() finds the
+    // documents read. Every type the documents import must be registered first. GUI thread, once, before initEngine.
+    static void preloadWindow();
+
+    // Creates the engine (or takes the one preloadWindow made) and publishes the context properties; true, also
+    // when called again.
     bool initEngine();
     // Loads the main window; false before initEngine. A window that fails to load ends the event loop with -1.
     bool load();
@@ -151,6 +159,8 @@ public:
     void setMouseConfig(const QString& fileName, bool write) override;
 
 private:
+    // A new engine, with the network access the documents are given.
+    static QQmlApplicationEngine* makeEngine();
     // The last step of releaseMemory: the engine's type cache trimmed once no page is being made, then the
     // allocator's free memory returned.
     void trimWhenNoPageLoads(QQuickWindow* window);

@@ -85,6 +85,9 @@ int main(int argc, char* argv[])
     QBreakpadHttpUploader::setNetworkFactory(BoundedNetworkManager::make);
     if (StartSpeedups::on(Speedup::SceneGraphBackend))
         SceneGraphBackend::choose();
+    // The window's documents are read on the QML engine's loader thread while the rest of the program starts.
+    if (StartSpeedups::on(Speedup::WindowPreload))
+        KAppManager::preloadWindow();
     KAppCommon::instance()->autoScale(false);
     KAppManager* manager = KAppManager::instance();
     QObject::connect(app.get(), &QtSingleApplication::messageReceived, manager, &KAppManager::messageReceived);

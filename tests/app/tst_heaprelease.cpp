@@ -39,7 +39,9 @@ private slots:
         QVERIFY(reserved >= kBytes - pageSize());
         QVERIFY(reserved <= kBytes);
 
-        // Every page of the reservation is present before anything writes to it.
+        // Every page of the reservation is present before anything writes to it (the first at once, the rest
+        // once its thread is done).
+        HeapRelease::waitForStartHeap();
         const uintptr_t top = uintptr_t(sbrk(0)) & ~(pageSize() - 1);
         QCOMPARE(residentPages(top - reserved, top), size_t(reserved / pageSize()));
 

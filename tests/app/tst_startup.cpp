@@ -518,7 +518,7 @@ private slots:
         QStringList every;
         for (StartSpeedups::Speedup speedup : StartSpeedups::all())
             every << StartSpeedups::name(speedup);
-        QCOMPARE(every.size(), 8);
+        QCOMPARE(every.size(), 9);
         QTest::newRow("unset") << QString() << QStringList{} << QStringList{};
         QTest::newRow("0") << QStringLiteral("0") << QStringList{} << QStringList{};
         QTest::newRow("1") << QStringLiteral("1") << every << QStringList{};
@@ -570,7 +570,7 @@ private slots:
         WAIT_VERIFY((errors += program.readAllStandardError()).contains("no notification area")
                     || program.state() == QProcess::NotRunning);
         QVERIFY2(errors.contains("CORVANE_PLAIN_START: start-up speedups off: heaprelease, fontconfigwarmup, "
-                                 "sessionbuswarmup, scenegraphbackend, incubationslices, windowbuffer, "
+                                 "sessionbuswarmup, scenegraphbackend, windowpreload, incubationslices, windowbuffer, "
                                  "firstexposure, firstframe"),
                  errors.constData());
         QCOMPARE(program.state(), QProcess::Running);

@@ -42,6 +42,17 @@ private:
 
     UIManager* ui() const { return KAppManager::instance()->getUIManager(); }
 
+    // The components of the manager's engine that read the main window's documents.
+    int windowComponents() const
+    {
+        int count = 0;
+        for (QQmlComponent* component : ui()->getEngine()->findChildren<QQmlComponent*>()) {
+            if (component->url() == QUrl(QString::fromLatin1(UIManager::kMainWindowUrl)))
+                ++count;
+        }
+        return count;
+    }
+
     static QStringList actionTexts(KSystemTrayIcon& tray)
     {
         QStringList texts;
@@ -59,7 +70,11 @@ private slots:
         // Usage reports, should any go, stay on this machine (a port nothing listens on).
         GAnalytics::setCollectUrl(QUrl(QStringLiteral("http://127.0.0.1:9/collect")));
         m_lookups = KNetCommon::instance()->lookupsStarted();
+        // As the program starts: the window's documents are read on the engine's loader thread from before the
+        // manager's set-up, and the manager takes that engine.
+        KAppManager::preloadWindow();
         QVERIFY(KAppManager::instance()->init());
+        QCOMPARE(windowComponents(), 1);
         // Nothing reads the network before the window is there, and the clients made at start have no network
         // manager until they first ask (making one starts the network configuration and its plugins).
         QCOMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups);
@@ -165,6 +180,10 @@ private slots:
         WAIT_COMPARE(engine->rootObjects().size(), 1);
         auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         QVERIFY(window);
+        // The window holds its documents: what read them ahead is gone (the engine lets go of the one it loaded
+        // the window with later in the turn).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(windowComponents(), 0);
         // The online check starts once the window has shown its first frame, and once only.
         WAIT_COMPARE(KNetCommon::instance()->lookupsStarted(), m_lookups + 1);
         // The start page is made without Qt Quick's controls: importing them (their style's documents) was the
