@@ -34,9 +34,11 @@
 #include <xcb/xtest.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -635,6 +637,24 @@ private:
                                     .toUtf8();
         m_out.write(line);
         dump(name);
+        keepMaps(name);
+    }
+
+    // BENCH_MAPS names a folder that gets, after each step, the process's mappings with what each holds resident
+    // ("<step>.smaps") and the allocator's account of its arenas ("<step>.malloc"): where memory a step left went.
+    void keepMaps(const QString& step)
+    {
+        const QString folder = qEnvironmentVariable("BENCH_MAPS");
+        if (folder.isEmpty())
+            return;
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        QFile copy(folder + QLatin1Char('/') + step + QStringLiteral(".smaps"));
+        if (maps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(maps.readAll());
+        if (FILE* out = std::fopen(QFile::encodeName(folder + QLatin1Char('/') + step + QStringLiteral(".malloc")), "w")) {
+            malloc_info(0, out);
+            std::fclose(out);
+        }
     }
 
     void finish()

@@ -20,8 +20,12 @@
 # Settings (environment): ROUNDS (5), FAMILIES (ZEPHRA QUENBYRGB ABBERLY EDRIS ULVERD DUNMOR FARRANT_WIRELESS),
 # SCALES (1 1.5), WALKS (user switch), CPUS (0-2: the cores every process of the run is pinned to; empty for none),
 # STACKS (1: the GUI thread's stack sampled in every turn with 16 ms of CPU time or more, printed after the run by
-# bench/stacks.py), CORVANE_RELEASE_DIR (build-release), CORVANE_PROGRAM (a Corvane built elsewhere, run as it is:
-# to set two builds side by side), CORVANE_JOBS (build jobs), KEEP (a folder that keeps every round's logs).
+# bench/stacks.py), MAPS (1: after every step the process's mappings with what each holds resident and the
+# allocator's account, "<step>.smaps" and "<step>.malloc" in a folder per round, kept with KEEP; compare two with
+# bench/mapsdiff.py), CORVANE_RELEASE_DIR (build-release), CORVANE_PROGRAM (a Corvane built elsewhere, run as it is:
+# to set two builds side by side; its file must be named Corvane, in a folder of its own, since the settings folder
+# the walk prepares is named after the program's file: a copy named otherwise starts without the log-in and with
+# the default web API), CORVANE_JOBS (build jobs), KEEP (a folder that keeps every round's logs).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -31,6 +35,7 @@ scales="${SCALES:-1 1.5}"
 walks="${WALKS:-user switch}"
 cpus="${CPUS-0-2}"
 stacks="${STACKS:-0}"
+maps="${MAPS:-0}"
 build="${CORVANE_RELEASE_DIR:-$here/build-release}"
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -103,6 +108,10 @@ walk_once() {
   local arguments=() sampling=()
   [ "$scale" = 1 ] || arguments+=("-scale$scale")
   [ "$stacks" != 1 ] || sampling+=(STALL_STACKS="$work/rounds/$name.stacks")
+  if [ "$maps" = 1 ]; then
+    mkdir -p "$work/rounds/$name.maps"
+    sampling+=(BENCH_MAPS="$work/rounds/$name.maps")
+  fi
   setsid "${pin[@]}" env HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     CORVANE_SIMULATE="$simulate" BENCH_STEPS="$steps" BENCH_WALK="$walk" BENCH_PICK="$pick" BENCH_OTHER="$other" \
