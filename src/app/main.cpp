@@ -79,7 +79,10 @@ int main(int argc, char* argv[])
     if (StartSpeedups::on(Speedup::SessionBusWarmUp))
         sessionBus.emplace(QGuiApplication::platformName());
 
-    // Before the application's name is set: Qt derives it from the program file, which is the same name.
+    // The program's folders (settings, profiles, macros, logs, dumps) are named after the program, whatever its
+    // file is called (a package may name it otherwise): named before anything asks for one. Qt's own name, taken
+    // from the file, once put the settings read at start in another folder than the set-up's.
+    QCoreApplication::setApplicationName(KAppCommon::instance()->getAppName());
     BreakpadHandler::installForProgram();
     // Dumps, were they ever sent, go through the network every client uses.
     QBreakpadHttpUploader::setNetworkFactory(BoundedNetworkManager::make);

@@ -588,10 +588,15 @@ private slots:
         QTest::addColumn<int>("versionQueries");
         QTest::addColumn<QByteArray>("told"); // what the program says once it gave up on the check
         QTest::addColumn<bool>("transportLoaded");
-        QTest::newRow("updates on") << QByteArray("false") << QByteArray() << 1 << QByteArray() << true;
-        QTest::newRow("updates off") << QByteArray("true") << QByteArray() << 0 << QByteArray() << false;
-        QTest::newRow("the server's name not found")
-            << QByteArray("false") << QByteArray("https://bad..host") << 0 << QByteArray("cannot be found") << false;
+        QTest::addColumn<QString>("fileName"); // the program's file, when a package names it otherwise
+        QTest::newRow("updates on") << QByteArray("false") << QByteArray() << 1 << QByteArray() << true << QString();
+        QTest::newRow("updates off") << QByteArray("true") << QByteArray() << 0 << QByteArray() << false << QString();
+        QTest::newRow("the server's name not found") << QByteArray("false") << QByteArray("https://bad..host") << 0
+                                                     << QByteArray("cannot be found") << false << QString();
+        // The settings are the program's, whatever its file is called: they once were read from a folder named
+        // after the file until the set-up named the program, and a file named otherwise asked the default server.
+        QTest::newRow("the program's file named otherwise")
+            << QByteArray("false") << QByteArray() << 1 << QByteArray() << true << QStringLiteral("corvane");
     }
 
     void startUpVersionCheck()
@@ -601,6 +606,17 @@ private slots:
         QFETCH(int, versionQueries);
         QFETCH(QByteArray, told);
         QFETCH(bool, transportLoaded);
+        QFETCH(QString, fileName);
+        QString programFile = QStringLiteral(CORVANE_PROGRAM);
+        QTemporaryDir otherFolder;
+        if (!fileName.isEmpty()) {
+            // A second name of the same file (a copy where the folders lie apart); a symbolic link would not do:
+            // the program's file is found through the link.
+            const QString named = otherFolder.filePath(fileName);
+            if (::link(QFile::encodeName(programFile).constData(), QFile::encodeName(named).constData()) != 0)
+                QVERIFY(QFile::copy(programFile, named));
+            programFile = named;
+        }
         LocalHttpServer server;
         QTemporaryDir home;
         const QProcessEnvironment env =
@@ -610,7 +626,7 @@ private slots:
 
         QProcess program;
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(CORVANE_PROGRAM), QStringList());
+        program.start(programFile, QStringList());
         QVERIFY(program.waitForStarted());
         // The window asks as it is loaded. Loaded once the program set up its tray after it (without a
         // desktop, as here, it says there is no notification area).
