@@ -1,5 +1,6 @@
 #include "KeyboardAudit.h"
 
+#include "TestWait.h"
 #include "WindowTestSupport.h"
 
 #include <QBuffer>
@@ -340,7 +341,8 @@ QStringList KeyboardAudit::offItemsAndCanvases(QSet<const QObject*>* met, QQuick
             bool again = false;
             {
                 Override wider(item, "width", width + 16);
-                again = QTest::qWaitFor([&] { return painted.count() > 0; }, 3000);
+                // The picture is drawn on the canvases' thread: a loaded machine may take its time.
+                again = QTest::qWaitFor([&] { return painted.count() > 0; }, TestWait::kBoundMs);
                 if (again && !hasInk(canvasPicture(item)))
                     findings << "canvas: has drawn nothing after its size changed: " + describe(item);
             }
@@ -355,7 +357,7 @@ QStringList KeyboardAudit::offItemsAndCanvases(QSet<const QObject*>* met, QQuick
                 QCoreApplication::processEvents();
                 painted.clear();
                 hidden.reset();
-                if (!QTest::qWaitFor([&] { return painted.count() > 0; }, 3000))
+                if (!QTest::qWaitFor([&] { return painted.count() > 0; }, TestWait::kBoundMs))
                     findings << "canvas: does not draw again when it shows after its size changed: " + describe(item);
             }
             // Back at its own size, drawn for it.
