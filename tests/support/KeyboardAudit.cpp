@@ -341,7 +341,7 @@ QStringList KeyboardAudit::offItemsAndCanvases(QSet<const QObject*>* met, QQuick
             bool again = false;
             {
                 Override wider(item, "width", width + 16);
-                // The picture is drawn on the canvases' thread: a loaded machine may take its time.
+                // The picture comes with a frame of the window: a loaded machine may take its time.
                 again = QTest::qWaitFor([&] { return painted.count() > 0; }, TestWait::kBoundMs);
                 if (again && !hasInk(canvasPicture(item)))
                     findings << "canvas: has drawn nothing after its size changed: " + describe(item);

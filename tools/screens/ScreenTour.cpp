@@ -598,6 +598,8 @@ int main(int argc, char** argv)
     writeSampleMacro();
 
     SceneGraphBackend::choose();
+    // The window is loaded as the program loads it: its documents read ahead on the engine's loader thread.
+    KAppManager::preloadWindow();
     if (setupSimulationFromEnvironment())
         useSimulatedModels(simulatedProductIds());
     KAppManager* manager = KAppManager::instance();
