@@ -10,9 +10,17 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The network's library is opened with the process's first request, on a thread of its own. Here it cannot be opened (a
-// file that is not there stands in for a system without it): requests end with the reason, and nothing is sent. The
-// functions run in their order: the first one's requests are the process's first.
+// named pipe stands in for a system without it): requests end with the reason, and nothing is sent. The functions run
+// in their order: the first one's requests are the process's first.
+//
+// The pipe holds the opening thread in its open() until the test opens the pipe's other end, and then reads as an
+// empty file, which is no library: the replies' ends while the library opens are met every time, however fast the
+// thread would otherwise be.
 class TestCurlLibrary : public QObject
 {
     Q_OBJECT
@@ -21,7 +29,10 @@ private slots:
     {
         qRegisterMetaType<QNetworkReply*>();
         KNetCommon::setCheckHost(QStringLiteral("localhost"));
-        CurlLibrary::setFileName("libcorvane-absent.so.4");
+        QVERIFY(m_folder.isValid());
+        m_libraryPath = QFile::encodeName(m_folder.filePath(QStringLiteral("libcorvane-absent.so.4")));
+        QCOMPARE(mkfifo(m_libraryPath.constData(), 0600), 0);
+        CurlLibrary::setFileName(m_libraryPath.constData());
         QVERIFY(!CurlLibrary::wasTried());
     }
 
@@ -41,7 +52,20 @@ private slots:
         aborted->abort();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(aborted->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(droppedFinished.count(), 0);
         delete dropped;
+        QVERIFY(!CurlLibrary::wasTried());
+        // The opening thread is in the pipe's open() by now or soon: opened for writing without waiting, the pipe
+        // answers ENXIO until it is; closed at once, the thread reads an empty file.
+        // (Opened in a loop of its own: the wait macros evaluate their condition once more at the end.)
+        int writer = -1;
+        QElapsedTimer waited;
+        waited.start();
+        while ((writer = ::open(m_libraryPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO
+               && waited.elapsed() < TestWait::kBoundMs)
+            QTest::qWait(1);
+        QVERIFY2(writer >= 0, qPrintable(QString::fromLocal8Bit(strerror(errno))));
+        ::close(writer);
         WAIT_VERIFY(CurlLibrary::wasTried());
         QTest::qWait(100);
         QCOMPARE(finished.count(), 1);
@@ -71,6 +95,10 @@ private slots:
         QTest::qWait(100);
         QVERIFY(server.requests().isEmpty());
     }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_libraryPath;
 };
 
 QTEST_MAIN(TestCurlLibrary)
