@@ -15,6 +15,14 @@ HLightEffect {
     property int pageIndex: -1
     property bool mHooked: false
     property color mColor: Theme.lightPreview
+    // The views are made once the preview has shown: the page's first frame draws the keyboard's picture without
+    // them, and a view's hundred keys take frames of their own just after (drawn with the page, they made its
+    // first frame over 16 ms on the full-size keyboard at scale 1.5).
+    property bool mShowsViews: false
+    onMSeenChanged: {
+        if (mSeen)
+            mShowsViews = true
+    }
 
     readonly property var mLogo: g_lightModel.logo
     // The keyboard's brightness as a share of its range, in percent.
@@ -93,23 +101,29 @@ HLightEffect {
         mColor: Theme.lightPreview
     }
 
-    // A key light with a soft glow around it, for the views that have one.
-    component GlowingKeyLight: KeyLight {
-        id: mGlowing
+    // The soft glow around a key's light, for the views that have one: a ring outside the key. The glows of a view
+    // are a layer of their own under its lights, made asynchronously once the lights are made: each is a rounded
+    // rectangle, which the software renderer sets up one by one, and a hundred lights with their hundred glows took
+    // one frame of over 16 ms at scale 1.5; made after, each half takes a frame of its own.
+    component KeyGlow: Rectangle {
+        property int mKey: 0
+        property color mColor: Theme.lightPreview
+        property int mBrightness: 100
         property real mGlowRadius: 0
         property real mGlowSpread: 0
+        readonly property string mId: String(mKey)
+        readonly property real mGlow: mGlowRadius * mGlowSpread
 
-        Rectangle {
-            readonly property real mGlow: mGlowing.mGlowRadius * mGlowing.mGlowSpread
-            visible: mGlow > 0
-            anchors.fill: parent
-            anchors.margins: -mGlow
-            radius: mGlow * 2
-            color: "transparent"
-            border.width: mGlow
-            border.color: mGlowing.mColor
-            opacity: mGlowing.mBrightness / 200
-        }
+        visible: mGlow > 0 && mBrightness > 0
+        x: (g_image.keyXMap[mId] || 0) - mGlow
+        y: (g_image.keyYMap[mId] || 0) - mGlow
+        width: (g_image.keyWidthMap[mId] || 0) + 2 * mGlow
+        height: (g_image.keyHeightMap[mId] || 0) + 2 * mGlow
+        radius: mGlow * 2
+        color: "transparent"
+        border.width: mGlow
+        border.color: mColor
+        opacity: mBrightness / 200
     }
 
     onVisibleChanged: updateHook()
@@ -136,15 +150,29 @@ HLightEffect {
         objectName: "lightAlways"
         anchors.fill: parent
         asynchronous: true
-        active: root.pageIndex === 0
+        active: root.mShowsViews && root.pageIndex === 0
         sourceComponent: Item {
+            Loader {
+                anchors.fill: parent
+                asynchronous: true
+                sourceComponent: Item {
+                    Repeater {
+                        model: g_keyModel.keyList
+                        KeyGlow {
+                            mKey: modelData ? modelData.key : -1
+                            mColor: root.mColor
+                            mGlowRadius: 20
+                            mGlowSpread: 0.2
+                            mBrightness: root.mBrightness
+                        }
+                    }
+                }
+            }
             Repeater {
                 model: g_keyModel.keyList
-                GlowingKeyLight {
+                KeyLight {
                     mKey: modelData ? modelData.key : -1
                     mColor: root.mColor
-                    mGlowRadius: 20
-                    mGlowSpread: 0.2
                     mBrightness: root.mBrightness
                 }
             }
@@ -157,7 +185,7 @@ HLightEffect {
         objectName: "lightSignBreath"
         anchors.fill: parent
         asynchronous: true
-        active: root.pageIndex === 1
+        active: root.mShowsViews && root.pageIndex === 1
         sourceComponent: Item {
             Repeater {
                 model: g_keyModel.keyList
@@ -181,7 +209,7 @@ HLightEffect {
         objectName: "lightBreath"
         anchors.fill: parent
         asynchronous: true
-        active: root.pageIndex === 2
+        active: root.mShowsViews && root.pageIndex === 2
         sourceComponent: Item {
             id: mBreathing
             SequentialAnimation on opacity {
@@ -207,7 +235,7 @@ HLightEffect {
         objectName: "lightStar"
         anchors.fill: parent
         asynchronous: true
-        active: root.pageIndex === 3
+        active: root.mShowsViews && root.pageIndex === 3
         sourceComponent: Item {
             id: mStars
             property var mLit: []
@@ -226,13 +254,27 @@ HLightEffect {
                     }
                 }
             }
+            Loader {
+                anchors.fill: parent
+                asynchronous: true
+                sourceComponent: Item {
+                    Repeater {
+                        model: g_keyModel.keyList
+                        KeyGlow {
+                            mKey: modelData ? modelData.key : -1
+                            mColor: root.mColor
+                            mGlowRadius: 20
+                            mGlowSpread: 0.4
+                            mBrightness: mStars.mLit.indexOf(index) >= 0 ? root.mBrightness : 0
+                        }
+                    }
+                }
+            }
             Repeater {
                 model: g_keyModel.keyList
-                GlowingKeyLight {
+                KeyLight {
                     mKey: modelData ? modelData.key : -1
                     mColor: root.mColor
-                    mGlowRadius: 20
-                    mGlowSpread: 0.4
                     mBrightness: mStars.mLit.indexOf(index) >= 0 ? root.mBrightness : 0
                 }
             }
@@ -245,7 +287,7 @@ HLightEffect {
         objectName: "lightCurve"
         anchors.fill: parent
         asynchronous: true
-        active: root.pageIndex === 4
+        active: root.mShowsViews && root.pageIndex === 4
         sourceComponent: Item {
             id: mCurve
             Rectangle {
@@ -301,7 +343,7 @@ HLightEffect {
         objectName: "lightRipples"
         anchors.fill: parent
         asynchronous: true
-        active: root.pageIndex === 5
+        active: root.mShowsViews && root.pageIndex === 5
         sourceComponent: Item {
             Repeater {
                 model: g_keyModel.keyList
@@ -339,7 +381,7 @@ HLightEffect {
         objectName: "lightCustom"
         anchors.fill: parent
         asynchronous: true
-        active: root.pageIndex === 6
+        active: root.mShowsViews && root.pageIndex === 6
         sourceComponent: Item {
             Repeater {
                 model: g_keyModel.keyList

@@ -67,24 +67,27 @@ Item {
                 root.stepWheel(step[0], step[1])
             }
         }
+        // The hues round the ring in one conical fill, clockwise from 3 o'clock as pickAt reads them (between two
+        // neighbouring stops of the six, red to yellow and so on, a straight blend is the hue's own step), then white
+        // fading outwards over it: at each point the hue blended with white as far as it lies from the centre.
         onPaint: {
             var ctx = getContext("2d")
             var cx = width / 2, cy = height / 2, radius = width / 2
             ctx.reset()
-            var steps = 120
-            for (var i = 0; i < steps; ++i) {
-                var start = i / steps * 2 * Math.PI
-                var end = (i + 1.5) / steps * 2 * Math.PI
-                var gradient = ctx.createRadialGradient(cx, cy, 0, cx, cy, radius)
-                gradient.addColorStop(0, Theme.white)
-                gradient.addColorStop(1, Qt.hsva(i / steps, 1, 1, 1))
-                ctx.beginPath()
-                ctx.moveTo(cx, cy)
-                ctx.arc(cx, cy, radius, start, end, false)
-                ctx.closePath()
-                ctx.fillStyle = gradient
-                ctx.fill()
-            }
+            // A conical gradient turns counter-clockwise: the hue at its position p is 1 - p.
+            var hues = ctx.createConicalGradient(cx, cy, 0)
+            for (var i = 0; i <= 6; ++i)
+                hues.addColorStop(i / 6, Qt.hsva((6 - i) % 6 / 6, 1, 1, 1))
+            ctx.beginPath()
+            ctx.arc(cx, cy, radius, 0, 2 * Math.PI, false)
+            ctx.closePath()
+            ctx.fillStyle = hues
+            ctx.fill()
+            var white = ctx.createRadialGradient(cx, cy, 0, cx, cy, radius)
+            white.addColorStop(0, Theme.white)
+            white.addColorStop(1, Qt.rgba(1, 1, 1, 0))
+            ctx.fillStyle = white
+            ctx.fill()
         }
 
         Rectangle {

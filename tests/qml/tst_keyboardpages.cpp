@@ -42,6 +42,20 @@ constexpr int kFunctionZoomIn = 7;
 // The XKB keycode of the A key (kernel event code 30 plus 8).
 constexpr quint32 kNativeA = 38;
 
+// Whether every view of a light preview that is asked for is made: a page's preview makes its view once the page
+// has shown, and that view its glows after its lights. True where there is no preview.
+bool previewMade(QQuickItem* preview)
+{
+    if (!preview)
+        return true;
+    for (QObject* object : preview->findChildren<QObject*>()) {
+        if (qstrcmp(object->metaObject()->className(), "QQuickLoader") == 0 && object->property("active").toBool()
+            && object->property("status").toInt() != 1 /* Loader.Ready */)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 using namespace WindowTestSupport;
@@ -485,6 +499,7 @@ private slots:
         QQuickItem* frame = findItem(panel, "currentFrame");
         QVERIFY(keyA && keyZ && tint && frame);
         WAIT_VERIFY(!busy());
+        WAIT_VERIFY(previewMade(findItem(m_window, "lightEffectControl")));
         waitForLayout(m_window);
         const auto sceneRect = [](QQuickItem* item) {
             return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));

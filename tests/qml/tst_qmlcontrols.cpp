@@ -486,6 +486,47 @@ private slots:
                  qPrintable(QString("brightness marker at %1 of the bar, not %2").arg(along).arg(colour.valueF())));
     }
 
+    // The wheel draws at each point the colour a click there chooses: the hue round the ring the way the click reads
+    // it (clockwise from 3 o'clock), white at the centre and the full hue at the rim.
+    void wheelDrawsTheColourItsClickChooses_data()
+    {
+        QTest::addColumn<qreal>("hue");
+        QTest::addColumn<qreal>("saturation");
+        QTest::newRow("red, on the rim") << 0.0 << 0.9;
+        QTest::newRow("yellow") << 1.0 / 6 << 0.9;
+        QTest::newRow("between green and cyan") << 0.42 << 0.9;
+        QTest::newRow("blue, above the centre") << 0.75 << 0.9;
+        QTest::newRow("magenta, half way out") << 5.0 / 6 << 0.5;
+        QTest::newRow("orange, near the centre") << 0.08 << 0.2;
+    }
+    void wheelDrawsTheColourItsClickChooses()
+    {
+        QFETCH(qreal, hue);
+        QFETCH(qreal, saturation);
+        const auto object = make("import QtQuick.Window 2.12\n"
+                                 "Window { width: 200; height: 200; visible: true; color: \"#000000\"\n"
+                                 "  HColorInfo { objectName: \"wheel\"; x: 10; y: 10; width: 180 } }");
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestWait::kBoundMs));
+        QQuickItem* wheel = WindowTestSupport::findItem(window->contentItem(), "wheel");
+        QVERIFY(wheel);
+        const qreal radius = wheel->width() / 2;
+        const QPointF at(radius + std::cos(hue * 2 * M_PI) * saturation * radius,
+                         radius + std::sin(hue * 2 * M_PI) * saturation * radius);
+        const QPoint pixel = wheel->mapToScene(at).toPoint();
+        // The canvas draws in a later frame than the window's first.
+        QImage drawn;
+        WAIT_VERIFY((drawn = drawnOnGround(window)).pixel(pixel) != qRgb(0, 0, 0));
+        QMetaObject::invokeMethod(wheel, "pickAt", Q_ARG(QVariant, at.x()), Q_ARG(QVariant, at.y()));
+        const QColor chosen = wheel->property("colorValue").value<QColor>();
+        const QColor shown = QColor(drawn.pixel(pixel));
+        const int apart = qMax(qAbs(chosen.red() - shown.red()),
+                               qMax(qAbs(chosen.green() - shown.green()), qAbs(chosen.blue() - shown.blue())));
+        QVERIFY2(apart <= 16,
+                 qPrintable(QString("drawn %1 where a click chooses %2").arg(shown.name(), chosen.name())));
+    }
+
     // A cut text is shown whole in a bubble while the pointer rests on it, and the bubble goes when the pointer
     // leaves; a text that is not cut has none.
     void cutTextShownWholeUnderPointer_data()
