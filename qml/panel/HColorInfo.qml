@@ -85,7 +85,7 @@ Item {
             ctx.fill()
             var white = ctx.createRadialGradient(cx, cy, 0, cx, cy, radius)
             white.addColorStop(0, Theme.white)
-            white.addColorStop(1, Qt.rgba(1, 1, 1, 0))
+            white.addColorStop(1, Theme.whiteFaded)
             ctx.fillStyle = white
             ctx.fill()
         }

@@ -37,6 +37,8 @@ QtObject {
 
     // Grounds, lines and the popup shade.
     readonly property color white: "#FFFFFF"
+    // White that covers nothing: where a fade from white ends (the colour wheel's centre fading out).
+    readonly property color whiteFaded: "#00FFFFFF"
     readonly property color black: "#000000"
     readonly property color border: "#BAC2CA"
     readonly property color panelBackground: "#F5F7FA"
