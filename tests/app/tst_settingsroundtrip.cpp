@@ -364,7 +364,6 @@ private slots:
 
         QElapsedTimer applying;
         bool clicked = false;
-        bool held = false;
         QStringList uncovered;
         const bool settled = QTest::qWaitFor(
             [&] {
@@ -379,10 +378,8 @@ private slots:
                     QMetaObject::invokeMethod(m_program.window(), "updatewindow", Q_ARG(QVariant, 5));
                 // On a loaded machine the page can show later than the apply would end: from 2 s on, until the
                 // click, every transfer takes longer, so that the apply is still running when the click comes.
-                if (pending && !clicked && !held && applying.elapsed() > 2000) {
+                if (pending && !clicked && applying.elapsed() > 2000)
                     bus.bus()->setLatency(keyboard.busDeviceId(), 400);
-                    held = true;
-                }
                 if (pending && !clicked && applying.elapsed() > 2500) {
                     // The third entry of the effect list.
                     QQuickItem* wave = findItem(m_program.window(), "effect2");
