@@ -116,8 +116,8 @@ QQuickItem* findItem(QObject* root, const QString& name)
 QQuickItem* madeItem(QObject* root, const QString& name)
 {
     QQuickItem* item = nullptr;
-    QTest::qWaitFor([&] { return (item = findItem(root, name)) != nullptr; }, TestWait::kBoundMs);
-    return item;
+    const bool made = QTest::qWaitFor([&] { return (item = findItem(root, name)) != nullptr; }, TestWait::kBoundMs);
+    return made ? item : nullptr;
 }
 
 QObject* findObject(QObject* root, const QString& name)
