@@ -101,31 +101,6 @@ HLightEffect {
         mColor: Theme.lightPreview
     }
 
-    // The soft glow around a key's light, for the views that have one: a ring outside the key. The glows of a view
-    // are a layer of their own under its lights, made asynchronously once the lights are made: each is a rounded
-    // rectangle, which the software renderer sets up one by one, and a hundred lights with their hundred glows took
-    // one frame of over 16 ms at scale 1.5; made after, each half takes a frame of its own.
-    component KeyGlow: Rectangle {
-        property int mKey: 0
-        property color mColor: Theme.lightPreview
-        property int mBrightness: 100
-        property real mGlowRadius: 0
-        property real mGlowSpread: 0
-        readonly property string mId: String(mKey)
-        readonly property real mGlow: mGlowRadius * mGlowSpread
-
-        visible: mGlow > 0 && mBrightness > 0
-        x: (g_image.keyXMap[mId] || 0) - mGlow
-        y: (g_image.keyYMap[mId] || 0) - mGlow
-        width: (g_image.keyWidthMap[mId] || 0) + 2 * mGlow
-        height: (g_image.keyHeightMap[mId] || 0) + 2 * mGlow
-        radius: mGlow * 2
-        color: "transparent"
-        border.width: mGlow
-        border.color: mColor
-        opacity: mBrightness / 200
-    }
-
     onVisibleChanged: updateHook()
     Component.onDestruction: {
         if (mHooked)
@@ -152,21 +127,10 @@ HLightEffect {
         asynchronous: true
         active: root.mShowsViews && root.pageIndex === 0
         sourceComponent: Item {
-            Loader {
-                anchors.fill: parent
-                asynchronous: true
-                sourceComponent: Item {
-                    Repeater {
-                        model: g_keyModel.keyList
-                        KeyGlow {
-                            mKey: modelData ? modelData.key : -1
-                            mColor: root.mColor
-                            mGlowRadius: 20
-                            mGlowSpread: 0.2
-                            mBrightness: root.mBrightness
-                        }
-                    }
-                }
+            HKeyGlowLayer {
+                mColor: root.mColor
+                mBrightness: root.mBrightness
+                mSpread: 0.2
             }
             Repeater {
                 model: g_keyModel.keyList
@@ -254,21 +218,11 @@ HLightEffect {
                     }
                 }
             }
-            Loader {
-                anchors.fill: parent
-                asynchronous: true
-                sourceComponent: Item {
-                    Repeater {
-                        model: g_keyModel.keyList
-                        KeyGlow {
-                            mKey: modelData ? modelData.key : -1
-                            mColor: root.mColor
-                            mGlowRadius: 20
-                            mGlowSpread: 0.4
-                            mBrightness: mStars.mLit.indexOf(index) >= 0 ? root.mBrightness : 0
-                        }
-                    }
-                }
+            HKeyGlowLayer {
+                mColor: root.mColor
+                mBrightness: root.mBrightness
+                mSpread: 0.4
+                mLit: mStars.mLit
             }
             Repeater {
                 model: g_keyModel.keyList
