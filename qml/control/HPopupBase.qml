@@ -33,6 +33,8 @@ T.Popup {
     property Item mCancelButton: null
     property Item mDestructiveButton: null
     property bool mMustAnswer: false
+    // The window has drawn the grey layer since the popup opened (see the popup's opacity below).
+    property bool mDimDrawn: false
     // What had the keyboard's focus before the popup opened, and whether it showed it.
     property Item mFocusBefore: null
     property bool mFocusBeforeShown: false
@@ -78,12 +80,17 @@ T.Popup {
     padding: 12
     modal: true
     focus: true
+    // The frame the grey layer appears in draws the whole window again under it; the popup shows in the frame after,
+    // which draws only its own rectangle, so that opening it costs two frames of half the work instead of one long
+    // one. The popup takes clicks and keys from the start.
+    opacity: mDimDrawn || !dim ? 1 : 0
 
     onMDefaultButtonChanged: {
         if (mDefaultButton)
             mDefaultButton.mIsDefault = Qt.binding(function() { return !popup.mFocusOnOtherButton })
     }
     onAboutToShow: {
+        mDimDrawn = false
         var window = contentItem ? contentItem.Window.window : null
         mFocusBefore = window ? window.activeFocusItem : null
         mFocusBeforeShown = !!mFocusBefore && mFocusBefore.mShowsFocus === true
@@ -101,6 +108,11 @@ T.Popup {
             if (before.mFocusByMouse !== undefined)
                 before.mFocusByMouse = !mFocusBeforeShown
         }
+    }
+
+    Connections {
+        target: popup.visible && !popup.mDimDrawn && popup.contentItem ? popup.contentItem.Window.window : null
+        function onAfterRendering() { popup.mDimDrawn = true }
     }
 
     // The keys are the popup's while the keyboard is in it (of two popups open, the one on top).

@@ -709,6 +709,49 @@ private slots:
         QVERIFY2(ring(), "the ring lost with the popup");
     }
 
+    // A popup opened is drawn over the window, the window under its grey layer where it has one, each time it
+    // opens; it takes a click from the moment it opens, drawn or not yet.
+    void popupDrawnOverTheWindow_data()
+    {
+        QTest::addColumn<bool>("dim");
+        QTest::newRow("under a grey layer") << true;
+        QTest::newRow("without one (a menu)") << false;
+    }
+    void popupDrawnOverTheWindow()
+    {
+        QFETCH(bool, dim);
+        const auto object = make("import QtQuick.Window 2.12\n"
+                                 "Window { width: 320; height: 200; visible: true; color: \"#FFFFFF\"\n"
+                                 "  property int clicks: 0\n"
+                                 "  HPopupBase { objectName: \"popup\"; x: 100; y: 50; width: 120; height: 80; dim: "
+                                 + QByteArray(dim ? "true" : "false")
+                                 + "\n"
+                                   "    Rectangle { anchors.fill: parent; color: \"#FF0000\"\n"
+                                   "      MouseArea { anchors.fill: parent; onClicked: clicks += 1 } } } }");
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestWait::kBoundMs));
+        QObject* popup = object->findChild<QObject*>(QStringLiteral("popup"));
+        QVERIFY(popup);
+        const QPoint inside(160, 90);
+        const QPoint beside(20, 20);
+        for (int round = 1; round <= 2; ++round) {
+            QMetaObject::invokeMethod(popup, "open");
+            QVERIFY(popup->property("opened").toBool());
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inside);
+            QCOMPARE(object->property("clicks").toInt(), round);
+            QImage drawn;
+            WAIT_VERIFY2(
+                (drawn = drawnOnGround(window)).pixel(inside) == qRgb(255, 0, 0),
+                qPrintable(
+                    QString("round %1: %2 where the popup lies").arg(round).arg(QColor(drawn.pixel(inside)).name())));
+            if (dim)
+                QVERIFY2(drawn.pixel(beside) != qRgb(255, 255, 255), "the window beside the popup is not greyed");
+            QMetaObject::invokeMethod(popup, "close");
+            WAIT_VERIFY(!popup->property("visible").toBool());
+        }
+    }
+
     // The colour wheel reports a chosen colour and takes one from its user; the palette reports a preset.
     void colourChoice()
     {
