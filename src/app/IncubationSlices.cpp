@@ -1,5 +1,9 @@
 #include "app/IncubationSlices.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTimer>
 
 IncubationSlices::IncubationSlices(QObject* parent)
@@ -9,6 +13,11 @@ IncubationSlices::IncubationSlices(QObject* parent)
     m_next->setSingleShot(true);
     m_next->setInterval(0);
     connect(m_next, &QTimer::timeout, this, &IncubationSlices::slice);
+    // One of the two is emitted each time the loop looks for events (about to block where it may wait for them).
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { ++m_turn; });
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++m_turn; });
+    }
 }
 
 bool IncubationSlices::isSlicing() const
@@ -22,9 +31,35 @@ void IncubationSlices::incubatingObjectCountChanged(int count)
         m_next->start();
 }
 
+void IncubationSlices::watchWindows()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        // A threaded renderer ends its frames on its own thread: the turn is then the one the GUI thread hears in.
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (quick && connect(quick, &QQuickWindow::frameSwapped, this, &IncubationSlices::frameEnded,
+                             Qt::UniqueConnection))
+            quick->installEventFilter(this);
+    }
+}
+
+bool IncubationSlices::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest)
+        m_frameStart.start();
+    return QObject::eventFilter(watched, event);
+}
+
+void IncubationSlices::frameEnded()
+{
+    m_frameTurn = m_turn;
+    m_frameMs = m_frameStart.isValid() ? m_frameStart.elapsed() : 0;
+}
+
 void IncubationSlices::slice()
 {
-    incubateFor(kSliceMs);
+    watchWindows();
+    const int budget = m_frameTurn == m_turn ? int(qBound<qint64>(1, kTurnMs - m_frameMs, kSliceMs)) : kSliceMs;
+    incubateFor(budget);
     if (incubatingObjectCount() > 0)
         m_next->start();
 }

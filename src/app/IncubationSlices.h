@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QQmlIncubationController>
 
@@ -11,6 +12,11 @@ class QTimer;
 // with the events that came meanwhile (input, frames) handled between them, while anything is being made; nothing
 // runs, and no timer is left, once all of it is made.
 //
+// A slice that comes in the turn of a frame only has what the frame left of the turn: the software renderer draws a
+// frame in a turn of the event loop like any other work, and a frame's timer and a slice's, both due, ran in one
+// turn (a 13 ms frame with a 4 ms slice after it held the thread 17 ms). It still makes at least one object, so
+// that what is made goes on while the window draws frame after frame (an animation).
+//
 // Threads: GUI thread only. Set on the engine before its first window is made (a window installs its own only
 // where the engine has none).
 class IncubationSlices : public QObject, public QQmlIncubationController
@@ -19,6 +25,8 @@ class IncubationSlices : public QObject, public QQmlIncubationController
 public:
     // How long one slice makes objects; the object being made when it runs out is finished first.
     static constexpr int kSliceMs = 4;
+    // What a frame and the slice after it in the same turn may take together.
+    static constexpr int kTurnMs = 14;
 
     explicit IncubationSlices(QObject* parent = nullptr);
 
@@ -27,9 +35,19 @@ public:
 
 protected:
     void incubatingObjectCountChanged(int count) override;
+    // Notes when a window's frame begins (its update request).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void slice();
+    // Follows the frames of every window: the turn the last one ended in, and how long it took.
+    void watchWindows();
+    void frameEnded();
 
     QTimer* m_next = nullptr;
+    // Turns of the event loop, counted each time it looks for events.
+    quint64 m_turn = 0;
+    quint64 m_frameTurn = ~quint64(0);
+    QElapsedTimer m_frameStart;
+    qint64 m_frameMs = 0;
 };

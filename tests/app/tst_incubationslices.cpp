@@ -2,11 +2,62 @@
 
 #include "TestWait.h"
 
+#include <QAbstractEventDispatcher>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlIncubator>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Counts the turns of the event loop as the slices do, the frames of a window, and the objects made in a turn
+// after a frame was drawn in it.
+class TurnWatch : public QObject
+{
+    Q_OBJECT
+public:
+    TurnWatch()
+    {
+        auto* dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { ++turn; });
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++turn; });
+    }
+    void watch(QQuickWindow* window)
+    {
+        connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            frameTurn = turn;
+            ++frames;
+        });
+    }
+    Q_INVOKABLE void made()
+    {
+        ++count;
+        if (frameTurn != turn)
+            return;
+        ++afterFrame;
+        madeThisTurn = madeTurn == turn ? madeThisTurn + 1 : 1;
+        madeTurn = turn;
+        mostAfterFrame = std::max(mostAfterFrame, madeThisTurn);
+    }
+
+    quint64 turn = 0;
+    quint64 frameTurn = ~quint64(0);
+    int frames = 0;
+    int count = 0;
+    // Objects made in a turn after its frame: in all, and the most in one turn.
+    int afterFrame = 0;
+    int mostAfterFrame = 0;
+    quint64 madeTurn = ~quint64(0);
+    int madeThisTurn = 0;
+};
+
+} // namespace
 
 // What the documents make asynchronously is made over several turns of the event loop, each a short slice, until
 // all of it is there; then no slice waits any more (an idle program keeps no timer).
@@ -48,6 +99,53 @@ private slots:
         // The last slice may still be finishing what it made; then none waits any more.
         WAIT_VERIFY(!slices.isSlicing());
         QCOMPARE(slices.incubatingObjectCount(), 0);
+    }
+
+    // A slice in the turn of a frame has what the frame left of the turn: after a frame longer than the turn it
+    // makes only the one object it must (each object here takes 2 ms, a slice of its own 4 ms makes two), and what
+    // is made still gets made while the window draws frame after frame.
+    void sliceAfterAFrameMakesWhatTheTurnLeaves()
+    {
+        QQmlEngine engine;
+        IncubationSlices slices;
+        engine.setIncubationController(&slices);
+        TurnWatch watch;
+        engine.rootContext()->setContextProperty("watch", &watch);
+        QQmlComponent windowComponent(&engine);
+        windowComponent.setData("import QtQuick 2.12\nimport QtQuick.Window 2.12\n"
+                                "Window { width: 200; height: 200; visible: true\n"
+                                "  Rectangle { width: 100; height: 100; color: \"red\"\n"
+                                "    NumberAnimation on rotation { from: 0; to: 360; duration: 500; loops: "
+                                "Animation.Infinite } } }",
+                                QUrl());
+        std::unique_ptr<QObject> window(windowComponent.create());
+        auto* quick = qobject_cast<QQuickWindow*>(window.get());
+        QVERIFY2(quick, qPrintable(windowComponent.errorString()));
+        watch.watch(quick);
+        // Every frame takes longer than a turn may.
+        connect(quick, &QQuickWindow::beforeRendering, this, [] { QTest::qSleep(IncubationSlices::kTurnMs + 4); },
+                Qt::DirectConnection);
+        QVERIFY(QTest::qWaitForWindowExposed(quick, TestWait::kBoundMs));
+
+        const int count = 150;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.12\n"
+                          "Item {\n"
+                          "  Repeater {\n"
+                          "    model: " + QByteArray::number(count) + "\n"
+                          "    Item { Component.onCompleted: { var end = Date.now() + 2; while (Date.now() < end) {} "
+                          "watch.made() } }\n"
+                          "  }\n"
+                          "}",
+                          QUrl());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QQmlIncubator incubator(QQmlIncubator::Asynchronous);
+        component.create(incubator);
+        WAIT_COMPARE(watch.count, count);
+        QVERIFY2(watch.frames > 2, "the window drew no frames while the objects were made");
+        QVERIFY2(watch.afterFrame > 0, "no slice came in the turn of a frame: the check saw nothing");
+        QCOMPARE(watch.mostAfterFrame, 1);
+        std::unique_ptr<QObject> root(incubator.object());
     }
 };
 

@@ -109,7 +109,10 @@ private slots:
     // The RGB keyboard's page shows its preview, sliders and switches instead of the dials.
     void showsTheRgbControls()
     {
-        QVERIFY(findItem(m_window, "quenbyRgbPreview")->isVisible());
+        // The preview is made in slices after the page's own controls.
+        QQuickItem* preview = madeItem(m_window, "quenbyRgbPreview");
+        QVERIFY(preview);
+        WAIT_VERIFY(preview->isVisible());
         // The other keyboard's preview is not made at all.
         QVERIFY(!findItem(m_window, "quenby8aPreview"));
         QVERIFY(findItem(m_window, "rgbSetting")->isVisible());
