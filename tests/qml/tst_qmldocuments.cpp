@@ -117,7 +117,7 @@ private slots:
 
     void manifestIsWhole()
     {
-        QCOMPARE(m_manifest.size(), 232);
+        QCOMPARE(m_manifest.size(), 233);
         QSet<QString> names;
         QMap<QString, int> perState;
         for (const ManifestEntry& entry : m_manifest) {
@@ -127,7 +127,7 @@ private slots:
             QVERIFY2(kStates.contains(entry.state), qPrintable(entry.name + " is " + entry.state));
             ++perState[entry.state];
         }
-        QCOMPARE(perState.value("live"), 142);
+        QCOMPARE(perState.value("live"), 143);
         QCOMPARE(perState.value("earlier"), 80);
         QCOMPARE(perState.value("nowhere"), 10);
     }
