@@ -57,6 +57,21 @@ public:
     int madeThisTurn = 0;
 };
 
+// An item holding a repeater of count delegates, to be made asynchronously.
+std::unique_ptr<QQmlComponent> repeater(QQmlEngine& engine, int count, const QByteArray& delegate)
+{
+    auto component = std::make_unique<QQmlComponent>(&engine);
+    component->setData("import QtQuick 2.12\n"
+                       "Item {\n"
+                       "  Repeater {\n"
+                       "    model: " + QByteArray::number(count) + "\n"
+                       "    " + delegate + "\n"
+                       "  }\n"
+                       "}",
+                       QUrl());
+    return component;
+}
+
 } // namespace
 
 // What the documents make asynchronously is made over several turns of the event loop, each a short slice, until
@@ -71,19 +86,12 @@ private slots:
         QQmlEngine engine;
         IncubationSlices slices;
         engine.setIncubationController(&slices);
-        QQmlComponent component(&engine);
         // Many items, each with bindings: far more than one slice makes.
-        component.setData("import QtQuick 2.12\n"
-                          "Item {\n"
-                          "  Repeater {\n"
-                          "    model: 20000\n"
-                          "    Rectangle { x: index % 100; y: Math.floor(index / 100); width: parent ? 2 : 1; height: width }\n"
-                          "  }\n"
-                          "}",
-                          QUrl());
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        const auto component = repeater(
+            engine, 20000, "Rectangle { x: index % 100; y: Math.floor(index / 100); width: parent ? 2 : 1; height: width }");
+        QVERIFY2(component->isReady(), qPrintable(component->errorString()));
         QQmlIncubator incubator(QQmlIncubator::Asynchronous);
-        component.create(incubator);
+        component->create(incubator);
         QVERIFY(!incubator.isReady());
         QVERIFY(slices.isSlicing());
         // One turn of the event loop makes a slice of it, not all.
@@ -128,19 +136,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(quick, TestWait::kBoundMs));
 
         const int count = 150;
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick 2.12\n"
-                          "Item {\n"
-                          "  Repeater {\n"
-                          "    model: " + QByteArray::number(count) + "\n"
-                          "    Item { Component.onCompleted: { var end = Date.now() + 2; while (Date.now() < end) {} "
-                          "watch.made() } }\n"
-                          "  }\n"
-                          "}",
-                          QUrl());
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        const auto component = repeater(
+            engine, count, "Item { Component.onCompleted: { var end = Date.now() + 2; while (Date.now() < end) {} watch.made() } }");
+        QVERIFY2(component->isReady(), qPrintable(component->errorString()));
         QQmlIncubator incubator(QQmlIncubator::Asynchronous);
-        component.create(incubator);
+        component->create(incubator);
         WAIT_COMPARE(watch.count, count);
         QVERIFY2(watch.frames > 2, "the window drew no frames while the objects were made");
         QVERIFY2(watch.afterFrame > 0, "no slice came in the turn of a frame: the check saw nothing");
