@@ -35,6 +35,8 @@ T.Popup {
     property bool mMustAnswer: false
     // The window has drawn the grey layer since the popup opened (see the popup's opacity below).
     property bool mDimDrawn: false
+    // The window is drawn by the CPU on this thread (Qt Quick's software renderer), frame by frame in its turns.
+    readonly property bool mDrawnHere: !!contentItem && contentItem.GraphicsInfo.api === GraphicsInfo.Software
     // What had the keyboard's focus before the popup opened, and whether it showed it.
     property Item mFocusBefore: null
     property bool mFocusBeforeShown: false
@@ -80,10 +82,12 @@ T.Popup {
     padding: 12
     modal: true
     focus: true
-    // The frame the grey layer appears in draws the whole window again under it; the popup shows in the frame after,
-    // which draws only its own rectangle, so that opening it costs two frames of half the work instead of one long
-    // one. The popup takes clicks and keys from the start.
-    opacity: mDimDrawn || !dim ? 1 : 0
+    // Drawn by the CPU, the frame the grey layer appears in draws the whole window again under it; the popup shows in
+    // the frame after, which draws only its own rectangle, so that opening it costs two frames of half the work
+    // instead of one long one. The popup takes clicks and keys from the start. With OpenGL the two are drawn at
+    // once: the graphics chip draws them, and a renderer on a thread of its own would tell of its frames through
+    // the event loop.
+    opacity: mDimDrawn || !dim || !mDrawnHere ? 1 : 0
 
     onMDefaultButtonChanged: {
         if (mDefaultButton)
@@ -111,7 +115,8 @@ T.Popup {
     }
 
     Connections {
-        target: popup.visible && !popup.mDimDrawn && popup.contentItem ? popup.contentItem.Window.window : null
+        target: popup.visible && popup.dim && popup.mDrawnHere && !popup.mDimDrawn ? popup.contentItem.Window.window
+                                                                                   : null
         function onAfterRendering() { popup.mDimDrawn = true }
     }
 
