@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 
 IncubationSlices::IncubationSlices(QObject* parent)
@@ -34,10 +35,10 @@ void IncubationSlices::incubatingObjectCountChanged(int count)
 void IncubationSlices::watchWindows()
 {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        // A threaded renderer ends its frames on its own thread: the turn is then the one the GUI thread hears in.
+        // Heard where the frame ends (frameEnded keeps only the frames drawn on this thread).
         auto* quick = qobject_cast<QQuickWindow*>(window);
         if (quick && connect(quick, &QQuickWindow::frameSwapped, this, &IncubationSlices::frameEnded,
-                             Qt::UniqueConnection))
+                             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection)))
             quick->installEventFilter(this);
     }
 }
@@ -51,6 +52,9 @@ bool IncubationSlices::eventFilter(QObject* watched, QEvent* event)
 
 void IncubationSlices::frameEnded()
 {
+    // A renderer with a thread of its own (OpenGL's) draws there: its frames do not hold this thread's turns.
+    if (QThread::currentThread() != thread())
+        return;
     m_frameTurn = m_turn;
     m_frameMs = m_frameStart.isValid() ? m_frameStart.elapsed() : 0;
 }

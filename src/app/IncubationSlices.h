@@ -40,8 +40,9 @@ protected:
 
 private:
     void slice();
-    // Follows the frames of every window: the turn the last one ended in, and how long it took.
+    // Follows the frames of every window: the turn the last one drawn on this thread ended in, and how long it took.
     void watchWindows();
+    // Called on the thread that draws (this one, or a renderer's own).
     void frameEnded();
 
     QTimer* m_next = nullptr;

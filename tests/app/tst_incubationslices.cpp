@@ -9,6 +9,7 @@
 #include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtTest>
 
 #include <algorithm>
@@ -114,6 +115,9 @@ private slots:
     // is made still gets made while the window draws frame after frame.
     void sliceAfterAFrameMakesWhatTheTurnLeaves()
     {
+        // Frames drawn on this thread: the software renderer's (where OpenGL draws on a thread of its own, its frames
+        // do not take this thread's turns).
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         QQmlEngine engine;
         IncubationSlices slices;
         engine.setIncubationController(&slices);
