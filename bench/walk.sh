@@ -22,7 +22,10 @@
 # STACKS (1: the GUI thread's stack sampled in every turn with 16 ms of CPU time or more, printed after the run by
 # bench/stacks.py), MAPS (1: after every step the process's mappings with what each holds resident and the
 # allocator's account, "<step>.smaps" and "<step>.malloc" in a folder per round, kept with KEEP; compare two with
-# bench/mapsdiff.py), CORVANE_RELEASE_DIR (build-release), CORVANE_PROGRAM (a Corvane built elsewhere, run as it is:
+# bench/mapsdiff.py), HEAPTRACK (a step's name: each round runs under heaptrack's allocation tracking and is ended
+# right after that step, its blocks in use then kept as "<round>.heaptrack.gz", with KEEP; `heaptrack_print -l -f
+# LATER -d EARLIER` lists what the blocks in use at one step have over another's, by where they were allocated; the
+# tracking slows the program, so the round's times and memory are not the walk's), CORVANE_RELEASE_DIR (build-release), CORVANE_PROGRAM (a Corvane built elsewhere, run as it is:
 # to set two builds side by side; its file must be named Corvane, in a folder of its own, since the settings folder
 # the walk prepares is named after the program's file: a copy named otherwise starts without the log-in and with
 # the default web API), CORVANE_JOBS (build jobs), KEEP (a folder that keeps every round's logs).
@@ -36,6 +39,7 @@ walks="${WALKS:-user switch}"
 cpus="${CPUS-0-2}"
 stacks="${STACKS:-0}"
 maps="${MAPS:-0}"
+heap_step="${HEAPTRACK:-}"
 build="${CORVANE_RELEASE_DIR:-$here/build-release}"
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -46,11 +50,17 @@ command -v dbus-daemon >/dev/null || missing+=(dbus)
 command -v c++ >/dev/null || missing+=(g++)
 command -v addr2line >/dev/null || missing+=(binutils)
 command -v python3 >/dev/null || missing+=(python3)
+[ -z "$heap_step" ] || command -v heaptrack >/dev/null || missing+=(heaptrack)
 [ -f /usr/include/xcb/xtest.h ] || missing+=(libxcb-xtest0-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 program="${CORVANE_PROGRAM:-$build/Corvane}"
+preload="$build/stallhook.so $build/benchwalk.so"
+if [ -n "$heap_step" ]; then
+  heaptrack_dir="$(dirname "$(readlink -f "$(command -v heaptrack)")")/../lib/heaptrack"
+  preload="$heaptrack_dir/libheaptrack_preload.so $preload"
+fi
 if [ -z "${CORVANE_PROGRAM:-}" ]; then
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -112,22 +122,33 @@ walk_once() {
     mkdir -p "$work/rounds/$name.maps"
     sampling+=(BENCH_MAPS="$work/rounds/$name.maps")
   fi
+  [ -z "$heap_step" ] || sampling+=(DUMP_HEAPTRACK_OUTPUT="$work/rounds/$name.heaptrack.raw")
   setsid "${pin[@]}" env HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     CORVANE_SIMULATE="$simulate" BENCH_STEPS="$steps" BENCH_WALK="$walk" BENCH_PICK="$pick" BENCH_OTHER="$other" \
     STALL_LOG="$stalls" "${sampling[@]}" \
-    LD_PRELOAD="$build/stallhook.so $build/benchwalk.so" "$program" "${arguments[@]}" >"$log" 2>&1 &
+    LD_PRELOAD="$preload" "$program" "${arguments[@]}" >"$log" 2>&1 &
   local pid=$!
   started "$pid"
   # Waits for the walk to end (at most 6 minutes).
   for _ in $(seq 3600); do
     grep -q '^done' "$steps" 2>/dev/null && break
+    # The heap as it is at the step: the program ends at once, freeing nothing.
+    if [ -n "$heap_step" ] && grep -q "^step $heap_step " "$steps" 2>/dev/null; then
+      kill -KILL -- "-$pid" 2>/dev/null || true
+      break
+    fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   kill -- "-$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   rm -rf "$home"
+  if [ -f "$work/rounds/$name.heaptrack.raw" ]; then
+    "$heaptrack_dir/libexec/heaptrack_interpret" <"$work/rounds/$name.heaptrack.raw" 2>>"$log" |
+      gzip >"$work/rounds/$name.heaptrack.gz"
+    rm -f "$work/rounds/$name.heaptrack.raw"
+  fi
   # Each step's turns: those that end within it (a turn begun before it counts from its start).
   local start_rss
   start_rss="$(awk '$1 == "step" && $2 == "start" { print $6 }' "$steps" 2>/dev/null)"
