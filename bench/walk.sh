@@ -25,10 +25,11 @@
 # bench/mapsdiff.py), HEAPTRACK (a step's name: each round runs under heaptrack's allocation tracking and is ended
 # right after that step, its blocks in use then kept as "<round>.heaptrack.gz", with KEEP; `heaptrack_print -l -f
 # LATER -d EARLIER` lists what the blocks in use at one step have over another's, by where they were allocated; the
-# tracking slows the program, so the round's times and memory are not the walk's), CORVANE_RELEASE_DIR (build-release), CORVANE_PROGRAM (a Corvane built elsewhere, run as it is:
-# to set two builds side by side; its file must be named Corvane, in a folder of its own, since the settings folder
-# the walk prepares is named after the program's file: a copy named otherwise starts without the log-in and with
-# the default web API), CORVANE_JOBS (build jobs), KEEP (a folder that keeps every round's logs).
+# tracking slows the program, so the round's times and memory are not the walk's), CORVANE_RELEASE_DIR
+# (build-release), CORVANE_PROGRAM (a Corvane built elsewhere, run as it is: to set two builds side by side; its
+# file must be named Corvane, in a folder of its own, since the settings folder the walk prepares is named after the
+# program's file: a copy named otherwise starts without the log-in and with the default web API), CORVANE_JOBS (build
+# jobs), KEEP (a folder that keeps every round's logs).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
