@@ -382,6 +382,9 @@ private:
             const QString number = QString::number(entry);
             if (number == ownPage || !isShown({QStringLiteral("navigationBar"), number}))
                 continue;
+            // BENCH_PAGES: the navigation entries visited (their numbers), to see what one page leaves.
+            if (qEnvironmentVariableIsSet("BENCH_PAGES") && !qEnvironmentVariable("BENCH_PAGES").contains(number))
+                continue;
             const QString object = pageObject(entry, isKeyboard);
             m_steps.append({QStringLiteral("page-") + object, navigate(number),
                             [this, object] { return isShown({object}); }});

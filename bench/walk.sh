@@ -29,7 +29,8 @@
 # (build-release), CORVANE_PROGRAM (a Corvane built elsewhere, run as it is: to set two builds side by side; its
 # file must be named Corvane, in a folder of its own, since the settings folder the walk prepares is named after the
 # program's file: a copy named otherwise starts without the log-in and with the default web API), CORVANE_JOBS (build
-# jobs), KEEP (a folder that keeps every round's logs).
+# jobs), KEEP (a folder that keeps every round's logs), PAGES (the numbers of the navigation entries the user walk
+# visits, e.g. "5" or "57"; every entry when empty: what one page leaves after it, without the others).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -41,6 +42,7 @@ cpus="${CPUS-0-2}"
 stacks="${STACKS:-0}"
 maps="${MAPS:-0}"
 heap_step="${HEAPTRACK:-}"
+pages="${PAGES:-}"
 build="${CORVANE_RELEASE_DIR:-$here/build-release}"
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -124,6 +126,7 @@ walk_once() {
     sampling+=(BENCH_MAPS="$work/rounds/$name.maps")
   fi
   [ -z "$heap_step" ] || sampling+=(DUMP_HEAPTRACK_OUTPUT="$work/rounds/$name.heaptrack.raw")
+  [ -z "$pages" ] || sampling+=(BENCH_PAGES="$pages")
   setsid "${pin[@]}" env HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     CORVANE_SIMULATE="$simulate" BENCH_STEPS="$steps" BENCH_WALK="$walk" BENCH_PICK="$pick" BENCH_OTHER="$other" \

@@ -192,8 +192,9 @@ QtObject {
         return mWindow.mPages[n] || null
     }
 
-    // Page n, made in slices between frames (see makeSoon) when it was not made yet; then(page) follows once it is.
-    function pageSoon(n, then) {
+    // Page n, made in slices between frames (see makeSoon) when it was not made yet; then(page) follows once it is,
+    // failed() (when given) when it cannot be made.
+    function pageSoon(n, then, failed) {
         var maker = pageMaker(n)
         if (!maker)
             return
@@ -204,7 +205,7 @@ QtObject {
                 return
             registerMadePage(n, object)
             then(object)
-        })
+        }, failed)
     }
 
     function registerMadePage(n, object) {

@@ -131,7 +131,7 @@ Window {
     function makingSoon() { return mFactory.makingSoon() }
     function pageMaker(n) { return mFactory.pageMaker(n) }
     function page(n) { return mFactory.page(n) }
-    function pageSoon(n, then) { mFactory.pageSoon(n, then) }
+    function pageSoon(n, then, failed) { mFactory.pageSoon(n, then, failed) }
     function popup(n) { return mFactory.popup(n) }
     function rectangle(n) { return mFactory.rectangle(n) }
     function firmwareRestore() { return mFactory.firmwareRestore() }
@@ -197,29 +197,124 @@ Window {
         mDevHeight = g_resolution.getScaleLength(large ? 84 : 38)
     }
 
-    // Shows page n; a page not made yet is made in slices first, the page shown before staying until then. A page
-    // made for a click the user overtook with another is released like a page left.
+    // Shows page n; a page not made yet is made in slices first, the page area showing the picture of the page shown
+    // before until then (mPagePicture). A page made for a click the user overtook with another is released like a
+    // page left.
     function showPage(buttonIndex) {
         mWantedPage = buttonIndex
         if (!mPages[buttonIndex] && pageMaker(buttonIndex)) {
-            // The pages left before the one shown go now rather than once this one is made, and in the next turn,
-            // once their objects are deleted, what they left is collected before this page is made: it then takes
-            // the memory they held.
-            releaseHiddenPages(-1)
-            Qt.callLater(function() {
-                g_uiManager.collectBeforeMaking()
-                pageSoon(buttonIndex, function() {
-                    if (mWantedPage === buttonIndex) {
-                        showMadePage(buttonIndex)
-                    } else if (!keptPage(buttonIndex)) {
-                        mHidden[buttonIndex] = true
-                        mReleaseTimer.restart()
-                    }
-                })
-            })
+            // The picture is taken in a turn after the frame that follows the click: taken in the click's turn, it
+            // drew that frame there (a frame's time at scale 1.5).
+            if (shownPageGoes() && mWindow.visibility !== Window.Hidden && mWindow.visibility !== Window.Minimized) {
+                mPageFrame.request()
+                mPageFrameWait.restart()
+                mWindow.update()
+                return
+            }
+            makeWantedPage()
             return
         }
+        mPageFrame.cancel()
+        mPageFrameWait.stop()
         showMadePage(buttonIndex)
+    }
+
+    // Whether a page is shown that goes when another is made (one that holds no work of the user's), with no
+    // device switch's picture in its place.
+    function shownPageGoes() {
+        if (mSwitchPicture.visible || mPagePicture.visible)
+            return false
+        for (var i = 0; i < mPages.length; ++i) {
+            if (mPages[i] && mPages[i].visible && !keptPage(i))
+                return true
+        }
+        return false
+    }
+
+    // The frame that followed the click was drawn (withPicture; false: none came in time). The picture is taken in
+    // this turn, the page shown let go in the next (the copy of the frame alone took 4 ms at scale 1 and 9 at 1.5).
+    // The page asked for may have been made meanwhile, at once, for the program's own logic (page(n)): it shows.
+    function pageFrameDrawn(withPicture) {
+        mPageFrame.cancel()
+        mPageFrameWait.stop()
+        if (showWantedIfMade())
+            return
+        if (!withPicture || !takePagePicture()) {
+            makeWantedPage()
+            return
+        }
+        Qt.callLater(function() {
+            if (showWantedIfMade())
+                return
+            hideShownPages()
+            makeWantedPage()
+        })
+    }
+    // Whether the page asked for last needs no making: made (then shown), or no page.
+    function showWantedIfMade() {
+        if (!pageMaker(mWantedPage))
+            return true
+        if (!mPages[mWantedPage])
+            return false
+        showMadePage(mWantedPage)
+        return true
+    }
+
+    // The page asked for last, made in slices.
+    function makeWantedPage() {
+        var buttonIndex = mWantedPage
+        // The pages left (and the page shown, where its picture took its place) go now rather than once this one is
+        // made, and in the next turn, once their objects are deleted, what they left is collected before this page
+        // is made: it then takes the memory they held. Made beside the page shown, a page took the most memory the
+        // window ever held, and what the allocator and the engine's pools took for it stayed after the two went
+        // (about 1.5 MB of a walk through the pages).
+        releaseHiddenPages(-1)
+        Qt.callLater(function() {
+            g_uiManager.collectBeforeMaking()
+            pageSoon(buttonIndex, function() {
+                if (mWantedPage === buttonIndex) {
+                    showMadePage(buttonIndex)
+                } else if (!keptPage(buttonIndex)) {
+                    mHidden[buttonIndex] = true
+                    mReleaseTimer.restart()
+                }
+            }, function() {
+                // Not made: the page area shows nothing rather than a picture that takes no click.
+                if (mWantedPage === buttonIndex)
+                    dropPagePicture()
+            })
+        })
+    }
+
+    // The picture of the page area as the last frame drew it, shown in its place; false where it cannot be taken
+    // (the window draws no frame: hidden, minimised), the page shown then staying until the new one is made.
+    function takePagePicture() {
+        if (mSwitchPicture.visible || mWindow.visibility === Window.Hidden || mWindow.visibility === Window.Minimized
+                || !mPagePicture.take(mDeviceContent))
+            return false
+        mPagePicture.visible = true
+        return true
+    }
+    // The pages shown under the picture are hidden, to be released with the pages left; a page that holds work of
+    // the user's stays shown (it is kept anyway).
+    function hideShownPages() {
+        if (!mPagePicture.visible)
+            return
+        for (var i = 0; i < mPages.length; ++i) {
+            var shown = mPages[i]
+            if (!shown || !shown.visible || keptPage(i))
+                continue
+            shown.visible = false
+            mHidden[i] = true
+        }
+    }
+    // The picture is hidden at once and let go after the next frame: let go with the new page's first frame, the
+    // frame's copies took that frame 1 ms longer at scale 1.5.
+    function dropPagePicture() {
+        if (!mPagePicture.taken)
+            return
+        mPagePicture.visible = false
+        mPagePictureGone.request()
     }
 
     function showMadePage(buttonIndex) {
@@ -235,8 +330,10 @@ Window {
         }
         delete mHidden[buttonIndex]
         var shown = page(buttonIndex)
-        if (shown)
+        if (shown) {
             shown.visible = true
+            dropPagePicture()
+        }
         mShownPage = shown ? buttonIndex : 0
         if (shown)
             mPagesLetGo = false
@@ -333,6 +430,7 @@ Window {
         mSwitchGrabWait.stop()
         if (mSwitchPicture.take(mDeviceContent))
             mSwitchPicture.visible = true
+        dropPagePicture()
         switchWithoutPages()
     }
     function switchWithoutPages() {
@@ -442,6 +540,7 @@ Window {
         mSwitchOpen.stop()
         mSwitchPicture.visible = false
         mSwitchPicture.drop()
+        dropPagePicture()
     }
 
     // A device in the place of another of its kind (the one shown unplugged, or another chosen) may have no screen
@@ -790,6 +889,13 @@ Window {
             anchors.fill: mDeviceContent
             visible: false
         }
+        // The page area as the last frame drew it, in its place while the page asked for is made (showPage).
+        WindowPicture {
+            id: mPagePicture
+            objectName: "pagePicture"
+            anchors.fill: mDeviceContent
+            visible: false
+        }
     }
 
     // The steps of a device switch (switchDevice).
@@ -802,6 +908,24 @@ Window {
     NextFrame {
         id: mSwitchFrame
         onDrawn: mWindow.takeSwitchPicture()
+    }
+    // The frame that follows a click for a page not made yet (showPage); a window that draws none within a
+    // quarter of a second makes the page beside the one shown, without a picture.
+    NextFrame {
+        id: mPageFrame
+        onDrawn: mWindow.pageFrameDrawn(true)
+    }
+    Timer {
+        id: mPageFrameWait
+        interval: 250
+        onTriggered: mWindow.pageFrameDrawn(false)
+    }
+    NextFrame {
+        id: mPagePictureGone
+        onDrawn: {
+            if (!mPagePicture.visible)
+                mPagePicture.drop()
+        }
     }
     Timer {
         id: mSwitchOpen

@@ -391,37 +391,71 @@ private slots:
         WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
     }
 
-    // Going to a page not made yet, the page left before the one shown goes at the click, before the new page is
-    // made (which then takes the memory that page held), while the page shown stays until the new one is ready.
-    void pageLeftBeforeGoesFirst()
+    // Going to a page not made yet, the pages made go before the new page is made (which then takes the memory they
+    // held), the page shown too: a picture of the page area as it was drawn takes its place until the new page is
+    // ready, so that no frame shows the area empty, and the picture lets go of the frame once the page shows.
+    void pagesGoBeforeTheNextIsMade()
     {
+        // No page of an earlier test still being made (one made for a click overtaken is kept a few seconds).
+        const auto making = [this] {
+            QVariant soon;
+            QMetaObject::invokeMethod(m_window, "makingSoon", Q_RETURN_ARG(QVariant, soon));
+            return soon.toBool();
+        };
+        WAIT_VERIFY(!making());
+        QVERIFY(QMetaObject::invokeMethod(m_window, "releaseHiddenPages", Q_ARG(QVariant, -1)));
         WAIT_VERIFY(!madePages().contains("page8"));
         click(entry(5));
         WAIT_COMPARE(shownPages(), QStringList{"pageKbLight"});
         click(entry(7));
         WAIT_COMPARE(shownPages(), QStringList{"page7"});
-        QQuickItem* left = page("pageKbLight");
-        QVERIFY(left);
-        bool gone = false;
-        QStringList madeThen;
-        QStringList shownThen;
-        QObject watch;
-        // Read from the page area's own list: the page going is half destroyed, and a search through the window's
-        // objects would meet it.
+        // The light page went before the macro page was made. Found in the page area, as the window's finders
+        // would make every page.
+        WAIT_VERIFY(!madePages().contains("pageKbLight"));
         QQuickItem* area = findItem(m_window, "pageArea");
-        connect(left, &QObject::destroyed, &watch, [&] {
+        QPointer<QQuickItem> shown = findItem(area, "page7");
+        QQuickItem* picture = findItem(m_window, "pagePicture");
+        QVERIFY(shown && picture && !picture->isVisible());
+        // What each frame drew of the page area from the click on.
+        QStringList frames;
+        const QMetaObject::Connection watch = connect(
+            m_window, &QQuickWindow::frameSwapped, this,
+            [&] {
+                QString now = QStringLiteral("nothing");
+                if (picture->isVisible()) {
+                    now = QStringLiteral("picture");
+                } else {
+                    for (QQuickItem* item : area->childItems()) {
+                        if (item->isVisible())
+                            now = item->objectName();
+                    }
+                }
+                if (frames.isEmpty() || frames.last() != now)
+                    frames << now;
+            },
+            Qt::DirectConnection);
+        // Read from the page area's own list when the page shown goes: it is half destroyed, and a search through
+        // the window's objects would meet it.
+        bool gone = false;
+        bool pictureThen = false;
+        QStringList madeThen;
+        QObject watchGone;
+        connect(shown, &QObject::destroyed, &watchGone, [&] {
             gone = true;
-            for (QQuickItem* item : area->childItems()) {
+            pictureThen = picture->isVisible() && picture->property("taken").toBool();
+            for (QQuickItem* item : area->childItems())
                 madeThen << item->objectName();
-                if (item->isVisible())
-                    shownThen << item->objectName();
-            }
         });
         click(entry(8));
         WAIT_COMPARE(shownPages(), QStringList{"page8"});
-        WAIT_VERIFY(gone);
+        WAIT_VERIFY(frames.last() == "page8");
+        disconnect(watch);
+        QVERIFY(gone);
         QVERIFY2(!madeThen.contains("page8"), qPrintable(madeThen.join(' ')));
-        QCOMPARE(shownThen, QStringList{"page7"});
+        QVERIFY(pictureThen);
+        QCOMPARE(frames, (QStringList {"page7", "picture", "page8"}));
+        WAIT_VERIFY(!picture->property("taken").toBool());
+        QVERIFY(!picture->isVisible());
         click(entry(3));
         WAIT_COMPARE(shownPages(), QStringList{"pageKbSetting"});
     }

@@ -155,13 +155,15 @@ private slots:
         call("releaseHiddenPages", -1);
         WAIT_VERIFY(findItems(area, "page8").isEmpty());
 
-        // The click's turn: the page is being made, its document read off the window's thread. On a loaded
-        // machine the read and the making can both end within that turn: the page is then let go and asked for
-        // again, until a click finds it still being made.
+        // A few turns after the click (the page shown goes first, after the frame that follows the click), the
+        // page is being made, its document read off the window's thread. On a loaded machine the read and the
+        // making can both end between two looks: the page is then let go and asked for again, until a look finds
+        // it still being made.
         bool caught = false;
         for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
             call("updatewindow", 8);
-            QCoreApplication::processEvents();
+            for (int turn = 0; turn < 500 && !making() && findItems(area, "page8").isEmpty(); ++turn)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             caught = making();
             if (!caught) {
                 call("updatewindow", 2);
