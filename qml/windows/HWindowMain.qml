@@ -205,7 +205,7 @@ Window {
         if (!mPages[buttonIndex] && pageMaker(buttonIndex)) {
             // The picture is taken in a turn after the frame that follows the click: taken in the click's turn, it
             // drew that frame there (a frame's time at scale 1.5).
-            if (shownPageGoes() && mWindow.visibility !== Window.Hidden && mWindow.visibility !== Window.Minimized) {
+            if (shownPageGoes() && windowDrawn()) {
                 mPageFrame.request()
                 mPageFrameWait.restart()
                 mWindow.update()
@@ -217,6 +217,11 @@ Window {
         mPageFrame.cancel()
         mPageFrameWait.stop()
         showMadePage(buttonIndex)
+    }
+
+    // Whether the window draws frames (not hidden, not minimised): a picture of the page area can be taken.
+    function windowDrawn() {
+        return mWindow.visibility !== Window.Hidden && mWindow.visibility !== Window.Minimized
     }
 
     // Whether a page is shown that goes when another is made (one that holds no work of the user's), with no
@@ -289,8 +294,7 @@ Window {
     // The picture of the page area as the last frame drew it, shown in its place; false where it cannot be taken
     // (the window draws no frame: hidden, minimised), the page shown then staying until the new one is made.
     function takePagePicture() {
-        if (mSwitchPicture.visible || mWindow.visibility === Window.Hidden || mWindow.visibility === Window.Minimized
-                || !mPagePicture.take(mDeviceContent))
+        if (mSwitchPicture.visible || !windowDrawn() || !mPagePicture.take(mDeviceContent))
             return false
         mPagePicture.visible = true
         return true
@@ -415,8 +419,7 @@ Window {
         mSwitchWatch.restart()
         // The picture is taken from the frame that follows the choice (the picker's grey layer gone from the page
         // area); a window that draws no frame (hidden, minimised) switches without it.
-        var drawn = mWindow.visibility !== Window.Hidden && mWindow.visibility !== Window.Minimized
-        if (drawn) {
+        if (windowDrawn()) {
             mSwitchGrabWait.restart()
             mSwitchFrame.request()
             mWindow.update()

@@ -163,7 +163,7 @@ private slots:
         for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
             call("updatewindow", 8);
             for (int turn = 0; turn < 500 && !making() && findItems(area, "page8").isEmpty(); ++turn)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                QTest::qWait(1);
             caught = making();
             if (!caught) {
                 call("updatewindow", 2);
