@@ -152,12 +152,14 @@ Measure applyOnce(const Family& family, bool throughKernel)
     Platform::setSleepScale(0.0);
     // Through the kernel the device's nodes come a moment after the plug.
     const QString ids = QStringLiteral("pid_%1").arg(family.pid, 4, 16, QLatin1Char('0'));
-    QTest::qWaitFor([&] { return !KHID::hidBackend()->enumerate().filter(ids).isEmpty(); }, 30000);
+    const bool nodes = QTest::qWaitFor([&] { return !KHID::hidBackend()->enumerate().filter(ids).isEmpty(); }, 30000);
     KBaseDevice* device = nullptr;
-    if (HDeviceManager::instance()->createDevice(family.pid))
+    if (nodes && HDeviceManager::instance()->createDevice(family.pid))
         device = HDeviceManager::instance()->getDevice(family.pid);
     const QJsonObject profile = factoryProfile(family.pid);
-    if (!device)
+    if (!nodes)
+        measure.why = QStringLiteral("no device node within 30 s");
+    else if (!device)
         measure.why = QStringLiteral("no device made");
     else if (profile.isEmpty())
         measure.why = QStringLiteral("no factory profile at ") + DeviceIds::factoryProfilePath(family.pid);

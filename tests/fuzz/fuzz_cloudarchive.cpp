@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList before = tree(root);
 
     // Small limits, so that the fuzzer reaches them.
-    CloudArchive::Limits limits {64, 64 * 1024, 8, QString()};
+    CloudArchive::Limits limits {64, 64 * 1024, 8, QString(), {}};
     const bool unpacked = CloudArchive::unpack(fuzzInput(data, size), root + QStringLiteral("/target"), limits);
     const QStringList after = tree(root);
     if (!unpacked) {

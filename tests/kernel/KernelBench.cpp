@@ -86,7 +86,8 @@ bool KernelBench::waitOffline()
 QVariant KernelBench::onPool(const std::function<QVariant()>& fn)
 {
     QFuture<QVariant> future = QtConcurrent::run(fn);
-    QTest::qWaitFor([&future] { return future.isFinished(); }, TestWait::kBoundMs);
+    // Events go on while the pool works; past the bound the work is still awaited, only without them.
+    (void)QTest::qWaitFor([&future] { return future.isFinished(); }, TestWait::kBoundMs);
     future.waitForFinished();
     return future.result();
 }

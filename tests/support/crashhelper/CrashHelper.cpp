@@ -22,13 +22,16 @@ volatile int g_zero = 0;
     *pointer = 42;
 }
 
-// Recurses until the stack runs out.
+// Recurses until the stack runs out: the endless recursion is the point.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 [[gnu::noinline]] int recurse(int depth)
 {
     volatile char frame[256];
     frame[0] = static_cast<char>(depth);
     return recurse(depth + 1) + frame[0];
 }
+#pragma GCC diagnostic pop
 
 [[gnu::noinline]] int divide(int a)
 {
