@@ -1,8 +1,8 @@
 #include "app/IncubationSlices.h"
 
+#include "SpinningWindow.h"
 #include "TestWait.h"
 
-#include <QAbstractEventDispatcher>
 #include <QOpenGLContext>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -35,9 +35,7 @@ class TurnWatch : public QObject
 public:
     TurnWatch()
     {
-        auto* dispatcher = QAbstractEventDispatcher::instance();
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { ++turn; });
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++turn; });
+        SpinningWindow::countTurns(this, turn);
         ahead.setSingleShot(true);
         ahead.setInterval(0);
         connect(&ahead, &QTimer::timeout, this, &TurnWatch::awaitFrameEnd);
@@ -115,16 +113,10 @@ private slots:
         engine.setIncubationController(&slices);
         TurnWatch watch;
         engine.rootContext()->setContextProperty("watch", &watch);
-        QQmlComponent windowComponent(&engine);
-        windowComponent.setData("import QtQuick 2.12\nimport QtQuick.Window 2.12\n"
-                                "Window { width: 200; height: 200; visible: true\n"
-                                "  Rectangle { width: 100; height: 100; color: \"red\"\n"
-                                "    NumberAnimation on rotation { from: 0; to: 360; duration: 500; loops: "
-                                "Animation.Infinite } } }",
-                                QUrl());
-        std::unique_ptr<QObject> window(windowComponent.create());
+        QString error;
+        std::unique_ptr<QObject> window = SpinningWindow::make(engine, &error);
         auto* quick = qobject_cast<QQuickWindow*>(window.get());
-        QVERIFY2(quick, qPrintable(windowComponent.errorString()));
+        QVERIFY2(quick, qPrintable(error));
         watch.watch(quick);
         connect(
             quick, &QQuickWindow::beforeRendering, this, [] { QThread::msleep(kRenderMs); }, Qt::DirectConnection);
